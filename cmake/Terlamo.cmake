@@ -1,0 +1,47 @@
+# Common options for every target of the project.
+add_library(terlamo_options INTERFACE)
+target_compile_features(terlamo_options INTERFACE cxx_std_20)
+target_compile_options(terlamo_options INTERFACE
+    -Wall -Wextra -Wno-unused-parameter
+    $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-declarations>)
+target_compile_definitions(terlamo_options INTERFACE
+    QT_NO_CAST_FROM_BYTEARRAY)
+target_include_directories(terlamo_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(terlamo_options INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets)
+
+# One precompiled header of the Qt and standard headers the code uses; every target reuses it.
+add_library(terlamo_pch STATIC ${PROJECT_SOURCE_DIR}/src/pch/pch.cpp)
+target_link_libraries(terlamo_pch PUBLIC terlamo_options)
+target_precompile_headers(terlamo_pch PRIVATE ${PROJECT_SOURCE_DIR}/src/pch/pch.h)
+
+# terlamo_library(<name> SOURCES ... [DEPENDS ...])
+function(terlamo_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC terlamo_options ${ARG_DEPENDS})
+    target_precompile_headers(${name} REUSE_FROM terlamo_pch)
+endfunction()
+
+# terlamo_test(<name> SOURCES ... [DEPENDS ...] [LABELS ...] [FIXTURES ...])
+# One gtest executable; tests are discovered when CTest runs (no display at build time).
+function(terlamo_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS;LABELS;FIXTURES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE terlamo_test_support ${ARG_DEPENDS})
+    target_precompile_headers(${name} REUSE_FROM terlamo_pch)
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TERLAMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(ARG_FIXTURES)
+        list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
+    endif()
+    if(ARG_LABELS)
+        list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${props})
+endfunction()

@@ -1,0 +1,103 @@
+// Scripted dialog double for tests: expects prompts in order (matched by text and title),
+// gives the scripted answers, records what was shown and reports any prompt it did not
+// expect through its failure handler.
+#pragma once
+
+#include "platform/ui/dialogs.h"
+
+#include <QList>
+#include <functional>
+
+namespace ui {
+
+class ScriptedDialogs : public DialogService
+{
+public:
+    enum class Kind { MsgBox, InputBox, OpenFile, OpenFiles, SaveFile, Form };
+
+    struct Shown
+    {
+        Kind kind;
+        QString text;  // prompt, or the form's name
+        QString title;
+        int style = 0;
+        int answer = 0;
+        QString textAnswer;
+        bool expected = true;
+    };
+
+    using FormScript = std::function<void(QWidget *form)>;
+
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    // Expectations are consumed in the order they were added.
+    ScriptedDialogs &expectMsgBox(const QString &text, const QString &title, int answer);
+    // The prompt need only contain `part`.
+    ScriptedDialogs &expectMsgBoxContaining(const QString &part, const QString &title, int answer);
+    ScriptedDialogs &expectInputBox(const QString &prompt, const QString &title, const QString &answer,
+                                    bool cancel = false);
+    ScriptedDialogs &expectOpenFile(const QString &title, const QString &path);
+    ScriptedDialogs &expectOpenFiles(const QString &title, const QStringList &paths);
+    ScriptedDialogs &expectSaveFile(const QString &title, const QString &path);
+    // The script drives the form while it is "shown modally"; the form is hidden after it.
+    ScriptedDialogs &expectForm(const QString &name, FormScript script);
+
+    const QList<Shown> &shown() const { return m_shown; }
+    int pending() const { return int(m_expected.size()); }
+    // Descriptions of the expectations not consumed; clears them.
+    QStringList takeUnconsumed();
+
+    // Called with a description of each unexpected prompt (default: qWarning).
+    void setFailureHandler(std::function<void(const QString &)> handler) { m_fail = std::move(handler); }
+
+    int msgBox(const QString &prompt, int style, const QString &title) override;
+    InputBoxResult inputBox(const QString &prompt, const QString &title, const QString &defaultText,
+                            bool masked) override;
+    QString openFile(const FileDialogOptions &options) override;
+    QStringList openFiles(const FileDialogOptions &options) override;
+    QString saveFile(const FileDialogOptions &options) override;
+    void showModal(QWidget *form, const QString &name) override;
+    void doEvents() override;
+
+    static QString kindName(Kind k);
+
+private:
+    struct Expectation
+    {
+        Kind kind;
+        QString text;
+        QString title;
+        bool partial = false;
+        int answer = 0;
+        QString textAnswer;
+        QStringList paths;
+        bool cancel = false;
+        FormScript script;
+    };
+
+    // Takes the next expectation when it matches, else reports and returns nullopt.
+    std::optional<Expectation> take(Kind kind, const QString &text, const QString &title);
+
+    QList<Expectation> m_expected;
+    QList<Shown> m_shown;
+    std::function<void(const QString &)> m_fail;
+};
+
+// Installs a service for the lifetime of the guard.
+class ScopedDialogService
+{
+public:
+    explicit ScopedDialogService(DialogService *s);
+    ~ScopedDialogService();
+    ScopedDialogService(const ScopedDialogService &) = delete;
+    ScopedDialogService &operator=(const ScopedDialogService &) = delete;
+
+private:
+    DialogService *m_saved;
+};
+
+// The service currently installed (nullptr when the Qt implementation is in use).
+DialogService *installedDialogs();
+
+} // namespace ui
