@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -103,7 +104,7 @@ public:
     void AbrirRecordset(QString &SentenciaSQL, RecordsetPtr &Lrcs, ConnectionPtr Conexionactiva = nullptr,
                         std::int32_t CursorType = 0, std::int32_t LockType = 1, std::int32_t Options = -1,
                         bool ConvOracle = true);
-    QString ORACLE_Dicc(QString SQL);
+    QString ORACLE_Dicc(const QString &Valor);
     rt::Variant BuscaUltimoCodigo(const QString &QueTabla, const QString &QueCampo,
                                   const rt::Variant &Tipo = rt::Variant(8), const QString &Condicion = {});
     QString pJETOLEDB40() const { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
@@ -123,10 +124,21 @@ public:
     std::int16_t TratamientoErrores(const ErrorVB &CodErr, std::optional<rt::Variant> Botones = {},
                                     std::optional<rt::Variant> Rutina = {});
 
+    // Test seam of the Oracle script runner: when set, its transaction calls ("BeginTrans",
+    // "CommitTrans", "RollbackTrans") and its statements go to these functions instead of gCnn.
+    struct OracleScriptDouble
+    {
+        std::function<void(const QString &call)> transaction;
+        std::function<std::int32_t(const QString &statement)> execute; // records affected
+    };
+    void setOracleScriptDouble(std::optional<OracleScriptDouble> target);
+
 private:
+    std::optional<OracleScriptDouble> m_oracleDouble;
+
     // Statement rewriting and script runner of Oracle connections (own source file).
-    QString FiltraSentenciaOracle(QString SQL);
-    void EjecutaScriptOracle(QString &SentenciaSQL, std::int32_t *RecordsAffected);
+    QString FiltraSentenciaOracle(QString &SQL);
+    void EjecutaScriptOracle(QString &SentenciaSQL, std::int32_t &RecordsAffected);
 
     KoruVal2::Funciones &funciones();
     std::unique_ptr<KoruVal2::Funciones> m_funciones;
