@@ -1,0 +1,166 @@
+#include "outside/koruval2/ini.h"
+
+#include "platform/runtime/environment.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+namespace KoruVal2 {
+
+namespace {
+
+using Claves = QHash<QString, QString>; // key (folded) -> value
+using Secciones = QHash<QString, Claves>; // section (folded) -> keys
+
+struct Entrada
+{
+    qint64 tamano = -1;
+    QDateTime modificado;
+    Secciones secciones;
+};
+
+struct Cache
+{
+    QMutex mutex;
+    QHash<QString, Entrada> archivos;
+};
+
+Cache &cache()
+{
+    static Cache c;
+    return c;
+}
+
+// Windows-1252 bytes to text (0x80-0x9F differ from Latin-1; the five unassigned codes map to
+// the C1 controls of the same value).
+QString desdeWindows1252(const QByteArray &bytes)
+{
+    static constexpr char16_t alto[32] = {
+        0x20AC,
+        0x0081,
+        0x201A,
+        0x0192,
+        0x201E,
+        0x2026,
+        0x2020,
+        0x2021,
+        0x02C6,
+        0x2030,
+        0x0160,
+        0x2039,
+        0x0152,
+        0x008D,
+        0x017D,
+        0x008F,
+        0x0090,
+        0x2018,
+        0x2019,
+        0x201C,
+        0x201D,
+        0x2022,
+        0x2013,
+        0x2014,
+        0x02DC,
+        0x2122,
+        0x0161,
+        0x203A,
+        0x0153,
+        0x009D,
+        0x017E,
+        0x0178,
+    };
+    QString r(bytes.size(), Qt::Uninitialized);
+    QChar *out = r.data();
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(alto[b - 0x80]) : QChar(char16_t(b));
+    }
+    return r;
+}
+
+QString plegar(const QString &nombre)
+{
+    return nombre.trimmed().toCaseFolded();
+}
+
+Secciones analizar(const QByteArray &bytes)
+{
+    const QString texto = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3))
+                                                           : desdeWindows1252(bytes);
+    Secciones secciones;
+    Claves *actual = nullptr;
+    for (QStringView linea : QStringView(texto).split(u'\n')) {
+        if (linea.endsWith(u'\r'))
+            linea.chop(1);
+        linea = linea.trimmed();
+        if (linea.isEmpty() || linea.startsWith(u';'))
+            continue;
+        if (linea.startsWith(u'[')) {
+            const qsizetype cierre = linea.indexOf(u']');
+            const QString nombre
+                = plegar((cierre < 0 ? linea.mid(1) : linea.mid(1, cierre - 1)).toString());
+            actual = &secciones[nombre];
+            continue;
+        }
+        const qsizetype igual = linea.indexOf(u'=');
+        if (!actual || igual < 0)
+            continue;
+        const QString clave = plegar(linea.left(igual).toString());
+        if (clave.isEmpty() || actual->contains(clave))
+            continue;
+        QStringView valor = linea.mid(igual + 1).trimmed();
+        if (valor.size() >= 2 && valor.startsWith(u'"') && valor.endsWith(u'"'))
+            valor = valor.mid(1, valor.size() - 2);
+        actual->insert(clave, valor.toString());
+    }
+    return secciones;
+}
+
+QString rutaCompleta(const QString &archivo)
+{
+    if (archivo.contains(QLatin1Char('/')))
+        return archivo;
+    return rt::appPath() + QLatin1Char('/') + archivo;
+}
+
+} // namespace
+
+QString Ini::LeerIni(const QString &archivo, const QString &seccion, const QString &clave,
+    const QString &predeterminado) const
+{
+    const QString ruta = rutaCompleta(archivo.trimmed());
+    const QFileInfo info(ruta);
+    if (archivo.trimmed().isEmpty() || !info.isFile())
+        return predeterminado;
+
+    Cache &c = cache();
+    QMutexLocker lock(&c.mutex);
+    auto it = c.archivos.find(ruta);
+    if (it == c.archivos.end() || it->tamano != info.size()
+        || it->modificado != info.lastModified()) {
+        QFile f(ruta);
+        if (!f.open(QIODevice::ReadOnly))
+            return predeterminado;
+        Entrada e;
+        e.tamano = info.size();
+        e.modificado = info.lastModified();
+        e.secciones = analizar(f.readAll());
+        it = c.archivos.insert(ruta, std::move(e));
+    }
+    const auto sec = it->secciones.constFind(plegar(seccion));
+    if (sec == it->secciones.constEnd())
+        return predeterminado;
+    const auto val = sec->constFind(plegar(clave));
+    return val == sec->constEnd() ? predeterminado : *val;
+}
+
+void Ini::vaciarCache()
+{
+    QMutexLocker lock(&cache().mutex);
+    cache().archivos.clear();
+}
+
+} // namespace KoruVal2
