@@ -16,8 +16,13 @@ public:
     T &operator*() const { return get(); }
     T &get() const
     {
-        if (!m_p)
-            m_p = std::make_shared<T>();
+        if (!m_p) {
+            // Classes that are only made through a factory (T::create()) are made by it.
+            if constexpr (requires { T::create(); })
+                m_p = T::create();
+            else
+                m_p = std::make_shared<T>();
+        }
         return *m_p;
     }
     // The shared reference (created when there is none).
