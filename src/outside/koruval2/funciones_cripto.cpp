@@ -60,7 +60,7 @@ QString textoErrno()
 bool leerArchivoClave(const QString &ruta, Clave &clave)
 {
     const QByteArray nombre = QFile::encodeName(ruta);
-    for (int intento = 0; intento < 100; ++intento) {
+    for (int intento = 0; intento < 50; ++intento) {
         const int fd = ::open(nombre.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ENOENT)
