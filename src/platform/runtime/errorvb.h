@@ -37,10 +37,13 @@ constexpr long FileAlreadyOpen = 55;
 constexpr long DeviceIO = 57;
 constexpr long FileExists = 58;
 constexpr long DiskFull = 61;
+constexpr long BadRecordLength = 59;
 constexpr long InputPastEnd = 62;
+constexpr long BadRecordNumber = 63;
 constexpr long PermissionDenied = 70;
 constexpr long PathFileAccess = 75;
 constexpr long PathNotFound = 76;
 constexpr long ObjectNotSet = 91;
+constexpr long InvalidPattern = 93;
 constexpr long InvalidUseOfNull = 94;
 } // namespace rt::err

@@ -13,6 +13,7 @@ RegionalSettings RegionalSettings::unitedStates()
     s.decimalSign = QLatin1Char('.');
     s.groupSign = QLatin1Char(',');
     s.dateOrder = QStringLiteral("mdy");
+    s.localeName = QStringLiteral("en_US");
     return s;
 }
 

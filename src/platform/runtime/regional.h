@@ -17,6 +17,8 @@ struct RegionalSettings
     QString dateOrder = QStringLiteral("dmy");
     int currencyDecimals = 2;
     QString currencySymbol = QStringLiteral("$");
+    // Locale of the day and month names ("es_AR", "en_US").
+    QString localeName = QStringLiteral("es_AR");
 
     static RegionalSettings argentina();
     static RegionalSettings unitedStates();
