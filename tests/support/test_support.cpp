@@ -3,9 +3,11 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/environment.h"
 #include "platform/runtime/regional.h"
+#include "platform/settings/settings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDialog>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <memory>
@@ -20,10 +22,18 @@ std::unique_ptr<ui::ScriptedDialogs> &current()
     return d;
 }
 
+std::unique_ptr<RecordingShell> &currentShell()
+{
+    static std::unique_ptr<RecordingShell> s;
+    return s;
+}
+
 class Listener : public ::testing::EmptyTestEventListener
 {
     void OnTestStart(const ::testing::TestInfo &) override
     {
+        currentShell() = std::make_unique<RecordingShell>();
+        shell::setBackend(currentShell().get());
         current() = std::make_unique<ui::ScriptedDialogs>();
         current()->setFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
         ui::setDialogs(current().get());
@@ -38,6 +48,9 @@ class Listener : public ::testing::EmptyTestEventListener
         }
         ui::setDialogs(nullptr);
         current().reset();
+        shell::setBackend(nullptr);
+        currentShell().reset();
+        settings::setSettingsFolder(QString());
         rt::setRegional(rt::RegionalSettings::argentina());
         rt::resetClock();
         rt::setAppPath(QString());
@@ -54,6 +67,71 @@ ui::ScriptedDialogs &dialogs()
         ui::setDialogs(current().get());
     }
     return *current();
+}
+
+bool RecordingShell::openUrl(const QUrl &url)
+{
+    opened << url;
+    return openResult;
+}
+
+QString RecordingShell::machineName()
+{
+    return machine ? *machine : SystemBackend::machineName();
+}
+
+QString RecordingShell::userName()
+{
+    return user ? *user : SystemBackend::userName();
+}
+
+RecordingShell &shell()
+{
+    if (!currentShell()) {
+        currentShell() = std::make_unique<RecordingShell>();
+        shell::setBackend(currentShell().get());
+    }
+    return *currentShell();
+}
+
+ModalDriver::ModalDriver(Action action, int watchdogMs)
+    : m_action(std::move(action))
+    , m_watchdogMs(watchdogMs)
+{
+    m_clock.start();
+    m_timer.setInterval(5);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+    m_timer.start();
+}
+
+ModalDriver::~ModalDriver()
+{
+    m_timer.stop();
+}
+
+void ModalDriver::poll()
+{
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w)
+        return;
+    if (!m_acted) {
+        m_acted = true;
+        if (m_action)
+            m_action(w);
+        return;
+    }
+    if (m_clock.elapsed() < m_watchdogMs)
+        return;
+    if (!m_timedOut) {
+        m_timedOut = true;
+        ADD_FAILURE() << "a modal window was left open; the watchdog closed "
+                      << w->metaObject()->className() << " \"" << w->windowTitle().toStdString()
+                      << "\"";
+    }
+    if (auto *d = qobject_cast<QDialog *>(w))
+        d->reject();
+    else
+        w->hide();
 }
 
 QString sourceDir()

@@ -1,11 +1,19 @@
-// Shared test helpers: the scripted dialogs of the running test, temporary folders,
-// and paths of the source tree.
+// Shared test helpers: the scripted dialogs and recording shell of the running test, a driver
+// for modal windows, files and paths of the source tree.
 #pragma once
 
+#include "platform/shell/shell.h"
 #include "platform/ui/scripted_dialogs.h"
 
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <optional>
 
 namespace testsupport {
 
@@ -21,9 +29,52 @@ QString fixturePath(const QString &relative);
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
+// The shell backend installed for every test: it records what would be opened with an
+// associated program instead of opening it, and may stand in for the machine and user names;
+// starting and waiting for programs go to the real system.
+class RecordingShell : public shell::SystemBackend
+{
+public:
+    bool openUrl(const QUrl &url) override;
+    QString machineName() override;
+    QString userName() override;
+
+    QList<QUrl> opened;          // every URL handed to openUrl, in order
+    bool openResult = true;      // what openUrl answers
+    std::optional<QString> machine;
+    std::optional<QString> user;
+};
+RecordingShell &shell();
+
+// Drives the next modal window of a blocking call (message box, dialog exec(), a form shown
+// modally): create it right before the call; once QApplication::activeModalWidget() is set,
+// `action` runs on it inside the modal loop. Do not ASSERT inside the action (record, then
+// check after the call). A watchdog closes any modal window still open after `watchdogMs`
+// (QDialog::reject, else hide) and fails the test.
+class ModalDriver : public QObject
+{
+public:
+    using Action = std::function<void(QWidget *)>;
+    explicit ModalDriver(Action action, int watchdogMs = 10000);
+    ~ModalDriver() override;
+
+    bool acted() const { return m_acted; }
+    bool timedOut() const { return m_timedOut; }
+
+private:
+    void poll();
+
+    Action m_action;
+    int m_watchdogMs;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    bool m_acted = false;
+    bool m_timedOut = false;
+};
+
 // Registers the listener that installs a fresh double for every test and resets the
-// runtime's replaceable state (regional settings, clock, program folder, executable name)
-// after it.
+// runtime's replaceable state (regional settings, clock, program folder, executable name),
+// the shell backend and the settings folder after it.
 void installListeners();
 
 } // namespace testsupport

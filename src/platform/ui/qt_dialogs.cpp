@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -23,17 +25,24 @@ QWidget *parentWindow()
 class HideWatcher : public QObject
 {
 public:
-    HideWatcher(QWidget *w, QEventLoop *loop) : m_loop(loop) { w->installEventFilter(this); }
+    HideWatcher(QWidget *w, QEventLoop *loop)
+        : m_form(w)
+        , m_loop(loop)
+    {
+        w->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() == QEvent::Hide || e->type() == QEvent::Close)
-            QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
+        // A close that the form refuses leaves it visible; only hiding ends the wait.
+        if (o == m_form && e->type() == QEvent::Hide)
+            m_loop->quit();
         return QObject::eventFilter(o, e);
     }
 
 private:
+    QObject *m_form;
     QEventLoop *m_loop;
 };
 
@@ -45,21 +54,70 @@ QString QtDialogs::qtFilter(const QString &filter)
         return {};
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    // Pairs of description and patterns; a description without patterns is dropped (Qt would
+    // take it as a pattern of its own).
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        QStringList list = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString &p : list)
+            p = p.trimmed();
+        list.removeAll(QString());
+        if (list.isEmpty())
+            continue;
+        const QString patterns = list.join(QLatin1Char(' '));
+        const QString suffix = QStringLiteral("(") + patterns + QLatin1Char(')');
+        if (description.isEmpty())
+            out << suffix;
+        else if (description.endsWith(suffix)) // "Texto (*.txt)|*.txt"
+            out << description;
+        else
+            out << description + QLatin1Char(' ') + suffix;
     }
-    if (parts.size() % 2 == 1 && !parts.last().isEmpty())
-        out << parts.last();
     return out.join(QStringLiteral(";;"));
+}
+
+QString QtDialogs::displayText(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+QList<QtDialogs::Button> QtDialogs::buttonsFor(int style)
+{
+    const QString ok = QStringLiteral("Aceptar");
+    const QString cancel = QStringLiteral("Cancelar");
+    const QString yes = QStringLiteral("&S\u00ed");
+    const QString no = QStringLiteral("&No");
+    const QString retry = QStringLiteral("&Reintentar");
+    switch (style & 7) {
+    case OKCancel: return {{ok, OK}, {cancel, Cancel}};
+    case AbortRetryIgnore:
+        return {{QStringLiteral("&Anular"), Abort}, {retry, Retry}, {QStringLiteral("&Omitir"), Ignore}};
+    case YesNoCancel: return {{yes, Yes}, {no, No}, {cancel, Cancel}};
+    case YesNo: return {{yes, Yes}, {no, No}};
+    case RetryCancel: return {{retry, Retry}, {cancel, Cancel}};
+    default: return {{ok, OK}};
+    }
+}
+
+int QtDialogs::escapeAnswer(int style)
+{
+    switch (style & 7) {
+    case OKOnly: return OK;
+    case AbortRetryIgnore:
+    case YesNo: return 0;
+    default: return Cancel;
+    }
 }
 
 int QtDialogs::msgBox(const QString &prompt, int style, const QString &title)
 {
     QMessageBox box(parentWindow());
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
-    box.setText(prompt);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(displayText(prompt));
     switch (style & 0x70) {
     case Critical: box.setIcon(QMessageBox::Critical); break;
     case Question: box.setIcon(QMessageBox::Question); break;
@@ -67,29 +125,32 @@ int QtDialogs::msgBox(const QString &prompt, int style, const QString &title)
     case Information: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
-    struct B { QString text; QMessageBox::ButtonRole role; int answer; };
-    QList<B> buttons;
-    switch (style & 7) {
-    case OKCancel: buttons = {{QStringLiteral("Aceptar"), QMessageBox::AcceptRole, OK}, {QStringLiteral("Cancelar"), QMessageBox::RejectRole, Cancel}}; break;
-    case AbortRetryIgnore: buttons = {{QStringLiteral("&Anular"), QMessageBox::RejectRole, Abort}, {QStringLiteral("&Reintentar"), QMessageBox::AcceptRole, Retry}, {QStringLiteral("&Omitir"), QMessageBox::ActionRole, Ignore}}; break;
-    case YesNoCancel: buttons = {{QStringLiteral("&Sí"), QMessageBox::YesRole, Yes}, {QStringLiteral("&No"), QMessageBox::NoRole, No}, {QStringLiteral("Cancelar"), QMessageBox::RejectRole, Cancel}}; break;
-    case YesNo: buttons = {{QStringLiteral("&Sí"), QMessageBox::YesRole, Yes}, {QStringLiteral("&No"), QMessageBox::NoRole, No}}; break;
-    case RetryCancel: buttons = {{QStringLiteral("&Reintentar"), QMessageBox::AcceptRole, Retry}, {QStringLiteral("Cancelar"), QMessageBox::RejectRole, Cancel}}; break;
-    default: buttons = {{QStringLiteral("Aceptar"), QMessageBox::AcceptRole, OK}}; break;
-    }
+    const QList<Button> buttons = buttonsFor(style);
+    // One role for every button keeps them in the order given under every platform layout,
+    // and leaves Qt no button to pick as the escape button by itself.
     QList<QPushButton *> made;
-    for (const B &b : buttons)
-        made << box.addButton(b.text, b.role);
+    for (const Button &b : buttons)
+        made << box.addButton(b.caption, QMessageBox::ActionRole);
     const int def = (style >> 8) & 3;
-    if (def < made.size())
-        box.setDefaultButton(made[def]);
-    if ((style & 7) == OKOnly || (style & 7) == OKCancel || (style & 7) == YesNoCancel || (style & 7) == RetryCancel)
-        box.setEscapeButton(made.last());
+    box.setDefaultButton(made[def < made.size() ? def : 0]);
+    const int escape = escapeAnswer(style);
+    if (escape != 0) {
+        for (qsizetype i = 0; i < buttons.size(); ++i)
+            if (buttons[i].answer == escape)
+                box.setEscapeButton(made[i]);
+    } else {
+        // No escape answer: Esc does nothing and the window cannot be closed.
+        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    }
     box.exec();
-    const int idx = int(made.indexOf(static_cast<QPushButton *>(box.clickedButton())));
-    if (idx < 0) // closed without a button: the escape answer
-        return buttons.last().answer;
-    return buttons[idx].answer;
+    const qsizetype idx = made.indexOf(static_cast<QPushButton *>(box.clickedButton()));
+    if (idx >= 0)
+        return buttons[idx].answer;
+    // Ended without a button (the box was rejected from outside): the escape answer, else
+    // the answer that leaves.
+    if (escape != 0)
+        return escape;
+    return (style & 7) == AbortRetryIgnore ? Abort : No;
 }
 
 InputBoxResult QtDialogs::inputBox(const QString &prompt, const QString &title, const QString &defaultText,
@@ -97,7 +158,10 @@ InputBoxResult QtDialogs::inputBox(const QString &prompt, const QString &title, 
 {
     QInputDialog dlg(parentWindow());
     dlg.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
-    dlg.setLabelText(prompt);
+    dlg.setInputMode(QInputDialog::TextInput);
+    dlg.setLabelText(displayText(prompt));
+    for (QLabel *label : dlg.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     dlg.setTextValue(defaultText);
     dlg.setTextEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
     dlg.setOkButtonText(QStringLiteral("Aceptar"));
@@ -110,25 +174,49 @@ InputBoxResult QtDialogs::inputBox(const QString &prompt, const QString &title, 
     return r;
 }
 
+namespace {
+
+QString startPath(const FileDialogOptions &o)
+{
+    if (o.fileName.isEmpty())
+        return o.initialDir;
+    if (o.initialDir.isEmpty() || QFileInfo(o.fileName).isAbsolute())
+        return o.fileName;
+    return o.initialDir + QLatin1Char('/') + o.fileName;
+}
+
+QStringList runFileDialog(const FileDialogOptions &o, QFileDialog::FileMode mode,
+                          QFileDialog::AcceptMode accept, const QString &defaultTitle)
+{
+    QFileDialog dlg(parentWindow(), o.title.isEmpty() ? defaultTitle : o.title, startPath(o),
+                    QtDialogs::qtFilter(o.filter));
+    dlg.setFileMode(mode);
+    dlg.setAcceptMode(accept);
+    if (dlg.exec() != QDialog::Accepted)
+        return {};
+    return dlg.selectedFiles();
+}
+
+} // namespace
+
 QString QtDialogs::openFile(const FileDialogOptions &o)
 {
-    QString start = o.initialDir;
-    if (!o.fileName.isEmpty())
-        start = start.isEmpty() ? o.fileName : start + QLatin1Char('/') + o.fileName;
-    return QFileDialog::getOpenFileName(parentWindow(), o.title, start, qtFilter(o.filter));
+    const QStringList files = runFileDialog(o, QFileDialog::ExistingFile, QFileDialog::AcceptOpen,
+                                            QStringLiteral("Abrir"));
+    return files.value(0);
 }
 
 QStringList QtDialogs::openFiles(const FileDialogOptions &o)
 {
-    return QFileDialog::getOpenFileNames(parentWindow(), o.title, o.initialDir, qtFilter(o.filter));
+    return runFileDialog(o, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen,
+                         QStringLiteral("Abrir"));
 }
 
 QString QtDialogs::saveFile(const FileDialogOptions &o)
 {
-    QString start = o.initialDir;
-    if (!o.fileName.isEmpty())
-        start = start.isEmpty() ? o.fileName : start + QLatin1Char('/') + o.fileName;
-    return QFileDialog::getSaveFileName(parentWindow(), o.title, start, qtFilter(o.filter));
+    const QStringList files = runFileDialog(o, QFileDialog::AnyFile, QFileDialog::AcceptSave,
+                                            QStringLiteral("Guardar como"));
+    return files.value(0);
 }
 
 void QtDialogs::showModal(QWidget *form, const QString &)
@@ -136,6 +224,10 @@ void QtDialogs::showModal(QWidget *form, const QString &)
     if (!form)
         return;
     QPointer<QWidget> guard(form);
+    const Qt::WindowModality before = form->windowModality();
+    // Modality takes effect when a window is shown; a form already on screen is shown again.
+    if (form->isVisible())
+        form->hide();
     QEventLoop loop;
     HideWatcher watcher(form, &loop);
     QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
@@ -143,8 +235,10 @@ void QtDialogs::showModal(QWidget *form, const QString &)
     form->show();
     if (guard && guard->isVisible())
         loop.exec(QEventLoop::DialogExec);
-    if (guard)
-        guard->setWindowModality(Qt::NonModal);
+    if (guard) {
+        guard->removeEventFilter(&watcher);
+        guard->setWindowModality(before);
+    }
 }
 
 void QtDialogs::doEvents()

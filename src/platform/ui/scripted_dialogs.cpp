@@ -47,6 +47,13 @@ ScriptedDialogs &ScriptedDialogs::expectInputBox(const QString &prompt, const QS
     return *this;
 }
 
+ScriptedDialogs &ScriptedDialogs::expectInputBoxContaining(const QString &part, const QString &title,
+                                                           const QString &answer, bool cancel)
+{
+    m_expected.append({Kind::InputBox, part, title, true, 0, answer, {}, cancel, {}});
+    return *this;
+}
+
 ScriptedDialogs &ScriptedDialogs::expectOpenFile(const QString &title, const QString &path)
 {
     m_expected.append({Kind::OpenFile, {}, title, false, 0, path, {}, path.isEmpty(), {}});
@@ -100,10 +107,29 @@ std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::take(Kind kind, con
     return std::nullopt;
 }
 
+bool ScriptedDialogs::isButtonOf(int answer, int style)
+{
+    switch (style & 7) {
+    case OKOnly: return answer == OK;
+    case OKCancel: return answer == OK || answer == Cancel;
+    case AbortRetryIgnore: return answer == Abort || answer == Retry || answer == Ignore;
+    case YesNoCancel: return answer == Yes || answer == No || answer == Cancel;
+    case YesNo: return answer == Yes || answer == No;
+    case RetryCancel: return answer == Retry || answer == Cancel;
+    default: return false;
+    }
+}
+
 int ScriptedDialogs::msgBox(const QString &prompt, int style, const QString &title)
 {
     auto e = take(Kind::MsgBox, prompt, title);
     int answer;
+    if (e && !isButtonOf(e->answer, style)) {
+        m_fail(QStringLiteral("scripted answer %1 is not a button of the message box \"%2\" (style %3)")
+                   .arg(e->answer)
+                   .arg(prompt)
+                   .arg(style));
+    }
     if (e) {
         answer = e->answer;
     } else {
@@ -130,7 +156,7 @@ InputBoxResult ScriptedDialogs::inputBox(const QString &prompt, const QString &t
     } else {
         r.cancelled = true;
     }
-    m_shown.append({Kind::InputBox, prompt, title, masked ? 1 : 0, 0, r.text, bool(e)});
+    m_shown.append({Kind::InputBox, prompt, title, masked ? 1 : 0, 0, r.text, bool(e), defaultText, {}});
     return r;
 }
 
@@ -138,7 +164,7 @@ QString ScriptedDialogs::openFile(const FileDialogOptions &o)
 {
     auto e = take(Kind::OpenFile, o.filter, o.title);
     const QString path = e ? e->textAnswer : QString();
-    m_shown.append({Kind::OpenFile, o.filter, o.title, 0, 0, path, bool(e)});
+    m_shown.append({Kind::OpenFile, o.filter, o.title, 0, 0, path, bool(e), {}, o});
     return path;
 }
 
@@ -146,7 +172,7 @@ QStringList ScriptedDialogs::openFiles(const FileDialogOptions &o)
 {
     auto e = take(Kind::OpenFiles, o.filter, o.title);
     const QStringList paths = e ? e->paths : QStringList();
-    m_shown.append({Kind::OpenFiles, o.filter, o.title, 0, 0, paths.join(QLatin1Char('|')), bool(e)});
+    m_shown.append({Kind::OpenFiles, o.filter, o.title, 0, 0, paths.join(QLatin1Char('|')), bool(e), {}, o});
     return paths;
 }
 
@@ -154,7 +180,7 @@ QString ScriptedDialogs::saveFile(const FileDialogOptions &o)
 {
     auto e = take(Kind::SaveFile, o.filter, o.title);
     const QString path = e ? e->textAnswer : QString();
-    m_shown.append({Kind::SaveFile, o.filter, o.title, 0, 0, path, bool(e)});
+    m_shown.append({Kind::SaveFile, o.filter, o.title, 0, 0, path, bool(e), {}, o});
     return path;
 }
 
@@ -162,7 +188,7 @@ void ScriptedDialogs::showModal(QWidget *form, const QString &name)
 {
     const QString n = !name.isEmpty() ? name : (form ? form->objectName() : QString());
     auto e = take(Kind::Form, n, form ? form->windowTitle() : QString());
-    m_shown.append({Kind::Form, n, form ? form->windowTitle() : QString(), 0, 0, {}, bool(e)});
+    m_shown.append({Kind::Form, n, form ? form->windowTitle() : QString(), 0, 0, {}, bool(e), {}, {}});
     QPointer<QWidget> guard(form);
     if (guard) {
         guard->show();

@@ -24,6 +24,8 @@ public:
         int answer = 0;
         QString textAnswer;
         bool expected = true;
+        QString defaultText;         // input box: the text offered
+        FileDialogOptions fileOptions; // file dialogs: what the dialog was given
     };
 
     using FormScript = std::function<void(QWidget *form)>;
@@ -37,10 +39,16 @@ public:
     ScriptedDialogs &expectMsgBoxContaining(const QString &part, const QString &title, int answer);
     ScriptedDialogs &expectInputBox(const QString &prompt, const QString &title, const QString &answer,
                                     bool cancel = false);
+    // The prompt need only contain `part`.
+    ScriptedDialogs &expectInputBoxContaining(const QString &part, const QString &title,
+                                              const QString &answer, bool cancel = false);
     ScriptedDialogs &expectOpenFile(const QString &title, const QString &path);
     ScriptedDialogs &expectOpenFiles(const QString &title, const QStringList &paths);
     ScriptedDialogs &expectSaveFile(const QString &title, const QString &path);
-    // The script drives the form while it is "shown modally"; the form is hidden after it.
+    // File dialogs are matched by title; an empty path (or list) answers as a cancel.
+    // The script drives the form while it is "shown modally"; the form is hidden after it
+    // (the script may also hide, close or delete it). Forms are matched by name: the name
+    // given to showModal, else the form's object name.
     ScriptedDialogs &expectForm(const QString &name, FormScript script);
 
     const QList<Shown> &shown() const { return m_shown; }
@@ -48,7 +56,8 @@ public:
     // Descriptions of the expectations not consumed; clears them.
     QStringList takeUnconsumed();
 
-    // Called with a description of each unexpected prompt (default: qWarning).
+    // Called with a description of each unexpected prompt, and of a scripted answer that is
+    // not a button of the message box shown (default: qWarning).
     void setFailureHandler(std::function<void(const QString &)> handler) { m_fail = std::move(handler); }
 
     int msgBox(const QString &prompt, int style, const QString &title) override;
@@ -61,6 +70,8 @@ public:
     void doEvents() override;
 
     static QString kindName(Kind k);
+    // True when `answer` is one of the buttons of message-box `style`.
+    static bool isButtonOf(int answer, int style);
 
 private:
     struct Expectation
