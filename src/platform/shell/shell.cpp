@@ -89,9 +89,12 @@ QString SystemBackend::userName()
 
 QString SystemBackend::tempFolder()
 {
+    // QDir::tempPath() is empty for a TMPDIR that does not exist yet.
+    const QString env = qEnvironmentVariable("TMPDIR");
+    if (!env.isEmpty() && !QFileInfo::exists(env))
+        QDir().mkpath(env);
     const QString t = QDir::tempPath();
-    QDir().mkpath(t);
-    return t;
+    return t.isEmpty() ? QStringLiteral("/tmp") : t;
 }
 
 Backend &backend()

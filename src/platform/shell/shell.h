@@ -69,7 +69,7 @@ public:
     QString machineName() override;
     // USER, then LOGNAME, then the password database entry of the effective user.
     QString userName() override;
-    // QDir::tempPath(), created when missing.
+    // QDir::tempPath() (TMPDIR, created when missing; else /tmp).
     QString tempFolder() override;
 };
 
