@@ -54,9 +54,9 @@ public:
     std::int16_t gVXTimeOut = 0;
 
     // Public procedures, in order.
+    // Condicion (nullptr: left out) is written back when the article rule extends it.
     rt::Variant BuscaMaximo(const QString &QueTabla, const QString &QueCampo,
-                            std::optional<rt::Variant> Tipo = {},
-                            std::optional<rt::Variant> Condicion = {});
+                            std::optional<rt::Variant> Tipo = {}, rt::Variant *Condicion = nullptr);
     rt::Variant BuscaMinimo(const QString &QueTabla, const QString &QueCampo,
                             std::optional<rt::Variant> Tipo = {},
                             std::optional<rt::Variant> Condicion = {});
@@ -140,6 +140,11 @@ private:
     QString FiltraSentenciaOracle(QString &SQL);
     void EjecutaScriptOracle(QString &SentenciaSQL, std::int32_t &RecordsAffected);
 
+    // Connection text of a SQL Server or Oracle connection from the fields, into gConnString.
+    void ArmarConnString();
+    // The connection dialog step: false (and gOpenFlag False) when the operator cancelled.
+    bool PideDatosConexion();
+
     KoruVal2::Funciones &funciones();
     std::unique_ptr<KoruVal2::Funciones> m_funciones;
 };
@@ -149,3 +154,6 @@ DB_Dll &gDB();
 DB_Dll &gDBEstadisticas();
 DB_Dll &gDBConsulta();
 DB_Dll &gDBErrores();
+// Discards the four instances (their connections close); the next use creates them afresh.
+// For tests that need the program's start-up state.
+void resetDBInstances();

@@ -1,0 +1,65 @@
+// Test fixture: the demo installation in a temporary program folder, with gDB opened on its main
+// database the way the start-up opens it.
+//
+//     class MyTest : public testdb::DemoTest {};
+//     TEST_F(MyTest, Something) { gDB().DatosTabla(...); demo().scalar("SELECT ..."); }
+#pragma once
+
+#include "platform/runtime/variant.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace ado {
+class Connection;
+}
+
+namespace testdb {
+
+class DemoInstallation
+{
+public:
+    // Copies a demo installation (built once per test run, small: 300 articles) into a fresh
+    // temporary program folder and makes it the program folder (rt::setAppPath).
+    DemoInstallation();
+    // Closes the program-wide connections and discards them, and restores the program folder.
+    ~DemoInstallation();
+
+    QString folder() const { return m_dir.path(); }
+    QString mainDatabasePath() const;
+    QString statisticsDatabasePath() const;
+
+    // Sets gDB's server, database, user and password to the demo's and opens it as the start-up
+    // does (OpenServerADODB(False, 3, "", True, True)); the test fails when it does not open.
+    void openMain();
+
+    // A connection of its own to the main database, for checking what the code under test did.
+    std::shared_ptr<ado::Connection> checker();
+    // First column of the first row of a statement on the main database (Empty when no row).
+    rt::Variant scalar(const QString &sql);
+    // Runs an action statement on the main database through the checker connection.
+    void execute(const QString &sql);
+
+    // The connection text of the demo's main database, as DB_Dll builds it.
+    static QString connectionText();
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<ado::Connection> m_checker;
+};
+
+// A gtest fixture with the demo installation and gDB open on it.
+class DemoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    DemoInstallation &demo() { return *m_demo; }
+
+private:
+    std::unique_ptr<DemoInstallation> m_demo;
+};
+
+} // namespace testdb
