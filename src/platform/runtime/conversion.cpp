@@ -131,18 +131,35 @@ std::optional<OleDate> parseDate(const QString &input)
     if (t.isEmpty())
         return std::nullopt;
 
+    // A morning/afternoon marker ends the text; it belongs to the time part.
+    bool pm = false, am = false;
+    {
+        const QString lower = t.toLower();
+        for (const char *m : {"p. m.", "p.m.", "pm", "a. m.", "a.m.", "am"}) {
+            if (lower.endsWith(QLatin1String(m))) {
+                (m[0] == 'p' ? pm : am) = true;
+                t = t.left(t.size() - qsizetype(qstrlen(m))).trimmed();
+                break;
+            }
+        }
+        if ((am || pm) && t.isEmpty())
+            return std::nullopt;
+    }
+
     // Split into a date part and a time part.
     QString datePart, timePart;
-    const int sp = t.indexOf(QLatin1Char(' '));
+    const int sp = int(t.indexOf(QLatin1Char(' ')));
     if (sp >= 0) {
         datePart = t.left(sp).trimmed();
         timePart = t.mid(sp + 1).trimmed();
-    } else if (t.contains(r.timeSeparator) || t.contains(QLatin1Char(':'))) {
+    } else if (t.contains(r.timeSeparator) || t.contains(QLatin1Char(':')) || am || pm) {
         timePart = t;
     } else {
         datePart = t;
     }
     if (datePart.isEmpty() && timePart.isEmpty())
+        return std::nullopt;
+    if ((am || pm) && timePart.isEmpty())
         return std::nullopt;
 
     QDate date(1899, 12, 30);
@@ -192,24 +209,10 @@ std::optional<OleDate> parseDate(const QString &input)
     QTime time(0, 0);
     if (!timePart.isEmpty()) {
         QString tp = timePart;
-        bool pm = false, am = false;
-        const QString lower = tp.toLower();
-        for (const char *s : {"p.m.", "pm", "p. m."})
-            if (lower.endsWith(QLatin1String(s))) {
-                pm = true;
-                tp = tp.left(tp.size() - int(qstrlen(s))).trimmed();
-                break;
-            }
-        if (!pm)
-            for (const char *s : {"a.m.", "am", "a. m."})
-                if (lower.endsWith(QLatin1String(s))) {
-                    am = true;
-                    tp = tp.left(tp.size() - int(qstrlen(s))).trimmed();
-                    break;
-                }
         tp.replace(r.timeSeparator, QLatin1Char(':'));
         const QStringList parts = tp.split(QLatin1Char(':'));
-        if (parts.size() < 2 || parts.size() > 3)
+        // "h:mm[:ss]", or an hour alone before a morning/afternoon marker.
+        if (parts.size() > 3 || (parts.size() < 2 && !(am || pm)))
             return std::nullopt;
         int v[3] = {0, 0, 0};
         for (int k = 0; k < parts.size(); ++k) {
@@ -218,6 +221,8 @@ std::optional<OleDate> parseDate(const QString &input)
             if (!ok || parts[k].trimmed().isEmpty())
                 return std::nullopt;
         }
+        if ((am || pm) && (v[0] < 1 || v[0] > 12))
+            return std::nullopt;
         if (pm && v[0] < 12)
             v[0] += 12;
         if (am && v[0] == 12)
@@ -291,7 +296,7 @@ QString formatDate(const OleDate &value)
         + QString::number(t.minute()).rightJustified(2, QLatin1Char('0')) + r.timeSeparator
         + QString::number(t.second()).rightJustified(2, QLatin1Char('0'));
     if (d == QDate(1899, 12, 30))
-        return t == QTime(0, 0) ? formatShortDate(d) : time;
+        return time;
     if (t == QTime(0, 0))
         return formatShortDate(d);
     return formatShortDate(d) + QLatin1Char(' ') + time;

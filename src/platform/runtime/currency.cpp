@@ -111,7 +111,10 @@ Currency Currency::rounded(int decimals) const
     std::int64_t unit = 1;
     for (int k = decimals; k < 4; ++k)
         unit *= 10;
-    return fromRaw(divRoundEven(m_raw, unit) * unit);
+    std::int64_t r;
+    if (__builtin_mul_overflow(divRoundEven(m_raw, unit), unit, &r))
+        overflow();
+    return fromRaw(r);
 }
 
 QString Currency::toString(QChar decimalSign) const
@@ -129,6 +132,18 @@ QString Currency::toString(QChar decimalSign) const
         s += decimalSign + f;
     }
     return neg ? QLatin1Char('-') + s : s;
+}
+
+void Currency::overflow()
+{
+    throw ErrorVB(err::Overflow);
+}
+
+Currency Currency::operator-() const
+{
+    if (m_raw == std::numeric_limits<std::int64_t>::min())
+        overflow();
+    return fromRaw(-m_raw);
 }
 
 Currency Currency::operator+(Currency o) const

@@ -15,7 +15,8 @@ public:
 
     constexpr Currency() = default;
     constexpr Currency(int units) : m_raw(std::int64_t(units) * Scale) {}
-    constexpr Currency(std::int64_t units) : m_raw(units * Scale) {}
+    // Throws ErrorVB 6 when the amount is out of range.
+    constexpr Currency(std::int64_t units) : m_raw(checkedUnits(units)) {}
 
     static constexpr Currency fromRaw(std::int64_t raw) { Currency c; c.m_raw = raw; return c; }
     // Nearest amount, halves to the even ten-thousandth. Throws ErrorVB 6 out of range.
@@ -33,7 +34,7 @@ public:
     // Shortest text: no trailing zeros, no grouping, the given decimal sign.
     QString toString(QChar decimalSign = QLatin1Char('.')) const;
 
-    Currency operator-() const { return fromRaw(-m_raw); }
+    Currency operator-() const; // ErrorVB 6 for the lowest amount
     Currency operator+(Currency o) const;
     Currency operator-(Currency o) const;
     Currency operator*(Currency o) const;   // exact, rounded half-even to 4 places
@@ -44,6 +45,15 @@ public:
     constexpr auto operator<=>(const Currency &) const = default;
 
 private:
+    [[noreturn]] static void overflow();
+    static constexpr std::int64_t checkedUnits(std::int64_t units)
+    {
+        constexpr std::int64_t limit = INT64_MAX / Scale;
+        if (units > limit || units < -limit)
+            overflow();
+        return units * Scale;
+    }
+
     std::int64_t m_raw = 0;
 };
 

@@ -25,19 +25,29 @@ OleDate OleDate::fromDateTime(const QDateTime &dt)
     return OleDate(days < 0 ? days - frac : days + frac);
 }
 
+bool OleDate::isValid() const
+{
+    return std::isfinite(m_serial) && m_serial > MinSerial - 1.0 && m_serial < MaxSerial + 1.0;
+}
+
 QDate OleDate::date() const
 {
+    if (!isValid())
+        return QDate();
     // Whole days toward zero; the fraction is the time of day on either side of the epoch.
     const double whole = std::trunc(m_serial);
-    double frac = std::fabs(m_serial - whole);
+    const double frac = std::fabs(m_serial - whole);
     qint64 days = qint64(whole);
+    // A time that rounds up to midnight belongs to the next calendar day on both sides.
     if (std::llround(frac * 86400.0) >= 86400)
-        days += (m_serial < 0 ? -1 : 1);
+        ++days;
     return kEpoch.addDays(days);
 }
 
 QTime OleDate::time() const
 {
+    if (!isValid())
+        return QTime(0, 0);
     const double whole = std::trunc(m_serial);
     const double frac = std::fabs(m_serial - whole);
     long long secs = std::llround(frac * 86400.0);

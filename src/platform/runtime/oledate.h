@@ -19,7 +19,13 @@ public:
     static OleDate fromDateTime(const QDateTime &dt);
     static OleDate fromTime(const QTime &t);
 
+    // Serials of 1 January 100 and 31 December 9999, the range of valid dates.
+    static constexpr double MinSerial = -657434.0;
+    static constexpr double MaxSerial = 2958465.0;
+
     constexpr double serial() const { return m_serial; }
+    // A finite serial whose day lies within MinSerial..MaxSerial. date() is invalid otherwise.
+    bool isValid() const;
     QDate date() const;
     QTime time() const;          // to the nearest second
     QDateTime toDateTime() const; // local time spec

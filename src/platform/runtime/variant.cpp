@@ -243,7 +243,12 @@ OleDate Variant::toDate() const
     }
     case VarType::Bytes: typeMismatch();
     case VarType::Boolean: typeMismatch();
-    default: return OleDate(toDouble());
+    default: {
+        const OleDate d(toDouble());
+        if (!d.isValid())
+            throw ErrorVB(err::Overflow);
+        return d;
+    }
     }
 }
 
