@@ -1,0 +1,79 @@
+// Internals of the dialect translator: tokens and the statement rewriters.
+#pragma once
+
+#include "platform/ado/sqlite_dialect.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace ado::dialect::detail {
+
+enum class Tok {
+    Space,   // blanks, tabs, line breaks
+    Comment, // -- ... or /* ... */
+    String,  // '...' (an N prefix is dropped)
+    Quoted,  // "..." ([...] is rewritten to this form)
+    Word,    // identifiers and keywords, @variables, @@functions
+    Number,
+    Punct,   // operators and punctuation
+    Raw,     // text produced by the translator, opaque to the rewriters
+};
+
+struct Token
+{
+    Tok kind = Tok::Space;
+    QString text;     // the token as written (normalised for Quoted and String)
+    QString pre;      // emitted before the token
+    QString post;     // emitted after the token
+    QString repl;     // replaces `text` on output when `replaced`
+    bool replaced = false;
+    bool collate = false; // a text literal that compares with the SQLSERVER collation
+
+    bool is(Tok k) const { return kind == k; }
+    bool isPunct(QStringView p) const { return kind == Tok::Punct && text == p; }
+    bool isWord(QStringView w) const
+    {
+        return kind == Tok::Word && text.compare(w, Qt::CaseInsensitive) == 0;
+    }
+    bool significant() const { return kind != Tok::Space && kind != Tok::Comment; }
+};
+
+using Tokens = std::vector<Token>;
+
+// Splits text into tokens. Throws ErrorVB on an unterminated literal, name or comment.
+Tokens tokenize(QStringView sql);
+
+// Output text of tokens [begin, end).
+QString join(const Tokens &t, qsizetype begin, qsizetype end);
+inline QString join(const Tokens &t)
+{
+    return join(t, 0, qsizetype(t.size()));
+}
+
+// Index of the next / previous significant token, or -1.
+qsizetype nextSig(const Tokens &t, qsizetype i);
+qsizetype prevSig(const Tokens &t, qsizetype i);
+// Index of the bracket that closes / opens the one at i, or -1.
+qsizetype matchClose(const Tokens &t, qsizetype open);
+qsizetype matchOpen(const Tokens &t, qsizetype close);
+
+// The unquoted name of a Word or Quoted token.
+QString nameOf(const Token &t);
+// A name as a double-quoted identifier.
+QString quoteName(const QString &name);
+
+[[noreturn]] void syntaxError(const QString &near);
+
+// Where a statement is being translated.
+enum class Context { Query, Definition };
+
+// Rewrites a DML statement or query (in place).
+void rewriteExpression(Tokens &t, Context context);
+
+// Translates CREATE TABLE / ALTER TABLE ... ADD into steps.
+void translateCreateTable(Tokens t, QList<Step> &out);
+void translateAlterTable(Tokens t, QList<Step> &out);
+
+} // namespace ado::dialect::detail
