@@ -7,11 +7,24 @@
 
 #include <QString>
 #include <QStringList>
+#include <concepts>
 
 class ErrorVB;
 class QWidget;
 
 namespace KoruVal2 {
+
+// A field of a recordset (or a pointer to one): something whose Value() is a variant.
+template<typename T>
+concept TieneValor = requires(const T &c)
+{
+    rt::Variant(c.Value());
+};
+template<typename T>
+concept ApuntaAValor = requires(const T &c)
+{
+    rt::Variant(c->Value());
+};
 
 class Funciones
 {
@@ -65,6 +78,15 @@ public:
 
     // The value as text; Null and Empty give "".
     QString ValorATexto(const rt::Variant &valor) const;
+    // A field's value (anything with Value(), or a pointer to one) as text; Null gives "".
+    template<TieneValor Campo> QString ValorATexto(const Campo &campo) const
+    {
+        return ValorATexto(rt::Variant(campo.Value()));
+    }
+    template<ApuntaAValor Campo> QString ValorATexto(const Campo &campo) const
+    {
+        return campo ? ValorATexto(rt::Variant(campo->Value())) : QString();
+    }
 
     // The text read as an amount under the regional settings, exactly to four decimals; 0 for
     // an empty or non-numeric text. A single group sign that cannot be grouping (as in

@@ -64,7 +64,7 @@ TEST(TeclaAbajo, EnterMovesToTheNextUsableControlAndIsConsumed)
     c.TeclaAbajo(tecla);
     EXPECT_EQ(QApplication::focusWidget(), form.cajas[0]); // round to the first
 
-    for (int otra : {0, 9, 27, 65, 112}) {
+    for (int otra : { 0, 9, 27, 65, 112 }) {
         tecla = otra;
         c.TeclaAbajo(tecla);
         EXPECT_EQ(tecla, otra);
@@ -92,20 +92,34 @@ TEST(TeclaPresionada, DateBoxesTakeOnlyDigitsAndSlashes)
     otra.setProperty("Tag", QStringLiteral("V_MA_ARTICULOS"));
     QLineEdit sinTag;
 
-    struct Caso { int tecla, enFecha, enOtra; };
+    struct Caso
+    {
+        int tecla, enFecha, enOtra;
+    };
     const Caso casos[] = {
-        {'0', '0', '0'}, {'9', '9', '9'}, {'/', '/', '/'}, {'-', '/', '-'}, {'.', '/', '.'},
-        {'a', 0, 'a'},   {' ', 0, ' '},   {',', 0, ','},   {8, 8, 8},       {13, 13, 0},
-        {27, 27, 27},    {0xF1, 0, 0xF1},
+        { '0', '0', '0' },
+        { '9', '9', '9' },
+        { '/', '/', '/' },
+        { '-', '/', '-' },
+        { '.', '/', '.' },
+        { 'a', 0, 'a' },
+        { ' ', 0, ' ' },
+        { ',', 0, ',' },
+        { 8, 8, 8 },
+        { 13, 13, 0 },
+        { 27, 27, 27 },
+        { 0xF1, 0, 0xF1 },
     };
     Controles c;
     for (const Caso &k : casos) {
-        for (QWidget *w : {static_cast<QWidget *>(&fecha), static_cast<QWidget *>(&fechaMinusculas)}) {
+        for (QWidget *w :
+            { static_cast<QWidget *>(&fecha), static_cast<QWidget *>(&fechaMinusculas) }) {
             int t = k.tecla;
             c.TeclaPresionada(w, t);
             EXPECT_EQ(t, k.enFecha) << "date box, key " << k.tecla;
         }
-        for (QWidget *w : {static_cast<QWidget *>(&otra), static_cast<QWidget *>(&sinTag), static_cast<QWidget *>(nullptr)}) {
+        for (QWidget *w : { static_cast<QWidget *>(&otra), static_cast<QWidget *>(&sinTag),
+                 static_cast<QWidget *>(nullptr) }) {
             int t = k.tecla;
             c.TeclaPresionada(w, t);
             EXPECT_EQ(t, k.enOtra) << "other box, key " << k.tecla;
@@ -120,7 +134,7 @@ TEST(IndiceCampo, FindsTheMemberByDataFieldWithoutRegardToCase)
     para.setProperty("DataField", QStringLiteral("Para"));
     asunto.setProperty("DataField", QStringLiteral("Asunto"));
     mensaje.setProperty("DataField", QStringLiteral("Mensaje"));
-    const QList<QWidget *> txtfields = {&sinCampo, &de, &para, &asunto, &mensaje};
+    const QList<QWidget *> txtfields = { &sinCampo, &de, &para, &asunto, &mensaje };
     Controles c;
     EXPECT_EQ(c.IndiceCampo(QStringLiteral("Asunto"), txtfields), 3);
     EXPECT_EQ(c.IndiceCampo(QStringLiteral("ASUNTO"), txtfields), 3);
@@ -129,16 +143,16 @@ TEST(IndiceCampo, FindsTheMemberByDataFieldWithoutRegardToCase)
     EXPECT_EQ(c.IndiceCampo(QString(), txtfields), -1); // a control without DataField is no match
     EXPECT_EQ(c.IndiceCampo(QStringLiteral("De"), QList<QWidget *>()), -1);
     // Arrays of a derived type work the same way.
-    const QList<QLineEdit *> cajas = {&mensaje, &de};
+    const QList<QLineEdit *> cajas = { &mensaje, &de };
     EXPECT_EQ(c.IndiceCampo(QStringLiteral("de"), cajas), 1);
-    const std::vector<QLineEdit *> vector = {&asunto, nullptr, &para};
+    const std::vector<QLineEdit *> vector = { &asunto, nullptr, &para };
     EXPECT_EQ(c.IndiceCampo(QStringLiteral("PARA"), vector), 2);
 }
 
 TEST(Entorno, BuscarEnComboComparesWholeTextsWithoutCase)
 {
     QComboBox combo;
-    combo.addItems({QStringLiteral("Norte"), QStringLiteral("Sur"), QStringLiteral("SUR ESTE")});
+    combo.addItems({ QStringLiteral("Norte"), QStringLiteral("Sur"), QStringLiteral("SUR ESTE") });
     KoruVal2::Entorno e;
     EXPECT_EQ(e.BuscarEnCombo(&combo, QStringLiteral("sur")), 1);
     EXPECT_EQ(e.BuscarEnCombo(&combo, QStringLiteral("Sur Este")), 2);
@@ -154,7 +168,8 @@ TEST(Entorno, NamesTemporaryFolderAndOpeningGoThroughTheShell)
     KoruVal2::Entorno e;
     EXPECT_EQ(e.NombreMaquina(), QStringLiteral("Caja-01"));
     EXPECT_EQ(e.NombreUsuario(), QStringLiteral("juan"));
-    EXPECT_EQ(e.NombreMaquina() + QLatin1Char('|') + e.NombreUsuario(), QStringLiteral("Caja-01|juan"));
+    EXPECT_EQ(
+        e.NombreMaquina() + QLatin1Char('|') + e.NombreUsuario(), QStringLiteral("Caja-01|juan"));
 
     const QString tmp = e.CarpetaTemporal();
     EXPECT_TRUE(tmp.endsWith(QLatin1Char('/')));
@@ -163,14 +178,17 @@ TEST(Entorno, NamesTemporaryFolderAndOpeningGoThroughTheShell)
     EXPECT_TRUE(QFileInfo(tmp).isWritable());
 
     // A path with blanks arrives wrapped in double quotes.
-    EXPECT_TRUE(e.AbrirArchivo(0, QString(), QStringLiteral("\"/tmp/mi reporte.pdf\""), QString(),
-                               QString(), 6));
-    EXPECT_TRUE(e.AbrirArchivo(0, QString(), QStringLiteral("/tmp/b.pdf"), QString(), QString(), 0));
+    EXPECT_TRUE(e.AbrirArchivo(
+        0, QString(), QStringLiteral("\"/tmp/mi reporte.pdf\""), QString(), QString(), 6));
+    EXPECT_TRUE(
+        e.AbrirArchivo(0, QString(), QStringLiteral("/tmp/b.pdf"), QString(), QString(), 0));
     ASSERT_EQ(testsupport::shell().opened.size(), 2);
-    EXPECT_EQ(testsupport::shell().opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/mi reporte.pdf")));
+    EXPECT_EQ(
+        testsupport::shell().opened[0], QUrl::fromLocalFile(QStringLiteral("/tmp/mi reporte.pdf")));
     EXPECT_EQ(testsupport::shell().opened[1], QUrl::fromLocalFile(QStringLiteral("/tmp/b.pdf")));
 
     EXPECT_FALSE(e.AbrirArchivo(0, QString(), QString(), QString(), QString(), 6));
     testsupport::shell().openResult = false;
-    EXPECT_FALSE(e.AbrirArchivo(0, QString(), QStringLiteral("/tmp/c.pdf"), QString(), QString(), 6));
+    EXPECT_FALSE(
+        e.AbrirArchivo(0, QString(), QStringLiteral("/tmp/c.pdf"), QString(), QString(), 6));
 }

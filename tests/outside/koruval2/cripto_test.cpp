@@ -84,7 +84,9 @@ TEST_F(Cripto, KeyFileIsCreatedOnFirstUseWithOwnerOnlyAccess)
 {
     (void)f.Encriptar(QStringLiteral("clave"));
     ASSERT_TRUE(QFile::exists(rutaClave()));
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(rutaClave()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 32);
@@ -106,16 +108,16 @@ TEST_F(Cripto, InvalidOrTamperedOrForeignTextsDecryptToEmpty)
     alterado[medio] = alterado[medio] == u'A' ? u'B' : u'A';
 
     const QString invalidos[] = {
-        QStringLiteral("secreto"),             // a plain text
-        cuerpo,                                // without the prefix
-        QStringLiteral("KV1:"),                // nothing after it
-        QStringLiteral("KV1:abc"),             // too short for nonce and tag
-        QStringLiteral("KV1:!!!!not*base64"),  // not base64url
-        QStringLiteral("KV1:ñ") + cuerpo,      // not ASCII
-        QStringLiteral("KV2:") + cuerpo,       // another version
-        protegido.left(protegido.size() - 2),  // truncated
-        alterado,                              // one character changed
-        protegido + QStringLiteral("AA"),      // extended
+        QStringLiteral("secreto"), // a plain text
+        cuerpo, // without the prefix
+        QStringLiteral("KV1:"), // nothing after it
+        QStringLiteral("KV1:abc"), // too short for nonce and tag
+        QStringLiteral("KV1:!!!!not*base64"), // not base64url
+        QStringLiteral("KV1:ñ") + cuerpo, // not ASCII
+        QStringLiteral("KV2:") + cuerpo, // another version
+        protegido.left(protegido.size() - 2), // truncated
+        alterado, // one character changed
+        protegido + QStringLiteral("AA"), // extended
     };
     for (const QString &t : invalidos)
         EXPECT_EQ(f.Desencriptar(t), QString()) << t.toStdString();

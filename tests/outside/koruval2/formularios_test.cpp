@@ -19,21 +19,26 @@ using KoruVal2::Funciones;
 
 TEST(MostrarError, ShowsNumberAndDescriptionAndReturnsTheAnswer)
 {
-    struct Caso { const char *fuente, *titulo, *rutina; int respuesta; const char *tituloVisto; };
+    struct Caso
+    {
+        const char *fuente, *titulo, *rutina;
+        int respuesta;
+        const char *tituloVisto;
+    };
     const Caso casos[] = {
-        {"frmAcceso", "", "", ui::Retry, "frmAcceso"},
-        {"", "", "", ui::Ignore, "Terlamo"},
-        {"FrmCons", "", "FORM_LOAD", ui::Abort, "FrmCons - FORM_LOAD"},
-        {"FrmCons", "Consulta", "HScroll1_Change", ui::Retry, "Consulta - HScroll1_Change"},
-        {"", "", "CmdAceptar_Click", ui::Ignore, "Terlamo - CmdAceptar_Click"},
+        { "frmAcceso", "", "", ui::Retry, "frmAcceso" },
+        { "", "", "", ui::Ignore, "Terlamo" },
+        { "FrmCons", "", "FORM_LOAD", ui::Abort, "FrmCons - FORM_LOAD" },
+        { "FrmCons", "Consulta", "HScroll1_Change", ui::Retry, "Consulta - HScroll1_Change" },
+        { "", "", "CmdAceptar_Click", ui::Ignore, "Terlamo - CmdAceptar_Click" },
     };
     Funciones f;
     for (const Caso &c : casos) {
         const ErrorVB e(53, QStringLiteral("File not found"), QString::fromUtf8(c.fuente));
         testsupport::dialogs().expectMsgBox(QStringLiteral("Error 53: File not found"),
-                                            QString::fromUtf8(c.tituloVisto), c.respuesta);
+            QString::fromUtf8(c.tituloVisto), c.respuesta);
         EXPECT_EQ(f.MostrarError(e, QString::fromUtf8(c.titulo), QString::fromUtf8(c.rutina)),
-                  c.respuesta);
+            c.respuesta);
         ASSERT_FALSE(testsupport::dialogs().shown().isEmpty());
         EXPECT_EQ(testsupport::dialogs().shown().last().style, ui::AbortRetryIgnore + ui::Critical);
     }
@@ -42,12 +47,18 @@ TEST(MostrarError, ShowsNumberAndDescriptionAndReturnsTheAnswer)
 TEST(ElegirFecha, AcceptedDateIsWrittenAsTheRegionalShortDate)
 {
     rt::ScopedClock reloj(QDateTime(QDate(2024, 7, 9), QTime(10, 0)));
-    struct Caso { rt::RegionalSettings region; const char *inicial; QDate vista; const char *escrita; };
+    struct Caso
+    {
+        rt::RegionalSettings region;
+        const char *inicial;
+        QDate vista;
+        const char *escrita;
+    };
     const Caso casos[] = {
-        {rt::RegionalSettings::argentina(), "05/03/2024", QDate(2024, 3, 5), "29/02/2024"},
-        {rt::RegionalSettings::argentina(), "", QDate(2024, 7, 9), "29/02/2024"},
-        {rt::RegionalSettings::argentina(), "no es fecha", QDate(2024, 7, 9), "29/02/2024"},
-        {rt::RegionalSettings::unitedStates(), "03/05/2024", QDate(2024, 3, 5), "02/29/2024"},
+        { rt::RegionalSettings::argentina(), "05/03/2024", QDate(2024, 3, 5), "29/02/2024" },
+        { rt::RegionalSettings::argentina(), "", QDate(2024, 7, 9), "29/02/2024" },
+        { rt::RegionalSettings::argentina(), "no es fecha", QDate(2024, 7, 9), "29/02/2024" },
+        { rt::RegionalSettings::unitedStates(), "03/05/2024", QDate(2024, 3, 5), "02/29/2024" },
     };
     Funciones f;
     for (const Caso &c : casos) {
@@ -71,7 +82,7 @@ TEST(ElegirFecha, AcceptedDateIsWrittenAsTheRegionalShortDate)
 TEST(ElegirFecha, CancelLeavesTheTextAsItWas)
 {
     Funciones f;
-    for (bool porBoton : {true, false}) {
+    for (bool porBoton : { true, false }) {
         testsupport::dialogs().expectForm(QStringLiteral("frmElegirFecha"), [&](QWidget *form) {
             if (auto *cal = form->findChild<QCalendarWidget *>())
                 cal->setSelectedDate(QDate(2001, 1, 1));
@@ -93,7 +104,8 @@ TEST(DialogoArchivo, ShowsTitleAndFilterAndReportsTheChoice)
     dlg.AjusteNumerico = 1;
     dlg.AjusteLogico = true;
 
-    testsupport::dialogs().expectOpenFile(QStringLiteral("Buscar Archivos"), QStringLiteral("/tmp/a.jpg"));
+    testsupport::dialogs().expectOpenFile(
+        QStringLiteral("Buscar Archivos"), QStringLiteral("/tmp/a.jpg"));
     dlg.MostrarAbrir();
     EXPECT_EQ(dlg.NombreArchivo, QStringLiteral("/tmp/a.jpg"));
     EXPECT_FALSE(dlg.Cancelado);
@@ -160,8 +172,8 @@ TEST_F(Disposicion, MaximisedStateIsKeptWithTheNormalGeometry)
     a->setWindowState(Qt::WindowMaximized);
     f.GuardarFormulario(a.get(), QString());
     EXPECT_EQ(settings::GetSetting(QStringLiteral("formularios"), QStringLiteral("frmMax"),
-                                   QStringLiteral("Maximizado")),
-              QStringLiteral("1"));
+                  QStringLiteral("Maximizado")),
+        QStringLiteral("1"));
 
     auto b = formulario("frmMax");
     f.RestaurarFormulario(b.get(), QString());
@@ -171,18 +183,25 @@ TEST_F(Disposicion, MaximisedStateIsKeptWithTheNormalGeometry)
 TEST_F(Disposicion, AWindowOffEveryScreenComesBackToThePrimaryScreen)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    struct Caso { int x, y, ancho, alto; };
+    struct Caso
+    {
+        int x, y, ancho, alto;
+    };
     const Caso casos[] = {
-        {area.right() + 5000, area.bottom() + 5000, 300, 200}, // far away
-        {-5000, 10, 300, 200},                                 // left of every screen
-        {area.right() - 10, 10, 300, 200},                     // only a sliver shows
-        {10, 10, area.width() * 3, area.height() * 3},         // off and larger than the screen
+        { area.right() + 5000, area.bottom() + 5000, 300, 200 }, // far away
+        { -5000, 10, 300, 200 }, // left of every screen
+        { area.right() - 10, 10, 300, 200 }, // only a sliver shows
+        { 10, 10, area.width() * 3, area.height() * 3 }, // off and larger than the screen
     };
     for (const Caso &c : casos) {
-        settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"), QStringLiteral("X"), QString::number(c.x));
-        settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"), QStringLiteral("Y"), QString::number(c.y));
-        settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"), QStringLiteral("Ancho"), QString::number(c.ancho));
-        settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"), QStringLiteral("Alto"), QString::number(c.alto));
+        settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"),
+            QStringLiteral("X"), QString::number(c.x));
+        settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"),
+            QStringLiteral("Y"), QString::number(c.y));
+        settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"),
+            QStringLiteral("Ancho"), QString::number(c.ancho));
+        settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"),
+            QStringLiteral("Alto"), QString::number(c.alto));
         auto w = formulario("frmLejos");
         f.RestaurarFormulario(w.get(), QString());
         const QRect g = w->geometry();
@@ -195,10 +214,14 @@ TEST_F(Disposicion, AWindowOffEveryScreenComesBackToThePrimaryScreen)
         EXPECT_GT(g.width(), 0);
     }
     // A window that already shows stays where it was kept.
-    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"), QStringLiteral("X"), QStringLiteral("20"));
-    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"), QStringLiteral("Y"), QStringLiteral("30"));
-    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"), QStringLiteral("Ancho"), QStringLiteral("100"));
-    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"), QStringLiteral("Alto"), QStringLiteral("90"));
+    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"),
+        QStringLiteral("X"), QStringLiteral("20"));
+    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"),
+        QStringLiteral("Y"), QStringLiteral("30"));
+    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"),
+        QStringLiteral("Ancho"), QStringLiteral("100"));
+    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmLejos"),
+        QStringLiteral("Alto"), QStringLiteral("90"));
     auto w = formulario("frmLejos");
     f.RestaurarFormulario(w.get(), QString());
     EXPECT_EQ(w->geometry(), QRect(20, 30, 100, 90));
@@ -206,10 +229,14 @@ TEST_F(Disposicion, AWindowOffEveryScreenComesBackToThePrimaryScreen)
 
 TEST_F(Disposicion, DamagedValuesAreIgnored)
 {
-    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmMal"), QStringLiteral("X"), QStringLiteral("diez"));
-    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmMal"), QStringLiteral("Y"), QStringLiteral("10"));
-    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmMal"), QStringLiteral("Ancho"), QStringLiteral("0"));
-    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmMal"), QStringLiteral("Alto"), QStringLiteral("10"));
+    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmMal"),
+        QStringLiteral("X"), QStringLiteral("diez"));
+    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmMal"),
+        QStringLiteral("Y"), QStringLiteral("10"));
+    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmMal"),
+        QStringLiteral("Ancho"), QStringLiteral("0"));
+    settings::SaveSetting(QStringLiteral("formularios"), QStringLiteral("frmMal"),
+        QStringLiteral("Alto"), QStringLiteral("10"));
     auto w = formulario("frmMal");
     w->setGeometry(1, 2, 30, 40);
     f.RestaurarFormulario(w.get(), QString());

@@ -19,48 +19,75 @@ QString q(const char *s)
 
 TEST(Funciones, AlinearIzquierdaCutsOrPadsToTheExactWidth)
 {
-    struct Caso { const char *texto; int ancho; const char *esperado; };
+    struct Caso
+    {
+        const char *texto;
+        int ancho;
+        const char *esperado;
+    };
     const Caso casos[] = {
-        {"abc", 5, "abc  "}, {"abcdef", 3, "abc"}, {"abc", 3, "abc"}, {"", 2, "  "},
-        {" a ", 4, " a  "},  {"abc", 0, ""},       {"abc", -2, ""},   {"ñandú", 3, "ñan"},
+        { "abc", 5, "abc  " },
+        { "abcdef", 3, "abc" },
+        { "abc", 3, "abc" },
+        { "", 2, "  " },
+        { " a ", 4, " a  " },
+        { "abc", 0, "" },
+        { "abc", -2, "" },
+        { "ñandú", 3, "ñan" },
     };
     Funciones f;
     for (const Caso &c : casos)
-        EXPECT_EQ(f.AlinearIzquierda(q(c.texto), c.ancho), q(c.esperado)) << c.texto << "/" << c.ancho;
+        EXPECT_EQ(f.AlinearIzquierda(q(c.texto), c.ancho), q(c.esperado))
+            << c.texto << "/" << c.ancho;
 }
 
 TEST(Funciones, AlinearDerechaPadsOnTheLeftAndKeepsALongerTextWhole)
 {
-    struct Caso { const char *texto; int ancho; const char *esperado; };
+    struct Caso
+    {
+        const char *texto;
+        int ancho;
+        const char *esperado;
+    };
     const Caso casos[] = {
-        {"12.50", 7, "  12.50"}, {"1234.50", 7, "1234.50"}, {"12345.50", 7, "12345.50"},
-        {"", 3, "   "},          {"x", 0, "x"},
+        { "12.50", 7, "  12.50" },
+        { "1234.50", 7, "1234.50" },
+        { "12345.50", 7, "12345.50" },
+        { "", 3, "   " },
+        { "x", 0, "x" },
     };
     Funciones f;
     for (const Caso &c : casos)
-        EXPECT_EQ(f.AlinearDerecha(q(c.texto), c.ancho), q(c.esperado)) << c.texto << "/" << c.ancho;
+        EXPECT_EQ(f.AlinearDerecha(q(c.texto), c.ancho), q(c.esperado))
+            << c.texto << "/" << c.ancho;
     // The kitchen-ticket line: 24 characters, "$ " and the amount in 7.
     EXPECT_EQ(f.AlinearIzquierda(q("Milanesa napolitana con papas"), 24) + q("$ ")
-                  + f.AlinearDerecha(q("1250.00"), 7),
-              q("Milanesa napolitana con $ 1250.00"));
+            + f.AlinearDerecha(q("1250.00"), 7),
+        q("Milanesa napolitana con $ 1250.00"));
 }
 
 TEST(Funciones, FormatearCodigoRightAlignsInTheCodeWidthAndNeverCuts)
 {
-    struct Caso { const char *valor; int ancho; const char *esperado; };
+    struct Caso
+    {
+        const char *valor;
+        int ancho;
+        const char *esperado;
+    };
     const Caso casos[] = {
-        {"FC", 4, "  FC"},
-        {"  FC ", 4, "  FC"},   // trimmed before it is fitted
-        {"Todo", 4, "Todo"},    // a code of the full width comes back unchanged
-        {"ABCDE", 4, "ABCDE"},  // longer: kept whole
-        {"", 4, ""},
-        {"    ", 25, ""},
-        {"1", 2, " 1"},
-        {"A100", 25, "                     A100"},
+        { "FC", 4, "  FC" },
+        { "  FC ", 4, "  FC" }, // trimmed before it is fitted
+        { "Todo", 4, "Todo" }, // a code of the full width comes back unchanged
+        { "ABCDE", 4, "ABCDE" }, // longer: kept whole
+        { "", 4, "" },
+        { "    ", 25, "" },
+        { "1", 2, " 1" },
+        { "A100", 25, "                     A100" },
     };
     Funciones f;
     for (const Caso &c : casos)
-        EXPECT_EQ(f.FormatearCodigo(q(c.valor), c.ancho), q(c.esperado)) << c.valor << "/" << c.ancho;
+        EXPECT_EQ(f.FormatearCodigo(q(c.valor), c.ancho), q(c.esperado))
+            << c.valor << "/" << c.ancho;
     EXPECT_EQ(f.FormatearCodigo(q("A100"), 25).size(), 25);
     // Without a width: the display text of a list cell.
     EXPECT_EQ(f.FormatearCodigo(q("  12,5  ")), q("12,5"));
@@ -71,19 +98,22 @@ TEST(Funciones, QuitarCaracteresRemovesUpToThreeCharacters)
 {
     const QString nul(QChar(0));
     const QString ye(QChar(0xFF)); // ÿ, the padding of fixed-length records
-    struct Caso { QString texto, c1, c2, c3, esperado; };
+    struct Caso
+    {
+        QString texto, c1, c2, c3, esperado;
+    };
     const Caso casos[] = {
-        {q("O'Brien's"), q("'"), {}, {}, q("OBriens")},
-        {q("|L1|L2|"), q("|"), {}, {}, q("L1L2")},
-        {q("V_TA") + nul + nul + ye + ye, nul, ye, {}, q("V_TA")},
-        {q("01/02") + nul, nul, {}, {}, q("01/02")},
-        {q("a-b/c d"), q("-"), q("/"), q(" "), q("abcd")},
-        {q("abc"), {}, {}, {}, q("abc")},
-        {q("aAa"), q("a"), {}, {}, q("A")}, // case counts
+        { q("O'Brien's"), q("'"), {}, {}, q("OBriens") },
+        { q("|L1|L2|"), q("|"), {}, {}, q("L1L2") },
+        { q("V_TA") + nul + nul + ye + ye, nul, ye, {}, q("V_TA") },
+        { q("01/02") + nul, nul, {}, {}, q("01/02") },
+        { q("a-b/c d"), q("-"), q("/"), q(" "), q("abcd") }, { q("abc"), {}, {}, {}, q("abc") },
+        { q("aAa"), q("a"), {}, {}, q("A") }, // case counts
     };
     Funciones f;
     for (const Caso &c : casos)
-        EXPECT_EQ(f.QuitarCaracteres(c.texto, c.c1, c.c2, c.c3), c.esperado) << c.texto.toStdString();
+        EXPECT_EQ(f.QuitarCaracteres(c.texto, c.c1, c.c2, c.c3), c.esperado)
+            << c.texto.toStdString();
 }
 
 TEST(Funciones, ReemplazarReplacesEveryOccurrence)
@@ -92,23 +122,34 @@ TEST(Funciones, ReemplazarReplacesEveryOccurrence)
     EXPECT_EQ(f.Reemplazar(q("12,5"), q(","), q(".")), q("12.5"));
     EXPECT_EQ(f.Reemplazar(q("a*b*"), q("*"), q("%")), q("a%b%"));
     EXPECT_EQ(f.Reemplazar(q("|A|B|"), q("|"), q(",STK_MA_ARTICULOS.")),
-              q(",STK_MA_ARTICULOS.A,STK_MA_ARTICULOS.B,STK_MA_ARTICULOS."));
+        q(",STK_MA_ARTICULOS.A,STK_MA_ARTICULOS.B,STK_MA_ARTICULOS."));
     EXPECT_EQ(f.Reemplazar(q("Aa"), q("a"), q("x")), q("Ax"));
     EXPECT_EQ(f.Reemplazar(q("abc"), QString(), q("x")), q("abc")); // nothing sought
     // In statements the sought text is found in any case.
     EXPECT_EQ(f.ReemplazarTexto(q("select * from v_ma_articulos a, V_MA_ARTICULOS"),
-                                q("V_MA_ARTICULOS"), q("VT_MA_ARTICULOS")),
-              q("select * from VT_MA_ARTICULOS a, VT_MA_ARTICULOS"));
+                  q("V_MA_ARTICULOS"), q("VT_MA_ARTICULOS")),
+        q("select * from VT_MA_ARTICULOS a, VT_MA_ARTICULOS"));
     EXPECT_EQ(f.ReemplazarTexto(q("x"), QString(), q("y")), q("x"));
 }
 
 TEST(Funciones, ContarPalabrasSeparatesAtAnyRunOfWhiteSpace)
 {
-    struct Caso { const char *texto; int palabras; };
+    struct Caso
+    {
+        const char *texto;
+        int palabras;
+    };
     const Caso casos[] = {
-        {"", 0},           {"   ", 0},          {"LEN", 1},        {"  LEN  ", 1},
-        {"a b", 2},        {"a    b", 2},       {"a\tb", 2},       {"\ta\t\tb\t", 2},
-        {"a\r\nb\nc", 3},  {"SELECT TOP 5 * FROM T", 6},
+        { "", 0 },
+        { "   ", 0 },
+        { "LEN", 1 },
+        { "  LEN  ", 1 },
+        { "a b", 2 },
+        { "a    b", 2 },
+        { "a\tb", 2 },
+        { "\ta\t\tb\t", 2 },
+        { "a\r\nb\nc", 3 },
+        { "SELECT TOP 5 * FROM T", 6 },
     };
     Funciones f;
     for (const Caso &c : casos)
@@ -117,11 +158,19 @@ TEST(Funciones, ContarPalabrasSeparatesAtAnyRunOfWhiteSpace)
 
 TEST(Funciones, AgregarBarraEndsInExactlyOneSlash)
 {
-    struct Caso { const char *ruta; const char *esperado; };
+    struct Caso
+    {
+        const char *ruta;
+        const char *esperado;
+    };
     const Caso casos[] = {
-        {"/opt/terlamo", "/opt/terlamo/"}, {"/opt/terlamo/", "/opt/terlamo/"},
-        {"/opt/terlamo///", "/opt/terlamo/"}, {"IMAGENES\\", "IMAGENES/"},
-        {"/", "/"}, {"", ""}, {"datos", "datos/"},
+        { "/opt/terlamo", "/opt/terlamo/" },
+        { "/opt/terlamo/", "/opt/terlamo/" },
+        { "/opt/terlamo///", "/opt/terlamo/" },
+        { "IMAGENES\\", "IMAGENES/" },
+        { "/", "/" },
+        { "", "" },
+        { "datos", "datos/" },
     };
     Funciones f;
     for (const Caso &c : casos)
@@ -130,15 +179,18 @@ TEST(Funciones, AgregarBarraEndsInExactlyOneSlash)
 
 TEST(Funciones, PartesRutaSplitsFolderNameAndExtension)
 {
-    struct Caso { const char *ruta, *carpeta, *archivo, *extension, *nombre; };
+    struct Caso
+    {
+        const char *ruta, *carpeta, *archivo, *extension, *nombre;
+    };
     const Caso casos[] = {
-        {"/home/u/Fotos/Logo.JPG", "/home/u/Fotos/", "Logo.JPG", "JPG", "Logo"},
-        {"/tmp/a.b.tar.gz", "/tmp/", "a.b.tar.gz", "gz", "a.b.tar"},
-        {"/tmp/sinextension", "/tmp/", "sinextension", "", "sinextension"},
-        {"foto.png", "", "foto.png", "png", "foto"},
-        {"/tmp/.oculto", "/tmp/", ".oculto", "", ".oculto"},
-        {"/tmp/final.", "/tmp/", "final.", "", "final"},
-        {"/tmp/carpeta/", "/tmp/carpeta/", "", "", ""},
+        { "/home/u/Fotos/Logo.JPG", "/home/u/Fotos/", "Logo.JPG", "JPG", "Logo" },
+        { "/tmp/a.b.tar.gz", "/tmp/", "a.b.tar.gz", "gz", "a.b.tar" },
+        { "/tmp/sinextension", "/tmp/", "sinextension", "", "sinextension" },
+        { "foto.png", "", "foto.png", "png", "foto" },
+        { "/tmp/.oculto", "/tmp/", ".oculto", "", ".oculto" },
+        { "/tmp/final.", "/tmp/", "final.", "", "final" },
+        { "/tmp/carpeta/", "/tmp/carpeta/", "", "", "" },
     };
     Funciones f;
     for (const Caso &c : casos) {
@@ -163,7 +215,7 @@ TEST(Funciones, CleaningTexts)
     EXPECT_EQ(f.LimpiarTexto(q("0")), q("0"));
     // Line breaks inside a message body survive.
     EXPECT_EQ(f.LimpiarTexto(q("Hola\r\nAdjunto el\tcomprobante\r\n")),
-              q("Hola\r\nAdjunto el\tcomprobante"));
+        q("Hola\r\nAdjunto el\tcomprobante"));
 
     EXPECT_EQ(f.NormalizarTexto(q("  Aduana   de\t Buenos  Aires ")), q("Aduana de Buenos Aires"));
     EXPECT_EQ(f.NormalizarTexto(q("   ")), QString());
@@ -179,7 +231,7 @@ TEST(Funciones, CleaningTexts)
 TEST(Funciones, EstaEnListaComparesWholeTextsWithCase)
 {
     Funciones f;
-    const QStringList lista = {q("RMC"), q("OC"), q("FCC"), q("NCCP")};
+    const QStringList lista = { q("RMC"), q("OC"), q("FCC"), q("NCCP") };
     EXPECT_TRUE(f.EstaEnLista(q("OC"), lista));
     EXPECT_TRUE(f.EstaEnLista(q("NCCP"), lista));
     EXPECT_FALSE(f.EstaEnLista(q("oc"), lista));
@@ -198,21 +250,48 @@ TEST(Funciones, ValorATextoGivesNullAsEmptyText)
     EXPECT_EQ(f.ValorATexto(rt::Variant(42)), q("42"));
     EXPECT_EQ(f.ValorATexto(rt::Variant(12.5)), q("12,5"));
     EXPECT_EQ(f.ValorATexto(rt::Variant(rt::Currency::fromRaw(-12345))), q("-1,2345"));
-    EXPECT_EQ(f.ValorATexto(rt::Variant(rt::OleDate::fromDate(QDate(2024, 3, 5)))), q("05/03/2024"));
+    EXPECT_EQ(
+        f.ValorATexto(rt::Variant(rt::OleDate::fromDate(QDate(2024, 3, 5)))), q("05/03/2024"));
+
+    // A field, or a reference to one, is read through its Value().
+    struct Campo
+    {
+        rt::Variant v;
+        rt::Variant Value() const { return v; }
+    };
+    EXPECT_EQ(f.ValorATexto(Campo { rt::Variant::null() }), QString());
+    EXPECT_EQ(f.ValorATexto(Campo { rt::Variant(q("FC")) }), q("FC"));
+    EXPECT_EQ(f.ValorATexto(std::make_shared<Campo>(Campo { rt::Variant(7) })), q("7"));
+    EXPECT_EQ(f.ValorATexto(std::shared_ptr<Campo>()), QString());
 }
 
 TEST(Funciones, TextoAMonedaReadsRegionalNumbersToFourDecimals)
 {
-    struct Caso { const char *texto; std::int64_t raw; };
+    struct Caso
+    {
+        const char *texto;
+        std::int64_t raw;
+    };
     // Argentina: "," decimal, "." groups.
     const Caso argentina[] = {
-        {"12,5", 125000},       {"1.234,56", 12345600}, {"1.500", 15000000},
-        {"-3,25", -32500},      {"  7  ", 70000},       {"0,00005", 0},
-        {"0,00015", 2},         {"$ 10,5", 105000},     {"", 0},
-        {"abc", 0},             {"12abc", 0},           {"1.2.3,4,5", 0},
+        { "12,5", 125000 },
+        { "1.234,56", 12345600 },
+        { "1.500", 15000000 },
+        { "-3,25", -32500 },
+        { "  7  ", 70000 },
+        { "0,00005", 0 },
+        { "0,00015", 2 },
+        { "$ 10,5", 105000 },
+        { "", 0 },
+        { "abc", 0 },
+        { "12abc", 0 },
+        { "1.2.3,4,5", 0 },
         // A point that cannot group thousands is a decimal point (built-in width lines).
-        {"1529.188", 15291880}, {"659.4944", 6594944},   {"12.5", 125000},
-        {"1,5E3", 15000000},    {"99999999999999999999", 0},
+        { "1529.188", 15291880 },
+        { "659.4944", 6594944 },
+        { "12.5", 125000 },
+        { "1,5E3", 15000000 },
+        { "99999999999999999999", 0 },
     };
     {
         rt::ScopedRegional r(rt::RegionalSettings::argentina());
@@ -221,9 +300,14 @@ TEST(Funciones, TextoAMonedaReadsRegionalNumbersToFourDecimals)
             EXPECT_EQ(f.TextoAMoneda(q(c.texto)).raw(), c.raw) << "AR " << c.texto;
     }
     const Caso eeuu[] = {
-        {"12.5", 125000},       {"1,234.56", 12345600}, {"1,500", 15000000},
-        {"-3.25", -32500},      {"1529.188", 15291880}, {"12,5", 125000},
-        {"", 0},                {"x1", 0},
+        { "12.5", 125000 },
+        { "1,234.56", 12345600 },
+        { "1,500", 15000000 },
+        { "-3.25", -32500 },
+        { "1529.188", 15291880 },
+        { "12,5", 125000 },
+        { "", 0 },
+        { "x1", 0 },
     };
     {
         rt::ScopedRegional r(rt::RegionalSettings::unitedStates());
@@ -235,16 +319,32 @@ TEST(Funciones, TextoAMonedaReadsRegionalNumbersToFourDecimals)
 
 TEST(Funciones, TextoAEnteroReadsTheLeadingNumberTruncated)
 {
-    struct Caso { const char *texto; int valor; };
+    struct Caso
+    {
+        const char *texto;
+        int valor;
+    };
     const Caso casos[] = {
-        {"12", 12},     {" 1 2 3", 123}, {"2.7", 2},     {"-2.7", -2},   {"3abc", 3},
-        {"abc", 0},     {"", 0},         {"+5", 5},      {"1e3", 1000},  {"7e", 7},
-        {"1,5", 1},     {".9", 0},       {"-", 0},       {"4.", 4},      {"2147483647", 2147483647},
+        { "12", 12 },
+        { " 1 2 3", 123 },
+        { "2.7", 2 },
+        { "-2.7", -2 },
+        { "3abc", 3 },
+        { "abc", 0 },
+        { "", 0 },
+        { "+5", 5 },
+        { "1e3", 1000 },
+        { "7e", 7 },
+        { "1,5", 1 },
+        { ".9", 0 },
+        { "-", 0 },
+        { "4.", 4 },
+        { "2147483647", 2147483647 },
     };
     Funciones f;
     for (const Caso &c : casos)
         EXPECT_EQ(f.TextoAEntero(q(c.texto)), c.valor) << c.texto;
-    for (const char *grande : {"2147483648", "-1e12", "1e400"}) {
+    for (const char *grande : { "2147483648", "-1e12", "1e400" }) {
         try {
             (void)f.TextoAEntero(q(grande));
             ADD_FAILURE() << "no overflow for " << grande;
@@ -256,18 +356,22 @@ TEST(Funciones, TextoAEnteroReadsTheLeadingNumberTruncated)
 
 TEST(Funciones, FechaAFormulaWritesTheFormulaDateLiteral)
 {
-    struct Caso { const char *fecha; const char *esperado; };
+    struct Caso
+    {
+        const char *fecha;
+        const char *esperado;
+    };
     const Caso argentina[] = {
-        {"05/03/2024", "Date(2024,03,05)"},
-        {"5/3/24", "Date(2024,03,05)"},
-        {"31-12-1999", "Date(1999,12,31)"},
-        {"2024-03-05", "Date(2024,03,05)"},
-        {"  01/01/2000  ", "Date(2000,01,01)"},
-        {"05/03/2024 10:30", "Date(2024,03,05)"},
-        {"31/02/2024", "31/02/2024"}, // not a date: unchanged
-        {"hoy", "hoy"},
-        {"10:30", "10:30"},           // a time alone is not a date
-        {"", ""},
+        { "05/03/2024", "Date(2024,03,05)" },
+        { "5/3/24", "Date(2024,03,05)" },
+        { "31-12-1999", "Date(1999,12,31)" },
+        { "2024-03-05", "Date(2024,03,05)" },
+        { "  01/01/2000  ", "Date(2000,01,01)" },
+        { "05/03/2024 10:30", "Date(2024,03,05)" },
+        { "31/02/2024", "31/02/2024" }, // not a date: unchanged
+        { "hoy", "hoy" },
+        { "10:30", "10:30" }, // a time alone is not a date
+        { "", "" },
     };
     Funciones f;
     {
