@@ -1,0 +1,50 @@
+// The embedded engine: databases of a mapped server are SQLite files <folder>/<database>.sqlite;
+// statements arrive in the server dialect and are translated on the way.
+#pragma once
+
+#include "platform/ado/provider.h"
+
+#include <memory>
+
+namespace ado::detail {
+
+struct SqliteHandle;
+
+class SqliteProvider : public Provider
+{
+public:
+    // Opens <folder>/<database>.sqlite (an in-memory database when `database` is empty).
+    SqliteProvider(const QString &folder, const QString &database);
+    ~SqliteProvider() override;
+
+    void close() override;
+    void drop() override;
+    std::unique_ptr<Cursor> execute(const QString &text, long &affected,
+                                    int timeoutSeconds) override;
+    long executeBound(const QString &sql, const std::vector<BoundValue> &values) override;
+    std::unique_ptr<Cursor> queryBound(const QString &sql,
+                                       const std::vector<BoundValue> &values) override;
+    void beginTrans() override;
+    void commitTrans() override;
+    void rollbackTrans() override;
+    bool inTransaction() override;
+    QString defaultDatabase() const override { return m_database; }
+    void setDefaultDatabase(const QString &name) override;
+    QList<TableRow> tables() override;
+    QList<ColumnRow> columnsOf(const QString &table) override;
+    QStringList primaryKey(const QString &table) override;
+    bool isSqlite() const override { return true; }
+    QString errorSource() const override;
+
+private:
+    void ensureAlive() const;
+    void openFile(const QString &database);
+    void runPlain(const char *sql);
+
+    std::shared_ptr<SqliteHandle> m_h;
+    QString m_folder;
+    QString m_database;
+    int m_nesting = 0; // BEGIN TRANSACTION inside an open transaction
+};
+
+} // namespace ado::detail
