@@ -61,7 +61,8 @@ QString cuit(Rng &rng, int prefix)
     static const int weights[10] = {5, 4, 3, 2, 7, 6, 5, 4, 3, 2};
     for (;;) {
         const QString digits = QString::number(prefix)
-                               + QString::number(rng.between(10000000, 39999999));
+                               + QString::number(prefix >= 30 ? rng.between(50000000, 71999999)
+                                                               : rng.between(10000000, 45999999));
         int sum = 0;
         for (int i = 0; i < 10; ++i)
             sum += digits.at(i).digitValue() * weights[i];
@@ -231,11 +232,11 @@ Counts fillMainDatabase(SqliteFile &db, const Options &options)
         Insert insert(db, QStringLiteral("INSERT INTO TA_UNIDADNEGOCIO VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         insert.row({fixedCode("1", 4), text("CASA CENTRAL"), text("FERRETERÍA INDUSTRIAL DEL PLATA S.A."),
                     companyTaxNumber, text("AV. SAN MARTÍN 1450"), text("ROSARIO"), text("0001"),
-                    qint64(1), QString()});
-        insert.row({fixedCode("2", 4), text("SUCURSAL NORTE"), QString(), QString(),
-                    text("BV. RONDEAU 3120"), text("ROSARIO"), text("0002"), qint64(1), QString()});
-        insert.row({fixedCode("3", 4), text("DEPÓSITO SUR"), QString(), QString(),
-                    text("AV. OVIDIO LAGOS 5800"), text("ROSARIO"), text("0003"), qint64(0), QString()});
+                    qint64(1), Value()});
+        insert.row({fixedCode("2", 4), text("SUCURSAL NORTE"), Value(), Value(),
+                    text("BV. RONDEAU 3120"), text("ROSARIO"), text("0002"), qint64(1), Value()});
+        insert.row({fixedCode("3", 4), text("DEPÓSITO SUR"), Value(), Value(),
+                    text("AV. OVIDIO LAGOS 5800"), text("ROSARIO"), text("0003"), qint64(0), Value()});
     }
 
     // Voucher types.
@@ -339,6 +340,8 @@ Counts fillMainDatabase(SqliteFile &db, const Options &options)
             }
         };
         const QStringList societies = {"S.A.", "S.R.L.", "S.A.I.C.", "S.H.", "S.A.S."};
+        const QStringList clientActivities = {"CONSTRUCTORA", "INSTALACIONES", "TALLERES",
+                                              "CARPINTERIA", "ESTUDIO", "MANTENIMIENTO"};
         for (int i = 0; i < kSuppliers; ++i) {
             const QString name = uniqueName([&] {
                 const QString surname = rng.pick(catalog::surnames());
@@ -375,8 +378,8 @@ Counts fillMainDatabase(SqliteFile &db, const Options &options)
             const QString name = uniqueName([&] {
                 if (person)
                     return words({rng.pick(catalog::surnames()) + QLatin1Char(','),
-                                  rng.pick(catalog::firstNames()), rng.pick(catalog::firstNames())});
-                return words({QStringLiteral("CONSTRUCTORA"), rng.pick(catalog::surnames()),
+                                  rng.pick(catalog::firstNames())});
+                return words({rng.pick(clientActivities), rng.pick(catalog::surnames()),
                               rng.pick(societies)});
             });
             const auto &place = catalog::places().at(int(rng.below(catalog::places().size())));
