@@ -199,23 +199,28 @@ std::optional<Decimal> numberOf(const Variant &v)
     case VarType::Byte:
     case VarType::LongLong:
         return fromPlainText(QString::number(v.toLongLong()));
-    case VarType::Boolean: return fromPlainText(v.toBool() ? QStringLiteral("-1") : QStringLiteral("0"));
-    case VarType::Currency: return fromCurrency(v.toCurrency());
+    case VarType::Boolean:
+        return fromPlainText(v.toBool() ? QStringLiteral("-1") : QStringLiteral("0"));
+    case VarType::Currency:
+        return fromCurrency(v.toCurrency());
     case VarType::Decimal: {
         QString t = v.toString();
         t.replace(regional().decimalSign, QLatin1Char('.'));
         return fromPlainText(t);
     }
-    case VarType::Single: return fromDouble(v.toDouble(), 7);
+    case VarType::Single:
+        return fromDouble(v.toDouble(), 7);
     case VarType::Double:
-    case VarType::Date: return fromDouble(v.toDouble(), 15);
+    case VarType::Date:
+        return fromDouble(v.toDouble(), 15);
     case VarType::String: {
         const auto d = parseNumber(v.toString());
         if (!d)
             return std::nullopt;
         return fromDouble(*d, 15);
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -236,24 +241,24 @@ std::vector<NumToken> tokenizeNumber(const QString &section)
         if (c == QLatin1Char('"')) {
             const qsizetype close = section.indexOf(QLatin1Char('"'), i + 1);
             const qsizetype end = close < 0 ? section.size() : close;
-            out.push_back({NumToken::Literal, section.mid(i + 1, end - i - 1)});
+            out.push_back({ NumToken::Literal, section.mid(i + 1, end - i - 1) });
             i = end;
         } else if (c == QLatin1Char('\\')) {
             if (i + 1 < section.size())
-                out.push_back({NumToken::Literal, QString(section[++i])});
+                out.push_back({ NumToken::Literal, QString(section[++i]) });
         } else if (c == QLatin1Char('0')) {
-            out.push_back({NumToken::Zero, {}});
+            out.push_back({ NumToken::Zero, {} });
         } else if (c == QLatin1Char('#')) {
-            out.push_back({NumToken::Hash, {}});
+            out.push_back({ NumToken::Hash, {} });
         } else if (c == QLatin1Char('.') && !point) {
             point = true;
-            out.push_back({NumToken::Point, {}});
+            out.push_back({ NumToken::Point, {} });
         } else if (c == QLatin1Char(',')) {
-            out.push_back({NumToken::Comma, {}});
+            out.push_back({ NumToken::Comma, {} });
         } else if (c == QLatin1Char('%')) {
-            out.push_back({NumToken::Percent, QStringLiteral("%")});
+            out.push_back({ NumToken::Percent, QStringLiteral("%") });
         } else {
-            out.push_back({NumToken::Literal, QString(c)});
+            out.push_back({ NumToken::Literal, QString(c) });
         }
     }
     return out;
@@ -368,7 +373,9 @@ QString formatNumberSection(Decimal value, const QString &section, bool minus)
             continue;
         }
         switch (t.kind) {
-        case NumToken::Point: out += r.decimalSign; break;
+        case NumToken::Point:
+            out += r.decimalSign;
+            break;
         case NumToken::Zero:
         case NumToken::Hash:
             if (i > pointAt) {
@@ -377,9 +384,12 @@ QString formatNumberSection(Decimal value, const QString &section, bool minus)
                 ++j;
             }
             break;
-        case NumToken::Comma: break;
+        case NumToken::Comma:
+            break;
         case NumToken::Literal:
-        case NumToken::Percent: out += t.text; break;
+        case NumToken::Percent:
+            out += t.text;
+            break;
         }
     }
     if (!intWritten)
@@ -418,8 +428,8 @@ QString formatDatePattern(const OleDate &value, const QString &section)
 
     // A 12-hour clock when the section asks for a morning/afternoon marker.
     const QString lower = section.toLower();
-    const bool twelve = lower.contains(QLatin1String("am/pm")) || lower.contains(QLatin1String("a/p"))
-        || lower.contains(QLatin1String("ampm"));
+    const bool twelve = lower.contains(QLatin1String("am/pm"))
+        || lower.contains(QLatin1String("a/p")) || lower.contains(QLatin1String("ampm"));
 
     QString out;
     bool afterHour = false;
@@ -515,15 +525,18 @@ QString formatDatePattern(const OleDate &value, const QString &section)
         } else if (lc == QLatin1Char('c')) {
             out += formatDate(value);
             afterHour = false;
-        } else if (lc == QLatin1Char('a') && section.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+        } else if (lc == QLatin1Char('a')
+            && section.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
             const bool pm = time.hour() >= 12;
             out += section.mid(i + (pm ? 3 : 0), 2);
             i += 4;
-        } else if (lc == QLatin1Char('a') && section.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
+        } else if (lc == QLatin1Char('a')
+            && section.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
             const bool pm = time.hour() >= 12;
             out += section[i + (pm ? 2 : 0)];
             i += 2;
-        } else if (lc == QLatin1Char('a') && section.mid(i, 4).compare(QLatin1String("ampm"), Qt::CaseInsensitive) == 0) {
+        } else if (lc == QLatin1Char('a')
+            && section.mid(i, 4).compare(QLatin1String("ampm"), Qt::CaseInsensitive) == 0) {
             out += time.hour() >= 12 ? locale.pmText() : locale.amText();
             i += 3;
         } else {
@@ -536,7 +549,8 @@ QString formatDatePattern(const OleDate &value, const QString &section)
 std::optional<OleDate> dateOf(const Variant &v)
 {
     switch (v.type()) {
-    case VarType::Date: return v.toDate();
+    case VarType::Date:
+        return v.toDate();
     case VarType::String: {
         if (const auto d = parseDate(v.toString()))
             return d;
@@ -561,7 +575,7 @@ QString Format(const Variant &value, const QString &pattern)
     const PatternKind kind = kindOf(pattern);
     if (value.isNull()) {
         if (kind.digits && sections.size() >= 4)
-            return formatNumberSection(Decimal{}, sections[3], false);
+            return formatNumberSection(Decimal {}, sections[3], false);
         return QString();
     }
     if (value.isEmpty())

@@ -13,7 +13,10 @@ namespace rt {
 
 namespace {
 
-[[noreturn]] void invalidCall() { throw ErrorVB(err::InvalidCall); }
+[[noreturn]] void invalidCall()
+{
+    throw ErrorVB(err::InvalidCall);
+}
 
 Qt::CaseSensitivity cs(Compare c)
 {
@@ -37,7 +40,7 @@ DayTime split(const OleDate &d)
     const QDate date = d.date();
     if (!date.isValid())
         throw ErrorVB(err::Overflow);
-    return {kEpoch.daysTo(date), d.time().msecsSinceStartOfDay() / 1000};
+    return { kEpoch.daysTo(date), d.time().msecsSinceStartOfDay() / 1000 };
 }
 
 // Whole-day serial with the time added as a fraction on the epoch's far side rules.
@@ -144,7 +147,7 @@ int InStrRev(const QString &s, const QString &find, int start, Compare compare)
 }
 
 QString Replace(const QString &s, const QString &find, const QString &replacement, int start,
-                int count, Compare compare)
+    int count, Compare compare)
 {
     if (start < 1 || count < -1)
         invalidCall();
@@ -358,11 +361,16 @@ bool inRanges(const LikeToken &t, QChar c, bool text)
 bool matchOne(const LikeToken &t, QChar c, bool text)
 {
     switch (t.kind) {
-    case LikeToken::Literal: return fold(c, text) == t.c;
-    case LikeToken::Any: return true;
-    case LikeToken::Digit: return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    case LikeToken::Set: return inRanges(t, c, text) != t.negated;
-    case LikeToken::Star: return false;
+    case LikeToken::Literal:
+        return fold(c, text) == t.c;
+    case LikeToken::Any:
+        return true;
+    case LikeToken::Digit:
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    case LikeToken::Set:
+        return inRanges(t, c, text) != t.negated;
+    case LikeToken::Star:
+        return false;
     }
     return false;
 }
@@ -470,12 +478,16 @@ double Val(const QString &s)
 bool IsNumeric(const Variant &v)
 {
     switch (v.type()) {
-    case VarType::Empty: return true;
+    case VarType::Empty:
+        return true;
     case VarType::Null:
     case VarType::Date:
-    case VarType::Bytes: return false;
-    case VarType::String: return parseNumber(v.toString()).has_value();
-    default: return v.isNumber();
+    case VarType::Bytes:
+        return false;
+    case VarType::String:
+        return parseNumber(v.toString()).has_value();
+    default:
+        return v.isNumber();
     }
 }
 

@@ -16,7 +16,7 @@ enum class Compare { Binary = 0, Text = 1 };
 // ---- text -------------------------------------------------------------------------------
 
 int Len(const QString &s);
-QString Left(const QString &s, int length);  // length < 0: error 5
+QString Left(const QString &s, int length); // length < 0: error 5
 QString Right(const QString &s, int length); // length < 0: error 5
 // From `start` to the end / `length` characters from `start`. A start past the end gives "";
 // start < 1 or length < 0: error 5.
@@ -29,13 +29,13 @@ int InStr(const QString &s, const QString &find, Compare compare = Compare::Bina
 int InStr(int start, const QString &s, const QString &find, Compare compare = Compare::Binary);
 // Last position of `find` ending at or before `start` (-1: the end of `s`), 0 when absent.
 // start == 0 or start < -1: error 5; start > Len(s) gives 0.
-int InStrRev(const QString &s, const QString &find, int start = -1,
-             Compare compare = Compare::Binary);
+int InStrRev(
+    const QString &s, const QString &find, int start = -1, Compare compare = Compare::Binary);
 
 // Replaces occurrences of `find` in `s` from `start` on; the result begins at `start` (the
 // text before it is dropped). count -1 replaces all. start < 1 or count < -1: error 5.
 QString Replace(const QString &s, const QString &find, const QString &replacement, int start = 1,
-                int count = -1, Compare compare = Compare::Binary);
+    int count = -1, Compare compare = Compare::Binary);
 
 QString UCase(const QString &s);
 QString LCase(const QString &s);
@@ -44,9 +44,9 @@ QString Trim(const QString &s);
 QString LTrim(const QString &s);
 QString RTrim(const QString &s);
 
-QString Space(int count);                       // count < 0: error 5
-QString StringOf(int count, QChar c);           // count < 0: error 5
-QString StringOf(int count, const QString &s);  // first character of s; empty s: error 5
+QString Space(int count); // count < 0: error 5
+QString StringOf(int count, QChar c); // count < 0: error 5
+QString StringOf(int count, const QString &s); // first character of s; empty s: error 5
 
 // -1, 0 or 1.
 int StrComp(const QString &a, const QString &b, Compare compare = Compare::Binary);
@@ -57,7 +57,7 @@ bool textEquals(const QString &a, const QString &b);
 // `s` whole; `limit` caps the number of pieces (the last keeps the rest; 0 gives none;
 // -1 no cap; below -1: error 5).
 QStringList Split(const QString &s, const QString &delimiter = QStringLiteral(" "), int limit = -1,
-                  Compare compare = Compare::Binary);
+    Compare compare = Compare::Binary);
 QString Join(const QStringList &parts, const QString &delimiter = QStringLiteral(" "));
 
 // Character of a Windows-1252 code (0..255, else error 5) and the code of the first character

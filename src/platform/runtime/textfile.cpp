@@ -16,9 +16,38 @@ namespace {
 
 // Windows-1252 characters of the bytes 0x80..0x9F (0 where the code page has none).
 constexpr char16_t kHigh[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+    0x20AC,
+    0,
+    0x201A,
+    0x0192,
+    0x201E,
+    0x2026,
+    0x2020,
+    0x2021,
+    0x02C6,
+    0x2030,
+    0x0160,
+    0x2039,
+    0x0152,
+    0,
+    0x017D,
+    0,
+    0,
+    0x2018,
+    0x2019,
+    0x201C,
+    0x201D,
+    0x2022,
+    0x2013,
+    0x2014,
+    0x02DC,
+    0x2122,
+    0x0161,
+    0x203A,
+    0x0153,
+    0,
+    0x017E,
+    0x0178,
 };
 
 char encodeOne(char32_t u)
@@ -47,16 +76,26 @@ QByteArray pathBytes(const QString &path)
         n = parent.isDir() ? err::FileNotFound : err::PathNotFound;
         break;
     }
-    case ENOTDIR: n = err::PathNotFound; break;
+    case ENOTDIR:
+        n = err::PathNotFound;
+        break;
     case EACCES:
     case EPERM:
     case EROFS:
-    case ETXTBSY: n = err::PermissionDenied; break;
+    case ETXTBSY:
+        n = err::PermissionDenied;
+        break;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: n = err::DiskFull; break;
-    case EIO: n = err::DeviceIO; break;
-    default: n = err::PathFileAccess; break;
+    case EFBIG:
+        n = err::DiskFull;
+        break;
+    case EIO:
+        n = err::DeviceIO;
+        break;
+    default:
+        n = err::PathFileAccess;
+        break;
     }
     throw ErrorVB(n);
 }

@@ -39,7 +39,7 @@ public:
     TextWriter(const TextWriter &) = delete;
     TextWriter &operator=(const TextWriter &) = delete;
 
-    void write(const QString &text);     // no line end
+    void write(const QString &text); // no line end
     void writeLine(const QString &line); // followed by CR LF
     void close();
     bool isOpen() const { return m_fd >= 0; }

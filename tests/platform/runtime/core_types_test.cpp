@@ -40,13 +40,13 @@ TEST(Variant, NullAndBadTextRaise)
     const Variant null = Variant::null();
     const Variant abc(S("abc"));
     const std::vector<std::pair<const char *, std::function<void(const Variant &)>>> conversions = {
-        {"toString", [](const Variant &v) { v.toString(); }},
-        {"toDouble", [](const Variant &v) { v.toDouble(); }},
-        {"toLong", [](const Variant &v) { v.toLong(); }},
-        {"toInteger", [](const Variant &v) { v.toInteger(); }},
-        {"toCurrency", [](const Variant &v) { v.toCurrency(); }},
-        {"toBool", [](const Variant &v) { v.toBool(); }},
-        {"toDate", [](const Variant &v) { v.toDate(); }},
+        { "toString", [](const Variant &v) { v.toString(); } },
+        { "toDouble", [](const Variant &v) { v.toDouble(); } },
+        { "toLong", [](const Variant &v) { v.toLong(); } },
+        { "toInteger", [](const Variant &v) { v.toInteger(); } },
+        { "toCurrency", [](const Variant &v) { v.toCurrency(); } },
+        { "toBool", [](const Variant &v) { v.toBool(); } },
+        { "toDate", [](const Variant &v) { v.toDate(); } },
     };
     for (const auto &[name, convert] : conversions) {
         EXPECT_EQ(errorOf([&] { convert(null); }), 94) << name;
@@ -60,16 +60,16 @@ TEST(Variant, NullAndBadTextRaise)
 TEST(Variant, OverflowRaisesSix)
 {
     const std::vector<std::pair<const char *, std::function<void()>>> cases = {
-        {"int16", [] { Variant(40000).toInteger(); }},
-        {"int16 neg", [] { Variant(-32769).toInteger(); }},
-        {"int32", [] { Variant(3e9).toLong(); }},
-        {"int32 text", [] { Variant(S("99999999999")).toLong(); }},
-        {"int64", [] { Variant(1e19).toLongLong(); }},
-        {"nan", [] { Variant(std::numeric_limits<double>::quiet_NaN()).toLong(); }},
-        {"currency", [] { Variant(1e300).toCurrency(); }},
-        {"currency int", [] { Variant(static_cast<long long>(INT64_MAX)).toCurrency(); }},
-        {"date", [] { Variant(1e10).toDate(); }},
-        {"date low", [] { Variant(-700000.0).toDate(); }},
+        { "int16", [] { Variant(40000).toInteger(); } },
+        { "int16 neg", [] { Variant(-32769).toInteger(); } },
+        { "int32", [] { Variant(3e9).toLong(); } },
+        { "int32 text", [] { Variant(S("99999999999")).toLong(); } },
+        { "int64", [] { Variant(1e19).toLongLong(); } },
+        { "nan", [] { Variant(std::numeric_limits<double>::quiet_NaN()).toLong(); } },
+        { "currency", [] { Variant(1e300).toCurrency(); } },
+        { "currency int", [] { Variant(static_cast<long long>(INT64_MAX)).toCurrency(); } },
+        { "date", [] { Variant(1e10).toDate(); } },
+        { "date low", [] { Variant(-700000.0).toDate(); } },
     };
     for (const auto &[name, f] : cases)
         EXPECT_EQ(errorOf(f), 6) << name;
@@ -81,13 +81,26 @@ TEST(Variant, OverflowRaisesSix)
 
 TEST(Variant, IntegerConversionRoundsHalfToEven)
 {
-    struct Case { Variant v; std::int32_t want; };
+    struct Case
+    {
+        Variant v;
+        std::int32_t want;
+    };
     const Case cases[] = {
-        {Variant(0.5), 0},   {Variant(1.5), 2},     {Variant(2.5), 2},    {Variant(-2.5), -2},
-        {Variant(-1.5), -2}, {Variant(2.5000001), 3}, {Variant(2.4999), 2}, {Variant(S("2,5")), 2},
-        {Variant(S("3,5")), 4}, {Variant(S(" 7 ")), 7}, {Variant(true), -1}, {Variant(), 0},
-        {Variant(*Currency::parseInvariant(S("2.5"))), 2},
-        {Variant(*Currency::parseInvariant(S("-3.5"))), -4},
+        { Variant(0.5), 0 },
+        { Variant(1.5), 2 },
+        { Variant(2.5), 2 },
+        { Variant(-2.5), -2 },
+        { Variant(-1.5), -2 },
+        { Variant(2.5000001), 3 },
+        { Variant(2.4999), 2 },
+        { Variant(S("2,5")), 2 },
+        { Variant(S("3,5")), 4 },
+        { Variant(S(" 7 ")), 7 },
+        { Variant(true), -1 },
+        { Variant(), 0 },
+        { Variant(*Currency::parseInvariant(S("2.5"))), 2 },
+        { Variant(*Currency::parseInvariant(S("-3.5"))), -4 },
     };
     ScopedRegional ar(RegionalSettings::argentina());
     for (const Case &c : cases)
@@ -120,19 +133,24 @@ TEST(Variant, EmptyIsNotTheEmptyText)
 
 TEST(Variant, TextOfNumbersFollowsTheRegionalProfile)
 {
-    struct Case { Variant v; const char *ar; const char *us; };
+    struct Case
+    {
+        Variant v;
+        const char *ar;
+        const char *us;
+    };
     const Case cases[] = {
-        {Variant(1.5), "1,5", "1.5"},
-        {Variant(-0.25), "-0,25", "-0.25"},
-        {Variant(1e20), "1E+20", "1E+20"},
-        {Variant(1.5e-7), "1,5E-07", "1.5E-07"},
-        {Variant(0.00001), "0,00001", "0.00001"},
-        {Variant(123456789012345.0), "123456789012345", "123456789012345"},
-        {Variant(0.1 + 0.2), "0,3", "0.3"},
-        {Variant(0.1f), "0,1", "0.1"},
-        {Variant(*Currency::parseInvariant(S("1234.5"))), "1234,5", "1234.5"},
-        {Variant::decimal(S("-012.3400")), "-12,34", "-12.34"},
-        {Variant(42), "42", "42"},
+        { Variant(1.5), "1,5", "1.5" },
+        { Variant(-0.25), "-0,25", "-0.25" },
+        { Variant(1e20), "1E+20", "1E+20" },
+        { Variant(1.5e-7), "1,5E-07", "1.5E-07" },
+        { Variant(0.00001), "0,00001", "0.00001" },
+        { Variant(123456789012345.0), "123456789012345", "123456789012345" },
+        { Variant(0.1 + 0.2), "0,3", "0.3" },
+        { Variant(0.1f), "0,1", "0.1" },
+        { Variant(*Currency::parseInvariant(S("1234.5"))), "1234,5", "1234.5" },
+        { Variant::decimal(S("-012.3400")), "-12,34", "-12.34" },
+        { Variant(42), "42", "42" },
     };
     for (const Case &c : cases) {
         {
@@ -164,19 +182,27 @@ TEST(Currency, EdgesOfTheRangeRaiseInsteadOfWrapping)
 
 TEST(OleDate, RoundTripsAcrossTheEpoch)
 {
-    struct Case { QDateTime dt; double serial; };
+    struct Case
+    {
+        QDateTime dt;
+        double serial;
+    };
     const Case cases[] = {
-        {{{1899, 12, 30}, {0, 0}}, 0.0},        {{{1900, 1, 1}, {0, 0}}, 2.0},
-        {{{1899, 12, 30}, {6, 0}}, 0.25},       {{{1899, 12, 29}, {6, 0}}, -1.25},
-        {{{1899, 12, 29}, {18, 0}}, -1.75},     {{{1899, 12, 28}, {0, 0}}, -2.0},
-        {{{2024, 3, 15}, {10, 30}}, 45366.4375}, {{{100, 1, 1}, {0, 0}}, -657434.0},
-        {{{9999, 12, 31}, {12, 0}}, 2958465.5},
+        { { { 1899, 12, 30 }, { 0, 0 } }, 0.0 },
+        { { { 1900, 1, 1 }, { 0, 0 } }, 2.0 },
+        { { { 1899, 12, 30 }, { 6, 0 } }, 0.25 },
+        { { { 1899, 12, 29 }, { 6, 0 } }, -1.25 },
+        { { { 1899, 12, 29 }, { 18, 0 } }, -1.75 },
+        { { { 1899, 12, 28 }, { 0, 0 } }, -2.0 },
+        { { { 2024, 3, 15 }, { 10, 30 } }, 45366.4375 },
+        { { { 100, 1, 1 }, { 0, 0 } }, -657434.0 },
+        { { { 9999, 12, 31 }, { 12, 0 } }, 2958465.5 },
     };
     for (const Case &c : cases) {
         EXPECT_DOUBLE_EQ(OleDate::fromDateTime(c.dt).serial(), c.serial) << c.serial;
         EXPECT_EQ(OleDate(c.serial).toDateTime(), c.dt) << c.serial;
     }
-    const QDateTime t({2024, 2, 29}, {23, 59, 59});
+    const QDateTime t({ 2024, 2, 29 }, { 23, 59, 59 });
     EXPECT_EQ(OleDate::fromDateTime(t).toDateTime(), t);
     EXPECT_EQ(OleDate::fromTime(QTime(12, 0)).serial(), 0.5);
     EXPECT_TRUE(OleDate(0.5).hasTime());
@@ -187,17 +213,17 @@ TEST(OleDate, TimesRoundingToMidnightMoveToTheNextDay)
 {
     // Half a second before midnight, on both sides of the epoch.
     const double halfSecond = 0.5 / 86400.0;
-    EXPECT_EQ(OleDate(2.0 - halfSecond / 2).toDateTime(), QDateTime({1900, 1, 1}, {0, 0}));
-    EXPECT_EQ(OleDate(-1.0 - (1.0 - halfSecond / 2)).toDateTime(),
-              QDateTime({1899, 12, 30}, {0, 0}));
-    EXPECT_EQ(OleDate(-(1.0 - halfSecond / 2)).toDateTime(), QDateTime({1899, 12, 31}, {0, 0}));
+    EXPECT_EQ(OleDate(2.0 - halfSecond / 2).toDateTime(), QDateTime({ 1900, 1, 1 }, { 0, 0 }));
+    EXPECT_EQ(
+        OleDate(-1.0 - (1.0 - halfSecond / 2)).toDateTime(), QDateTime({ 1899, 12, 30 }, { 0, 0 }));
+    EXPECT_EQ(OleDate(-(1.0 - halfSecond / 2)).toDateTime(), QDateTime({ 1899, 12, 31 }, { 0, 0 }));
 }
 
 TEST(OleDate, OutOfRangeSerialsGiveNoDate)
 {
-    for (double s : {1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
-                     std::numeric_limits<double>::infinity(), OleDate::MaxSerial + 1.0,
-                     OleDate::MinSerial - 1.0}) {
+    for (double s : { 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
+             std::numeric_limits<double>::infinity(), OleDate::MaxSerial + 1.0,
+             OleDate::MinSerial - 1.0 }) {
         const OleDate d(s);
         EXPECT_FALSE(d.isValid()) << s;
         EXPECT_FALSE(d.date().isValid()) << s;
@@ -210,26 +236,31 @@ TEST(OleDate, OutOfRangeSerialsGiveNoDate)
 
 TEST(Conversion, NumbersUnderBothProfiles)
 {
-    struct Case { const char *text; std::optional<double> ar; std::optional<double> us; };
+    struct Case
+    {
+        const char *text;
+        std::optional<double> ar;
+        std::optional<double> us;
+    };
     const Case cases[] = {
-        {"1.234,56", 1234.56, std::nullopt},
-        {"1,234.56", std::nullopt, 1234.56},
-        {"1234,5", 1234.5, 12345},
-        {"1234.5", 12345, 1234.5},
-        {" -12,5 ", -12.5, -125},
-        {"12,5-", -12.5, -125},
-        {"(3,5)", -3.5, -35},
-        {"$ 1.000", 1000, 1},
-        {"-$5", -5, -5},
-        {",5", 0.5, std::nullopt},
-        {"1e3", 1000, 1000},
-        {"2,5E-1", 0.25, 2.5},
-        {"", std::nullopt, std::nullopt},
-        {"-", std::nullopt, std::nullopt},
-        {"1,2,3", std::nullopt, 123},
-        {"12abc", std::nullopt, std::nullopt},
-        {"1e", std::nullopt, std::nullopt},
-        {"1e999", std::nullopt, std::nullopt},
+        { "1.234,56", 1234.56, std::nullopt },
+        { "1,234.56", std::nullopt, 1234.56 },
+        { "1234,5", 1234.5, 12345 },
+        { "1234.5", 12345, 1234.5 },
+        { " -12,5 ", -12.5, -125 },
+        { "12,5-", -12.5, -125 },
+        { "(3,5)", -3.5, -35 },
+        { "$ 1.000", 1000, 1 },
+        { "-$5", -5, -5 },
+        { ",5", 0.5, std::nullopt },
+        { "1e3", 1000, 1000 },
+        { "2,5E-1", 0.25, 2.5 },
+        { "", std::nullopt, std::nullopt },
+        { "-", std::nullopt, std::nullopt },
+        { "1,2,3", std::nullopt, 123 },
+        { "12abc", std::nullopt, std::nullopt },
+        { "1e", std::nullopt, std::nullopt },
+        { "1e999", std::nullopt, std::nullopt },
     };
     for (const Case &c : cases) {
         {
@@ -254,27 +285,32 @@ TEST(Conversion, NumbersUnderBothProfiles)
 
 TEST(Conversion, DatesUnderBothProfiles)
 {
-    struct Case { const char *text; QDateTime ar; QDateTime us; };
+    struct Case
+    {
+        const char *text;
+        QDateTime ar;
+        QDateTime us;
+    };
     const QDateTime none;
     const Case cases[] = {
-        {"05/04/2024", {{2024, 4, 5}, {0, 0}}, {{2024, 5, 4}, {0, 0}}},
-        {"5-4-24", {{2024, 4, 5}, {0, 0}}, {{2024, 5, 4}, {0, 0}}},
-        {"5.4.30", {{1930, 4, 5}, {0, 0}}, {{1930, 5, 4}, {0, 0}}},
-        {"1/1/29", {{2029, 1, 1}, {0, 0}}, {{2029, 1, 1}, {0, 0}}},
-        {"2024-03-15", {{2024, 3, 15}, {0, 0}}, {{2024, 3, 15}, {0, 0}}},
-        {"31/12/2024 23:59:58", {{2024, 12, 31}, {23, 59, 58}}, none},
-        {"12/31/2024 8:05", none, {{2024, 12, 31}, {8, 5}}},
-        {"10:30", {{1899, 12, 30}, {10, 30}}, {{1899, 12, 30}, {10, 30}}},
-        {"10:30 PM", {{1899, 12, 30}, {22, 30}}, {{1899, 12, 30}, {22, 30}}},
-        {"12:15 a.m.", {{1899, 12, 30}, {0, 15}}, {{1899, 12, 30}, {0, 15}}},
-        {"01/02/2024 3 pm", {{2024, 2, 1}, {15, 0}}, {{2024, 1, 2}, {15, 0}}},
-        {"13:00 pm", none, none},
-        {"29/02/2023", none, none},
-        {"31/04/2024", none, none},
-        {"25:00", none, none},
-        {"1/2", none, none},
-        {"pm", none, none},
-        {"", none, none},
+        { "05/04/2024", { { 2024, 4, 5 }, { 0, 0 } }, { { 2024, 5, 4 }, { 0, 0 } } },
+        { "5-4-24", { { 2024, 4, 5 }, { 0, 0 } }, { { 2024, 5, 4 }, { 0, 0 } } },
+        { "5.4.30", { { 1930, 4, 5 }, { 0, 0 } }, { { 1930, 5, 4 }, { 0, 0 } } },
+        { "1/1/29", { { 2029, 1, 1 }, { 0, 0 } }, { { 2029, 1, 1 }, { 0, 0 } } },
+        { "2024-03-15", { { 2024, 3, 15 }, { 0, 0 } }, { { 2024, 3, 15 }, { 0, 0 } } },
+        { "31/12/2024 23:59:58", { { 2024, 12, 31 }, { 23, 59, 58 } }, none },
+        { "12/31/2024 8:05", none, { { 2024, 12, 31 }, { 8, 5 } } },
+        { "10:30", { { 1899, 12, 30 }, { 10, 30 } }, { { 1899, 12, 30 }, { 10, 30 } } },
+        { "10:30 PM", { { 1899, 12, 30 }, { 22, 30 } }, { { 1899, 12, 30 }, { 22, 30 } } },
+        { "12:15 a.m.", { { 1899, 12, 30 }, { 0, 15 } }, { { 1899, 12, 30 }, { 0, 15 } } },
+        { "01/02/2024 3 pm", { { 2024, 2, 1 }, { 15, 0 } }, { { 2024, 1, 2 }, { 15, 0 } } },
+        { "13:00 pm", none, none },
+        { "29/02/2023", none, none },
+        { "31/04/2024", none, none },
+        { "25:00", none, none },
+        { "1/2", none, none },
+        { "pm", none, none },
+        { "", none, none },
     };
     for (const Case &c : cases) {
         {
@@ -294,8 +330,8 @@ TEST(Conversion, DefaultDateText)
 {
     ScopedRegional ar(RegionalSettings::argentina());
     EXPECT_EQ(formatDate(OleDate::fromDate(QDate(2024, 3, 5))), S("05/03/2024"));
-    EXPECT_EQ(formatDate(OleDate::fromDateTime(QDateTime({2024, 3, 5}, {9, 4, 3}))),
-              S("05/03/2024 09:04:03"));
+    EXPECT_EQ(formatDate(OleDate::fromDateTime(QDateTime({ 2024, 3, 5 }, { 9, 4, 3 }))),
+        S("05/03/2024 09:04:03"));
     EXPECT_EQ(formatDate(OleDate(0.75)), S("18:00:00"));
     EXPECT_EQ(formatDate(OleDate(0.0)), S("00:00:00")); // day 0: the time alone
     ScopedRegional us(RegionalSettings::unitedStates());
@@ -325,12 +361,17 @@ TEST(StepRunner, RetryRunsTheSameStepAgain)
 
 TEST(StepRunner, IgnoreGoesOnAndOtherAnswersLeave)
 {
-    struct Case { int answer; std::vector<int> ran; bool left; };
+    struct Case
+    {
+        int answer;
+        std::vector<int> ran;
+        bool left;
+    };
     const Case cases[] = {
-        {AnswerIgnore, {1, 2, 3}, false},
-        {3, {1, 2}, true},   // abort
-        {0, {1, 2}, true},
-        {7, {1, 2}, true},
+        { AnswerIgnore, { 1, 2, 3 }, false },
+        { 3, { 1, 2 }, true }, // abort
+        { 0, { 1, 2 }, true },
+        { 7, { 1, 2 }, true },
     };
     for (const Case &c : cases) {
         std::vector<int> ran;

@@ -59,9 +59,9 @@ TEST(TextFiles, AppendCreatesAndWritesCrLfBytes)
     appendLine(path, QString());
     appendLine(path, S("ñ€"));
     EXPECT_EQ(readFile(path), QByteArray("Respondi\xF3\r\n\r\n\xF1\x80\r\n"));
-    EXPECT_EQ(readLines(path), (QStringList{S("Respondió"), QString(), S("ñ€")}));
+    EXPECT_EQ(readLines(path), (QStringList { S("Respondió"), QString(), S("ñ€") }));
 
-    writeLines(path, {S("a"), S("b")});
+    writeLines(path, { S("a"), S("b") });
     EXPECT_EQ(readFile(path), QByteArray("a\r\nb\r\n"));
     writeLines(path, {});
     EXPECT_EQ(readFile(path), QByteArray());
@@ -73,16 +73,20 @@ TEST(TextFiles, AppendCreatesAndWritesCrLfBytes)
 TEST(TextFiles, ReadLinesAcceptsEveryLineEnd)
 {
     QTemporaryDir dir;
-    struct Case { QByteArray bytes; QStringList want; };
+    struct Case
+    {
+        QByteArray bytes;
+        QStringList want;
+    };
     const Case cases[] = {
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},
-        {"a\rb\r", {"a", "b"}},
-        {"a\r\n\r\nb", {"a", "", "b"}},
-        {"a\n\rb", {"a", "", "b"}}, // LF then CR: two ends
-        {"\r\n", {""}},
-        {"", {}},
-        {QByteArray("\xE1\x00z", 3), {QString(QChar(0xE1)) + QChar(0) + QLatin1Char('z')}},
+        { "a\r\nb\r\n", { "a", "b" } },
+        { "a\nb", { "a", "b" } },
+        { "a\rb\r", { "a", "b" } },
+        { "a\r\n\r\nb", { "a", "", "b" } },
+        { "a\n\rb", { "a", "", "b" } }, // LF then CR: two ends
+        { "\r\n", { "" } },
+        { "", {} },
+        { QByteArray("\xE1\x00z", 3), { QString(QChar(0xE1)) + QChar(0) + QLatin1Char('z') } },
     };
     int k = 0;
     for (const Case &c : cases) {
@@ -120,7 +124,7 @@ TEST(TextFiles, FailuresMapToRuntimeErrors)
     EXPECT_EQ(errorOf([&] { readLines(missing); }), 53);
     EXPECT_EQ(errorOf([&] { readLines(noFolder); }), 76);
     EXPECT_EQ(errorOf([&] { appendLine(noFolder, S("x")); }), 76);
-    EXPECT_EQ(errorOf([&] { writeLines(noFolder, {S("x")}); }), 76);
+    EXPECT_EQ(errorOf([&] { writeLines(noFolder, { S("x") }); }), 76);
     EXPECT_EQ(errorOf([&] { readLines(folder); }), 75);
     EXPECT_EQ(errorOf([&] { appendLine(folder, S("x")); }), 75);
     EXPECT_EQ(errorOf([&] { readLines(QString()); }), 75);
@@ -155,16 +159,17 @@ TEST(RecordFiles, RecordsSitAtFixedOffsets)
     f.write(1, "aaaaaaaaaa"); // overwrite in place
     f.close();
 
-    EXPECT_EQ(readFile(path), QByteArray("aaaaaaaaaa") + QByteArray(10, '\0')
-                                  + QByteArray("CCC\0\0\0\0\0\0\0", 10) + "DDDDDDDDDD");
+    EXPECT_EQ(readFile(path),
+        QByteArray("aaaaaaaaaa") + QByteArray(10, '\0') + QByteArray("CCC\0\0\0\0\0\0\0", 10)
+            + "DDDDDDDDDD");
 }
 
 TEST(RecordFiles, PartialTailAndErrors)
 {
     QTemporaryDir dir;
     // 2.5 records: the partial tail does not count, and reads back zero-filled.
-    const QString path = writeFile(dir.filePath(QStringLiteral("consultas.vlx")),
-                                   QByteArray("0123456789abcdefghijKLMNO"));
+    const QString path = writeFile(
+        dir.filePath(QStringLiteral("consultas.vlx")), QByteArray("0123456789abcdefghijKLMNO"));
     RecordFile f(path, 10, RecordFile::Access::ReadOnly);
     EXPECT_EQ(f.recordCount(), 2);
     EXPECT_EQ(f.read(2), QByteArray("abcdefghij"));
@@ -182,9 +187,9 @@ TEST(RecordFiles, PartialTailAndErrors)
 
     EXPECT_EQ(errorOf([&] { RecordFile(dir.filePath(QStringLiteral("x")), 0); }), 59);
     EXPECT_EQ(errorOf([&] {
-                  RecordFile(dir.filePath(QStringLiteral("missing")), 4, RecordFile::Access::ReadOnly);
-              }),
-              53);
+        RecordFile(dir.filePath(QStringLiteral("missing")), 4, RecordFile::Access::ReadOnly);
+    }),
+        53);
     EXPECT_EQ(errorOf([&] { RecordFile(dir.filePath(QStringLiteral("no/dir/x")), 4); }), 76);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing"))));
 }
