@@ -420,9 +420,7 @@ private:
                 if (m_context == Context::Definition) {
                     // Stored definitions must not depend on functions of this program.
                     k.text = QStringLiteral("strftime");
-                    at(open).text = QStringLiteral("('%Y-%m-%d %H:%M:%f','now','localtime'");
-                    at(open).kind = Tok::Raw;
-                    at(close).kind = Tok::Raw;
+                    at(open).post = QStringLiteral("'%Y-%m-%d %H:%M:%f','now','localtime'");
                 } else {
                     k.text = QStringLiteral("getdate");
                 }
@@ -451,7 +449,7 @@ private:
     Token typeLiteral(const QString &type)
     {
         Token k;
-        k.kind = Tok::String;
+        k.kind = Tok::Raw;
         k.text = u'\'' + type + u'\'';
         return k;
     }
@@ -904,6 +902,16 @@ private:
 
             bool compound = false;
             const qsizetype end = selectEnd(i, compound);
+            {
+                // a later member of UNION / EXCEPT / INTERSECT
+                qsizetype p = prevSig(m_t, i);
+                if (p >= 0 && at(p).isWord(u"ALL"))
+                    p = prevSig(m_t, p);
+                if (p >= 0
+                    && (at(p).isWord(u"UNION") || at(p).isWord(u"EXCEPT")
+                        || at(p).isWord(u"INTERSECT")))
+                    compound = true;
+            }
             QString limit;
             if (!percent) {
                 limit = QStringLiteral(" LIMIT ") + count;
@@ -1065,8 +1073,11 @@ private:
         }
         if (w == u"SET")
             return !(m_kind == u"UPDATE" && !m_sawSet);
-        if (w == u"INSERT" || w == u"UPDATE" || w == u"DELETE")
-            return !prevIs(u"ON") && !prevIs(u"FOR") && !prevIs(u"OF");
+        if (w == u"INSERT" || w == u"UPDATE" || w == u"DELETE") {
+            // ON DELETE / ON UPDATE of a foreign key in a definition
+            const bool definition = m_kind == u"CREATE" || m_kind == u"ALTER";
+            return !(definition && (prevIs(u"ON") || prevIs(u"FOR") || prevIs(u"OF")));
+        }
         if (w == u"GO")
             return isGoLine(m_t, i);
         static const QSet<QString> starters = {

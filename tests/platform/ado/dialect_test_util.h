@@ -10,6 +10,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <ostream>
+
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace dialect_test {
 
 class Db
