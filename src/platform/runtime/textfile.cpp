@@ -257,6 +257,18 @@ QStringList readLines(const QString &path)
     return lines;
 }
 
+TextReader::TextReader(const QString &path)
+    : m_lines(readLines(path))
+{
+}
+
+QString TextReader::readLine()
+{
+    if (atEnd())
+        throw ErrorVB(err::InputPastEnd);
+    return m_lines.at(m_next++);
+}
+
 TextWriter::TextWriter(const QString &path, Mode mode)
     : m_path(path)
 {

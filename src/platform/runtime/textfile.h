@@ -49,6 +49,20 @@ private:
     int m_fd = -1;
 };
 
+// A text file read line by line (the same line ends as readLines).
+class TextReader
+{
+public:
+    explicit TextReader(const QString &path);
+    bool atEnd() const { return m_next >= m_lines.size(); }
+    // The next line; error 62 once every line has been read.
+    QString readLine();
+
+private:
+    QStringList m_lines;
+    qsizetype m_next = 0;
+};
+
 // ---- random-access files ----------------------------------------------------------------
 
 // Record n (from 1) of length L sits at byte (n - 1) * L; the number of records is the size

@@ -95,6 +95,23 @@ TEST(TextFiles, ReadLinesAcceptsEveryLineEnd)
     }
 }
 
+TEST(TextFiles, ReaderGivesLinesThenInputPastEnd)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.filePath(QStringLiteral("BASES.TXT")), "uno\r\ndos");
+    TextReader r(path);
+    QStringList got;
+    while (!r.atEnd())
+        got << r.readLine();
+    EXPECT_EQ(got, (QStringList { S("uno"), S("dos") }));
+    EXPECT_EQ(errorOf([&] { r.readLine(); }), 62);
+
+    TextReader empty(writeFile(dir.filePath(QStringLiteral("vacio.txt")), QByteArray()));
+    EXPECT_TRUE(empty.atEnd());
+    EXPECT_EQ(errorOf([&] { empty.readLine(); }), 62);
+    EXPECT_EQ(errorOf([&] { TextReader(dir.filePath(QStringLiteral("no.txt"))); }), 53);
+}
+
 TEST(TextFiles, WriterKeepsTheFileOpen)
 {
     QTemporaryDir dir;
