@@ -2,11 +2,14 @@
 
 #include "platform/runtime/environment.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+
+#include <algorithm>
+#include <ctime>
+#include <optional>
+#include <sys/stat.h>
 
 namespace KoruVal2 {
 
@@ -15,12 +18,57 @@ namespace {
 using Claves = QHash<QString, QString>; // key (folded) -> value
 using Secciones = QHash<QString, Claves>; // section (folded) -> keys
 
+// What identifies one version of a file.
+struct Version
+{
+    dev_t dispositivo = 0;
+    ino_t nodo = 0;
+    off_t tamano = -1;
+    timespec modificado {};
+    timespec cambiado {};
+
+    bool operator==(const Version &o) const
+    {
+        auto igual = [](const timespec &a, const timespec &b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return dispositivo == o.dispositivo && nodo == o.nodo && tamano == o.tamano
+            && igual(modificado, o.modificado) && igual(cambiado, o.cambiado);
+    }
+};
+
 struct Entrada
 {
-    qint64 tamano = -1;
-    QDateTime modificado;
+    Version version;
+    // A file changed shortly before it was read may change again within the same timestamp
+    // tick; such an entry is not trusted and the file is read again.
+    bool asentado = false;
     Secciones secciones;
 };
+
+std::optional<Version> versionDe(const QString &ruta)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(ruta).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    Version v;
+    v.dispositivo = st.st_dev;
+    v.nodo = st.st_ino;
+    v.tamano = st.st_size;
+    v.modificado = st.st_mtim;
+    v.cambiado = st.st_ctim;
+    return v;
+}
+
+bool asentado(const Version &v)
+{
+    timespec ahora {};
+    ::clock_gettime(CLOCK_REALTIME, &ahora);
+    const time_t ultimo = std::max(v.modificado.tv_sec, v.cambiado.tv_sec);
+    return ahora.tv_sec - ultimo >= 2;
+}
 
 struct Cache
 {
@@ -132,21 +180,20 @@ QString Ini::LeerIni(const QString &archivo, const QString &seccion, const QStri
     const QString &predeterminado) const
 {
     const QString ruta = rutaCompleta(archivo.trimmed());
-    const QFileInfo info(ruta);
-    if (archivo.trimmed().isEmpty() || !info.isFile())
+    const auto version = archivo.trimmed().isEmpty() ? std::nullopt : versionDe(ruta);
+    if (!version)
         return predeterminado;
 
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
     auto it = c.archivos.find(ruta);
-    if (it == c.archivos.end() || it->tamano != info.size()
-        || it->modificado != info.lastModified()) {
+    if (it == c.archivos.end() || !it->asentado || !(it->version == *version)) {
         QFile f(ruta);
         if (!f.open(QIODevice::ReadOnly))
             return predeterminado;
         Entrada e;
-        e.tamano = info.size();
-        e.modificado = info.lastModified();
+        e.version = *version;
+        e.asentado = asentado(*version);
         e.secciones = analizar(f.readAll());
         it = c.archivos.insert(ruta, std::move(e));
     }

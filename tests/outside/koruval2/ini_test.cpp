@@ -126,6 +126,10 @@ TEST_F(LeerIni, AChangedFileIsReadAgain)
     escribir(QStringLiteral("c.ini"), "[S]\r\nK=22\r\n");
     EXPECT_EQ(ini.LeerIni(QStringLiteral("c.ini"), QStringLiteral("S"), QStringLiteral("K")),
         QStringLiteral("22"));
+    // Same size, written within the same timestamp tick.
+    escribir(QStringLiteral("c.ini"), "[S]\r\nK=33\r\n");
+    EXPECT_EQ(ini.LeerIni(QStringLiteral("c.ini"), QStringLiteral("S"), QStringLiteral("K")),
+        QStringLiteral("33"));
     QFile::remove(dir.path() + QStringLiteral("/c.ini"));
     EXPECT_EQ(ini.LeerIni(QStringLiteral("c.ini"), QStringLiteral("S"), QStringLiteral("K"),
                   QStringLiteral("d")),
