@@ -662,12 +662,16 @@ private:
         }
     }
 
+    // An operand made of number literals only (such as 2 * 3).
     bool isNumberTerm(qsizetype s, qsizetype e) const
     {
-        qsizetype i = s;
-        while (i >= 0 && i < e && isUnary(at(i)))
-            i = nextSig(m_t, i);
-        return i == e && at(e).kind == Tok::Number;
+        for (qsizetype i = s; i >= 0 && i <= e; i = nextSig(m_t, i)) {
+            const Token &k = at(i);
+            if (!(k.kind == Tok::Number || isTermOperator(k) || isUnary(k) || k.isPunct(u"(")
+                  || k.isPunct(u")")))
+                return false;
+        }
+        return true;
     }
 
     static bool literalIsNumeric(const QString &literal)
@@ -1042,6 +1046,7 @@ private:
     QString m_kind;        // its first keyword
     qsizetype m_prev = -1;
     bool m_sawValues = false, m_sawSelect = false, m_sawSet = false;
+    int m_caseDepth = 0; // open CASE expressions at the statement's own level
 
     const Token &at(qsizetype i) const { return m_t[size_t(i)]; }
 
@@ -1054,6 +1059,10 @@ private:
             m_sawSelect = true;
         else if (k.isWord(u"SET"))
             m_sawSet = true;
+        else if (k.isWord(u"CASE"))
+            ++m_caseDepth;
+        else if (k.isWord(u"END") && m_caseDepth > 0)
+            --m_caseDepth;
     }
 
     bool startsStatement(qsizetype i) const
@@ -1080,6 +1089,8 @@ private:
         }
         if (w == u"GO")
             return isGoLine(m_t, i);
+        if (w == u"ELSE")
+            return m_caseDepth == 0;
         static const QSet<QString> starters = {
             QStringLiteral("CREATE"), QStringLiteral("DROP"),     QStringLiteral("ALTER"),
             QStringLiteral("IF"),     QStringLiteral("BEGIN"),    QStringLiteral("COMMIT"),
@@ -1104,6 +1115,7 @@ private:
     qsizetype start(qsizetype i)
     {
         m_sawValues = m_sawSelect = m_sawSet = false;
+        m_caseDepth = 0;
         m_cur = RawStatement{};
         if (at(i).isWord(u"ELSE"))
             syntaxError(QStringLiteral("ELSE"));
