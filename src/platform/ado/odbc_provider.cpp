@@ -4,6 +4,7 @@
 #include "platform/ado/sqlite_dialect.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -148,6 +149,10 @@ struct OdbcState
         return timedOut;
     }
 
+    // Declared types of SQLite tables, by table and column (lower case).
+    QHash<QString, QHash<QString, QString>> declaredTypes;
+    QString declaredType(const QString &table, const QString &column);
+
     void ensureAlive() const
     {
         if (lost || !connected)
@@ -217,6 +222,35 @@ struct Stmt
             SQLFreeHandle(SQL_HANDLE_STMT, h);
     }
 };
+
+QString readText(SQLHSTMT h, SQLUSMALLINT col, bool *isNull);
+
+} // namespace
+
+QString OdbcState::declaredType(const QString &table, const QString &column)
+{
+    const QString key = table.toLower();
+    auto it = declaredTypes.find(key);
+    if (it == declaredTypes.end()) {
+        QHash<QString, QString> cols;
+        Stmt st(*this);
+        QString t = table;
+        t.replace(QLatin1Char('\''), QLatin1String("''"));
+        std::vector<SQLWCHAR> q =
+            wide(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(t));
+        if (ok(SQLExecDirectW(st.h, q.data(), SQL_NTS))) {
+            while (ok(SQLFetch(st.h))) {
+                bool isNull = false;
+                const QString name = readText(st.h, 1, &isNull);
+                cols.insert(name.toLower(), readText(st.h, 2, &isNull));
+            }
+        }
+        it = declaredTypes.insert(key, cols);
+    }
+    return it->value(column.toLower());
+}
+
+namespace {
 
 // How a column is read from the driver.
 enum class Fetch { Text, Integer, Bit, Double, Exact, Date, Binary };
@@ -479,7 +513,8 @@ std::unique_ptr<MemoryCursor> readResult(OdbcState &s, SQLHSTMT h, const QString
             baseColumn = fromWide(buf, blen / 2);
 
         if (s.sqlite) {
-            // The declared type as the table states it.
+            // The declared type as the table states it; an expression has none.
+            declared = baseTable.isEmpty() ? QString() : s.declaredType(baseTable, baseColumn);
             c.info = columnFromDeclared(colName, declared, &c.kind);
             if (c.kind == ReadKind::Untyped) {
                 switch (sqlType) {
@@ -749,6 +784,7 @@ std::unique_ptr<Cursor> OdbcProvider::execute(const QString &text, long &affecte
                                               int timeoutSeconds)
 {
     d->ensureAlive();
+    d->declaredTypes.clear();
     affected = -1;
     std::unique_ptr<Cursor> last;
 
@@ -1026,11 +1062,12 @@ QList<ColumnRow> OdbcProvider::columnsOf(const QString &table)
             names << table;
         for (const QString &name : names) {
             Stmt s(*d);
-            std::vector<BoundValue> v{BoundValue{rt::Variant(name), adVarWChar}};
+            std::vector<BoundValue> v{BoundValue{rt::Variant(name), adVarWChar},
+                                      BoundValue{rt::Variant(name), adVarWChar}};
             Buffers b;
             const QString sql = QStringLiteral(
-                "SELECT (SELECT m.name FROM sqlite_master m WHERE m.name = ?1 COLLATE NOCASE), "
-                "p.cid, p.name, p.type, p.\"notnull\", p.dflt_value FROM pragma_table_info(?1) p");
+                "SELECT (SELECT m.name FROM sqlite_master m WHERE m.name = ? COLLATE NOCASE), "
+                "p.cid, p.name, p.type, p.\"notnull\", p.dflt_value FROM pragma_table_info(?) p");
             bindAll(*d, s.h, v, b, sql);
             std::vector<SQLWCHAR> w = wide(sql);
             if (!ok(SQLExecDirectW(s.h, w.data(), SQL_NTS)))
@@ -1087,7 +1124,7 @@ QStringList OdbcProvider::primaryKey(const QString &table)
     Stmt s(*d);
     if (d->sqlite) {
         const QString sql = QStringLiteral(
-            "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
+            "SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk");
         std::vector<BoundValue> v{BoundValue{rt::Variant(table), adVarWChar}};
         Buffers b;
         bindAll(*d, s.h, v, b, sql);
