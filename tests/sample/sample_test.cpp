@@ -278,6 +278,12 @@ TEST_F(DemoDatabase, ReferencesBetweenRowsHold)
         "SELECT COUNT(*) FROM TA_FAMILIAS f WHERE length(f.IdFamilia) > 2 AND NOT EXISTS "
         "(SELECT 1 FROM TA_FAMILIAS p WHERE p.IdFamilia = substr(f.IdFamilia, 1, "
         "length(f.IdFamilia) - 2))",
+        // the tree dialog's parent rule (the largest code below that is shorter) finds the
+        // prefix one level up, and nothing for the top level
+        "SELECT COUNT(*) FROM TA_FAMILIAS b WHERE (SELECT a.IdFamilia FROM TA_FAMILIAS a WHERE "
+        "a.IdFamilia < b.IdFamilia AND length(trim(a.IdFamilia)) < length(trim(b.IdFamilia)) "
+        "ORDER BY a.IdFamilia DESC LIMIT 1) IS NOT CASE WHEN length(b.IdFamilia) > 2 THEN "
+        "substr(b.IdFamilia, 1, length(b.IdFamilia) - 2) END",
         // vouchers: type, business unit, account
         "SELECT COUNT(*) FROM V_MV_CPTE c WHERE NOT EXISTS "
         "(SELECT 1 FROM V_TA_CPTE t WHERE t.CODIGO = c.TC)",
