@@ -60,7 +60,7 @@ TEST_F(TratamientoErroresTest, AnswersAndTheirWords)
     QByteArray expected;
     for (const Case &c : cases) {
         testsupport::dialogs().expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error (5) x"),
-                                            QStringLiteral("src - R Aviso al operador!!! - 5 "), c.answer);
+                                            QStringLiteral("src -  R  Aviso al operador!!! - 5 "), c.answer);
         EXPECT_EQ(db.TratamientoErrores(ErrorVB(5, QStringLiteral("x"), QStringLiteral("src")),
                                         rt::Variant(c.buttons), rt::Variant(QStringLiteral(" R "))),
                   c.answer);
