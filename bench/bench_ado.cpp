@@ -42,8 +42,8 @@ const QString kTypicalStatement = QStringLiteral(
 sqlite3 *openRaw()
 {
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(g_demo.mainDatabasePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
-                        nullptr)
+    if (sqlite3_open_v2(
+            g_demo.mainDatabasePath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr)
         != SQLITE_OK)
         return nullptr;
     ado::dialect::registerFunctions(db);
@@ -145,9 +145,10 @@ void BM_AdoForwardOnly(benchmark::State &state)
         cnn = ado::Connection::create();
         cnn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =%2;UId=%3;Pwd=;")
                       .arg(QLatin1String(sample::kServer), QLatin1String(sample::kMainDatabase),
-                           QLatin1String(sample::kDemoUser)));
+                          QLatin1String(sample::kDemoUser)));
         auto probe = ado::Recordset::create();
-        probe->Open(QString::fromLatin1(kReadAll), cnn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+        probe->Open(
+            QString::fromLatin1(kReadAll), cnn, ado::adOpenForwardOnly, ado::adLockReadOnly);
         for (long i = 0; i < probe->Fields()->Count(); ++i)
             names.append(probe->Fields()->Item(i)->Name());
         probe->Close();
@@ -177,7 +178,8 @@ BENCHMARK(BM_AdoForwardOnly)->Unit(benchmark::kMillisecond);
 void BM_TranslateCold(benchmark::State &state)
 {
     std::int64_t n = 0;
-    const QString head = kTypicalStatement.left(kTypicalStatement.indexOf(QLatin1String("tornillo")));
+    const QString head
+        = kTypicalStatement.left(kTypicalStatement.indexOf(QLatin1String("tornillo")));
     const QString tail = kTypicalStatement.mid(head.size());
     for (auto _ : state) {
         state.PauseTiming();

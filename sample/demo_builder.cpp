@@ -40,7 +40,7 @@ void runSchema(SqliteFile &db, const QString &databaseName)
 
 void removeDatabaseFiles(const QString &path)
 {
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+    for (const char *suffix : { "", "-journal", "-wal", "-shm" })
         QFile::remove(path + QLatin1String(suffix));
 }
 
@@ -113,9 +113,8 @@ QString settingsText()
                           "Renombres=VENTAS2>VENTAS,VENTASMOSTRADOR2>VENTASMOSTRADOR\n"
                           "SinTarea=QD731ZT\n"
                           "SinRegistro=RESPALDO\n")
-        .arg(QLatin1String(kServer), QLatin1String(kDataFolder),
-             QLatin1String(kStatisticsDatabase), QLatin1String(kDemoUser),
-             QLatin1String(kSupervisorUser));
+        .arg(QLatin1String(kServer), QLatin1String(kDataFolder), QLatin1String(kStatisticsDatabase),
+            QLatin1String(kDemoUser), QLatin1String(kSupervisorUser));
 }
 
 } // namespace
@@ -126,14 +125,14 @@ QString schemaScript(const QString &databaseName)
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
         fail(rt::err::FileNotFound,
-             QStringLiteral("No hay esquema para la base %1").arg(databaseName));
+            QStringLiteral("No hay esquema para la base %1").arg(databaseName));
     return QString::fromUtf8(file.readAll());
 }
 
 QStringList splitBatches(const QString &script)
 {
-    static const QRegularExpression go(QStringLiteral("^\\s*GO\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression go(
+        QStringLiteral("^\\s*GO\\s*$"), QRegularExpression::CaseInsensitiveOption);
     QStringList batches;
     QStringList current;
     auto flush = [&] {
@@ -171,20 +170,22 @@ Result buildDemo(const QString &programFolder, const Options &options)
         fail(rt::err::PathNotFound, QStringLiteral("No se puede crear %1").arg(dataFolder));
 
     Result result;
-    result.mainDatabasePath =
-        QDir(dataFolder).absoluteFilePath(QLatin1String(kMainDatabase) + QStringLiteral(".sqlite"));
-    result.statisticsDatabasePath = QDir(dataFolder).absoluteFilePath(
-        QLatin1String(kStatisticsDatabase) + QStringLiteral(".sqlite"));
+    result.mainDatabasePath
+        = QDir(dataFolder)
+              .absoluteFilePath(QLatin1String(kMainDatabase) + QStringLiteral(".sqlite"));
+    result.statisticsDatabasePath
+        = QDir(dataFolder)
+              .absoluteFilePath(QLatin1String(kStatisticsDatabase) + QStringLiteral(".sqlite"));
     result.settingsPath = folder.absoluteFilePath(QStringLiteral("Instalacion.ini"));
     result.argumentsPath = folder.absoluteFilePath(QStringLiteral("demo.args"));
     result.commandLine = demoCommandLine();
 
     buildDatabase(result.mainDatabasePath, QLatin1String(kMainDatabase),
-                  [&](SqliteFile &db) { result.counts = fillMainDatabase(db, options); });
+        [&](SqliteFile &db) { result.counts = fillMainDatabase(db, options); });
     buildDatabase(result.statisticsDatabasePath, QLatin1String(kStatisticsDatabase),
-                  [](SqliteFile &db) { fillStatisticsDatabase(db); });
-    result.counts.supplies =
-        countRows(result.mainDatabasePath, "SELECT COUNT(*) FROM MA_ARTICULOS WHERE Insumo = 1");
+        [](SqliteFile &db) { fillStatisticsDatabase(db); });
+    result.counts.supplies
+        = countRows(result.mainDatabasePath, "SELECT COUNT(*) FROM MA_ARTICULOS WHERE Insumo = 1");
 
     writeTextFile(result.settingsPath, settingsText());
     writeTextFile(result.argumentsPath, result.commandLine + QLatin1Char('\n'));

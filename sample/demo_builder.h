@@ -18,7 +18,7 @@ inline constexpr const char *kSupervisorUser = "supervisor";
 struct Options
 {
     int articles = 5000; // rows of MA_ARTICULOS
-    quint64 seed = 1;    // same seed, same databases
+    quint64 seed = 1; // same seed, same databases
 };
 
 // Row counts of the generated data, for callers that check or report them.
@@ -39,11 +39,11 @@ struct Counts
 
 struct Result
 {
-    QString mainDatabasePath;       // <folder>/datos/GESTION.sqlite
+    QString mainDatabasePath; // <folder>/datos/GESTION.sqlite
     QString statisticsDatabasePath; // <folder>/datos/ESTADISTICAS.sqlite
-    QString settingsPath;           // <folder>/Instalacion.ini
-    QString argumentsPath;          // <folder>/demo.args
-    QString commandLine;            // the contents of demo.args
+    QString settingsPath; // <folder>/Instalacion.ini
+    QString argumentsPath; // <folder>/demo.args
+    QString commandLine; // the contents of demo.args
     Counts counts;
 };
 

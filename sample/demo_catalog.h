@@ -16,9 +16,9 @@ struct Family
 struct ProductLine
 {
     const char *family; // a family of the list without children
-    int rubro;          // number of the rubro (1-based index into rubros())
+    int rubro; // number of the rubro (1-based index into rubros())
     const char *unit;
-    int costFrom;       // cost range in pesos
+    int costFrom; // cost range in pesos
     int costTo;
     int suppliesPercent; // share of its articles flagged as supplies
     QStringList nouns;

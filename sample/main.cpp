@@ -20,15 +20,13 @@ int main(int argc, char *argv[])
                        "demo.args."));
     parser.addHelpOption();
     const QCommandLineOption folderOption(QStringLiteral("program-folder"),
-                                          QStringLiteral("Carpeta del programa."),
-                                          QStringLiteral("carpeta"));
+        QStringLiteral("Carpeta del programa."), QStringLiteral("carpeta"));
     const QCommandLineOption articlesOption(QStringLiteral("articles"),
-                                            QStringLiteral("Cantidad de artículos (5000)."),
-                                            QStringLiteral("n"), QStringLiteral("5000"));
+        QStringLiteral("Cantidad de artículos (5000)."), QStringLiteral("n"),
+        QStringLiteral("5000"));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
-                                        QStringLiteral("Semilla de los datos (1)."),
-                                        QStringLiteral("s"), QStringLiteral("1"));
-    parser.addOptions({folderOption, articlesOption, seedOption});
+        QStringLiteral("Semilla de los datos (1)."), QStringLiteral("s"), QStringLiteral("1"));
+    parser.addOptions({ folderOption, articlesOption, seedOption });
     parser.process(app);
 
     QTextStream err(stderr);

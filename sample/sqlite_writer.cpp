@@ -14,7 +14,8 @@ const QString kSource = QStringLiteral("terlamo-sample");
 
 void raiseSqlite(sqlite3 *db, const QString &what)
 {
-    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin memoria");
+    const QString message
+        = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("sin memoria");
     throw ErrorVB(kProviderFailure, what + QStringLiteral(": ") + message, kSource);
 }
 
@@ -22,13 +23,14 @@ SqliteFile::SqliteFile(const QString &path)
     : m_path(path)
 {
     const QByteArray file = path.toUtf8();
-    if (sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(
+            file.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
         sqlite3_close(m_db);
         m_db = nullptr;
         throw ErrorVB(kProviderFailure,
-                      QStringLiteral("No se puede crear %1: %2").arg(path, message), kSource);
+            QStringLiteral("No se puede crear %1: %2").arg(path, message), kSource);
     }
     if (ado::dialect::registerFunctions(m_db) != SQLITE_OK)
         raiseSqlite(m_db, QStringLiteral("Funciones del motor"));
@@ -84,8 +86,8 @@ void Insert::row(std::initializer_list<Value> values)
             rc = sqlite3_bind_double(m_stmt, index, double(m->tenThousandths) / 10000.0);
         } else if (const auto *s = std::get_if<QString>(&value)) {
             const QByteArray utf8 = s->toUtf8();
-            rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()),
-                                   SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(
+                m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         } else {
             rc = sqlite3_bind_null(m_stmt, index);
         }

@@ -17,7 +17,7 @@ namespace sample {
 struct Money
 {
     qint64 tenThousandths = 0;
-    static Money cents(qint64 c) { return Money{c * 100}; }
+    static Money cents(qint64 c) { return Money { c * 100 }; }
 };
 
 // One bound value; std::monostate binds NULL.

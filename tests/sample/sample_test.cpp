@@ -80,8 +80,8 @@ public:
     {
         QString out;
         for (const QVariantList &table :
-             rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                                 "LIKE 'sqlite_%' ORDER BY name"))) {
+            rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                "LIKE 'sqlite_%' ORDER BY name"))) {
             const QString name = table.first().toString();
             out += QStringLiteral("== %1\n").arg(name);
             for (const QVariantList &row : rows(QStringLiteral("SELECT * FROM %1").arg(name))) {
@@ -130,39 +130,60 @@ sample::Result *DemoDatabase::s_result = nullptr;
 TEST_F(DemoDatabase, LaysOutTheProgramFolder)
 {
     const QString folder = s_dir->path();
-    EXPECT_EQ(s_result->mainDatabasePath, QDir(folder).filePath(QStringLiteral("datos/GESTION.sqlite")));
+    EXPECT_EQ(
+        s_result->mainDatabasePath, QDir(folder).filePath(QStringLiteral("datos/GESTION.sqlite")));
     EXPECT_EQ(s_result->statisticsDatabasePath,
-              QDir(folder).filePath(QStringLiteral("datos/ESTADISTICAS.sqlite")));
+        QDir(folder).filePath(QStringLiteral("datos/ESTADISTICAS.sqlite")));
     EXPECT_TRUE(QFileInfo::exists(s_result->mainDatabasePath));
     EXPECT_TRUE(QFileInfo::exists(s_result->statisticsDatabasePath));
     // No work file is left behind.
-    EXPECT_EQ(QDir(QDir(folder).filePath(QStringLiteral("datos"))).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(
+        QDir(QDir(folder).filePath(QStringLiteral("datos"))).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(DemoDatabase, EveryTableAndViewTheProgramReadsHasRows)
 {
     const Db db(s_result->mainDatabasePath);
     const char *const objects[] = {
-        "TA_CONFIGURACION",  "TA_USUARIOS",           "TA_REPORTES",      "TA_TAREAS",
-        "TA_MENU",           "V_MA_ARTICULOS",        "V_MA_ARTICULOS_1", "VT_PROVEEDORES",
-        "V_TA_RUBROS",       "V_TA_TIPOARTICULO",     "V_TA_FAMILIAS",    "V_MV_CPTE",
-        "V_MV_CPTE_ELECTRONICOS", "V_TA_UNIDADNEGOCIO", "V_TA_CPTE",      "ta_clasificaciones",
-        "MA_ARTICULOS",      "MA_CUENTAS",            "TA_RUBROS",        "TA_TIPOARTICULO",
-        "TA_FAMILIAS",       "TA_MONEDAS",            "TA_UNIDADNEGOCIO", "TA_COMPROBANTES",
-        "MV_CPTE",           "MV_CPTE_ELECTRONICOS",
+        "TA_CONFIGURACION",
+        "TA_USUARIOS",
+        "TA_REPORTES",
+        "TA_TAREAS",
+        "TA_MENU",
+        "V_MA_ARTICULOS",
+        "V_MA_ARTICULOS_1",
+        "VT_PROVEEDORES",
+        "V_TA_RUBROS",
+        "V_TA_TIPOARTICULO",
+        "V_TA_FAMILIAS",
+        "V_MV_CPTE",
+        "V_MV_CPTE_ELECTRONICOS",
+        "V_TA_UNIDADNEGOCIO",
+        "V_TA_CPTE",
+        "ta_clasificaciones",
+        "MA_ARTICULOS",
+        "MA_CUENTAS",
+        "TA_RUBROS",
+        "TA_TIPOARTICULO",
+        "TA_FAMILIAS",
+        "TA_MONEDAS",
+        "TA_UNIDADNEGOCIO",
+        "TA_COMPROBANTES",
+        "MV_CPTE",
+        "MV_CPTE_ELECTRONICOS",
     };
     for (const char *name : objects)
         EXPECT_GT(db.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(name))), 0)
             << name;
     // The two logs exist and start empty.
-    for (const char *name : {"Control_Acceso", "AUX_ERR"})
+    for (const char *name : { "Control_Acceso", "AUX_ERR" })
         EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(name))), 0)
             << name;
 
     const Db statistics(s_result->statisticsDatabasePath);
-    EXPECT_EQ(statistics.scalar(QStringLiteral(
-                  "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'timeout'")),
-              QVariant(QStringLiteral("360")));
+    EXPECT_EQ(statistics.scalar(
+                  QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'timeout'")),
+        QVariant(QStringLiteral("360")));
 }
 
 TEST_F(DemoDatabase, ColumnsKeepTheirServerTypes)
@@ -174,24 +195,24 @@ TEST_F(DemoDatabase, ColumnsKeepTheirServerTypes)
         const char *column;
         const char *type;
     } cases[] = {
-        {"MA_ARTICULOS", "IdArticulo", "char(25)"},
-        {"MA_ARTICULOS", "IdRubro", "char(4)"},
-        {"MA_ARTICULOS", "Moneda", "char(2)"},
-        {"MA_ARTICULOS", "Costo", "money"},
-        {"MA_ARTICULOS", "Suspendido", "bit"},
-        {"MA_ARTICULOS", "FechaAlta", "datetime"},
-        {"MA_ARTICULOS", "Stock", "decimal(18,4)"},
-        {"MV_CPTE", "TC", "char(4)"},
-        {"MV_CPTE", "IdComprobante", "char(13)"},
-        {"MV_CPTE", "Importe", "money"},
-        {"TA_CONFIGURACION", "VALOR", "varchar(255)"},
-        {"TA_USUARIOS", "Administrador", "int"},
-        {"AUX_ERR", "Descripcion", "varchar(250)"},
+        { "MA_ARTICULOS", "IdArticulo", "char(25)" },
+        { "MA_ARTICULOS", "IdRubro", "char(4)" },
+        { "MA_ARTICULOS", "Moneda", "char(2)" },
+        { "MA_ARTICULOS", "Costo", "money" },
+        { "MA_ARTICULOS", "Suspendido", "bit" },
+        { "MA_ARTICULOS", "FechaAlta", "datetime" },
+        { "MA_ARTICULOS", "Stock", "decimal(18,4)" },
+        { "MV_CPTE", "TC", "char(4)" },
+        { "MV_CPTE", "IdComprobante", "char(13)" },
+        { "MV_CPTE", "Importe", "money" },
+        { "TA_CONFIGURACION", "VALOR", "varchar(255)" },
+        { "TA_USUARIOS", "Administrador", "int" },
+        { "AUX_ERR", "Descripcion", "varchar(250)" },
     };
     for (const auto &c : cases) {
         QString declared;
         for (const QVariantList &row :
-             db.rows(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(c.table))))
+            db.rows(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(c.table))))
             if (row.at(1).toString().compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0)
                 declared = row.at(2).toString();
         EXPECT_EQ(declared.toLower().remove(QLatin1Char(' ')), QLatin1String(c.type))
@@ -207,17 +228,18 @@ TEST_F(DemoDatabase, CountsFollowTheOptions)
     // The view's joins neither lose nor repeat articles.
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")), kArticles);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(DISTINCT IdArticulo) FROM V_MA_ARTICULOS")),
-              kArticles);
+        kArticles);
     const qint64 supplies = db.count(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS_1"));
     EXPECT_EQ(supplies, s_result->counts.supplies);
     EXPECT_GT(supplies, 0);
     EXPECT_LT(supplies, kArticles);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM VT_PROVEEDORES")),
-              s_result->counts.suppliers);
+        s_result->counts.suppliers);
     EXPECT_GE(s_result->counts.suppliers, 200);
-    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), s_result->counts.vouchers);
+    EXPECT_EQ(
+        db.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE")), s_result->counts.vouchers);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE_ELECTRONICOS")),
-              s_result->counts.electronicVouchers);
+        s_result->counts.electronicVouchers);
 }
 
 TEST_F(DemoDatabase, CodesHaveTheirFixedWidthsRightAligned)
@@ -230,13 +252,20 @@ TEST_F(DemoDatabase, CodesHaveTheirFixedWidthsRightAligned)
         const char *source;
         int width;
     } cases[] = {
-        {"IdArticulo", "V_MA_ARTICULOS", 25}, {"IdRubro", "V_MA_ARTICULOS", 4},
-        {"IdTipo", "V_MA_ARTICULOS", 4},      {"Moneda", "V_MA_ARTICULOS", 2},
-        {"IDRUBRO", "V_TA_RUBROS", 4},        {"IDTIPO", "V_TA_TIPOARTICULO", 4},
-        {"CODIGO", "V_TA_UNIDADNEGOCIO", 4},  {"CODIGO", "V_TA_CPTE", 4},
-        {"TC", "V_MV_CPTE", 4},               {"UNegocio", "V_MV_CPTE", 4},
-        {"Moneda", "V_MV_CPTE", 2},           {"TC", "V_MV_CPTE_ELECTRONICOS", 4},
-        {"unegocio", "TA_USUARIOS", 4},       {"Codigo", "TA_MONEDAS", 2},
+        { "IdArticulo", "V_MA_ARTICULOS", 25 },
+        { "IdRubro", "V_MA_ARTICULOS", 4 },
+        { "IdTipo", "V_MA_ARTICULOS", 4 },
+        { "Moneda", "V_MA_ARTICULOS", 2 },
+        { "IDRUBRO", "V_TA_RUBROS", 4 },
+        { "IDTIPO", "V_TA_TIPOARTICULO", 4 },
+        { "CODIGO", "V_TA_UNIDADNEGOCIO", 4 },
+        { "CODIGO", "V_TA_CPTE", 4 },
+        { "TC", "V_MV_CPTE", 4 },
+        { "UNegocio", "V_MV_CPTE", 4 },
+        { "Moneda", "V_MV_CPTE", 2 },
+        { "TC", "V_MV_CPTE_ELECTRONICOS", 4 },
+        { "unegocio", "TA_USUARIOS", 4 },
+        { "Codigo", "TA_MONEDAS", 2 },
     };
     for (const auto &c : cases) {
         const QString where = QStringLiteral("FROM %1 WHERE %2 IS NOT NULL")
@@ -248,14 +277,14 @@ TEST_F(DemoDatabase, CodesHaveTheirFixedWidthsRightAligned)
                                           "substr(%2, %3, 1) <> ' '")
                                .arg(where, QLatin1String(c.column))
                                .arg(c.width)),
-                  all)
+            all)
             << c.source << "." << c.column << " not right-aligned in " << c.width;
     }
     // Voucher numbers: point of sale (4), number (8) and letter (1).
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE IdComprobante NOT GLOB "
                                       "'[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]"
                                       "[0-9][A-Z]'")),
-              0);
+        0);
 }
 
 TEST_F(DemoDatabase, ReferencesBetweenRowsHold)
@@ -294,7 +323,8 @@ TEST_F(DemoDatabase, ReferencesBetweenRowsHold)
         // electronic vouchers are vouchers of a unit that issues them, dated as the voucher
         "SELECT COUNT(*) FROM V_MV_CPTE_ELECTRONICOS e WHERE NOT EXISTS (SELECT 1 FROM V_MV_CPTE c "
         "JOIN V_TA_UNIDADNEGOCIO u ON u.CODIGO = c.UNegocio AND u.usaefc = 1 WHERE c.TC = e.TC AND "
-        "c.IdComprobante = e.IDCOMPROBANTE AND substr(c.Fecha, 1, 10) = substr(e.fecha_CPTE, 1, 10))",
+        "c.IdComprobante = e.IDCOMPROBANTE AND substr(c.Fecha, 1, 10) = substr(e.fecha_CPTE, 1, "
+        "10))",
         // delivery notes made from an order name an existing order
         "SELECT COUNT(*) FROM V_MV_CPTE r WHERE r.ComprobanteOrigen IS NOT NULL AND NOT EXISTS "
         "(SELECT 1 FROM V_MV_CPTE o WHERE o.TC = r.TcOrigen AND o.IdComprobante = "
@@ -309,7 +339,7 @@ TEST_F(DemoDatabase, ReferencesBetweenRowsHold)
         EXPECT_EQ(db.count(QString::fromUtf8(sql)), 0) << sql;
     EXPECT_GT(db.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE ComprobanteOrigen IS "
                                       "NOT NULL")),
-              0);
+        0);
 }
 
 TEST_F(DemoDatabase, MoneyHoldsFourDecimalValues)
@@ -319,12 +349,12 @@ TEST_F(DemoDatabase, MoneyHoldsFourDecimalValues)
     {
         const char *column;
         const char *table;
-    } money[] = {{"Costo", "MA_ARTICULOS"},  {"Precio", "MA_ARTICULOS"},
-                 {"Importe", "MV_CPTE"},     {"ImporteNeto", "MV_CPTE"},
-                 {"ImporteIva", "MV_CPTE"}};
+    } money[] = { { "Costo", "MA_ARTICULOS" }, { "Precio", "MA_ARTICULOS" },
+        { "Importe", "MV_CPTE" }, { "ImporteNeto", "MV_CPTE" }, { "ImporteIva", "MV_CPTE" } };
     for (const auto &m : money) {
-        const QList<QVariantList> values = db.rows(
-            QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(m.column), QLatin1String(m.table)));
+        const QList<QVariantList> values
+            = db.rows(QStringLiteral("SELECT %1 FROM %2")
+                          .arg(QLatin1String(m.column), QLatin1String(m.table)));
         ASSERT_FALSE(values.isEmpty()) << m.table << "." << m.column;
         int offScale = 0;
         int usingFourDecimals = 0;
@@ -344,58 +374,97 @@ TEST_F(DemoDatabase, MoneyHoldsFourDecimalValues)
     // Totals add up.
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM MV_CPTE WHERE abs(ImporteNeto + "
                                       "ImporteIva - Importe) > 0.00005")),
-              0);
+        0);
 }
 
 TEST_F(DemoDatabase, ConfigurationHasEveryStartUpKey)
 {
     const Db db(s_result->mainDatabasePath);
     const char *const keys[] = {
-        "MostrarStockenConsultas", "TituloClientes", "TituloProveedores",
-        "EXIGECLAVECONSULTALIKEARTICULOS", "UsaConsultaLike", "CantidadDecimales",
-        "SS_CONFIDENCIALIDAD", "UsaMultilesMonedas", "UsaFacturaProforma", "USACCOSTO",
-        "USA_STK_STOCK_UDKG", "UNIDADDEMEDIDA_M3", "UNIDADDEMEDIDA_BL", "UNIDADDEMEDIDA_KG",
-        "PERIODO", "RazonSocialPorUneg", "VALIDACODIGOBARRA", "CFondo", "CLetra",
-        "ModuloOrdenDeTrabajo", "V_ModificaCPrecio", "C_ModificaCPrecio", "MADERERA", "MAD_TIRAS",
-        "MAD_P2", "MAD_ML", "MAD_M2", "MAD_HOJAS", "MAD_ML_P2", "MAD_M2_P2", "MAD_ML_M2",
-        "CuentaCtroDist", "MaxDto", "MaxDtoProforma", "PideClave_StockNeg", "PideClave_MarkUpBase",
-        "PideClave_LimiteCredito", "SS_BloqueoActivo", "UTILIZARFECHADIA",
-        "AsignacionAutomaticaDeLoteING", "AsignacionAutomaticaDeLoteINGOP", "CONDIVAEMPRESA",
-        "Top_Default", "CantidadDecimalesVentas", "CONDIVA", "NOMBRE", "UsaConsultaLIKE", "THEME",
+        "MostrarStockenConsultas",
+        "TituloClientes",
+        "TituloProveedores",
+        "EXIGECLAVECONSULTALIKEARTICULOS",
+        "UsaConsultaLike",
+        "CantidadDecimales",
+        "SS_CONFIDENCIALIDAD",
+        "UsaMultilesMonedas",
+        "UsaFacturaProforma",
+        "USACCOSTO",
+        "USA_STK_STOCK_UDKG",
+        "UNIDADDEMEDIDA_M3",
+        "UNIDADDEMEDIDA_BL",
+        "UNIDADDEMEDIDA_KG",
+        "PERIODO",
+        "RazonSocialPorUneg",
+        "VALIDACODIGOBARRA",
+        "CFondo",
+        "CLetra",
+        "ModuloOrdenDeTrabajo",
+        "V_ModificaCPrecio",
+        "C_ModificaCPrecio",
+        "MADERERA",
+        "MAD_TIRAS",
+        "MAD_P2",
+        "MAD_ML",
+        "MAD_M2",
+        "MAD_HOJAS",
+        "MAD_ML_P2",
+        "MAD_M2_P2",
+        "MAD_ML_M2",
+        "CuentaCtroDist",
+        "MaxDto",
+        "MaxDtoProforma",
+        "PideClave_StockNeg",
+        "PideClave_MarkUpBase",
+        "PideClave_LimiteCredito",
+        "SS_BloqueoActivo",
+        "UTILIZARFECHADIA",
+        "AsignacionAutomaticaDeLoteING",
+        "AsignacionAutomaticaDeLoteINGOP",
+        "CONDIVAEMPRESA",
+        "Top_Default",
+        "CantidadDecimalesVentas",
+        "CONDIVA",
+        "NOMBRE",
+        "UsaConsultaLIKE",
+        "THEME",
     };
     for (const char *key : keys) {
         // One row per key, found through the collation whatever the case of the key.
-        EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = '%1'")
-                               .arg(QLatin1String(key))),
-                  1)
+        EXPECT_EQ(
+            db.count(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = '%1'")
+                         .arg(QLatin1String(key))),
+            1)
             << key;
     }
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE <> "
                                       "upper(trim(CLAVE)) COLLATE BINARY")),
-              0)
+        0)
         << "keys are stored trimmed and in upper case";
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM (SELECT CLAVE FROM TA_CONFIGURACION "
                                       "GROUP BY CLAVE HAVING COUNT(*) > 1)")),
-              0);
+        0);
     // The flags read as the loader compares them.
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = "
                                        "'ss_confidencialidad'")),
-              QVariant(QStringLiteral("NO")));
+        QVariant(QStringLiteral("NO")));
 }
 
 TEST_F(DemoDatabase, DemoUserCanStartTheReport)
 {
     const Db db(s_result->mainDatabasePath);
     // Administrator (no confidential views are needed), with a business unit.
-    EXPECT_EQ(db.count(QStringLiteral("SELECT Administrador FROM TA_USUARIOS WHERE Nombre = 'DEMO'")),
-              1);
+    EXPECT_EQ(
+        db.count(QStringLiteral("SELECT Administrador FROM TA_USUARIOS WHERE Nombre = 'DEMO'")), 1);
     // A task of the report program for the access log.
-    EXPECT_EQ(db.scalar(QStringLiteral(
-                  "SELECT TA_MENU.Nombre FROM TA_TAREAS JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave "
-                  "WHERE TA_TAREAS.USUARIO = 'demo' AND TA_MENU.Proceso LIKE '%terlamo%'")),
-              QVariant(QStringLiteral("INFORME DE INSUMOS POR RANGO")));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral(
+            "SELECT TA_MENU.Nombre FROM TA_TAREAS JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave "
+            "WHERE TA_TAREAS.USUARIO = 'demo' AND TA_MENU.Proceso LIKE '%terlamo%'")),
+        QVariant(QStringLiteral("INFORME DE INSUMOS POR RANGO")));
     // The report names of both report variants resolve to template names.
-    for (const char *name : {"Terlamo1", "Terlamo2"})
+    for (const char *name : { "Terlamo1", "Terlamo2" })
         EXPECT_FALSE(db.scalar(QStringLiteral("SELECT Archivo FROM TA_REPORTES WHERE NOMBRE = '%1'")
                                    .arg(QLatin1String(name)))
                          .toString()
@@ -410,8 +479,8 @@ TEST_F(DemoDatabase, WritesTheInstallationSettingsAndCommandLine)
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QString settings = QString::fromUtf8(ini.readAll());
     EXPECT_TRUE(settings.contains(QStringLiteral("[Servidores]\nDEMO=sqlite:datos\n")));
-    for (const char *line : {"BaseEstadisticas=ESTADISTICAS", "UsuarioEstadisticas=demo",
-                             "UsuarioSupervisor=supervisor", "UsuarioPorDefecto=demo"})
+    for (const char *line : { "BaseEstadisticas=ESTADISTICAS", "UsuarioEstadisticas=demo",
+             "UsuarioSupervisor=supervisor", "UsuarioPorDefecto=demo" })
         EXPECT_TRUE(settings.contains(QLatin1String(line) + QLatin1Char('\n'))) << line;
     // The embedded engine has no logins: no password is written.
     EXPECT_TRUE(settings.contains(QStringLiteral("\nClaveEstadisticas=\n")));
@@ -420,11 +489,11 @@ TEST_F(DemoDatabase, WritesTheInstallationSettingsAndCommandLine)
     QFile args(s_result->argumentsPath);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()),
-              QStringLiteral(" ; @server=DEMO; @dbname=GESTION; @usuario=demo; @Password=; "
-                             "@ParametroAdicional=; koru@ ; @UsuarioLogeado = demo; @Caja=1;\n"));
+        QStringLiteral(" ; @server=DEMO; @dbname=GESTION; @usuario=demo; @Password=; "
+                       "@ParametroAdicional=; koru@ ; @UsuarioLogeado = demo; @Caja=1;\n"));
     EXPECT_EQ(s_result->commandLine + QLatin1Char('\n'),
-              QStringLiteral(" ; @server=DEMO; @dbname=GESTION; @usuario=demo; @Password=; "
-                             "@ParametroAdicional=; koru@ ; @UsuarioLogeado = demo; @Caja=1;\n"));
+        QStringLiteral(" ; @server=DEMO; @dbname=GESTION; @usuario=demo; @Password=; "
+                       "@ParametroAdicional=; koru@ ; @UsuarioLogeado = demo; @Caja=1;\n"));
 }
 
 TEST(DemoBuild, SameSeedGivesTheSameDatabasesAndAnotherSeedOthers)
@@ -453,17 +522,17 @@ TEST(DemoBuild, RebuildingReplacesTheDatabases)
     sample::Options options;
     options.articles = 120;
     const sample::Result first = sample::buildDemo(dir.path(), options);
-    ASSERT_EQ(Db(first.mainDatabasePath).count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")),
-              120);
+    ASSERT_EQ(
+        Db(first.mainDatabasePath).count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), 120);
 
     // A file in the way of the work file, and a foreign row, are both gone after the rebuild.
     {
         sqlite3 *db = nullptr;
         ASSERT_EQ(sqlite3_open(first.mainDatabasePath.toUtf8().constData(), &db), SQLITE_OK);
         ado::dialect::registerFunctions(db);
-        EXPECT_EQ(sqlite3_exec(db, "INSERT INTO AUX_ERR (Proceso) VALUES ('x')", nullptr, nullptr,
-                               nullptr),
-                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(
+                      db, "INSERT INTO AUX_ERR (Proceso) VALUES ('x')", nullptr, nullptr, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
     }
     QFile stale(first.mainDatabasePath + QStringLiteral(".tmp"));
@@ -483,8 +552,9 @@ TEST(DemoBuild, DefaultSizeAndAnEmptyArticleMaster)
 {
     QTemporaryDir dir;
     const sample::Result result = sample::buildDemo(dir.path());
-    EXPECT_EQ(Db(result.mainDatabasePath).count(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
-              5000);
+    EXPECT_EQ(
+        Db(result.mainDatabasePath).count(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
+        5000);
 
     sample::Options none;
     none.articles = 0;
@@ -515,11 +585,12 @@ TEST(SchemaScript, SplitsAtGoLinesAndDropsComments)
                                           "  GO  \n\nCREATE VIEW V AS\n  -- note\nSELECT x FROM A\n"
                                           "SELECT 'GO' AS y\nGO");
     EXPECT_EQ(sample::splitBatches(script),
-              QStringList({QStringLiteral("CREATE TABLE A (x int)"),
-                           QStringLiteral("CREATE VIEW V AS\nSELECT x FROM A\nSELECT 'GO' AS y")}));
+        QStringList({ QStringLiteral("CREATE TABLE A (x int)"),
+            QStringLiteral("CREATE VIEW V AS\nSELECT x FROM A\nSELECT 'GO' AS y") }));
     // Both shipped scripts are found, case of the database name aside.
     EXPECT_FALSE(sample::splitBatches(sample::schemaScript(QStringLiteral("GESTION"))).isEmpty());
-    EXPECT_FALSE(sample::splitBatches(sample::schemaScript(QStringLiteral("estadisticas"))).isEmpty());
+    EXPECT_FALSE(
+        sample::splitBatches(sample::schemaScript(QStringLiteral("estadisticas"))).isEmpty());
     EXPECT_THROW(sample::schemaScript(QStringLiteral("OTRA")), ErrorVB);
 }
 
