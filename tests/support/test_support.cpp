@@ -5,9 +5,9 @@
 #include "platform/runtime/regional.h"
 #include "platform/settings/settings.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QDialog>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <memory>

@@ -39,8 +39,8 @@ public:
     QString machineName() override;
     QString userName() override;
 
-    QList<QUrl> opened;          // every URL handed to openUrl, in order
-    bool openResult = true;      // what openUrl answers
+    QList<QUrl> opened; // every URL handed to openUrl, in order
+    bool openResult = true; // what openUrl answers
     std::optional<QString> machine;
     std::optional<QString> user;
 };

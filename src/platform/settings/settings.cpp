@@ -61,7 +61,7 @@ void requireName(const QString &name, const char *what)
 {
     if (name.isEmpty())
         throw ErrorVB(rt::err::InvalidCall, ErrorVB::standardDescription(rt::err::InvalidCall),
-                      QString::fromLatin1(what));
+            QString::fromLatin1(what));
 }
 
 void writeOut(QSettings &s)
@@ -75,7 +75,7 @@ void writeOut(QSettings &s)
     s.sync();
     if (s.status() != QSettings::NoError)
         throw ErrorVB(rt::err::PathFileAccess,
-                      ErrorVB::standardDescription(rt::err::PathFileAccess), s.fileName());
+            ErrorVB::standardDescription(rt::err::PathFileAccess), s.fileName());
     QFile::setPermissions(s.fileName(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
@@ -99,8 +99,8 @@ QString settingsFile(const QString &appName)
     return settingsFolder() + QLatin1Char('/') + fileNameFor(appName);
 }
 
-QString GetSetting(const QString &appName, const QString &section, const QString &key,
-                   const QString &defaultValue)
+QString GetSetting(
+    const QString &appName, const QString &section, const QString &key, const QString &defaultValue)
 {
     const QString sec = normalized(section);
     const QString k = normalized(key);
@@ -118,8 +118,8 @@ QString GetSetting(const QString &appName, const QString &section, const QString
     return valueText(s.value(stored));
 }
 
-void SaveSetting(const QString &appName, const QString &section, const QString &key,
-                 const QString &value)
+void SaveSetting(
+    const QString &appName, const QString &section, const QString &key, const QString &value)
 {
     const QString sec = normalized(section);
     const QString k = normalized(key);

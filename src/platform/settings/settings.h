@@ -14,13 +14,13 @@ namespace settings {
 // The text kept under app/section/key, or `defaultValue` when there is none (also for an
 // empty name or an unreadable file).
 QString GetSetting(const QString &appName, const QString &section, const QString &key,
-                   const QString &defaultValue = {});
+    const QString &defaultValue = {});
 
 // Keeps `value` under app/section/key, replacing what was there (the stored spelling of an
 // existing section/key is kept). An empty application, section or key name raises ErrorVB 5;
 // a file that cannot be written raises ErrorVB 75.
-void SaveSetting(const QString &appName, const QString &section, const QString &key,
-                 const QString &value);
+void SaveSetting(
+    const QString &appName, const QString &section, const QString &key, const QString &value);
 
 // Removes one key, or the whole section (with its nested sections) when `key` is empty.
 // Removing what is not there does nothing. An empty application or section name raises

@@ -29,8 +29,8 @@ Backend *&installed()
 
 } // namespace
 
-qint64 SystemBackend::startDetached(const QString &program, const QStringList &arguments,
-                                    WindowStyle)
+qint64 SystemBackend::startDetached(
+    const QString &program, const QStringList &arguments, WindowStyle)
 {
     if (program.isEmpty())
         return 0;
@@ -72,7 +72,7 @@ QString SystemBackend::machineName()
 
 QString SystemBackend::userName()
 {
-    for (const char *var : {"USER", "LOGNAME"}) {
+    for (const char *var : { "USER", "LOGNAME" }) {
         const QString v = qEnvironmentVariable(var).trimmed();
         if (!v.isEmpty())
             return v;
@@ -125,8 +125,8 @@ qint64 startProgram(const QString &program, const QStringList &arguments, Window
 {
     const qint64 pid = backend().startDetached(program, arguments, style);
     if (pid <= 0)
-        throw ErrorVB(rt::err::FileNotFound, ErrorVB::standardDescription(rt::err::FileNotFound),
-                      program);
+        throw ErrorVB(
+            rt::err::FileNotFound, ErrorVB::standardDescription(rt::err::FileNotFound), program);
     return pid;
 }
 

@@ -43,8 +43,9 @@ public:
 
     // Starts `program` with `arguments` as a new detached process, never through a command
     // interpreter. Returns its process id, or 0 when it could not be started.
-    virtual qint64 startDetached(const QString &program, const QStringList &arguments,
-                                 WindowStyle style) = 0;
+    virtual qint64 startDetached(
+        const QString &program, const QStringList &arguments, WindowStyle style)
+        = 0;
     // True while the process `pid` exists and has not ended.
     virtual bool isRunning(qint64 pid) = 0;
     // Hands a file (file: URL) or web address to its associated desktop program.
@@ -59,8 +60,8 @@ class SystemBackend : public Backend
 {
 public:
     // QProcess::startDetached (double fork, no shell).
-    qint64 startDetached(const QString &program, const QStringList &arguments,
-                         WindowStyle style) override;
+    qint64 startDetached(
+        const QString &program, const QStringList &arguments, WindowStyle style) override;
     // The process exists and is not a zombie (/proc/<pid>/stat).
     bool isRunning(qint64 pid) override;
     // QDesktopServices::openUrl (xdg-open on Linux).
@@ -95,13 +96,13 @@ private:
 // be started (missing, not executable) raises ErrorVB 53 "File not found" with the program's
 // name as source.
 qint64 startProgram(const QString &program, const QStringList &arguments = {},
-                    WindowStyle style = WindowStyle::NormalFocus);
+    WindowStyle style = WindowStyle::NormalFocus);
 
 // Waits until process `pid` ends. `whileWaiting` runs after every poll (pass ui::DoEvents to
 // keep the windows alive); `timeoutMs` < 0 waits without limit. Returns true when the process
 // has ended (or never existed), false when the time ran out.
 bool waitForExit(qint64 pid, int timeoutMs = -1, const std::function<void()> &whileWaiting = {},
-                 int pollMs = 50);
+    int pollMs = 50);
 
 // Opens a file or web address with its associated program, without waiting. A text with a
 // URL scheme of two or more letters ("https:", "mailto:", "file:") is taken as an address;

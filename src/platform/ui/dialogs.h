@@ -61,10 +61,14 @@ public:
     virtual ~DialogService() = default;
 
     // Shows a message box; returns the answer 1..7. An empty title shows the program name.
+    // Buttons left to right as the style lists them; Esc and closing the window answer
+    // Cancel (OK for an OK-only box); Abort/Retry/Ignore and Yes/No boxes cannot be escaped
+    // or closed. A default button beyond the style's buttons means the first one.
     virtual int msgBox(const QString &prompt, int style = OKOnly, const QString &title = {}) = 0;
     // Input box; `masked` hides what is typed (passwords).
     virtual InputBoxResult inputBox(const QString &prompt, const QString &title = {},
-                                    const QString &defaultText = {}, bool masked = false) = 0;
+        const QString &defaultText = {}, bool masked = false)
+        = 0;
     // File dialogs: "" (or an empty list) when cancelled.
     virtual QString openFile(const FileDialogOptions &options) = 0;
     virtual QStringList openFiles(const FileDialogOptions &options) = 0;

@@ -92,23 +92,32 @@ QList<QtDialogs::Button> QtDialogs::buttonsFor(int style)
     const QString no = QStringLiteral("&No");
     const QString retry = QStringLiteral("&Reintentar");
     switch (style & 7) {
-    case OKCancel: return {{ok, OK}, {cancel, Cancel}};
+    case OKCancel:
+        return { { ok, OK }, { cancel, Cancel } };
     case AbortRetryIgnore:
-        return {{QStringLiteral("&Anular"), Abort}, {retry, Retry}, {QStringLiteral("&Omitir"), Ignore}};
-    case YesNoCancel: return {{yes, Yes}, {no, No}, {cancel, Cancel}};
-    case YesNo: return {{yes, Yes}, {no, No}};
-    case RetryCancel: return {{retry, Retry}, {cancel, Cancel}};
-    default: return {{ok, OK}};
+        return { { QStringLiteral("&Anular"), Abort }, { retry, Retry },
+            { QStringLiteral("&Omitir"), Ignore } };
+    case YesNoCancel:
+        return { { yes, Yes }, { no, No }, { cancel, Cancel } };
+    case YesNo:
+        return { { yes, Yes }, { no, No } };
+    case RetryCancel:
+        return { { retry, Retry }, { cancel, Cancel } };
+    default:
+        return { { ok, OK } };
     }
 }
 
 int QtDialogs::escapeAnswer(int style)
 {
     switch (style & 7) {
-    case OKOnly: return OK;
+    case OKOnly:
+        return OK;
     case AbortRetryIgnore:
-    case YesNo: return 0;
-    default: return Cancel;
+    case YesNo:
+        return 0;
+    default:
+        return Cancel;
     }
 }
 
@@ -119,11 +128,21 @@ int QtDialogs::msgBox(const QString &prompt, int style, const QString &title)
     box.setTextFormat(Qt::PlainText);
     box.setText(displayText(prompt));
     switch (style & 0x70) {
-    case Critical: box.setIcon(QMessageBox::Critical); break;
-    case Question: box.setIcon(QMessageBox::Question); break;
-    case Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Information: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     const QList<Button> buttons = buttonsFor(style);
     // One role for every button keeps them in the order given under every platform layout,
@@ -153,8 +172,8 @@ int QtDialogs::msgBox(const QString &prompt, int style, const QString &title)
     return (style & 7) == AbortRetryIgnore ? Abort : No;
 }
 
-InputBoxResult QtDialogs::inputBox(const QString &prompt, const QString &title, const QString &defaultText,
-                                   bool masked)
+InputBoxResult QtDialogs::inputBox(
+    const QString &prompt, const QString &title, const QString &defaultText, bool masked)
 {
     QInputDialog dlg(parentWindow());
     dlg.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
@@ -186,10 +205,10 @@ QString startPath(const FileDialogOptions &o)
 }
 
 QStringList runFileDialog(const FileDialogOptions &o, QFileDialog::FileMode mode,
-                          QFileDialog::AcceptMode accept, const QString &defaultTitle)
+    QFileDialog::AcceptMode accept, const QString &defaultTitle)
 {
     QFileDialog dlg(parentWindow(), o.title.isEmpty() ? defaultTitle : o.title, startPath(o),
-                    QtDialogs::qtFilter(o.filter));
+        QtDialogs::qtFilter(o.filter));
     dlg.setFileMode(mode);
     dlg.setAcceptMode(accept);
     if (dlg.exec() != QDialog::Accepted)
@@ -201,21 +220,21 @@ QStringList runFileDialog(const FileDialogOptions &o, QFileDialog::FileMode mode
 
 QString QtDialogs::openFile(const FileDialogOptions &o)
 {
-    const QStringList files = runFileDialog(o, QFileDialog::ExistingFile, QFileDialog::AcceptOpen,
-                                            QStringLiteral("Abrir"));
+    const QStringList files = runFileDialog(
+        o, QFileDialog::ExistingFile, QFileDialog::AcceptOpen, QStringLiteral("Abrir"));
     return files.value(0);
 }
 
 QStringList QtDialogs::openFiles(const FileDialogOptions &o)
 {
-    return runFileDialog(o, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen,
-                         QStringLiteral("Abrir"));
+    return runFileDialog(
+        o, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, QStringLiteral("Abrir"));
 }
 
 QString QtDialogs::saveFile(const FileDialogOptions &o)
 {
-    const QStringList files = runFileDialog(o, QFileDialog::AnyFile, QFileDialog::AcceptSave,
-                                            QStringLiteral("Guardar como"));
+    const QStringList files = runFileDialog(
+        o, QFileDialog::AnyFile, QFileDialog::AcceptSave, QStringLiteral("Guardar como"));
     return files.value(0);
 }
 

@@ -12,7 +12,7 @@ class QtDialogs : public DialogService
 public:
     int msgBox(const QString &prompt, int style, const QString &title) override;
     InputBoxResult inputBox(const QString &prompt, const QString &title, const QString &defaultText,
-                            bool masked) override;
+        bool masked) override;
     QString openFile(const FileDialogOptions &options) override;
     QStringList openFiles(const FileDialogOptions &options) override;
     QString saveFile(const FileDialogOptions &options) override;

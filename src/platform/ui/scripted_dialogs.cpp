@@ -17,64 +17,71 @@ ScriptedDialogs::~ScriptedDialogs() = default;
 QString ScriptedDialogs::kindName(Kind k)
 {
     switch (k) {
-    case Kind::MsgBox: return QStringLiteral("message box");
-    case Kind::InputBox: return QStringLiteral("input box");
-    case Kind::OpenFile: return QStringLiteral("open-file dialog");
-    case Kind::OpenFiles: return QStringLiteral("open-files dialog");
-    case Kind::SaveFile: return QStringLiteral("save-file dialog");
-    case Kind::Form: return QStringLiteral("modal form");
+    case Kind::MsgBox:
+        return QStringLiteral("message box");
+    case Kind::InputBox:
+        return QStringLiteral("input box");
+    case Kind::OpenFile:
+        return QStringLiteral("open-file dialog");
+    case Kind::OpenFiles:
+        return QStringLiteral("open-files dialog");
+    case Kind::SaveFile:
+        return QStringLiteral("save-file dialog");
+    case Kind::Form:
+        return QStringLiteral("modal form");
     }
     return {};
 }
 
-ScriptedDialogs &ScriptedDialogs::expectMsgBox(const QString &text, const QString &title, int answer)
+ScriptedDialogs &ScriptedDialogs::expectMsgBox(
+    const QString &text, const QString &title, int answer)
 {
-    m_expected.append({Kind::MsgBox, text, title, false, answer, {}, {}, false, {}});
+    m_expected.append({ Kind::MsgBox, text, title, false, answer, {}, {}, false, {} });
     return *this;
 }
 
-ScriptedDialogs &ScriptedDialogs::expectMsgBoxContaining(const QString &part, const QString &title,
-                                                         int answer)
+ScriptedDialogs &ScriptedDialogs::expectMsgBoxContaining(
+    const QString &part, const QString &title, int answer)
 {
-    m_expected.append({Kind::MsgBox, part, title, true, answer, {}, {}, false, {}});
+    m_expected.append({ Kind::MsgBox, part, title, true, answer, {}, {}, false, {} });
     return *this;
 }
 
-ScriptedDialogs &ScriptedDialogs::expectInputBox(const QString &prompt, const QString &title,
-                                                 const QString &answer, bool cancel)
+ScriptedDialogs &ScriptedDialogs::expectInputBox(
+    const QString &prompt, const QString &title, const QString &answer, bool cancel)
 {
-    m_expected.append({Kind::InputBox, prompt, title, false, 0, answer, {}, cancel, {}});
+    m_expected.append({ Kind::InputBox, prompt, title, false, 0, answer, {}, cancel, {} });
     return *this;
 }
 
-ScriptedDialogs &ScriptedDialogs::expectInputBoxContaining(const QString &part, const QString &title,
-                                                           const QString &answer, bool cancel)
+ScriptedDialogs &ScriptedDialogs::expectInputBoxContaining(
+    const QString &part, const QString &title, const QString &answer, bool cancel)
 {
-    m_expected.append({Kind::InputBox, part, title, true, 0, answer, {}, cancel, {}});
+    m_expected.append({ Kind::InputBox, part, title, true, 0, answer, {}, cancel, {} });
     return *this;
 }
 
 ScriptedDialogs &ScriptedDialogs::expectOpenFile(const QString &title, const QString &path)
 {
-    m_expected.append({Kind::OpenFile, {}, title, false, 0, path, {}, path.isEmpty(), {}});
+    m_expected.append({ Kind::OpenFile, {}, title, false, 0, path, {}, path.isEmpty(), {} });
     return *this;
 }
 
 ScriptedDialogs &ScriptedDialogs::expectOpenFiles(const QString &title, const QStringList &paths)
 {
-    m_expected.append({Kind::OpenFiles, {}, title, false, 0, {}, paths, paths.isEmpty(), {}});
+    m_expected.append({ Kind::OpenFiles, {}, title, false, 0, {}, paths, paths.isEmpty(), {} });
     return *this;
 }
 
 ScriptedDialogs &ScriptedDialogs::expectSaveFile(const QString &title, const QString &path)
 {
-    m_expected.append({Kind::SaveFile, {}, title, false, 0, path, {}, path.isEmpty(), {}});
+    m_expected.append({ Kind::SaveFile, {}, title, false, 0, path, {}, path.isEmpty(), {} });
     return *this;
 }
 
 ScriptedDialogs &ScriptedDialogs::expectForm(const QString &name, FormScript script)
 {
-    m_expected.append({Kind::Form, name, {}, false, 0, {}, {}, false, std::move(script)});
+    m_expected.append({ Kind::Form, name, {}, false, 0, {}, {}, false, std::move(script) });
     return *this;
 }
 
@@ -88,20 +95,22 @@ QStringList ScriptedDialogs::takeUnconsumed()
     return out;
 }
 
-std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::take(Kind kind, const QString &text,
-                                                                  const QString &title)
+std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::take(
+    Kind kind, const QString &text, const QString &title)
 {
     if (!m_expected.isEmpty()) {
         const Expectation &e = m_expected.front();
-        bool textOk = e.kind == Kind::OpenFile || e.kind == Kind::OpenFiles || e.kind == Kind::SaveFile
-            || (e.partial ? text.contains(e.text) : text == e.text);
+        bool textOk = e.kind == Kind::OpenFile || e.kind == Kind::OpenFiles
+            || e.kind == Kind::SaveFile || (e.partial ? text.contains(e.text) : text == e.text);
         if (e.kind == kind && textOk && (kind == Kind::Form || title == e.title))
             return m_expected.takeFirst();
     }
-    QString msg = QStringLiteral("unexpected %1: text \"%2\", title \"%3\"").arg(kindName(kind), text, title);
+    QString msg = QStringLiteral("unexpected %1: text \"%2\", title \"%3\"")
+                      .arg(kindName(kind), text, title);
     if (!m_expected.isEmpty()) {
         const Expectation &e = m_expected.front();
-        msg += QStringLiteral("; next expected %1 \"%2\" (title \"%3\")").arg(kindName(e.kind), e.text, e.title);
+        msg += QStringLiteral("; next expected %1 \"%2\" (title \"%3\")")
+                   .arg(kindName(e.kind), e.text, e.title);
     }
     m_fail(msg);
     return std::nullopt;
@@ -110,13 +119,20 @@ std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::take(Kind kind, con
 bool ScriptedDialogs::isButtonOf(int answer, int style)
 {
     switch (style & 7) {
-    case OKOnly: return answer == OK;
-    case OKCancel: return answer == OK || answer == Cancel;
-    case AbortRetryIgnore: return answer == Abort || answer == Retry || answer == Ignore;
-    case YesNoCancel: return answer == Yes || answer == No || answer == Cancel;
-    case YesNo: return answer == Yes || answer == No;
-    case RetryCancel: return answer == Retry || answer == Cancel;
-    default: return false;
+    case OKOnly:
+        return answer == OK;
+    case OKCancel:
+        return answer == OK || answer == Cancel;
+    case AbortRetryIgnore:
+        return answer == Abort || answer == Retry || answer == Ignore;
+    case YesNoCancel:
+        return answer == Yes || answer == No || answer == Cancel;
+    case YesNo:
+        return answer == Yes || answer == No;
+    case RetryCancel:
+        return answer == Retry || answer == Cancel;
+    default:
+        return false;
     }
 }
 
@@ -125,7 +141,8 @@ int ScriptedDialogs::msgBox(const QString &prompt, int style, const QString &tit
     auto e = take(Kind::MsgBox, prompt, title);
     int answer;
     if (e && !isButtonOf(e->answer, style)) {
-        m_fail(QStringLiteral("scripted answer %1 is not a button of the message box \"%2\" (style %3)")
+        m_fail(QStringLiteral(
+            "scripted answer %1 is not a button of the message box \"%2\" (style %3)")
                    .arg(e->answer)
                    .arg(prompt)
                    .arg(style));
@@ -135,18 +152,26 @@ int ScriptedDialogs::msgBox(const QString &prompt, int style, const QString &tit
     } else {
         // A neutral answer that makes callers leave rather than loop.
         switch (style & 7) {
-        case OKOnly: answer = OK; break;
-        case AbortRetryIgnore: answer = Abort; break;
-        case YesNo: answer = No; break;
-        default: answer = Cancel; break;
+        case OKOnly:
+            answer = OK;
+            break;
+        case AbortRetryIgnore:
+            answer = Abort;
+            break;
+        case YesNo:
+            answer = No;
+            break;
+        default:
+            answer = Cancel;
+            break;
         }
     }
-    m_shown.append({Kind::MsgBox, prompt, title, style, answer, {}, bool(e)});
+    m_shown.append({ Kind::MsgBox, prompt, title, style, answer, {}, bool(e) });
     return answer;
 }
 
-InputBoxResult ScriptedDialogs::inputBox(const QString &prompt, const QString &title,
-                                         const QString &defaultText, bool masked)
+InputBoxResult ScriptedDialogs::inputBox(
+    const QString &prompt, const QString &title, const QString &defaultText, bool masked)
 {
     auto e = take(Kind::InputBox, prompt, title);
     InputBoxResult r;
@@ -156,7 +181,8 @@ InputBoxResult ScriptedDialogs::inputBox(const QString &prompt, const QString &t
     } else {
         r.cancelled = true;
     }
-    m_shown.append({Kind::InputBox, prompt, title, masked ? 1 : 0, 0, r.text, bool(e), defaultText, {}});
+    m_shown.append(
+        { Kind::InputBox, prompt, title, masked ? 1 : 0, 0, r.text, bool(e), defaultText, {} });
     return r;
 }
 
@@ -164,7 +190,7 @@ QString ScriptedDialogs::openFile(const FileDialogOptions &o)
 {
     auto e = take(Kind::OpenFile, o.filter, o.title);
     const QString path = e ? e->textAnswer : QString();
-    m_shown.append({Kind::OpenFile, o.filter, o.title, 0, 0, path, bool(e), {}, o});
+    m_shown.append({ Kind::OpenFile, o.filter, o.title, 0, 0, path, bool(e), {}, o });
     return path;
 }
 
@@ -172,7 +198,8 @@ QStringList ScriptedDialogs::openFiles(const FileDialogOptions &o)
 {
     auto e = take(Kind::OpenFiles, o.filter, o.title);
     const QStringList paths = e ? e->paths : QStringList();
-    m_shown.append({Kind::OpenFiles, o.filter, o.title, 0, 0, paths.join(QLatin1Char('|')), bool(e), {}, o});
+    m_shown.append(
+        { Kind::OpenFiles, o.filter, o.title, 0, 0, paths.join(QLatin1Char('|')), bool(e), {}, o });
     return paths;
 }
 
@@ -180,7 +207,7 @@ QString ScriptedDialogs::saveFile(const FileDialogOptions &o)
 {
     auto e = take(Kind::SaveFile, o.filter, o.title);
     const QString path = e ? e->textAnswer : QString();
-    m_shown.append({Kind::SaveFile, o.filter, o.title, 0, 0, path, bool(e), {}, o});
+    m_shown.append({ Kind::SaveFile, o.filter, o.title, 0, 0, path, bool(e), {}, o });
     return path;
 }
 
@@ -188,7 +215,8 @@ void ScriptedDialogs::showModal(QWidget *form, const QString &name)
 {
     const QString n = !name.isEmpty() ? name : (form ? form->objectName() : QString());
     auto e = take(Kind::Form, n, form ? form->windowTitle() : QString());
-    m_shown.append({Kind::Form, n, form ? form->windowTitle() : QString(), 0, 0, {}, bool(e), {}, {}});
+    m_shown.append(
+        { Kind::Form, n, form ? form->windowTitle() : QString(), 0, 0, {}, bool(e), {}, {} });
     QPointer<QWidget> guard(form);
     if (guard) {
         guard->show();

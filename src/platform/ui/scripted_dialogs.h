@@ -18,13 +18,13 @@ public:
     struct Shown
     {
         Kind kind;
-        QString text;  // prompt, or the form's name
+        QString text; // prompt, or the form's name
         QString title;
         int style = 0;
         int answer = 0;
         QString textAnswer;
         bool expected = true;
-        QString defaultText;         // input box: the text offered
+        QString defaultText; // input box: the text offered
         FileDialogOptions fileOptions; // file dialogs: what the dialog was given
     };
 
@@ -37,11 +37,11 @@ public:
     ScriptedDialogs &expectMsgBox(const QString &text, const QString &title, int answer);
     // The prompt need only contain `part`.
     ScriptedDialogs &expectMsgBoxContaining(const QString &part, const QString &title, int answer);
-    ScriptedDialogs &expectInputBox(const QString &prompt, const QString &title, const QString &answer,
-                                    bool cancel = false);
+    ScriptedDialogs &expectInputBox(
+        const QString &prompt, const QString &title, const QString &answer, bool cancel = false);
     // The prompt need only contain `part`.
-    ScriptedDialogs &expectInputBoxContaining(const QString &part, const QString &title,
-                                              const QString &answer, bool cancel = false);
+    ScriptedDialogs &expectInputBoxContaining(
+        const QString &part, const QString &title, const QString &answer, bool cancel = false);
     ScriptedDialogs &expectOpenFile(const QString &title, const QString &path);
     ScriptedDialogs &expectOpenFiles(const QString &title, const QStringList &paths);
     ScriptedDialogs &expectSaveFile(const QString &title, const QString &path);
@@ -58,11 +58,14 @@ public:
 
     // Called with a description of each unexpected prompt, and of a scripted answer that is
     // not a button of the message box shown (default: qWarning).
-    void setFailureHandler(std::function<void(const QString &)> handler) { m_fail = std::move(handler); }
+    void setFailureHandler(std::function<void(const QString &)> handler)
+    {
+        m_fail = std::move(handler);
+    }
 
     int msgBox(const QString &prompt, int style, const QString &title) override;
     InputBoxResult inputBox(const QString &prompt, const QString &title, const QString &defaultText,
-                            bool masked) override;
+        bool masked) override;
     QString openFile(const FileDialogOptions &options) override;
     QStringList openFiles(const FileDialogOptions &options) override;
     QString saveFile(const FileDialogOptions &options) override;

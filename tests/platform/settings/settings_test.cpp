@@ -42,21 +42,27 @@ long errorOf(const std::function<void()> &f)
 TEST_F(SettingsStore, KeepsTextsAndGivesTheDefaultForWhatIsAbsent)
 {
     EXPECT_EQ(GetSetting(kApp, kSec, QStringLiteral("Server")), QString()); // no file yet
-    EXPECT_EQ(GetSetting(kApp, kSec, QStringLiteral("Server"), QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_EQ(GetSetting(kApp, kSec, QStringLiteral("Server"), QStringLiteral("def")),
+        QStringLiteral("def"));
     SaveSetting(kApp, kSec, QStringLiteral("Server"), QStringLiteral("ftp.example.com"));
     SaveSetting(kApp, kSec, QStringLiteral("User"), QStringLiteral("ana"));
     SaveSetting(kApp, kSec, QStringLiteral("Server"), QStringLiteral("ftp2.example.com"));
-    EXPECT_EQ(GetSetting(kApp, kSec, QStringLiteral("Server"), QStringLiteral("def")), QStringLiteral("ftp2.example.com"));
+    EXPECT_EQ(GetSetting(kApp, kSec, QStringLiteral("Server"), QStringLiteral("def")),
+        QStringLiteral("ftp2.example.com"));
     EXPECT_EQ(GetSetting(kApp, kSec, QStringLiteral("User")), QStringLiteral("ana"));
-    EXPECT_EQ(GetSetting(kApp, kSec, QStringLiteral("Password"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Otra"), QStringLiteral("User"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(GetSetting(kApp, kSec, QStringLiteral("Password"), QStringLiteral("d")),
+        QStringLiteral("d"));
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Otra"), QStringLiteral("User"), QStringLiteral("d")),
+        QStringLiteral("d"));
     EXPECT_EQ(GetSetting(QStringLiteral("OtraApp"), kSec, QStringLiteral("User")), QString());
     // a key saved empty is present: its empty text, not the default
     SaveSetting(kApp, kSec, QStringLiteral("Password"), QString());
     EXPECT_EQ(GetSetting(kApp, kSec, QStringLiteral("Password"), QStringLiteral("d")), QString());
     // empty names read the default
-    EXPECT_EQ(GetSetting(QString(), kSec, QStringLiteral("User"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_EQ(GetSetting(kApp, QString(), QStringLiteral("User"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(GetSetting(QString(), kSec, QStringLiteral("User"), QStringLiteral("d")),
+        QStringLiteral("d"));
+    EXPECT_EQ(GetSetting(kApp, QString(), QStringLiteral("User"), QStringLiteral("d")),
+        QStringLiteral("d"));
     EXPECT_EQ(GetSetting(kApp, kSec, QString(), QStringLiteral("d")), QStringLiteral("d"));
 }
 
@@ -85,9 +91,11 @@ TEST_F(SettingsStore, EveryTextComesBackAsItWasSaved)
 TEST_F(SettingsStore, SectionsAndKeysAreFoundWithoutRegardToCaseAndKeepTheirSpelling)
 {
     SaveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("Server"), QStringLiteral("uno"));
-    EXPECT_EQ(GetSetting(kApp, QStringLiteral("SETTINGS"), QStringLiteral("server")), QStringLiteral("uno"));
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("SETTINGS"), QStringLiteral("server")),
+        QStringLiteral("uno"));
     SaveSetting(kApp, QStringLiteral("settings"), QStringLiteral("SERVER"), QStringLiteral("dos"));
-    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Settings"), QStringLiteral("Server")), QStringLiteral("dos"));
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Settings"), QStringLiteral("Server")),
+        QStringLiteral("dos"));
     const QByteArray text = testsupport::readFile(settings::settingsFile(kApp));
     EXPECT_TRUE(text.contains("[Settings]")) << text.constData();
     EXPECT_TRUE(text.contains("Server=dos")) << text.constData();
@@ -97,9 +105,13 @@ TEST_F(SettingsStore, SectionsAndKeysAreFoundWithoutRegardToCaseAndKeepTheirSpel
 
 TEST_F(SettingsStore, BackslashAndSlashBothNestSections)
 {
-    SaveSetting(kApp, QStringLiteral("Sitios\\Central"), QStringLiteral("Host"), QStringLiteral("h1"));
-    EXPECT_EQ(GetSetting(kApp, QStringLiteral("sitios/central"), QStringLiteral("host")), QStringLiteral("h1"));
-    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Sitios"), QStringLiteral("Host"), QStringLiteral("d")), QStringLiteral("d"));
+    SaveSetting(
+        kApp, QStringLiteral("Sitios\\Central"), QStringLiteral("Host"), QStringLiteral("h1"));
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("sitios/central"), QStringLiteral("host")),
+        QStringLiteral("h1"));
+    EXPECT_EQ(
+        GetSetting(kApp, QStringLiteral("Sitios"), QStringLiteral("Host"), QStringLiteral("d")),
+        QStringLiteral("d"));
 }
 
 TEST_F(SettingsStore, ApplicationNamesStayFilesInsideTheFolder)
@@ -108,11 +120,11 @@ TEST_F(SettingsStore, ApplicationNamesStayFilesInsideTheFolder)
     {
         QString app, file;
     } rows[] = {
-        {QStringLiteral("VUVIDUvirire"), QStringLiteral("VUVIDUvirire.ini")},
-        {QStringLiteral("../../etc/evil"), QStringLiteral("_.._.._etc_evil.ini")},
-        {QStringLiteral("a/b\\c:d"), QStringLiteral("a_b_c_d.ini")},
-        {QStringLiteral(".oculto"), QStringLiteral("_.oculto.ini")},
-        {QStringLiteral("Año Fiscal"), QStringLiteral("A_o Fiscal.ini")},
+        { QStringLiteral("VUVIDUvirire"), QStringLiteral("VUVIDUvirire.ini") },
+        { QStringLiteral("../../etc/evil"), QStringLiteral("_.._.._etc_evil.ini") },
+        { QStringLiteral("a/b\\c:d"), QStringLiteral("a_b_c_d.ini") },
+        { QStringLiteral(".oculto"), QStringLiteral("_.oculto.ini") },
+        { QStringLiteral("Año Fiscal"), QStringLiteral("A_o Fiscal.ini") },
     };
     for (const auto &row : rows) {
         EXPECT_EQ(settings::settingsFile(row.app), folder() + QLatin1Char('/') + row.file);
@@ -131,13 +143,18 @@ TEST_F(SettingsStore, DeletesAKeyOrAWholeSectionAndIgnoresWhatIsAbsent)
     SaveSetting(kApp, QStringLiteral("SettingsOtra"), QStringLiteral("Y"), QStringLiteral("y"));
 
     DeleteSetting(kApp, QStringLiteral("SETTINGS"), QStringLiteral("server"));
-    EXPECT_EQ(GetSetting(kApp, kSec, QStringLiteral("Server"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(
+        GetSetting(kApp, kSec, QStringLiteral("Server"), QStringLiteral("d")), QStringLiteral("d"));
     EXPECT_EQ(GetSetting(kApp, kSec, QStringLiteral("User")), QStringLiteral("u"));
 
     DeleteSetting(kApp, kSec);
-    EXPECT_EQ(GetSetting(kApp, kSec, QStringLiteral("User"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Settings/Sub"), QStringLiteral("X"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_EQ(GetSetting(kApp, QStringLiteral("SettingsOtra"), QStringLiteral("Y")), QStringLiteral("y"));
+    EXPECT_EQ(
+        GetSetting(kApp, kSec, QStringLiteral("User"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(
+        GetSetting(kApp, QStringLiteral("Settings/Sub"), QStringLiteral("X"), QStringLiteral("d")),
+        QStringLiteral("d"));
+    EXPECT_EQ(
+        GetSetting(kApp, QStringLiteral("SettingsOtra"), QStringLiteral("Y")), QStringLiteral("y"));
 
     EXPECT_NO_THROW(DeleteSetting(kApp, kSec, QStringLiteral("Nada")));
     EXPECT_NO_THROW(DeleteSetting(kApp, QStringLiteral("NoHay")));
@@ -153,11 +170,13 @@ TEST_F(SettingsStore, EmptyNamesAndUnwritableFilesRaiseErrors)
         std::function<void()> call;
         long number;
     } rows[] = {
-        {"save, no app", [] { SaveSetting(QStringLiteral(" "), kSec, QStringLiteral("k"), {}); }, 5},
-        {"save, no section", [] { SaveSetting(kApp, QStringLiteral("\\"), QStringLiteral("k"), {}); }, 5},
-        {"save, no key", [] { SaveSetting(kApp, kSec, QString(), {}); }, 5},
-        {"delete, no app", [] { DeleteSetting(QString(), kSec); }, 5},
-        {"delete, no section", [] { DeleteSetting(kApp, QString(), QStringLiteral("k")); }, 5},
+        { "save, no app", [] { SaveSetting(QStringLiteral(" "), kSec, QStringLiteral("k"), {}); },
+            5 },
+        { "save, no section",
+            [] { SaveSetting(kApp, QStringLiteral("\\"), QStringLiteral("k"), {}); }, 5 },
+        { "save, no key", [] { SaveSetting(kApp, kSec, QString(), {}); }, 5 },
+        { "delete, no app", [] { DeleteSetting(QString(), kSec); }, 5 },
+        { "delete, no section", [] { DeleteSetting(kApp, QString(), QStringLiteral("k")); }, 5 },
     };
     for (const auto &row : rows)
         EXPECT_EQ(errorOf(row.call), row.number) << row.what;
@@ -165,8 +184,10 @@ TEST_F(SettingsStore, EmptyNamesAndUnwritableFilesRaiseErrors)
     // a folder that cannot exist (its parent is a file)
     const QString blocker = testsupport::writeFile(folder() + QStringLiteral("/archivo"), "x");
     settings::setSettingsFolder(blocker + QStringLiteral("/sub"));
-    EXPECT_EQ(errorOf([] { SaveSetting(kApp, kSec, QStringLiteral("k"), QStringLiteral("v")); }), 75);
-    EXPECT_EQ(GetSetting(kApp, kSec, QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(
+        errorOf([] { SaveSetting(kApp, kSec, QStringLiteral("k"), QStringLiteral("v")); }), 75);
+    EXPECT_EQ(
+        GetSetting(kApp, kSec, QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
 }
 
 TEST_F(SettingsStore, FilesAreReadableByTheUserAlone)

@@ -71,14 +71,16 @@ TEST(ShellStart, PassesEveryArgumentVerbatimWithoutACommandInterpreter)
     ASSERT_TRUE(dir.isValid());
     const QString out = dir.filePath(QStringLiteral("args"));
     const QStringList args = {
-        QStringLiteral(" ; @server=DEMO; @dbname=Terlamo; @usuario=ana; @Password=a b'c\"d; @Caja=1;"),
+        QStringLiteral(
+            " ; @server=DEMO; @dbname=Terlamo; @usuario=ana; @Password=a b'c\"d; @Caja=1;"),
         QStringLiteral("$HOME `id` $(id) *"),
         QStringLiteral("a|b && c > %1").arg(dir.filePath(QStringLiteral("injected"))),
         QString(),
         QStringLiteral("Año ñandú"),
         QStringLiteral("Server=SRV;DB=Terlamo;"),
     };
-    const qint64 pid = shell::startProgram(kRecorder, QStringList{out} + args, shell::WindowStyle::MinimizedNoFocus);
+    const qint64 pid = shell::startProgram(
+        kRecorder, QStringList { out } + args, shell::WindowStyle::MinimizedNoFocus);
     EXPECT_GT(pid, 0);
     const auto rec = readRecord(out);
     ASSERT_TRUE(rec.has_value());
@@ -92,11 +94,13 @@ TEST(ShellStart, AProgramThatCannotStartRaisesFileNotFound)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString notExecutable = testsupport::writeFile(dir.filePath(QStringLiteral("datos.txt")), "x");
-    const QString rows[] = {dir.filePath(QStringLiteral("no-existe")), notExecutable, dir.path(), QString()};
+    const QString notExecutable
+        = testsupport::writeFile(dir.filePath(QStringLiteral("datos.txt")), "x");
+    const QString rows[]
+        = { dir.filePath(QStringLiteral("no-existe")), notExecutable, dir.path(), QString() };
     for (const QString &program : rows) {
         try {
-            shell::startProgram(program, {QStringLiteral("x")});
+            shell::startProgram(program, { QStringLiteral("x") });
             ADD_FAILURE() << "started " << program.toStdString();
         } catch (const ErrorVB &e) {
             EXPECT_EQ(e.number, 53) << program.toStdString();
@@ -113,7 +117,7 @@ TEST(ShellWait, WaitsForTheEndKeepingTheCallerAliveAndHonoursTheTimeout)
     qint64 pid = 0;
     {
         ScopedEnv sleep("TERLAMO_RECORD_SLEEP_MS", "400");
-        pid = shell::startProgram(kRecorder, {out});
+        pid = shell::startProgram(kRecorder, { out });
     }
     int polls = 0;
     QElapsedTimer t;
@@ -124,7 +128,8 @@ TEST(ShellWait, WaitsForTheEndKeepingTheCallerAliveAndHonoursTheTimeout)
     EXPECT_FALSE(QFile::exists(out));
 
     polls = 0;
-    EXPECT_TRUE(shell::waitForExit(pid, -1, [&] { ++polls; }, 10));
+    EXPECT_TRUE(shell::waitForExit(
+        pid, -1, [&] { ++polls; }, 10));
     EXPECT_TRUE(QFile::exists(out)); // written just before the program ended
     EXPECT_GE(polls, 2);
 }
@@ -155,18 +160,23 @@ TEST(ShellOpen, TurnsPathsAndAddressesIntoTheUrlHandedToTheDesktop)
         QString in;
         QUrl url;
     } rows[] = {
-        {QStringLiteral("https://api.example.com/send?phone=54911&text=Hola%20Ana"),
-         QUrl(QStringLiteral("https://api.example.com/send?phone=54911&text=Hola%20Ana"))},
-        {QStringLiteral("mailto:ventas@example.com"), QUrl(QStringLiteral("mailto:ventas@example.com"))},
-        {QStringLiteral("file:///tmp/x.pdf"), QUrl(QStringLiteral("file:///tmp/x.pdf"))},
-        {QStringLiteral("/tmp/Mis Reportes/r 1.pdf"), QUrl::fromLocalFile(QStringLiteral("/tmp/Mis Reportes/r 1.pdf"))},
-        {QStringLiteral("\"/tmp/Mis Reportes/r 1.pdf\""), QUrl::fromLocalFile(QStringLiteral("/tmp/Mis Reportes/r 1.pdf"))},
-        {QStringLiteral("  /tmp/a#b?.txt "), QUrl::fromLocalFile(QStringLiteral("/tmp/a#b?.txt"))},
-        {QStringLiteral("informe.pdf"), QUrl::fromLocalFile(cwd + QStringLiteral("/informe.pdf"))},
-        {QStringLiteral("C:\\x.pdf"), QUrl::fromLocalFile(cwd + QStringLiteral("/C:\\x.pdf"))},
-        {QStringLiteral("a:b.txt"), QUrl::fromLocalFile(cwd + QStringLiteral("/a:b.txt"))},
-        {QString(), QUrl()},
-        {QStringLiteral("\"\""), QUrl()},
+        { QStringLiteral("https://api.example.com/send?phone=54911&text=Hola%20Ana"),
+            QUrl(QStringLiteral("https://api.example.com/send?phone=54911&text=Hola%20Ana")) },
+        { QStringLiteral("mailto:ventas@example.com"),
+            QUrl(QStringLiteral("mailto:ventas@example.com")) },
+        { QStringLiteral("file:///tmp/x.pdf"), QUrl(QStringLiteral("file:///tmp/x.pdf")) },
+        { QStringLiteral("/tmp/Mis Reportes/r 1.pdf"),
+            QUrl::fromLocalFile(QStringLiteral("/tmp/Mis Reportes/r 1.pdf")) },
+        { QStringLiteral("\"/tmp/Mis Reportes/r 1.pdf\""),
+            QUrl::fromLocalFile(QStringLiteral("/tmp/Mis Reportes/r 1.pdf")) },
+        { QStringLiteral("  /tmp/a#b?.txt "),
+            QUrl::fromLocalFile(QStringLiteral("/tmp/a#b?.txt")) },
+        { QStringLiteral("informe.pdf"),
+            QUrl::fromLocalFile(cwd + QStringLiteral("/informe.pdf")) },
+        { QStringLiteral("C:\\x.pdf"), QUrl::fromLocalFile(cwd + QStringLiteral("/C:\\x.pdf")) },
+        { QStringLiteral("a:b.txt"), QUrl::fromLocalFile(cwd + QStringLiteral("/a:b.txt")) },
+        { QString(), QUrl() },
+        { QStringLiteral("\"\""), QUrl() },
     };
     for (const auto &row : rows)
         EXPECT_EQ(shell::documentUrl(row.in), row.url) << row.in.toStdString();
@@ -179,8 +189,9 @@ TEST(ShellOpen, GoesThroughTheBackendAndReportsItsResult)
     EXPECT_FALSE(shell::openDocument(QString()));
     rec.openResult = false;
     EXPECT_FALSE(shell::openDocument(QStringLiteral("https://example.com")));
-    EXPECT_EQ(rec.opened, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.pdf")),
-                                        QUrl(QStringLiteral("https://example.com"))}));
+    EXPECT_EQ(rec.opened,
+        (QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/tmp/a b.pdf")),
+            QUrl(QStringLiteral("https://example.com")) }));
 }
 
 TEST(ShellNames, UserNameFromUserThenLognameThenThePasswordDatabase)
@@ -193,16 +204,17 @@ TEST(ShellNames, UserNameFromUserThenLognameThenThePasswordDatabase)
         QByteArray user, logname;
         QString expected;
     } rows[] = {
-        {"ana", "bruno", QStringLiteral("ana")},
-        {"", "bruno", QStringLiteral("bruno")},
-        {"  ", "bruno", QStringLiteral("bruno")},
-        {"", "", account},
+        { "ana", "bruno", QStringLiteral("ana") },
+        { "", "bruno", QStringLiteral("bruno") },
+        { "  ", "bruno", QStringLiteral("bruno") },
+        { "", "", account },
     };
     shell::SystemBackend system;
     for (const auto &row : rows) {
         ScopedEnv user("USER", row.user);
         ScopedEnv logname("LOGNAME", row.logname);
-        EXPECT_EQ(system.userName(), row.expected) << row.user.constData() << "/" << row.logname.constData();
+        EXPECT_EQ(system.userName(), row.expected)
+            << row.user.constData() << "/" << row.logname.constData();
     }
 }
 
@@ -242,14 +254,15 @@ TEST(ShellBackend, EveryCallGoesToTheInstalledBackend)
     } fake;
     {
         shell::ScopedBackend guard(&fake);
-        EXPECT_EQ(shell::startProgram(QStringLiteral("/opt/x/V_TA_TABLAS"), {QStringLiteral("l")},
-                                      shell::WindowStyle::MinimizedFocus),
-                  4242);
+        EXPECT_EQ(shell::startProgram(QStringLiteral("/opt/x/V_TA_TABLAS"), { QStringLiteral("l") },
+                      shell::WindowStyle::MinimizedFocus),
+            4242);
         EXPECT_EQ(fake.program, QStringLiteral("/opt/x/V_TA_TABLAS"));
-        EXPECT_EQ(fake.args, QStringList{QStringLiteral("l")});
+        EXPECT_EQ(fake.args, QStringList { QStringLiteral("l") });
         EXPECT_EQ(fake.style, shell::WindowStyle::MinimizedFocus);
         int polls = 0;
-        EXPECT_TRUE(shell::waitForExit(1, 5000, [&] { ++polls; }, 1));
+        EXPECT_TRUE(shell::waitForExit(
+            1, 5000, [&] { ++polls; }, 1));
         EXPECT_EQ(polls, 3);
         EXPECT_FALSE(shell::openDocument(QStringLiteral("/tmp/x")));
         EXPECT_EQ(shell::machineName(), QStringLiteral("PC-CAJA"));

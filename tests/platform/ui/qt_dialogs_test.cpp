@@ -40,24 +40,24 @@ struct StyleRow
     int style;
     QStringList captions;
     QList<int> answers; // per button, left to right
-    int escape;         // answer of Esc and of closing; 0 = Esc and closing do nothing
+    int escape; // answer of Esc and of closing; 0 = Esc and closing do nothing
 };
 
 const QList<StyleRow> &styleRows()
 {
     static const QList<StyleRow> rows = {
-        {ui::OKOnly, {QStringLiteral("Aceptar")}, {ui::OK}, ui::OK},
-        {ui::OKCancel, {QStringLiteral("Aceptar"), QStringLiteral("Cancelar")}, {ui::OK, ui::Cancel}, ui::Cancel},
-        {ui::AbortRetryIgnore,
-         {QStringLiteral("&Anular"), QStringLiteral("&Reintentar"), QStringLiteral("&Omitir")},
-         {ui::Abort, ui::Retry, ui::Ignore},
-         0},
-        {ui::YesNoCancel,
-         {QStringLiteral("&Sí"), QStringLiteral("&No"), QStringLiteral("Cancelar")},
-         {ui::Yes, ui::No, ui::Cancel},
-         ui::Cancel},
-        {ui::YesNo, {QStringLiteral("&Sí"), QStringLiteral("&No")}, {ui::Yes, ui::No}, 0},
-        {ui::RetryCancel, {QStringLiteral("&Reintentar"), QStringLiteral("Cancelar")}, {ui::Retry, ui::Cancel}, ui::Cancel},
+        { ui::OKOnly, { QStringLiteral("Aceptar") }, { ui::OK }, ui::OK },
+        { ui::OKCancel, { QStringLiteral("Aceptar"), QStringLiteral("Cancelar") },
+            { ui::OK, ui::Cancel }, ui::Cancel },
+        { ui::AbortRetryIgnore,
+            { QStringLiteral("&Anular"), QStringLiteral("&Reintentar"), QStringLiteral("&Omitir") },
+            { ui::Abort, ui::Retry, ui::Ignore }, 0 },
+        { ui::YesNoCancel,
+            { QStringLiteral("&Sí"), QStringLiteral("&No"), QStringLiteral("Cancelar") },
+            { ui::Yes, ui::No, ui::Cancel }, ui::Cancel },
+        { ui::YesNo, { QStringLiteral("&Sí"), QStringLiteral("&No") }, { ui::Yes, ui::No }, 0 },
+        { ui::RetryCancel, { QStringLiteral("&Reintentar"), QStringLiteral("Cancelar") },
+            { ui::Retry, ui::Cancel }, ui::Cancel },
     };
     return rows;
 }
@@ -80,7 +80,8 @@ TEST(QtMsgBox, EachStyleShowsItsButtonsInOrderAndAnswersForTheOneClicked)
                 if (i < buttons.size())
                     buttons[i]->click();
             });
-            const int answer = qt.msgBox(QStringLiteral("¿Continuar?"), row.style, QStringLiteral("t"));
+            const int answer
+                = qt.msgBox(QStringLiteral("¿Continuar?"), row.style, QStringLiteral("t"));
             EXPECT_EQ(shown, row.captions);
             EXPECT_EQ(answer, row.answers[i]);
         }
@@ -91,8 +92,9 @@ TEST(QtMsgBox, EscapeAndClosingGiveTheEscapeAnswerOrDoNothing)
 {
     ui::QtDialogs qt;
     for (const StyleRow &row : styleRows()) {
-        for (const bool byClose : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "style " << row.style << (byClose ? ", close" : ", Esc"));
+        for (const bool byClose : { false, true }) {
+            SCOPED_TRACE(
+                testing::Message() << "style " << row.style << (byClose ? ", close" : ", Esc"));
             bool stayedOpen = false;
             bool closeHint = true;
             ModalDriver drive([&](QWidget *w) {
@@ -129,18 +131,18 @@ TEST(QtMsgBox, EnterChoosesTheDefaultButton)
         int answer;
     };
     const Row rows[] = {
-        {ui::OKCancel, ui::OK},
-        {ui::OKCancel + ui::DefaultButton2, ui::Cancel},
-        {ui::AbortRetryIgnore, ui::Abort},
-        {ui::AbortRetryIgnore + ui::DefaultButton2, ui::Retry},
-        {ui::AbortRetryIgnore + ui::DefaultButton3 + ui::Critical, ui::Ignore},
-        {ui::YesNoCancel + ui::DefaultButton3, ui::Cancel},
-        {ui::YesNo + ui::DefaultButton2 + ui::Question, ui::No},
-        {ui::RetryCancel + ui::DefaultButton2, ui::Cancel},
+        { ui::OKCancel, ui::OK },
+        { ui::OKCancel + ui::DefaultButton2, ui::Cancel },
+        { ui::AbortRetryIgnore, ui::Abort },
+        { ui::AbortRetryIgnore + ui::DefaultButton2, ui::Retry },
+        { ui::AbortRetryIgnore + ui::DefaultButton3 + ui::Critical, ui::Ignore },
+        { ui::YesNoCancel + ui::DefaultButton3, ui::Cancel },
+        { ui::YesNo + ui::DefaultButton2 + ui::Question, ui::No },
+        { ui::RetryCancel + ui::DefaultButton2, ui::Cancel },
         // a default beyond the buttons falls back to the first one
-        {ui::OKOnly + ui::DefaultButton2, ui::OK},
-        {ui::YesNo + ui::DefaultButton3, ui::Yes},
-        {ui::YesNo + 768, ui::Yes},
+        { ui::OKOnly + ui::DefaultButton2, ui::OK },
+        { ui::YesNo + ui::DefaultButton3, ui::Yes },
+        { ui::YesNo + 768, ui::Yes },
     };
     ui::QtDialogs qt;
     for (const Row &row : rows) {
@@ -169,15 +171,15 @@ TEST(QtMsgBox, IconTitleAndPlainTextWithLineBreaks)
         QMessageBox::Icon icon;
     };
     const Row rows[] = {
-        {ui::OKOnly, QMessageBox::NoIcon},
-        {ui::Critical, QMessageBox::Critical},
-        {ui::Question + ui::YesNo, QMessageBox::Question},
-        {ui::Exclamation + ui::OKCancel, QMessageBox::Warning},
-        {ui::Information + ui::DefaultButton2, QMessageBox::Information},
+        { ui::OKOnly, QMessageBox::NoIcon },
+        { ui::Critical, QMessageBox::Critical },
+        { ui::Question + ui::YesNo, QMessageBox::Question },
+        { ui::Exclamation + ui::OKCancel, QMessageBox::Warning },
+        { ui::Information + ui::DefaultButton2, QMessageBox::Information },
     };
     ui::QtDialogs qt;
     for (const Row &row : rows) {
-        for (const QString &title : {QString(), QStringLiteral("Aviso al Operador")}) {
+        for (const QString &title : { QString(), QStringLiteral("Aviso al Operador") }) {
             SCOPED_TRACE(testing::Message() << "style " << row.style);
             QMessageBox::Icon icon = QMessageBox::NoIcon;
             QString shownTitle, text;
@@ -233,7 +235,7 @@ InputSeen inspect(QWidget *w)
 TEST(QtInputBox, TypedTextIsReturnedOnAcceptAndMaskingHidesIt)
 {
     ui::QtDialogs qt;
-    for (const bool masked : {false, true}) {
+    for (const bool masked : { false, true }) {
         InputSeen seen;
         ModalDriver drive([&](QWidget *w) {
             seen = inspect(w);
@@ -245,22 +247,23 @@ TEST(QtInputBox, TypedTextIsReturnedOnAcceptAndMaskingHidesIt)
             edit->insert(QStringLiteral("ñ")); // QTest types ASCII only
             QTest::keyClick(edit, Qt::Key_Return);
         });
-        const ui::InputBoxResult r =
-            qt.inputBox(QStringLiteral("Ingrese la clave"), QString(), QStringLiteral("previa"), masked);
+        const ui::InputBoxResult r = qt.inputBox(
+            QStringLiteral("Ingrese la clave"), QString(), QStringLiteral("previa"), masked);
         EXPECT_FALSE(r.cancelled);
         EXPECT_EQ(r.text, QStringLiteral("clave ñ"));
         EXPECT_EQ(seen.title, QStringLiteral("Terlamo"));
         EXPECT_EQ(seen.label, QStringLiteral("Ingrese la clave"));
         EXPECT_EQ(seen.initial, QStringLiteral("previa"));
         EXPECT_EQ(seen.echo, masked ? QLineEdit::Password : QLineEdit::Normal);
-        EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("Aceptar"), QStringLiteral("Cancelar")}));
+        EXPECT_EQ(
+            seen.buttons, (QStringList { QStringLiteral("Aceptar"), QStringLiteral("Cancelar") }));
     }
 }
 
 TEST(QtInputBox, CancelAndEscapeGiveCancelledWithEmptyText)
 {
     ui::QtDialogs qt;
-    for (const bool byEscape : {false, true}) {
+    for (const bool byEscape : { false, true }) {
         ModalDriver drive([&](QWidget *w) {
             if (byEscape) {
                 QTest::keyClick(w, Qt::Key_Escape);
@@ -270,8 +273,8 @@ TEST(QtInputBox, CancelAndEscapeGiveCancelledWithEmptyText)
                 if (b->text() == QStringLiteral("Cancelar"))
                     b->click();
         });
-        const ui::InputBoxResult r =
-            qt.inputBox(QStringLiteral("p"), QStringLiteral("Título"), QStringLiteral("algo"), false);
+        const ui::InputBoxResult r = qt.inputBox(
+            QStringLiteral("p"), QStringLiteral("Título"), QStringLiteral("algo"), false);
         EXPECT_TRUE(r.cancelled);
         EXPECT_EQ(r.text, QString());
     }
@@ -283,14 +286,15 @@ TEST(QtFileDialogs, FilterConversion)
     {
         QString in, out;
     } rows[] = {
-        {QStringLiteral("Texto|*.txt|Todos|*.*"), QStringLiteral("Texto (*.txt);;Todos (*.*)")},
-        {QStringLiteral("Imágenes|*.jpg;*.png"), QStringLiteral("Imágenes (*.jpg *.png)")},
-        {QStringLiteral("Reportes|*.rpt; *.RPT;"), QStringLiteral("Reportes (*.rpt *.RPT)")},
-        {QStringLiteral("Texto (*.txt)|*.txt"), QStringLiteral("Texto (*.txt)")},
-        {QStringLiteral("Texto|*.txt|Sin patrón"), QStringLiteral("Texto (*.txt)")},
-        {QStringLiteral("Texto|*.txt|Vacío||Todos|*.*"), QStringLiteral("Texto (*.txt);;Todos (*.*)")},
-        {QStringLiteral("|*.txt"), QStringLiteral("(*.txt)")},
-        {QString(), QString()},
+        { QStringLiteral("Texto|*.txt|Todos|*.*"), QStringLiteral("Texto (*.txt);;Todos (*.*)") },
+        { QStringLiteral("Imágenes|*.jpg;*.png"), QStringLiteral("Imágenes (*.jpg *.png)") },
+        { QStringLiteral("Reportes|*.rpt; *.RPT;"), QStringLiteral("Reportes (*.rpt *.RPT)") },
+        { QStringLiteral("Texto (*.txt)|*.txt"), QStringLiteral("Texto (*.txt)") },
+        { QStringLiteral("Texto|*.txt|Sin patrón"), QStringLiteral("Texto (*.txt)") },
+        { QStringLiteral("Texto|*.txt|Vacío||Todos|*.*"),
+            QStringLiteral("Texto (*.txt);;Todos (*.*)") },
+        { QStringLiteral("|*.txt"), QStringLiteral("(*.txt)") },
+        { QString(), QString() },
     };
     for (const auto &row : rows)
         EXPECT_EQ(ui::QtDialogs::qtFilter(row.in), row.out) << row.in.toStdString();
@@ -322,7 +326,8 @@ TEST(QtFileDialogs, OpenFileShowsFilterFolderAndTitleAndReturnsTheChosenPath)
         static_cast<QDialog *>(d)->accept();
     });
     EXPECT_EQ(qt.openFile(o), file);
-    EXPECT_EQ(filters, (QStringList{QStringLiteral("Texto (*.txt)"), QStringLiteral("Todos (*.*)")}));
+    EXPECT_EQ(
+        filters, (QStringList { QStringLiteral("Texto (*.txt)"), QStringLiteral("Todos (*.*)") }));
     EXPECT_EQ(title, o.title);
     EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
@@ -374,7 +379,7 @@ TEST(QtFileDialogs, OpenFilesReturnsEverySelectedFile)
     });
     QStringList got = qt.openFiles(o);
     got.sort();
-    EXPECT_EQ(got, (QStringList{a, b}));
+    EXPECT_EQ(got, (QStringList { a, b }));
     EXPECT_EQ(mode, QFileDialog::ExistingFiles);
 }
 
@@ -460,7 +465,7 @@ TEST(QtShowModal, ARefusedCloseKeepsWaitingUntilTheFormCloses)
 TEST(QtShowModal, ReturnsWhenTheFormIsDeleted)
 {
     ui::QtDialogs qt;
-    for (const bool deleteOnClose : {false, true}) {
+    for (const bool deleteOnClose : { false, true }) {
         auto *form = new Form;
         QPointer<QWidget> guard(form);
         if (deleteOnClose)

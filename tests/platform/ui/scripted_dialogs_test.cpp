@@ -10,9 +10,12 @@ TEST(ScriptedDialogs, GivesScriptedAnswersInOrder)
     testsupport::dialogs()
         .expectMsgBox(QStringLiteral("¿Seguro?"), QStringLiteral("Aviso al Operador"), ui::Yes)
         .expectInputBox(QStringLiteral("Clave"), QStringLiteral("Acceso"), QStringLiteral("x"));
-    EXPECT_EQ(ui::MsgBox(QStringLiteral("¿Seguro?"), ui::YesNo, QStringLiteral("Aviso al Operador")), ui::Yes);
-    EXPECT_EQ(ui::dialogs().inputBox(QStringLiteral("Clave"), QStringLiteral("Acceso"), {}, true).text,
-              QStringLiteral("x"));
+    EXPECT_EQ(
+        ui::MsgBox(QStringLiteral("¿Seguro?"), ui::YesNo, QStringLiteral("Aviso al Operador")),
+        ui::Yes);
+    EXPECT_EQ(
+        ui::dialogs().inputBox(QStringLiteral("Clave"), QStringLiteral("Acceso"), {}, true).text,
+        QStringLiteral("x"));
     ASSERT_EQ(testsupport::dialogs().shown().size(), 2);
     EXPECT_EQ(testsupport::dialogs().shown()[1].style, 1); // masked
 }
@@ -23,7 +26,8 @@ TEST(ScriptedDialogs, ReportsUnexpectedPromptsAndAnswersNeutrally)
     QStringList failures;
     own.setFailureHandler([&](const QString &m) { failures << m; });
     ui::ScopedDialogService guard(&own);
-    EXPECT_EQ(ui::MsgBox(QStringLiteral("x"), ui::AbortRetryIgnore, QStringLiteral("t")), ui::Abort);
+    EXPECT_EQ(
+        ui::MsgBox(QStringLiteral("x"), ui::AbortRetryIgnore, QStringLiteral("t")), ui::Abort);
     EXPECT_EQ(ui::MsgBox(QStringLiteral("x"), ui::YesNo, QStringLiteral("t")), ui::No);
     EXPECT_EQ(failures.size(), 2);
     own.expectMsgBox(QStringLiteral("a"), QStringLiteral("t"), ui::OK);
@@ -37,7 +41,7 @@ struct OwnDouble
 {
     ui::ScriptedDialogs d;
     QStringList failures;
-    ui::ScopedDialogService guard{&d};
+    ui::ScopedDialogService guard { &d };
     OwnDouble()
     {
         d.setFailureHandler([this](const QString &m) { failures << m; });
@@ -57,13 +61,16 @@ TEST(ScriptedDialogs, MatchesTextTitleAndKindExactlyUnlessPartial)
         bool matches;
     };
     const Row rows[] = {
-        {"exact", [&](auto &d) { d.expectMsgBox(prompt, title, ui::Retry); }, true},
-        {"partial", [&](auto &d) { d.expectMsgBoxContaining(QStringLiteral("(3021)"), title, ui::Retry); }, true},
-        {"exact text is not a part", [&](auto &d) { d.expectMsgBox(QStringLiteral("(3021)"), title, ui::Retry); }, false},
-        {"title differs in trailing blank",
-         [&](auto &d) { d.expectMsgBox(prompt, title.trimmed(), ui::Retry); },
-         false},
-        {"other kind", [&](auto &d) { d.expectInputBox(prompt, title, QStringLiteral("x")); }, false},
+        { "exact", [&](auto &d) { d.expectMsgBox(prompt, title, ui::Retry); }, true },
+        { "partial",
+            [&](auto &d) { d.expectMsgBoxContaining(QStringLiteral("(3021)"), title, ui::Retry); },
+            true },
+        { "exact text is not a part",
+            [&](auto &d) { d.expectMsgBox(QStringLiteral("(3021)"), title, ui::Retry); }, false },
+        { "title differs in trailing blank",
+            [&](auto &d) { d.expectMsgBox(prompt, title.trimmed(), ui::Retry); }, false },
+        { "other kind", [&](auto &d) { d.expectInputBox(prompt, title, QStringLiteral("x")); },
+            false },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -71,7 +78,8 @@ TEST(ScriptedDialogs, MatchesTextTitleAndKindExactlyUnlessPartial)
         row.script(own.d);
         const int answer = ui::MsgBox(prompt, ui::AbortRetryIgnore + ui::Critical, title);
         EXPECT_EQ(answer, row.matches ? ui::Retry : ui::Abort);
-        EXPECT_EQ(own.failures.isEmpty(), row.matches) << own.failures.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(own.failures.isEmpty(), row.matches)
+            << own.failures.join(QLatin1Char('\n')).toStdString();
         ASSERT_EQ(own.d.shown().size(), 1);
         EXPECT_EQ(own.d.shown()[0].expected, row.matches);
         EXPECT_EQ(own.d.shown()[0].style, ui::AbortRetryIgnore + ui::Critical);
@@ -86,14 +94,19 @@ TEST(ScriptedDialogs, ReportsAScriptedAnswerThatIsNotAButtonOfTheBox)
     own.d.expectMsgBox(QStringLiteral("¿Seguro?"), QStringLiteral("t"), ui::Yes);
     EXPECT_EQ(ui::MsgBox(QStringLiteral("¿Seguro?"), ui::OKCancel, QStringLiteral("t")), ui::Yes);
     ASSERT_EQ(own.failures.size(), 1);
-    EXPECT_TRUE(own.failures[0].contains(QStringLiteral("not a button"))) << own.failures[0].toStdString();
+    EXPECT_TRUE(own.failures[0].contains(QStringLiteral("not a button")))
+        << own.failures[0].toStdString();
 
     for (int style = 0; style <= 5; ++style)
         for (int answer = 1; answer <= 7; ++answer) {
-            const bool expected = (style == 0 && answer == 1) || (style == 1 && (answer == 1 || answer == 2))
-                || (style == 2 && answer >= 3 && answer <= 5) || (style == 3 && (answer == 6 || answer == 7 || answer == 2))
+            const bool expected = (style == 0 && answer == 1)
+                || (style == 1 && (answer == 1 || answer == 2))
+                || (style == 2 && answer >= 3 && answer <= 5)
+                || (style == 3 && (answer == 6 || answer == 7 || answer == 2))
                 || (style == 4 && answer >= 6) || (style == 5 && (answer == 4 || answer == 2));
-            EXPECT_EQ(ui::ScriptedDialogs::isButtonOf(answer, style + ui::Question + ui::DefaultButton2), expected)
+            EXPECT_EQ(
+                ui::ScriptedDialogs::isButtonOf(answer, style + ui::Question + ui::DefaultButton2),
+                expected)
                 << style << "/" << answer;
         }
 }
@@ -101,11 +114,13 @@ TEST(ScriptedDialogs, ReportsAScriptedAnswerThatIsNotAButtonOfTheBox)
 TEST(ScriptedDialogs, InputBoxesRecordDefaultAndMaskAndMayCancelOrMatchPartially)
 {
     testsupport::dialogs()
-        .expectInputBoxContaining(QStringLiteral("Contraseña"), QStringLiteral("Acceso"), QStringLiteral("s3creta"))
+        .expectInputBoxContaining(
+            QStringLiteral("Contraseña"), QStringLiteral("Acceso"), QStringLiteral("s3creta"))
         .expectInputBox(QStringLiteral("Nombre"), QString(), QStringLiteral("ignored"), true);
     const ui::InputBoxResult a = ui::dialogs().inputBox(QStringLiteral("Ingrese la Contraseña:"),
-                                                        QStringLiteral("Acceso"), QStringLiteral("x"), true);
-    const ui::InputBoxResult b = ui::dialogs().inputBox(QStringLiteral("Nombre"), QString(), QStringLiteral("Juan"));
+        QStringLiteral("Acceso"), QStringLiteral("x"), true);
+    const ui::InputBoxResult b
+        = ui::dialogs().inputBox(QStringLiteral("Nombre"), QString(), QStringLiteral("Juan"));
     EXPECT_EQ(a.text, QStringLiteral("s3creta"));
     EXPECT_FALSE(a.cancelled);
     EXPECT_TRUE(b.cancelled);
@@ -122,7 +137,8 @@ TEST(ScriptedDialogs, FileDialogsAnswerByTitleAndRecordWhatTheyWereGiven)
 {
     testsupport::dialogs()
         .expectOpenFile(QStringLiteral("Adjuntar"), QStringLiteral("/tmp/a.pdf"))
-        .expectOpenFiles(QStringLiteral("Subir"), {QStringLiteral("/tmp/1"), QStringLiteral("/tmp/2")})
+        .expectOpenFiles(
+            QStringLiteral("Subir"), { QStringLiteral("/tmp/1"), QStringLiteral("/tmp/2") })
         .expectSaveFile(QStringLiteral("Guardar"), QString());
     ui::FileDialogOptions o;
     o.title = QStringLiteral("Adjuntar");
@@ -130,7 +146,8 @@ TEST(ScriptedDialogs, FileDialogsAnswerByTitleAndRecordWhatTheyWereGiven)
     o.initialDir = QStringLiteral("/home");
     EXPECT_EQ(ui::dialogs().openFile(o), QStringLiteral("/tmp/a.pdf"));
     o.title = QStringLiteral("Subir");
-    EXPECT_EQ(ui::dialogs().openFiles(o), (QStringList{QStringLiteral("/tmp/1"), QStringLiteral("/tmp/2")}));
+    EXPECT_EQ(ui::dialogs().openFiles(o),
+        (QStringList { QStringLiteral("/tmp/1"), QStringLiteral("/tmp/2") }));
     o.title = QStringLiteral("Guardar");
     o.fileName = QStringLiteral("x.pdf");
     EXPECT_EQ(ui::dialogs().saveFile(o), QString()); // cancelled
@@ -146,7 +163,7 @@ TEST(ScriptedDialogs, FileDialogsAnswerByTitleAndRecordWhatTheyWereGiven)
 TEST(ScriptedDialogs, FormsAreScriptedByNameAndMayHideCloseOrDeleteThemselves)
 {
     enum class End { Nothing, Hide, Delete };
-    for (const End end : {End::Nothing, End::Hide, End::Delete}) {
+    for (const End end : { End::Nothing, End::Hide, End::Delete }) {
         auto *form = new QWidget;
         form->setObjectName(QStringLiteral("frmElegirFecha"));
         form->setWindowTitle(QStringLiteral("Fecha"));
@@ -185,7 +202,9 @@ TEST(ScriptedDialogs, PromptsInsideAFormScriptFollowTheFormInTheQueue)
     int answer = 0;
     testsupport::dialogs()
         .expectForm(QStringLiteral("frmAcceso"),
-                    [&](QWidget *) { answer = ui::MsgBox(QStringLiteral("¿Salir?"), ui::YesNo, QStringLiteral("t")); })
+            [&](QWidget *) {
+                answer = ui::MsgBox(QStringLiteral("¿Salir?"), ui::YesNo, QStringLiteral("t"));
+            })
         .expectMsgBox(QStringLiteral("¿Salir?"), QStringLiteral("t"), ui::No);
     ui::dialogs().showModal(&form);
     EXPECT_EQ(answer, ui::No);
@@ -206,13 +225,15 @@ TEST(ScriptedDialogs, UnexpectedPromptsAreDescribedWithWhatWasExpectedNext)
     const struct
     {
         int style, answer;
-    } neutral[] = {{ui::OKOnly, ui::OK}, {ui::OKCancel, ui::Cancel}, {ui::AbortRetryIgnore, ui::Abort},
-                   {ui::YesNoCancel, ui::Cancel}, {ui::YesNo, ui::No}, {ui::RetryCancel, ui::Cancel}};
+    } neutral[] = { { ui::OKOnly, ui::OK }, { ui::OKCancel, ui::Cancel },
+        { ui::AbortRetryIgnore, ui::Abort }, { ui::YesNoCancel, ui::Cancel }, { ui::YesNo, ui::No },
+        { ui::RetryCancel, ui::Cancel } };
     for (const auto &n : neutral)
         EXPECT_EQ(own.d.msgBox(QStringLiteral("otro"), n.style, {}), n.answer);
     EXPECT_TRUE(own.d.inputBox(QStringLiteral("otro"), {}, {}, false).cancelled);
     const QStringList left = own.d.takeUnconsumed();
     ASSERT_EQ(left.size(), 1);
-    EXPECT_EQ(left[0], QStringLiteral("expected message box \"uno\" (title \"t\") was never shown"));
+    EXPECT_EQ(
+        left[0], QStringLiteral("expected message box \"uno\" (title \"t\") was never shown"));
     EXPECT_EQ(own.d.pending(), 0);
 }
