@@ -244,32 +244,31 @@ QString quoteName(const QString &name)
 
 namespace {
 
+// Whether a word is one of `words` (compared without regard to case, without allocating).
+template<size_t N>
+bool isOneOf(const Token &t, const QStringView (&words)[N])
+{
+    if (t.kind != Tok::Word)
+        return false;
+    for (const QStringView w : words)
+        if (w.size() == t.text.size() && t.text.compare(w, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // Words that end an operand of "+" (clause and operator keywords).
 bool isKeyword(const Token &t)
 {
-    static const QSet<QString> words = {
-        QStringLiteral("SELECT"),  QStringLiteral("FROM"),      QStringLiteral("WHERE"),
-        QStringLiteral("AND"),     QStringLiteral("OR"),        QStringLiteral("NOT"),
-        QStringLiteral("AS"),      QStringLiteral("ON"),        QStringLiteral("JOIN"),
-        QStringLiteral("INNER"),   QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),
-        QStringLiteral("OUTER"),   QStringLiteral("CROSS"),     QStringLiteral("FULL"),
-        QStringLiteral("GROUP"),   QStringLiteral("ORDER"),     QStringLiteral("BY"),
-        QStringLiteral("HAVING"),  QStringLiteral("UNION"),     QStringLiteral("ALL"),
-        QStringLiteral("DISTINCT"), QStringLiteral("TOP"),      QStringLiteral("PERCENT"),
-        QStringLiteral("IS"),      QStringLiteral("IN"),        QStringLiteral("LIKE"),
-        QStringLiteral("BETWEEN"), QStringLiteral("EXISTS"),    QStringLiteral("WHEN"),
-        QStringLiteral("THEN"),    QStringLiteral("ELSE"),      QStringLiteral("END"),
-        QStringLiteral("CASE"),    QStringLiteral("SET"),       QStringLiteral("VALUES"),
-        QStringLiteral("INTO"),    QStringLiteral("INSERT"),    QStringLiteral("UPDATE"),
-        QStringLiteral("DELETE"),  QStringLiteral("ASC"),       QStringLiteral("DESC"),
-        QStringLiteral("LIMIT"),   QStringLiteral("COLLATE"),   QStringLiteral("ESCAPE"),
-        QStringLiteral("WITH"),    QStringLiteral("EXCEPT"),    QStringLiteral("INTERSECT"),
-        QStringLiteral("DEFAULT"), QStringLiteral("CHECK"),     QStringLiteral("CONSTRAINT"),
-        QStringLiteral("PRIMARY"), QStringLiteral("KEY"),       QStringLiteral("REFERENCES"),
-        QStringLiteral("UNIQUE"),  QStringLiteral("CREATE"),    QStringLiteral("TABLE"),
-        QStringLiteral("VIEW"),
+    static constexpr QStringView words[] = {
+        u"SELECT", u"FROM", u"WHERE", u"AND", u"OR", u"NOT", u"AS", u"ON", u"JOIN", u"INNER",
+        u"LEFT", u"RIGHT", u"OUTER", u"CROSS", u"FULL", u"GROUP", u"ORDER", u"BY", u"HAVING",
+        u"UNION", u"ALL", u"DISTINCT", u"TOP", u"PERCENT", u"IS", u"IN", u"LIKE", u"BETWEEN",
+        u"EXISTS", u"WHEN", u"THEN", u"ELSE", u"END", u"CASE", u"SET", u"VALUES", u"INTO",
+        u"INSERT", u"UPDATE", u"DELETE", u"ASC", u"DESC", u"LIMIT", u"COLLATE", u"ESCAPE",
+        u"WITH", u"EXCEPT", u"INTERSECT", u"DEFAULT", u"CHECK", u"CONSTRAINT", u"PRIMARY",
+        u"KEY", u"REFERENCES", u"UNIQUE", u"CREATE", u"TABLE", u"VIEW",
     };
-    return t.kind == Tok::Word && words.contains(t.text.toUpper());
+    return isOneOf(t, words);
 }
 
 bool isTermOperator(const Token &t)
@@ -337,18 +336,16 @@ private:
     // True for a table hint group "(NOLOCK)" / "(NOLOCK, ROWLOCK)" starting at `open`.
     bool isHintGroup(qsizetype open, qsizetype close) const
     {
-        static const QSet<QString> hints = {
-            QStringLiteral("NOLOCK"),   QStringLiteral("ROWLOCK"),  QStringLiteral("UPDLOCK"),
-            QStringLiteral("READUNCOMMITTED"), QStringLiteral("HOLDLOCK"), QStringLiteral("READPAST"),
-            QStringLiteral("PAGLOCK"),  QStringLiteral("TABLOCK"),  QStringLiteral("TABLOCKX"),
-            QStringLiteral("XLOCK"),    QStringLiteral("NOWAIT"),   QStringLiteral("READCOMMITTED"),
+        static constexpr QStringView hints[] = {
+            u"NOLOCK", u"ROWLOCK", u"UPDLOCK", u"READUNCOMMITTED", u"HOLDLOCK", u"READPAST",
+            u"PAGLOCK", u"TABLOCK", u"TABLOCKX", u"XLOCK", u"NOWAIT", u"READCOMMITTED",
         };
         bool any = false;
         for (qsizetype i = open + 1; i < close; ++i) {
             const Token &k = at(i);
             if (!k.significant() || k.isPunct(u","))
                 continue;
-            if (k.kind != Tok::Word || !hints.contains(k.text.toUpper()))
+            if (!isOneOf(k, hints))
                 return false;
             any = true;
         }
@@ -362,7 +359,7 @@ private:
             if (k.kind == Tok::String) {
                 const qsizetype p = prevSig(m_t, i);
                 const bool alias = p >= 0 && (at(p).isWord(u"AS") || at(p).isWord(u"ESCAPE"));
-                k.collate = m_context == Context::Query && !alias;
+                k.collate = m_context != Context::Definition && !alias;
                 continue;
             }
             if (k.kind == Tok::Punct && k.text == u"(") {
@@ -377,7 +374,6 @@ private:
             }
             if (k.kind != Tok::Word && k.kind != Tok::Quoted)
                 continue;
-            const QString upper = k.kind == Tok::Word ? k.text.toUpper() : QString();
             // dbo. owner prefix
             if (nameOf(k).compare(u"dbo", Qt::CaseInsensitive) == 0) {
                 const qsizetype dot = nextSig(m_t, i);
@@ -389,7 +385,7 @@ private:
             }
             if (k.kind != Tok::Word)
                 continue;
-            if (upper == u"WITH") {
+            if (k.isWord(u"WITH")) {
                 const qsizetype open = nextSig(m_t, i);
                 if (open >= 0 && at(open).isPunct(u"(")) {
                     const qsizetype close = matchClose(m_t, open);
@@ -403,30 +399,30 @@ private:
                         continue;
                     }
                 }
-            } else if (upper == u"ISNULL" && followedByParen(i)) {
+            } else if (k.isWord(u"ISNULL") && followedByParen(i)) {
                 k.text = QStringLiteral("ifnull");
-            } else if ((upper == u"LEFT" || upper == u"RIGHT") && followedByParen(i)) {
-                k.text = upper == u"LEFT" ? QStringLiteral("sqlsrv_left")
-                                          : QStringLiteral("sqlsrv_right");
-            } else if (upper == u"@@IDENTITY") {
+            } else if ((k.isWord(u"LEFT") || k.isWord(u"RIGHT")) && followedByParen(i)) {
+                k.text = k.isWord(u"LEFT") ? QStringLiteral("sqlsrv_left")
+                                           : QStringLiteral("sqlsrv_right");
+            } else if (k.isWord(u"@@IDENTITY")) {
                 k.text = QStringLiteral("last_insert_rowid()");
-            } else if (upper == u"SCOPE_IDENTITY" && followedByParen(i)) {
+            } else if (k.isWord(u"SCOPE_IDENTITY") && followedByParen(i)) {
                 k.text = QStringLiteral("last_insert_rowid");
-            } else if (upper == u"GETDATE" && followedByParen(i)) {
+            } else if (k.isWord(u"GETDATE") && followedByParen(i)) {
                 const qsizetype open = nextSig(m_t, i);
                 const qsizetype close = nextSig(m_t, open);
                 if (close < 0 || !at(close).isPunct(u")"))
                     syntaxError(k.text);
-                if (m_context == Context::Definition) {
+                if (m_context != Context::Query) {
                     // Stored definitions must not depend on functions of this program.
                     k.text = QStringLiteral("strftime");
                     at(open).post = QStringLiteral("'%Y-%m-%d %H:%M:%f','now','localtime'");
                 } else {
                     k.text = QStringLiteral("getdate");
                 }
-            } else if (upper == u"CONVERT" && followedByParen(i)) {
+            } else if (k.isWord(u"CONVERT") && followedByParen(i)) {
                 rewriteConvert(i);
-            } else if (upper == u"CAST" && followedByParen(i)) {
+            } else if (k.isWord(u"CAST") && followedByParen(i)) {
                 rewriteCast(i);
             }
         }
@@ -1070,8 +1066,7 @@ private:
         const Token &k = at(i);
         const Token *prev = m_prev >= 0 ? &at(m_prev) : nullptr;
         auto prevIs = [&](QStringView w) { return prev && prev->isWord(w); };
-        const QString w = k.text.toUpper();
-        if (w == u"SELECT") {
+        if (k.isWord(u"SELECT")) {
             if (prevIs(u"UNION") || prevIs(u"ALL") || prevIs(u"EXCEPT") || prevIs(u"INTERSECT"))
                 return false;
             if (m_kind == u"INSERT")
@@ -1080,23 +1075,21 @@ private:
                 return !prevIs(u"AS");
             return true;
         }
-        if (w == u"SET")
+        if (k.isWord(u"SET"))
             return !(m_kind == u"UPDATE" && !m_sawSet);
-        if (w == u"INSERT" || w == u"UPDATE" || w == u"DELETE") {
+        if (k.isWord(u"INSERT") || k.isWord(u"UPDATE") || k.isWord(u"DELETE")) {
             // ON DELETE / ON UPDATE of a foreign key in a definition
             const bool definition = m_kind == u"CREATE" || m_kind == u"ALTER";
             return !(definition && (prevIs(u"ON") || prevIs(u"FOR") || prevIs(u"OF")));
         }
-        if (w == u"GO")
+        if (k.isWord(u"GO"))
             return isGoLine(m_t, i);
-        if (w == u"ELSE")
+        if (k.isWord(u"ELSE"))
             return m_caseDepth == 0;
-        static const QSet<QString> starters = {
-            QStringLiteral("CREATE"), QStringLiteral("DROP"),     QStringLiteral("ALTER"),
-            QStringLiteral("IF"),     QStringLiteral("BEGIN"),    QStringLiteral("COMMIT"),
-            QStringLiteral("ROLLBACK"), QStringLiteral("TRUNCATE"), QStringLiteral("ELSE"),
+        static constexpr QStringView starters[] = {
+            u"CREATE", u"DROP", u"ALTER", u"IF", u"BEGIN", u"COMMIT", u"ROLLBACK", u"TRUNCATE",
         };
-        return starters.contains(w);
+        return isOneOf(k, starters);
     }
 
     void finish(qsizetype end)
@@ -1242,7 +1235,7 @@ void translateStatement(Tokens t, QList<Step> &out)
             else
                 ++it;
         }
-        rewriteExpression(t, Context::Definition);
+        rewriteExpression(t, second == u"VIEW" ? Context::View : Context::Definition);
         step.sql = join(t);
         out.append(step);
         return;

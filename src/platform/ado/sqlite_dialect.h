@@ -10,6 +10,27 @@
 //   whose constraint name starts with "len_" (the provider reports it as truncation).
 // - DATETIME values are TEXT "yyyy-mm-dd hh:mm:ss" (optionally ".fff"); MONEY and DECIMAL are
 //   REAL; BIT is INTEGER 0/1.
+//
+// Translation (a tokenizer; nothing inside '...' literals or comments is ever changed):
+// - Text literals get "COLLATE SQLSERVER", so a comparison with an expression (such as
+//   LTRIM(RTRIM(col)) = 'x') also ignores case and trailing blanks; LIKE is the registered
+//   like(), case-insensitive for all letters, with SQL Server's [set] patterns.
+// - "+": becomes "||" when an operand is known to be text (a text literal that is not a
+//   number, a call of a text function such as LTRIM/SUBSTRING/LEFT, CONVERT or CAST to a
+//   character type, ISNULL with a text argument, or a bracketed text expression); stays "+"
+//   when every operand is made of number literals; otherwise becomes sqlsrv_add(a, b), which
+//   decides on the values when the statement runs: two texts are joined, a text and a number
+//   add as numbers (the text converted, as SQL Server does), a stored date plus a number adds
+//   days. Limit: a text literal next to a number column is joined ('x' + n gives 'x5' where
+//   SQL Server reports a conversion error).
+// - TOP n -> LIMIT n at the end of that SELECT (a UNION member is wrapped in a sub-query);
+//   TOP p PERCENT -> a LIMIT counted from the same query, rounded up; TOP 100 PERCENT -> none.
+// - CONVERT(type, x [, style]) and CAST(x AS type) -> sqlsrv_convert('TYPE', x [, style]).
+// - CREATE TABLE: IDENTITY that is the primary key -> INTEGER PRIMARY KEY AUTOINCREMENT (a
+//   seed other than 1 is written to sqlite_sequence); any other IDENTITY column is filled with
+//   the rowid by an AFTER INSERT trigger, so @@IDENTITY (last_insert_rowid()) gives it too.
+//   (MAX) types become TEXT / NTEXT / IMAGE. Stored definitions use no function of this
+//   program except the collation: GETDATE() becomes strftime(...) there.
 #pragma once
 
 #include <QList>

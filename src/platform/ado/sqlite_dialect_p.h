@@ -66,8 +66,10 @@ QString quoteName(const QString &name);
 
 [[noreturn]] void syntaxError(const QString &near);
 
-// Where a statement is being translated.
-enum class Context { Query, Definition };
+// Where a statement is being translated: a statement that runs now (text literals compare
+// with the collation), a stored view (the same, and GETDATE() in a form that needs none of the
+// program's functions), or a column or constraint definition (stored form, literals as written).
+enum class Context { Query, View, Definition };
 
 // Rewrites a DML statement or query (in place).
 void rewriteExpression(Tokens &t, Context context);

@@ -94,6 +94,11 @@ TEST(DialectDdl, ViewsAndAlterTable)
     EXPECT_EQ(db.rows("SELECT IdFamilia FROM V_TA_FAMILIAS"), (QStringList{"01", "0101"}));
     // The view's columns keep the collation.
     EXPECT_EQ(db.value("SELECT count(*) FROM V_TA_FAMILIAS WHERE Descripcion = 'FERRETERÍA'"), "1");
+    // Literals in a view compare as in queries, also against a function result.
+    ASSERT_EQ(db.run("CREATE VIEW V_FERR AS SELECT IdFamilia FROM TA_FAMILIAS WHERE "
+                     "LTRIM(RTRIM(Descripcion)) = 'FERRETERÍA '"),
+              "");
+    EXPECT_EQ(db.rows("SELECT IdFamilia FROM V_FERR"), QStringList{"01"});
 
     // The statement a column check writes.
     ASSERT_EQ(db.run("ALTER TABLE dbo.TA_FAMILIAS ADD Activo bit Not Null  CONSTRAINT DF_TA_FAMILIAS_Activo DEFAULT (0)"),
