@@ -1,5 +1,7 @@
 #include "platform/ado/column_types.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -298,9 +300,33 @@ QString formatStoredDate(double serial)
 
 rt::Variant decimalFromDouble(double value, int scale)
 {
-    if (!std::isfinite(value))
+    if (!std::isfinite(value) || std::fabs(value) >= 1e28)
         return rt::Variant(value);
-    return rt::Variant::decimal(QString::number(value, 'f', qBound(0, scale, 38)));
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                                   qBound(0, scale, 28));
+    if (res.ec != std::errc())
+        return rt::Variant(value);
+    // Canonical form: no trailing zeros or point, no negative zero.
+    char *end = res.ptr;
+    if (std::find(buf, end, '.') != end) {
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
+    }
+    const char *begin = buf;
+    if (end - begin == 2 && begin[0] == '-' && begin[1] == '0')
+        ++begin;
+    return rt::Variant(rt::Variant::DecimalTag{}, QString::fromLatin1(begin, end - begin));
+}
+
+rt::Variant currencyFromDouble(double value)
+{
+    const double scaled = std::nearbyint(value * double(rt::Currency::Scale));
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2233720368547e18)
+        return rt::Variant(value);
+    return rt::Variant(rt::Currency::fromRaw(std::int64_t(scaled)));
 }
 
 ProviderError sqliteFailure(int code, const QString &message, const QString &statement,

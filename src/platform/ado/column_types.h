@@ -44,11 +44,14 @@ QString formatStoredDate(double serial);
 // Text of a stored number with `scale` decimals, as an exact decimal.
 rt::Variant decimalFromDouble(double value, int scale);
 
+// A stored money amount: the nearest ten-thousandth (halves to even).
+rt::Variant currencyFromDouble(double value);
+
 // Pads a text to `width` blanks (CHAR(n) on read).
 inline void padText(QString &s, int width)
 {
     if (s.size() < width)
-        s.append(QString(width - s.size(), QLatin1Char(' ')));
+        s.resize(width, QLatin1Char(' '));
 }
 
 // The error records the server would give for an embedded-engine failure, from the

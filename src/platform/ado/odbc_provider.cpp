@@ -338,7 +338,7 @@ rt::Variant convertText(const OdbcColumn &c, const QString &text)
     case ReadKind::Currency: {
         if (auto v = rt::Currency::parseInvariant(text.trimmed()))
             return rt::Variant(*v);
-        return rt::Variant(rt::Currency::fromDouble(text.toDouble()));
+        return currencyFromDouble(text.toDouble());
     }
     case ReadKind::Decimal:
         return exactDecimal(text, c.info.numericScale);

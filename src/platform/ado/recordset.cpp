@@ -4,6 +4,8 @@
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
 
+#include <cstring>
+
 namespace ado {
 
 namespace {
@@ -173,21 +175,108 @@ const std::shared_ptr<Field> &Fields::Item(long index) const
     return m_items[size_t(index)];
 }
 
-int Fields::indexOf(const QString &name) const
+namespace {
+
+inline char16_t foldUnit(char16_t c)
 {
-    auto it = m_exact.constFind(name);
-    if (it != m_exact.cend())
-        return it.value();
-    auto f = m_folded.constFind(name.toCaseFolded());
-    return f != m_folded.cend() ? f.value() : -1;
+    if (c < 128)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return char16_t(QChar::toCaseFolded(char32_t(c)));
 }
 
-const std::shared_ptr<Field> &Fields::Item(const QString &name) const
+template <typename View>
+size_t nameHash(View name)
 {
-    const int i = indexOf(name);
+    size_t h = 1469598103934665603ull;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        h ^= foldUnit(char16_t(QChar(name[i]).unicode()));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+inline bool sameName(const QString &stored, QStringView name)
+{
+    if (stored.size() != name.size())
+        return false;
+    return stored.constData() == name.data() || QStringView(stored) == name
+           || QStringView(stored).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+inline bool sameName(const QString &stored, QLatin1StringView name)
+{
+    return stored.size() == name.size()
+           && (QStringView(stored) == name
+               || QStringView(stored).compare(name, Qt::CaseInsensitive) == 0);
+}
+
+} // namespace
+
+void Fields::index()
+{
+    size_t cap = 8;
+    while (cap < m_items.size() * 2)
+        cap *= 2;
+    m_table.assign(cap, -1);
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const QString &n = m_items[i]->m_name;
+        if (find(QStringView(n)) >= 0)
+            continue; // a repeated name: the first one answers
+        size_t slot = nameHash(QStringView(n)) & (cap - 1);
+        while (m_table[slot] >= 0)
+            slot = (slot + 1) & (cap - 1);
+        m_table[slot] = int(i);
+    }
+}
+
+template <typename View>
+int Fields::find(View name) const
+{
+    if (m_table.empty())
+        return -1;
+    const size_t mask = m_table.size() - 1;
+    for (size_t slot = nameHash(name) & mask;; slot = (slot + 1) & mask) {
+        const int i = m_table[slot];
+        if (i < 0)
+            return -1;
+        if (sameName(m_items[size_t(i)]->m_name, name))
+            return i;
+    }
+}
+
+int Fields::indexOf(QStringView name) const
+{
+    return find(name);
+}
+
+int Fields::indexOf(QLatin1StringView name) const
+{
+    return find(name);
+}
+
+const std::shared_ptr<Field> &Fields::Item(QStringView name) const
+{
+    const int i = find(name);
     if (i < 0)
         raise(err::ItemNotFound, kFieldsSource);
     return m_items[size_t(i)];
+}
+
+const std::shared_ptr<Field> &Fields::Item(QLatin1StringView name) const
+{
+    const int i = find(name);
+    if (i < 0)
+        raise(err::ItemNotFound, kFieldsSource);
+    return m_items[size_t(i)];
+}
+
+const std::shared_ptr<Field> &Fields::Item(const char *name) const
+{
+    const size_t n = std::strlen(name);
+    for (size_t k = 0; k < n; ++k)
+        if (static_cast<unsigned char>(name[k]) >= 0x80)
+            return Item(QStringView(QString::fromUtf8(name, qsizetype(n))));
+    return Item(QLatin1StringView(name, qsizetype(n)));
 }
 
 const std::shared_ptr<Field> &Fields::Item(const rt::Variant &indexOrName) const
@@ -339,10 +428,9 @@ void Recordset::attach(const std::shared_ptr<Connection> &conn,
         f->m_precision = c.precision;
         f->m_numericScale = c.numericScale;
         m_padTo[i] = c.padTo;
-        fields->m_exact.insert(c.name, int(i));
-        fields->m_folded.insert(c.name.toCaseFolded(), int(i));
         fields->m_items.push_back(std::move(f));
     }
+    fields->index();
     m_fields = std::move(fields);
 
     // Where changes are written: the one table every column comes from.

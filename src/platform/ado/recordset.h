@@ -9,7 +9,6 @@
 #include "platform/ado/ado_enums.h"
 #include "platform/runtime/variant.h"
 
-#include <QHash>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -42,6 +41,7 @@ public:
 
 private:
     friend class Recordset;
+    friend class Fields;
     Recordset *m_rs = nullptr;
     int m_index = 0;
     QString m_name;
@@ -58,20 +58,22 @@ public:
     // By 0-based position or by name without regard to case; ErrorVB 3265 when missing.
     const std::shared_ptr<Field> &Item(long index) const;
     const std::shared_ptr<Field> &Item(int index) const { return Item(long(index)); }
-    const std::shared_ptr<Field> &Item(const QString &name) const;
-    const std::shared_ptr<Field> &Item(const char *name) const
-    {
-        return Item(QString::fromUtf8(name));
-    }
+    const std::shared_ptr<Field> &Item(QStringView name) const;
+    const std::shared_ptr<Field> &Item(const QString &name) const { return Item(QStringView(name)); }
+    const std::shared_ptr<Field> &Item(QLatin1StringView name) const;
+    const std::shared_ptr<Field> &Item(const char *name) const; // UTF-8
     const std::shared_ptr<Field> &Item(const rt::Variant &indexOrName) const;
     // Position of a name (-1 when missing).
-    int indexOf(const QString &name) const;
+    int indexOf(QStringView name) const;
+    int indexOf(QLatin1StringView name) const;
 
 private:
     friend class Recordset;
+    void index(); // builds the name table
+    template <typename View>
+    int find(View name) const;
     std::vector<std::shared_ptr<Field>> m_items;
-    QHash<QString, int> m_exact;
-    QHash<QString, int> m_folded;
+    std::vector<int> m_table; // open addressing over folded names; -1 empty
 };
 
 using Rows = std::vector<std::vector<rt::Variant>>; // GetRows: [field][row]

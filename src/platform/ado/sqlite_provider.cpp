@@ -158,8 +158,26 @@ public:
         case ReadKind::Text:
             return text(i);
         case ReadKind::PaddedText: {
-            QString v = text(i);
-            padText(v, m_columns[size_t(i)].padTo);
+            const char *p = reinterpret_cast<const char *>(sqlite3_column_text(s, i));
+            const int n = sqlite3_column_bytes(s, i);
+            const int width = m_columns[size_t(i)].padTo;
+            // ASCII (the usual code) straight into the padded text; else decoded.
+            QString v(qMax(n, width), Qt::Uninitialized);
+            QChar *d = v.data();
+            int k = 0;
+            for (; k < n; ++k) {
+                const unsigned char c = static_cast<unsigned char>(p[k]);
+                if (c >= 0x80)
+                    break;
+                d[k] = QLatin1Char(char(c));
+            }
+            if (k < n) {
+                v = QString::fromUtf8(p, n);
+                padText(v, width);
+                return v;
+            }
+            for (; k < width; ++k)
+                d[k] = QLatin1Char(' ');
             return v;
         }
         case ReadKind::Int32: {
@@ -193,10 +211,11 @@ public:
                 if (auto c = rt::Currency::parseInvariant(text(i).trimmed()))
                     return rt::Variant(*c);
             }
-            return rt::Variant(rt::Currency::fromDouble(sqlite3_column_double(s, i)));
+            return currencyFromDouble(sqlite3_column_double(s, i));
         case ReadKind::Decimal:
             if (t == SQLITE_INTEGER)
-                return rt::Variant::decimal(QString::number(sqlite3_column_int64(s, i)));
+                return rt::Variant(rt::Variant::DecimalTag{},
+                                   QString::number(sqlite3_column_int64(s, i)));
             if (t == SQLITE_TEXT) {
                 try {
                     return rt::Variant::decimal(text(i));
