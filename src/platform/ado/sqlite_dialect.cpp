@@ -59,8 +59,7 @@ Tokens tokenize(QStringView s)
                 syntaxError(s.mid(start, 10).toString());
             i = end + 2;
             push(Tok::Comment, s.mid(start, i - start).toString());
-        } else if (c == u'\''
-                   || ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'')) {
+        } else if (c == u'\'' || ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'')) {
             if (c != u'\'')
                 ++i; // N'...' is an ordinary text literal here
             const qsizetype open = i;
@@ -141,8 +140,8 @@ Tokens tokenize(QStringView s)
                 ++i;
             push(Tok::Word, s.mid(start, i - start).toString());
         } else {
-            static const char16_t *const twoChar[] = {u"<>", u"!=", u"<=", u">=", u"||",
-                                                      u"!<", u"!>", u"*=", u"=*"};
+            static const char16_t *const twoChar[]
+                = { u"<>", u"!=", u"<=", u">=", u"||", u"!<", u"!>", u"*=", u"=*" };
             qsizetype len = 1;
             if (i + 1 < n) {
                 const QStringView pair = s.mid(i, 2);
@@ -245,8 +244,7 @@ QString quoteName(const QString &name)
 namespace {
 
 // Whether a word is one of `words` (compared without regard to case, without allocating).
-template<size_t N>
-bool isOneOf(const Token &t, const QStringView (&words)[N])
+template<size_t N> bool isOneOf(const Token &t, const QStringView (&words)[N])
 {
     if (t.kind != Tok::Word)
         return false;
@@ -260,13 +258,64 @@ bool isOneOf(const Token &t, const QStringView (&words)[N])
 bool isKeyword(const Token &t)
 {
     static constexpr QStringView words[] = {
-        u"SELECT", u"FROM", u"WHERE", u"AND", u"OR", u"NOT", u"AS", u"ON", u"JOIN", u"INNER",
-        u"LEFT", u"RIGHT", u"OUTER", u"CROSS", u"FULL", u"GROUP", u"ORDER", u"BY", u"HAVING",
-        u"UNION", u"ALL", u"DISTINCT", u"TOP", u"PERCENT", u"IS", u"IN", u"LIKE", u"BETWEEN",
-        u"EXISTS", u"WHEN", u"THEN", u"ELSE", u"END", u"CASE", u"SET", u"VALUES", u"INTO",
-        u"INSERT", u"UPDATE", u"DELETE", u"ASC", u"DESC", u"LIMIT", u"COLLATE", u"ESCAPE",
-        u"WITH", u"EXCEPT", u"INTERSECT", u"DEFAULT", u"CHECK", u"CONSTRAINT", u"PRIMARY",
-        u"KEY", u"REFERENCES", u"UNIQUE", u"CREATE", u"TABLE", u"VIEW",
+        u"SELECT",
+        u"FROM",
+        u"WHERE",
+        u"AND",
+        u"OR",
+        u"NOT",
+        u"AS",
+        u"ON",
+        u"JOIN",
+        u"INNER",
+        u"LEFT",
+        u"RIGHT",
+        u"OUTER",
+        u"CROSS",
+        u"FULL",
+        u"GROUP",
+        u"ORDER",
+        u"BY",
+        u"HAVING",
+        u"UNION",
+        u"ALL",
+        u"DISTINCT",
+        u"TOP",
+        u"PERCENT",
+        u"IS",
+        u"IN",
+        u"LIKE",
+        u"BETWEEN",
+        u"EXISTS",
+        u"WHEN",
+        u"THEN",
+        u"ELSE",
+        u"END",
+        u"CASE",
+        u"SET",
+        u"VALUES",
+        u"INTO",
+        u"INSERT",
+        u"UPDATE",
+        u"DELETE",
+        u"ASC",
+        u"DESC",
+        u"LIMIT",
+        u"COLLATE",
+        u"ESCAPE",
+        u"WITH",
+        u"EXCEPT",
+        u"INTERSECT",
+        u"DEFAULT",
+        u"CHECK",
+        u"CONSTRAINT",
+        u"PRIMARY",
+        u"KEY",
+        u"REFERENCES",
+        u"UNIQUE",
+        u"CREATE",
+        u"TABLE",
+        u"VIEW",
     };
     return isOneOf(t, words);
 }
@@ -275,8 +324,8 @@ bool isTermOperator(const Token &t)
 {
     if (t.kind != Tok::Punct)
         return false;
-    return t.text == u"*" || t.text == u"/" || t.text == u"%" || t.text == u"-"
-        || t.text == u"&" || t.text == u"|" || t.text == u"^";
+    return t.text == u"*" || t.text == u"/" || t.text == u"%" || t.text == u"-" || t.text == u"&"
+        || t.text == u"|" || t.text == u"^";
 }
 
 bool isUnary(const Token &t)
@@ -337,8 +386,18 @@ private:
     bool isHintGroup(qsizetype open, qsizetype close) const
     {
         static constexpr QStringView hints[] = {
-            u"NOLOCK", u"ROWLOCK", u"UPDLOCK", u"READUNCOMMITTED", u"HOLDLOCK", u"READPAST",
-            u"PAGLOCK", u"TABLOCK", u"TABLOCKX", u"XLOCK", u"NOWAIT", u"READCOMMITTED",
+            u"NOLOCK",
+            u"ROWLOCK",
+            u"UPDLOCK",
+            u"READUNCOMMITTED",
+            u"HOLDLOCK",
+            u"READPAST",
+            u"PAGLOCK",
+            u"TABLOCK",
+            u"TABLOCKX",
+            u"XLOCK",
+            u"NOWAIT",
+            u"READCOMMITTED",
         };
         bool any = false;
         for (qsizetype i = open + 1; i < close; ++i) {
@@ -511,7 +570,7 @@ private:
         Token blank;
         blank.kind = Tok::Space;
         blank.text = QStringLiteral(" ");
-        m_t.insert(m_t.begin() + open + 1, {typeLiteral(type), comma, blank});
+        m_t.insert(m_t.begin() + open + 1, { typeLiteral(type), comma, blank });
     }
 
     // ---- "+" ------------------------------------------------------------------------------
@@ -541,7 +600,7 @@ private:
                 }
             }
         } else if (isPlainName(t) || t.kind == Tok::String || t.kind == Tok::Number
-                   || t.isWord(u"NULL")) {
+            || t.isWord(u"NULL")) {
             start = k;
         } else {
             return -1;
@@ -561,8 +620,8 @@ private:
 
     bool isOperandEnd(const Token &t) const
     {
-        return isPlainName(t) || t.kind == Tok::String || t.kind == Tok::Number
-            || t.isWord(u"NULL") || t.isWord(u"END") || t.isPunct(u")");
+        return isPlainName(t) || t.kind == Tok::String || t.kind == Tok::Number || t.isWord(u"NULL")
+            || t.isWord(u"END") || t.isPunct(u")");
     }
 
     // First token of the "+" operand that ends at `k`, or -1.
@@ -664,7 +723,7 @@ private:
         for (qsizetype i = s; i >= 0 && i <= e; i = nextSig(m_t, i)) {
             const Token &k = at(i);
             if (!(k.kind == Tok::Number || isTermOperator(k) || isUnary(k) || k.isPunct(u"(")
-                  || k.isPunct(u")")))
+                    || k.isPunct(u")")))
                 return false;
         }
         return true;
@@ -689,12 +748,24 @@ private:
         if (first.kind == Tok::Word && followedByParen(s)
             && matchClose(m_t, nextSig(m_t, s)) == e) {
             static const QSet<QString> textFunctions = {
-                QStringLiteral("ltrim"),     QStringLiteral("rtrim"),    QStringLiteral("trim"),
-                QStringLiteral("upper"),     QStringLiteral("lower"),    QStringLiteral("substring"),
-                QStringLiteral("substr"),    QStringLiteral("sqlsrv_left"), QStringLiteral("sqlsrv_right"),
-                QStringLiteral("replace"),   QStringLiteral("replicate"), QStringLiteral("space"),
-                QStringLiteral("char"),      QStringLiteral("nchar"),    QStringLiteral("str"),
-                QStringLiteral("stuff"),     QStringLiteral("reverse"),  QStringLiteral("quotename"),
+                QStringLiteral("ltrim"),
+                QStringLiteral("rtrim"),
+                QStringLiteral("trim"),
+                QStringLiteral("upper"),
+                QStringLiteral("lower"),
+                QStringLiteral("substring"),
+                QStringLiteral("substr"),
+                QStringLiteral("sqlsrv_left"),
+                QStringLiteral("sqlsrv_right"),
+                QStringLiteral("replace"),
+                QStringLiteral("replicate"),
+                QStringLiteral("space"),
+                QStringLiteral("char"),
+                QStringLiteral("nchar"),
+                QStringLiteral("str"),
+                QStringLiteral("stuff"),
+                QStringLiteral("reverse"),
+                QStringLiteral("quotename"),
             };
             const QString name = first.text.toLower();
             if (textFunctions.contains(name))
@@ -704,8 +775,8 @@ private:
                 const qsizetype type = nextSig(m_t, open);
                 const QString t = at(type).text.toUpper();
                 return t.startsWith(u"'VARCHAR") || t.startsWith(u"'NVARCHAR")
-                    || t.startsWith(u"'CHAR") || t.startsWith(u"'NCHAR")
-                    || t.startsWith(u"'TEXT") || t.startsWith(u"'NTEXT");
+                    || t.startsWith(u"'CHAR") || t.startsWith(u"'NCHAR") || t.startsWith(u"'TEXT")
+                    || t.startsWith(u"'NTEXT");
             }
             if (name == u"ifnull" || name == u"coalesce") {
                 // text when an argument is text
@@ -782,7 +853,7 @@ private:
             {
                 qsizetype s, e;
             };
-            std::vector<Term> terms{{leftStart, leftEnd}};
+            std::vector<Term> terms { { leftStart, leftEnd } };
             std::vector<qsizetype> pluses;
             qsizetype plus = i;
             for (;;) {
@@ -792,7 +863,7 @@ private:
                     break;
                 pluses.push_back(plus);
                 done[size_t(plus)] = true;
-                terms.push_back({f, e});
+                terms.push_back({ f, e });
                 const qsizetype n = nextSig(m_t, e);
                 if (n < 0 || !at(n).isPunct(u"+"))
                     break;
@@ -849,7 +920,7 @@ private:
                 if (--depth < 0)
                     return i;
             } else if (depth == 0
-                       && (k.isWord(u"UNION") || k.isWord(u"EXCEPT") || k.isWord(u"INTERSECT"))) {
+                && (k.isWord(u"UNION") || k.isWord(u"EXCEPT") || k.isWord(u"INTERSECT"))) {
                 compound = true;
                 return i;
             } else if (depth == 0 && k.isPunct(u";")) {
@@ -1039,7 +1110,7 @@ private:
     std::vector<RawStatement> m_out;
     RawStatement m_cur;
     qsizetype m_open = -1; // first token of the statement in progress
-    QString m_kind;        // its first keyword
+    QString m_kind; // its first keyword
     qsizetype m_prev = -1;
     bool m_sawValues = false, m_sawSelect = false, m_sawSet = false;
     int m_caseDepth = 0; // open CASE expressions at the statement's own level
@@ -1087,7 +1158,14 @@ private:
         if (k.isWord(u"ELSE"))
             return m_caseDepth == 0;
         static constexpr QStringView starters[] = {
-            u"CREATE", u"DROP", u"ALTER", u"IF", u"BEGIN", u"COMMIT", u"ROLLBACK", u"TRUNCATE",
+            u"CREATE",
+            u"DROP",
+            u"ALTER",
+            u"IF",
+            u"BEGIN",
+            u"COMMIT",
+            u"ROLLBACK",
+            u"TRUNCATE",
         };
         return isOneOf(k, starters);
     }
@@ -1099,7 +1177,7 @@ private:
         m_cur.begin = m_open;
         m_cur.end = end;
         m_out.push_back(m_cur);
-        m_cur = RawStatement{};
+        m_cur = RawStatement {};
         m_open = -1;
         m_kind.clear();
     }
@@ -1109,7 +1187,7 @@ private:
     {
         m_sawValues = m_sawSelect = m_sawSet = false;
         m_caseDepth = 0;
-        m_cur = RawStatement{};
+        m_cur = RawStatement {};
         if (at(i).isWord(u"ELSE"))
             syntaxError(QStringLiteral("ELSE"));
         if (at(i).isWord(u"IF")) {
@@ -1179,10 +1257,16 @@ bool transactionTail(const Tokens &t, qsizetype afterKeyword, bool allowWork)
 bool isSetOption(const Tokens &t)
 {
     static const QSet<QString> options = {
-        QStringLiteral("NOCOUNT"),   QStringLiteral("ANSI_NULLS"),   QStringLiteral("QUOTED_IDENTIFIER"),
-        QStringLiteral("ANSI_PADDING"), QStringLiteral("ANSI_WARNINGS"), QStringLiteral("ARITHABORT"),
-        QStringLiteral("XACT_ABORT"), QStringLiteral("CONCAT_NULL_YIELDS_NULL"),
-        QStringLiteral("NUMERIC_ROUNDABORT"), QStringLiteral("IMPLICIT_TRANSACTIONS"),
+        QStringLiteral("NOCOUNT"),
+        QStringLiteral("ANSI_NULLS"),
+        QStringLiteral("QUOTED_IDENTIFIER"),
+        QStringLiteral("ANSI_PADDING"),
+        QStringLiteral("ANSI_WARNINGS"),
+        QStringLiteral("ARITHABORT"),
+        QStringLiteral("XACT_ABORT"),
+        QStringLiteral("CONCAT_NULL_YIELDS_NULL"),
+        QStringLiteral("NUMERIC_ROUNDABORT"),
+        QStringLiteral("IMPLICIT_TRANSACTIONS"),
     };
     const qsizetype opt = nextSig(t, 0);
     if (!options.contains(wordAt(t, opt)))

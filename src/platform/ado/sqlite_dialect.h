@@ -44,11 +44,11 @@ namespace ado::dialect {
 struct Step
 {
     enum class Kind {
-        Sql,              // run `sql`
+        Sql, // run `sql`
         BeginTransaction, // BEGIN TRANSACTION / BEGIN TRAN
-        Commit,           // COMMIT [TRANSACTION]
-        Rollback,         // ROLLBACK [TRANSACTION]
-        NoOp,             // SET NOCOUNT ON/OFF and other statements without effect here
+        Commit, // COMMIT [TRANSACTION]
+        Rollback, // ROLLBACK [TRANSACTION]
+        NoOp, // SET NOCOUNT ON/OFF and other statements without effect here
     };
     Kind kind = Kind::Sql;
     QString sql;

@@ -15,10 +15,18 @@ QString upperWord(const Token &t)
 bool isColumnConstraintWord(const Token &t)
 {
     static const QSet<QString> words = {
-        QStringLiteral("CONSTRAINT"), QStringLiteral("NOT"),        QStringLiteral("NULL"),
-        QStringLiteral("DEFAULT"),    QStringLiteral("PRIMARY"),    QStringLiteral("UNIQUE"),
-        QStringLiteral("CHECK"),      QStringLiteral("REFERENCES"), QStringLiteral("IDENTITY"),
-        QStringLiteral("COLLATE"),    QStringLiteral("FOREIGN"),    QStringLiteral("ROWGUIDCOL"),
+        QStringLiteral("CONSTRAINT"),
+        QStringLiteral("NOT"),
+        QStringLiteral("NULL"),
+        QStringLiteral("DEFAULT"),
+        QStringLiteral("PRIMARY"),
+        QStringLiteral("UNIQUE"),
+        QStringLiteral("CHECK"),
+        QStringLiteral("REFERENCES"),
+        QStringLiteral("IDENTITY"),
+        QStringLiteral("COLLATE"),
+        QStringLiteral("FOREIGN"),
+        QStringLiteral("ROWGUIDCOL"),
         QStringLiteral("SPARSE"),
     };
     return t.kind == Tok::Word && words.contains(t.text.toUpper());
@@ -75,14 +83,14 @@ QString rangeText(const Tokens &t, qsizetype from, qsizetype to) // [from, to)
 
 struct Column
 {
-    QString name;     // unquoted
+    QString name; // unquoted
     QString baseType; // upper case
-    QString args;     // "(50)", "(18,2)", "" ; "(MAX)" resolved below
+    QString args; // "(50)", "(18,2)", "" ; "(MAX)" resolved below
     bool identity = false;
     qint64 seed = 1;
     bool primaryKey = false;
     QStringList constraints; // translated, in order; nullability kept apart
-    QString nullability;     // "NOT NULL", "NULL" or empty
+    QString nullability; // "NOT NULL", "NULL" or empty
 };
 
 Column parseColumn(const Tokens &t)
@@ -114,9 +122,9 @@ Column parseColumn(const Tokens &t)
     }
     QString pendingName;
     auto named = [&](const QString &clause) {
-        const QString out = pendingName.isEmpty() ? clause
-                                                  : QStringLiteral("CONSTRAINT ") + pendingName
-                + u' ' + clause;
+        const QString out = pendingName.isEmpty()
+            ? clause
+            : QStringLiteral("CONSTRAINT ") + pendingName + u' ' + clause;
         pendingName.clear();
         return out;
     };
@@ -173,8 +181,8 @@ Column parseColumn(const Tokens &t)
                 nx = nextSig(t, nx);
             }
             while (nx >= 0
-                   && (t[size_t(nx)].isWord(u"CLUSTERED") || t[size_t(nx)].isWord(u"NONCLUSTERED")
-                       || t[size_t(nx)].isWord(u"ASC") || t[size_t(nx)].isWord(u"DESC")))
+                && (t[size_t(nx)].isWord(u"CLUSTERED") || t[size_t(nx)].isWord(u"NONCLUSTERED")
+                    || t[size_t(nx)].isWord(u"ASC") || t[size_t(nx)].isWord(u"DESC")))
                 nx = nextSig(t, nx);
             if (w == u"PRIMARY") {
                 c.primaryKey = true;
@@ -283,7 +291,7 @@ QString columnDefinition(const QString &table, const Column &c, bool autoincreme
             }
             out += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
                        .arg(quoteName(QStringLiteral("len_") + table + u'_' + c.name),
-                            quoteName(c.name))
+                           quoteName(c.name))
                        .arg(length);
         }
     }
@@ -298,7 +306,7 @@ Step identityTrigger(const QString &table, const Column &c)
     s.sql = QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL "
                            "BEGIN UPDATE %2 SET %3 = NEW.rowid + (%4) WHERE rowid = NEW.rowid; END")
                 .arg(quoteName(table + QStringLiteral("_identity_") + c.name), quoteName(table),
-                     quoteName(c.name))
+                    quoteName(c.name))
                 .arg(c.seed - 1);
     return s;
 }
@@ -308,10 +316,11 @@ Step sequenceSeed(const QString &table, qint64 seed)
     Step s;
     QString literal = table;
     literal.replace(u'\'', QLatin1String("''"));
-    s.sql = QStringLiteral("INSERT INTO sqlite_sequence(name, seq) SELECT '%1', %2 WHERE NOT EXISTS "
-                           "(SELECT 1 FROM sqlite_sequence WHERE name = '%1')")
-                .arg(literal)
-                .arg(seed - 1);
+    s.sql
+        = QStringLiteral("INSERT INTO sqlite_sequence(name, seq) SELECT '%1', %2 WHERE NOT EXISTS "
+                         "(SELECT 1 FROM sqlite_sequence WHERE name = '%1')")
+              .arg(literal)
+              .arg(seed - 1);
     return s;
 }
 
@@ -353,7 +362,8 @@ QString tableConstraint(const Tokens &item)
         }
         if (k.isWord(u"ON")) {
             const qsizetype nx = nextSig(item, i);
-            if (nx >= 0 && !item[size_t(nx)].isWord(u"DELETE") && !item[size_t(nx)].isWord(u"UPDATE")) {
+            if (nx >= 0 && !item[size_t(nx)].isWord(u"DELETE")
+                && !item[size_t(nx)].isWord(u"UPDATE")) {
                 i = nx; // ON [PRIMARY]
                 continue;
             }
@@ -452,12 +462,13 @@ void translateAlterTable(Tokens t, QList<Step> &out)
     for (const Tokens &item : splitItems(t, add + 1, qsizetype(t.size()))) {
         if (isTableConstraintStart(item.front()))
             throw ErrorVB(-2147217900,
-                          QStringLiteral("ALTER TABLE ADD CONSTRAINT is not supported by the "
-                                         "embedded database."));
+                QStringLiteral("ALTER TABLE ADD CONSTRAINT is not supported by the "
+                               "embedded database."));
         const Column c = parseColumn(item);
         if (c.identity || c.primaryKey)
-            throw ErrorVB(-2147217900, QStringLiteral("Cannot add an IDENTITY or PRIMARY KEY "
-                                                      "column to an existing table."));
+            throw ErrorVB(-2147217900,
+                QStringLiteral("Cannot add an IDENTITY or PRIMARY KEY "
+                               "column to an existing table."));
         Step s;
         s.sql = QStringLiteral("ALTER TABLE ") + quoteName(table) + QStringLiteral(" ADD COLUMN ")
             + columnDefinition(table, c, false);

@@ -11,23 +11,23 @@
 namespace ado::dialect::detail {
 
 enum class Tok {
-    Space,   // blanks, tabs, line breaks
+    Space, // blanks, tabs, line breaks
     Comment, // -- ... or /* ... */
-    String,  // '...' (an N prefix is dropped)
-    Quoted,  // "..." ([...] is rewritten to this form)
-    Word,    // identifiers and keywords, @variables, @@functions
+    String, // '...' (an N prefix is dropped)
+    Quoted, // "..." ([...] is rewritten to this form)
+    Word, // identifiers and keywords, @variables, @@functions
     Number,
-    Punct,   // operators and punctuation
-    Raw,     // text produced by the translator, opaque to the rewriters
+    Punct, // operators and punctuation
+    Raw, // text produced by the translator, opaque to the rewriters
 };
 
 struct Token
 {
     Tok kind = Tok::Space;
-    QString text;     // the token as written (normalised for Quoted and String)
-    QString pre;      // emitted before the token
-    QString post;     // emitted after the token
-    QString repl;     // replaces `text` on output when `replaced`
+    QString text; // the token as written (normalised for Quoted and String)
+    QString pre; // emitted before the token
+    QString post; // emitted after the token
+    QString repl; // replaces `text` on output when `replaced`
     bool replaced = false;
     bool collate = false; // a text literal that compares with the SQLSERVER collation
 

@@ -13,8 +13,8 @@ static QDateTime sqlsrvNow()
 
 #include "platform/ado/sqlite_functions_impl.h"
 
-extern "C" __attribute__((visibility("default"))) int
-sqlite3_terlamosqliteext_init(sqlite3 *db, char **errorMessage, const sqlite3_api_routines *api)
+extern "C" __attribute__((visibility("default"))) int sqlite3_terlamosqliteext_init(
+    sqlite3 *db, char **errorMessage, const sqlite3_api_routines *api)
 {
     SQLITE_EXTENSION_INIT2(api);
     const int rc = sqlsrv::registerAll(db);

@@ -60,8 +60,8 @@ inline int compareText(const char *a, int na, const char *b, int nb)
         }
         return na == nb ? 0 : (na < nb ? -1 : 1);
     }
-    const int c = QString::compare(QString::fromUtf8(a, na), QString::fromUtf8(b, nb),
-                                   Qt::CaseInsensitive);
+    const int c
+        = QString::compare(QString::fromUtf8(a, na), QString::fromUtf8(b, nb), Qt::CaseInsensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -155,7 +155,8 @@ inline bool readTime(QStringView s, qsizetype &i, DateTime &t)
         ++i;
     if (i + 1 < s.size() + 0 && i + 2 <= s.size()) {
         const QStringView ampm = s.mid(i, 2);
-        if (ampm.compare(u"AM", Qt::CaseInsensitive) == 0 || ampm.compare(u"PM", Qt::CaseInsensitive) == 0) {
+        if (ampm.compare(u"AM", Qt::CaseInsensitive) == 0
+            || ampm.compare(u"PM", Qt::CaseInsensitive) == 0) {
             const bool pm = ampm.compare(u"PM", Qt::CaseInsensitive) == 0;
             if (t.h < 1 || t.h > 12)
                 return false;
@@ -180,7 +181,7 @@ inline bool parseDateTime(const QString &text, int style, DateTime &t)
 {
     const QString trimmed = text.trimmed();
     QStringView s(trimmed);
-    t = DateTime{};
+    t = DateTime {};
     if (s.isEmpty()) // an empty text is the base date
         return true;
     qsizetype i = 0;
@@ -246,8 +247,8 @@ inline QString formatStorage(const DateTime &t, bool dateOnly = false)
 
 inline QString formatStyle(const DateTime &t, int style)
 {
-    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char *const months[]
+        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
     const QString yyyy = QString::number(t.y).rightJustified(4, u'0');
     const QString yy = two(t.y % 100);
     const bool century = style >= 100 || style == 20 || style == 21 || style == 23;
@@ -307,7 +308,7 @@ inline DateTime fromQDateTime(const QDateTime &q)
 {
     const QDate d = q.date();
     const QTime t = q.time();
-    return DateTime{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
+    return DateTime { d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec() };
 }
 
 // Days since 1900-01-01 (SQL Server's numeric form of a datetime).
@@ -318,8 +319,8 @@ inline DateTime fromDays(double days)
     qint64 ms = std::llround((days - whole) * 86400000.0);
     if (ms >= 86400000)
         ms = 86399999;
-    return DateTime{d.year(), d.month(), d.day(), int(ms / 3600000), int(ms / 60000 % 60),
-                    int(ms / 1000 % 60), int(ms % 1000)};
+    return DateTime { d.year(), d.month(), d.day(), int(ms / 3600000), int(ms / 60000 % 60),
+        int(ms / 1000 % 60), int(ms % 1000) };
 }
 
 inline bool looksLikeStoredDate(const char *s, int n)
@@ -388,7 +389,20 @@ inline double roundTo(double v, int scale)
 
 // ---- CONVERT / CAST -----------------------------------------------------------------------------
 
-enum class Target { Text, FixedText, Integer, Bit, Decimal, Money, Float, DateTime, SmallDateTime, Date, Time, Other };
+enum class Target {
+    Text,
+    FixedText,
+    Integer,
+    Bit,
+    Decimal,
+    Money,
+    Float,
+    DateTime,
+    SmallDateTime,
+    Date,
+    Time,
+    Other
+};
 
 struct TargetType
 {
@@ -523,9 +537,8 @@ inline void convertWith(sqlite3_context *ctx, const TargetType &t, int argc, sql
         sqlite3_result_null(ctx);
         return;
     }
-    const int style = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL
-        ? sqlite3_value_int(argv[2])
-        : -1;
+    const int style
+        = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int(argv[2]) : -1;
 
     switch (t.kind) {
     case Target::Text:
@@ -675,8 +688,8 @@ inline void lenFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     const auto *s = reinterpret_cast<const unsigned char *>(sqlite3_value_text(argv[0]));
-    const int n = trimmedTrailingBlanks(reinterpret_cast<const char *>(s),
-                                        sqlite3_value_bytes(argv[0]));
+    const int n
+        = trimmedTrailingBlanks(reinterpret_cast<const char *>(s), sqlite3_value_bytes(argv[0]));
     if (isAscii(s, n)) {
         sqlite3_result_int(ctx, n);
         return;
@@ -705,8 +718,8 @@ inline void charindexFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 inline void lengthError(sqlite3_context *ctx, const char *function)
 {
-    const QByteArray u = QByteArray("Invalid length parameter passed to the ") + function
-        + " function.";
+    const QByteArray u
+        = QByteArray("Invalid length parameter passed to the ") + function + " function.";
     sqlite3_result_error(ctx, u.constData(), int(u.size()));
 }
 
@@ -792,7 +805,8 @@ inline void addFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!textA && !textB) {
         if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
             qint64 r = 0;
-            if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)) {
+            if (!__builtin_add_overflow(
+                    sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)) {
                 sqlite3_result_int64(ctx, r);
                 return;
             }
@@ -959,18 +973,18 @@ inline int registerAll(sqlite3 *db)
         void (*fn)(sqlite3_context *, int, sqlite3_value **);
     };
     static const Fn fns[] = {
-        {"len", 1, det, lenFunc},
-        {"charindex", 2, det, charindexFunc},
-        {"charindex", 3, det, charindexFunc},
-        {"substring", 3, det, substringFunc},
-        {"sqlsrv_left", 2, det, leftFunc},
-        {"sqlsrv_right", 2, det, rightFunc},
-        {"sqlsrv_convert", 2, det, convertFunc},
-        {"sqlsrv_convert", 3, det, convertFunc},
-        {"sqlsrv_add", 2, det, addFunc},
-        {"getdate", 0, SQLITE_UTF8, getdateFunc},
-        {"like", 2, det, likeFunc},
-        {"like", 3, det, likeFunc},
+        { "len", 1, det, lenFunc },
+        { "charindex", 2, det, charindexFunc },
+        { "charindex", 3, det, charindexFunc },
+        { "substring", 3, det, substringFunc },
+        { "sqlsrv_left", 2, det, leftFunc },
+        { "sqlsrv_right", 2, det, rightFunc },
+        { "sqlsrv_convert", 2, det, convertFunc },
+        { "sqlsrv_convert", 3, det, convertFunc },
+        { "sqlsrv_add", 2, det, addFunc },
+        { "getdate", 0, SQLITE_UTF8, getdateFunc },
+        { "like", 2, det, likeFunc },
+        { "like", 3, det, likeFunc },
     };
     int rc = sqlite3_create_collation(db, "SQLSERVER", SQLITE_UTF8, nullptr, collationCompare);
     for (const Fn &f : fns) {

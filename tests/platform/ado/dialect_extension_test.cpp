@@ -28,11 +28,12 @@ TEST(DialectExtension, LoadsIntoAPlainConnection)
     ASSERT_EQ(rc, SQLITE_OK) << (msg ? msg : "");
     sqlite3_free(msg);
 
-    EXPECT_EQ(db.value("SELECT len('ab  '), charindex('B', 'abc'), substring('abcdef', 2, 2), "
-                       "sqlsrv_left('abc', 2), sqlsrv_right('abc', 2), "
-                       "sqlsrv_convert('VARCHAR', '2021-03-05 00:00:00', 103), sqlsrv_add('a', 'b'), "
-                       "'Ñu' LIKE 'ñ%', 'ÁRBOL ' = 'árbol' COLLATE SQLSERVER, length(getdate()) >= 19"),
-              "2|2|bc|ab|bc|05/03/2021|ab|1|1|1");
+    EXPECT_EQ(
+        db.value("SELECT len('ab  '), charindex('B', 'abc'), substring('abcdef', 2, 2), "
+                 "sqlsrv_left('abc', 2), sqlsrv_right('abc', 2), "
+                 "sqlsrv_convert('VARCHAR', '2021-03-05 00:00:00', 103), sqlsrv_add('a', 'b'), "
+                 "'Ñu' LIKE 'ñ%', 'ÁRBOL ' = 'árbol' COLLATE SQLSERVER, length(getdate()) >= 19"),
+        "2|2|bc|ab|bc|05/03/2021|ab|1|1|1");
     // Tables defined by the translator work on such a connection.
     ASSERT_EQ(db.run("CREATE TABLE t (c varchar(3) NOT NULL)\nINSERT INTO t VALUES ('Abc')"), "");
     EXPECT_EQ(db.value("SELECT count(*) FROM t WHERE c = 'ABC  '"), "1");
@@ -46,7 +47,8 @@ TEST(DialectExtension, LoadsThroughTheOdbcDriver)
     const QString file = dir.filePath("ext.db");
     {
         Db db(file);
-        ASSERT_EQ(db.run("CREATE TABLE t (c varchar(10) NOT NULL)\nINSERT INTO t VALUES ('Peña')"), "");
+        ASSERT_EQ(
+            db.run("CREATE TABLE t (c varchar(10) NOT NULL)\nINSERT INTO t VALUES ('Peña')"), "");
     }
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
@@ -60,8 +62,8 @@ TEST(DialectExtension, LoadsThroughTheOdbcDriver)
     SQLCHAR out[512];
     SQLSMALLINT outLen = 0;
     const SQLRETURN rc = SQLDriverConnect(dbc, nullptr,
-                                          reinterpret_cast<SQLCHAR *>(const_cast<char *>(conn.constData())),
-                                          SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+        reinterpret_cast<SQLCHAR *>(const_cast<char *>(conn.constData())), SQL_NTS, out, sizeof out,
+        &outLen, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_ENV, env);
@@ -69,10 +71,11 @@ TEST(DialectExtension, LoadsThroughTheOdbcDriver)
     }
     ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st)));
     const QByteArray query = ado::dialect::translate(
-                                 "SELECT TOP 1 len(c + '  ') FROM dbo.t WITH (NOLOCK) WHERE c LIKE '%EÑ%' AND c = 'PEÑA '")
+        "SELECT TOP 1 len(c + '  ') FROM dbo.t WITH (NOLOCK) WHERE c LIKE '%EÑ%' AND c = 'PEÑA '")
                                  .steps.front()
                                  .sql.toUtf8();
-    const SQLRETURN ex = SQLExecDirect(st, reinterpret_cast<SQLCHAR *>(const_cast<char *>(query.constData())), SQL_NTS);
+    const SQLRETURN ex = SQLExecDirect(
+        st, reinterpret_cast<SQLCHAR *>(const_cast<char *>(query.constData())), SQL_NTS);
     EXPECT_TRUE(SQL_SUCCEEDED(ex)) << query.constData();
     char value[64] = {};
     SQLLEN ind = 0;

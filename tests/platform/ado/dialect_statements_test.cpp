@@ -75,7 +75,7 @@ struct Case
 {
     const char *construct;
     const char *statement; // as the program writes it
-    const char *check;     // SQLite query read afterwards; null: the statement's own rows
+    const char *check; // SQLite query read afterwards; null: the statement's own rows
     QStringList expected;
 };
 
@@ -84,100 +84,90 @@ struct Case
 TEST_F(DialectStatements, EveryConstructTranslatesAndRuns)
 {
     const Case cases[] = {
-        {"TOP n, with(nolock)", "Select TOP 1 * from Control_Acceso  with(nolock) ", nullptr,
-         {"1|ana"}},
-        {"TOP 100 PERCENT, TOP 1 in a sub-query, [name], dbo., Len/LTrim/RTrim",
-         "SELECT     TOP 100 PERCENT IdFamilia, Descripcion, (SELECT     TOP 1 idfamilia FROM "
-         "v_ta_familias a   Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) "
-         "< Len(LTrim(RTrim(b.IdFamilia))))  ORDER BY idfamilia DESC) AS [relative] FROM "
-         "dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia",
-         nullptr,
-         // the empty code is excluded as a row but, being shorter, is the parent of "01"
-         {"01|Ferretería|", "0101|Tornillos|01", "0102|Tuercas|01", "02|Pinturas|"}},
-        {"text + of columns, LIKE without case for all letters",
-         "SELECT  Nombre, Domicilio, Cliente + Codigo + Sucursal AS Id From ma_destinatarios "
-         "WHERE Nombre LIKE '%PEÑ%'  ",
-         nullptr,
-         {"Peña Hnos|Mitre 10|C0000100101"}},
-        {"trailing blanks ignored in a comparison with a function result",
-         " select * from stk_despachos where ltrim(rtrim(NroLote)) = 'l-01 '", nullptr,
-         {" L-01  |5"}},
-        {"TOP 1 with a trimmed key, case-insensitive",
-         "SELECT TOP 1 * FROM TA_USUARIOS with(nolock)  WHERE LTRIM(RTRIM(Nombre)) ='ANA' ",
-         nullptr,
-         {"Ana|UN1"}},
-        {"configuration read", "SELECT VALOR, valoraux FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = 'usa_stk'",
-         nullptr, {"SI|x"}},
-        {"LIKE with _ and %", "SELECT * FROM TA_CONFIGURACION WHERE CLAVE LIKE 'NPS_IMPRESION_%'",
-         "SELECT CLAVE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'NPS_IMPRESION_%' ORDER BY CLAVE",
-         {"NPS_IMPRESION_1", "NPSXIMPRESION_2"}},
-        {"lookup with TOP, ORDER BY and a bit condition",
-         "SELECT TOP 1000 CODIGO,RAZON_SOCIAL FROM VT_PROVEEDORES  with(nolock)  WHERE "
-         "Dada_De_Baja = 0 ORDER BY CODIGO",
-         nullptr,
-         {"P00001|Aceros SA", "P00002|Bulonera Sur"}},
-        {"substring, minimum with NOLOCK",
-         "SELECT MIN(IdArticulo) AS MENOR FROM V_MA_ARTICULOS  with(nolock)  WHERE "
-         "substring(ltrim(idarticulo),1,1)<>'0'",
-         nullptr,
-         {"1002"}},
-        {"search-as-you-type lookup",
-         "SELECT top 1000 IdArticulo,Descripcion FROM V_MA_ARTICULOS  with(nolock)  WHERE "
-         "IdArticulo LIKE '00%' ",
-         nullptr,
-         {"0001|Tornillo"}},
-        {"TOP with GROUP BY",
-         "SELECT TOP 2 IdFamilia, COUNT(*) FROM V_MA_ARTICULOS GROUP BY IdFamilia ORDER BY "
-         "IdFamilia",
-         nullptr,
-         {"0101|1", "0102|1"}},
-        {"TOP with a sub-query condition",
-         "SELECT TOP 1 IdArticulo FROM V_MA_ARTICULOS WHERE IdFamilia IN (SELECT IdFamilia "
-         "FROM V_TA_FAMILIAS WHERE Descripcion LIKE 't%') ORDER BY IdArticulo DESC",
-         nullptr,
-         {"1002"}},
-        {"WITH(NOLOCK) in capitals",
-         "SELECT * FROM V_MV_CPTE WITH(NOLOCK) WHERE TC = 'FC' AND IDCOMPROBANTE = '000100001234A'",
-         nullptr,
-         {"FC|000100001234A|0|UN1|2021-03-05 10:20:30"}},
-        {"CONVERT(NVARCHAR, date, 103), CHARINDEX, SUBSTRING, ISNULL",
-         "SELECT CONVERT(NVARCHAR, FECHA, 103), CHARINDEX('0', IDCOMPROBANTE, 4), "
-         "SUBSTRING(IDCOMPROBANTE,1,4), ISNULL(NULL,0) FROM V_MV_CPTE WHERE TC = 'fc'",
-         nullptr,
-         {"05/03/2021|5|0001|0"}},
-        {"dbo. in qualified column names, LEFT OUTER JOIN",
-         "SELECT V_MV_CpteInsumos.IDARTICULO,V_MV_CpteInsumos.DESCRIPCION,V_MV_CpteInsumos."
-         "CANTIDAD,V_MV_CpteInsumos.Cantidadpreparada,V_MV_CpteInsumos.CANTIDADAFACTURAR, "
-         "V_MV_CpteInsumos.IMPORTE_S_IVA, V_MV_CpteInsumos.IMPORTE, v_ma_articulos.Pesable, "
-         "v_ma_articulos.talledefault FROM V_MV_CPTEINSUMOS LEFT OUTER JOIN dbo.V_MA_ARTICULOS "
-         "ON dbo.V_MV_CpteInsumos.IDARTICULO = dbo.V_MA_ARTICULOS.IDARTICULO WHERE TC = 'FC' "
-         "AND IDCOMPROBANTE = '000100001234A' ORDER BY V_MV_CpteInsumos.ID",
-         nullptr,
-         {"0001|Tornillo|10|4|0|100|121|0|C", "2003|Pintura|1|0|1|50|60.5|0|CB"}},
-        {"LEFT JOIN with aliases",
-         "SELECT a.TC,a.IDCOMPROBANTE,a.unegocio,b.IDARTICULO,b.descripcion, c.idrubro  from "
-         "V_MV_Cpte a LEFT JOIN V_MV_CpteInsumos b on a.TC=b.TC and a.IDCOMPROBANTE = "
-         "b.IDCOMPROBANTE and a.IDCOMPLEMENTO = b.IDCOMPLEMENTO  LEFT JOIN V_MA_ARTICULOS c ON "
-         "b.IDARTICULO=c.IDARTICULO WHERE a.TC='FC' and a.IDCOMPROBANTE='000100001234A'  and  "
-         "c.idrubro = 'r2'",
-         nullptr,
-         {"FC|000100001234A|UN1|2003|Pintura|R2"}},
-        {"[DEBE-HABER], IS NULL",
-         "Select cuenta,importe, mediodepago, [DEBE-HABER], DESCRIPCION  from mv_asientos "
-         "INNER JOIN ma_cuentas on cuenta = codigo where tc = 'RC' and sucursal = '0001' and "
-         "numero = '00000012' and letra = 'X'  and not MedioDePago is null",
-         nullptr,
-         {"1.1.01|150.25|EF|D|Caja"}},
-        {"INSERT with a quoted number into an int column",
-         "INSERT INTO Aux_MV_Cpte (Usuario, TC , IdComprobante , IdComplemento , Tipo , "
-         "Seccion) VALUES ('PC1|ana','FC','000100001234A','0','M','Insumos')",
-         "SELECT ID, Usuario, IdComplemento, typeof(IdComplemento), Tipo FROM Aux_MV_Cpte",
-         {"1|PC1|ana|0|integer|M"}},
-        {"TOP 0 for an empty updatable recordset", "SELECT TOP 0 * FROM AUX_MV_CPTEQR", nullptr,
-         {}},
-        {"DELETE without FROM",
-         "DELETE AUX_MV_CPTEQR WHERE TC = 'FC' AND IDCOMPROBANTE = '000100001234A'",
-         "SELECT count(*) FROM AUX_MV_CPTEQR", {"0"}},
+        { "TOP n, with(nolock)", "Select TOP 1 * from Control_Acceso  with(nolock) ", nullptr,
+            { "1|ana" } },
+        { "TOP 100 PERCENT, TOP 1 in a sub-query, [name], dbo., Len/LTrim/RTrim",
+            "SELECT     TOP 100 PERCENT IdFamilia, Descripcion, (SELECT     TOP 1 idfamilia FROM "
+            "v_ta_familias a   Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) "
+            "< Len(LTrim(RTrim(b.IdFamilia))))  ORDER BY idfamilia DESC) AS [relative] FROM "
+            "dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia",
+            nullptr,
+            // the empty code is excluded as a row but, being shorter, is the parent of "01"
+            { "01|Ferretería|", "0101|Tornillos|01", "0102|Tuercas|01", "02|Pinturas|" } },
+        { "text + of columns, LIKE without case for all letters",
+            "SELECT  Nombre, Domicilio, Cliente + Codigo + Sucursal AS Id From ma_destinatarios "
+            "WHERE Nombre LIKE '%PEÑ%'  ",
+            nullptr, { "Peña Hnos|Mitre 10|C0000100101" } },
+        { "trailing blanks ignored in a comparison with a function result",
+            " select * from stk_despachos where ltrim(rtrim(NroLote)) = 'l-01 '", nullptr,
+            { " L-01  |5" } },
+        { "TOP 1 with a trimmed key, case-insensitive",
+            "SELECT TOP 1 * FROM TA_USUARIOS with(nolock)  WHERE LTRIM(RTRIM(Nombre)) ='ANA' ",
+            nullptr, { "Ana|UN1" } },
+        { "configuration read",
+            "SELECT VALOR, valoraux FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = 'usa_stk'",
+            nullptr, { "SI|x" } },
+        { "LIKE with _ and %", "SELECT * FROM TA_CONFIGURACION WHERE CLAVE LIKE 'NPS_IMPRESION_%'",
+            "SELECT CLAVE FROM TA_CONFIGURACION WHERE CLAVE LIKE 'NPS_IMPRESION_%' ORDER BY CLAVE",
+            { "NPS_IMPRESION_1", "NPSXIMPRESION_2" } },
+        { "lookup with TOP, ORDER BY and a bit condition",
+            "SELECT TOP 1000 CODIGO,RAZON_SOCIAL FROM VT_PROVEEDORES  with(nolock)  WHERE "
+            "Dada_De_Baja = 0 ORDER BY CODIGO",
+            nullptr, { "P00001|Aceros SA", "P00002|Bulonera Sur" } },
+        { "substring, minimum with NOLOCK",
+            "SELECT MIN(IdArticulo) AS MENOR FROM V_MA_ARTICULOS  with(nolock)  WHERE "
+            "substring(ltrim(idarticulo),1,1)<>'0'",
+            nullptr, { "1002" } },
+        { "search-as-you-type lookup",
+            "SELECT top 1000 IdArticulo,Descripcion FROM V_MA_ARTICULOS  with(nolock)  WHERE "
+            "IdArticulo LIKE '00%' ",
+            nullptr, { "0001|Tornillo" } },
+        { "TOP with GROUP BY",
+            "SELECT TOP 2 IdFamilia, COUNT(*) FROM V_MA_ARTICULOS GROUP BY IdFamilia ORDER BY "
+            "IdFamilia",
+            nullptr, { "0101|1", "0102|1" } },
+        { "TOP with a sub-query condition",
+            "SELECT TOP 1 IdArticulo FROM V_MA_ARTICULOS WHERE IdFamilia IN (SELECT IdFamilia "
+            "FROM V_TA_FAMILIAS WHERE Descripcion LIKE 't%') ORDER BY IdArticulo DESC",
+            nullptr, { "1002" } },
+        { "WITH(NOLOCK) in capitals",
+            "SELECT * FROM V_MV_CPTE WITH(NOLOCK) WHERE TC = 'FC' AND IDCOMPROBANTE = "
+            "'000100001234A'",
+            nullptr, { "FC|000100001234A|0|UN1|2021-03-05 10:20:30" } },
+        { "CONVERT(NVARCHAR, date, 103), CHARINDEX, SUBSTRING, ISNULL",
+            "SELECT CONVERT(NVARCHAR, FECHA, 103), CHARINDEX('0', IDCOMPROBANTE, 4), "
+            "SUBSTRING(IDCOMPROBANTE,1,4), ISNULL(NULL,0) FROM V_MV_CPTE WHERE TC = 'fc'",
+            nullptr, { "05/03/2021|5|0001|0" } },
+        { "dbo. in qualified column names, LEFT OUTER JOIN",
+            "SELECT V_MV_CpteInsumos.IDARTICULO,V_MV_CpteInsumos.DESCRIPCION,V_MV_CpteInsumos."
+            "CANTIDAD,V_MV_CpteInsumos.Cantidadpreparada,V_MV_CpteInsumos.CANTIDADAFACTURAR, "
+            "V_MV_CpteInsumos.IMPORTE_S_IVA, V_MV_CpteInsumos.IMPORTE, v_ma_articulos.Pesable, "
+            "v_ma_articulos.talledefault FROM V_MV_CPTEINSUMOS LEFT OUTER JOIN dbo.V_MA_ARTICULOS "
+            "ON dbo.V_MV_CpteInsumos.IDARTICULO = dbo.V_MA_ARTICULOS.IDARTICULO WHERE TC = 'FC' "
+            "AND IDCOMPROBANTE = '000100001234A' ORDER BY V_MV_CpteInsumos.ID",
+            nullptr, { "0001|Tornillo|10|4|0|100|121|0|C", "2003|Pintura|1|0|1|50|60.5|0|CB" } },
+        { "LEFT JOIN with aliases",
+            "SELECT a.TC,a.IDCOMPROBANTE,a.unegocio,b.IDARTICULO,b.descripcion, c.idrubro  from "
+            "V_MV_Cpte a LEFT JOIN V_MV_CpteInsumos b on a.TC=b.TC and a.IDCOMPROBANTE = "
+            "b.IDCOMPROBANTE and a.IDCOMPLEMENTO = b.IDCOMPLEMENTO  LEFT JOIN V_MA_ARTICULOS c ON "
+            "b.IDARTICULO=c.IDARTICULO WHERE a.TC='FC' and a.IDCOMPROBANTE='000100001234A'  and  "
+            "c.idrubro = 'r2'",
+            nullptr, { "FC|000100001234A|UN1|2003|Pintura|R2" } },
+        { "[DEBE-HABER], IS NULL",
+            "Select cuenta,importe, mediodepago, [DEBE-HABER], DESCRIPCION  from mv_asientos "
+            "INNER JOIN ma_cuentas on cuenta = codigo where tc = 'RC' and sucursal = '0001' and "
+            "numero = '00000012' and letra = 'X'  and not MedioDePago is null",
+            nullptr, { "1.1.01|150.25|EF|D|Caja" } },
+        { "INSERT with a quoted number into an int column",
+            "INSERT INTO Aux_MV_Cpte (Usuario, TC , IdComprobante , IdComplemento , Tipo , "
+            "Seccion) VALUES ('PC1|ana','FC','000100001234A','0','M','Insumos')",
+            "SELECT ID, Usuario, IdComplemento, typeof(IdComplemento), Tipo FROM Aux_MV_Cpte",
+            { "1|PC1|ana|0|integer|M" } },
+        { "TOP 0 for an empty updatable recordset", "SELECT TOP 0 * FROM AUX_MV_CPTEQR", nullptr,
+            {} },
+        { "DELETE without FROM",
+            "DELETE AUX_MV_CPTEQR WHERE TC = 'FC' AND IDCOMPROBANTE = '000100001234A'",
+            "SELECT count(*) FROM AUX_MV_CPTEQR", { "0" } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.construct);
@@ -200,13 +190,14 @@ TEST_F(DialectStatements, VoucherRowsWithIdentityUpdatesAndConditionalInsert)
         "VALUES ('PC1|ana','FC','000100001234A','0','','')");
     ASSERT_EQ(db.run(title), "");
     ASSERT_EQ(db.run(title), "");
-    EXPECT_EQ(db.query("SELECT @@IDENTITY AS ID FROM AUX_MV_CPTE"), (QStringList{"2", "2"}));
+    EXPECT_EQ(db.query("SELECT @@IDENTITY AS ID FROM AUX_MV_CPTE"), (QStringList { "2", "2" }));
 
     ASSERT_EQ(db.run("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ' CIEN PESOS' WHERE USUARIO = "
                      "'pc1|ANA' AND TC = 'FC' AND IDCOMPROBANTE = '000100001234A' AND "
                      "IDCOMPLEMENTO = 0"),
-              "");
-    EXPECT_EQ(db.value("SELECT count(*) FROM Aux_MV_Cpte WHERE IMPORTEENLETRAS = ' CIEN PESOS'"), "2");
+        "");
+    EXPECT_EQ(
+        db.value("SELECT count(*) FROM Aux_MV_Cpte WHERE IMPORTEENLETRAS = ' CIEN PESOS'"), "2");
 
     const QString xx = QStringLiteral(
         "if not exists(select Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION from "
@@ -225,14 +216,15 @@ TEST_F(DialectStatements, VoucherRowsWithIdentityUpdatesAndConditionalInsert)
 TEST_F(DialectStatements, ServerDateUsesTheClock)
 {
     rt::ScopedClock clock(QDateTime(QDate(2021, 3, 5), QTime(10, 20, 30, 250)));
-    EXPECT_EQ(db.query("select  getDate() as fecha"), QStringList{"2021-03-05 10:20:30.250"});
+    EXPECT_EQ(db.query("select  getDate() as fecha"), QStringList { "2021-03-05 10:20:30.250" });
 }
 
 TEST_F(DialectStatements, TransactionScripts)
 {
     // CR LF with a GO line, and bare CR separators.
-    ASSERT_EQ(db.run("BEGIN TRANSACTION\r\nINSERT INTO T VALUES (1)\r\nGO\r\nCOMMIT TRANSACTION"), "");
+    ASSERT_EQ(
+        db.run("BEGIN TRANSACTION\r\nINSERT INTO T VALUES (1)\r\nGO\r\nCOMMIT TRANSACTION"), "");
     ASSERT_EQ(db.run("BEGIN TRANSACTION\rINSERT INTO T VALUES (2)\rCOMMIT TRANSACTION"), "");
     ASSERT_EQ(db.run("BEGIN TRAN\nINSERT INTO T VALUES (3)\nROLLBACK TRAN"), "");
-    EXPECT_EQ(db.rows("SELECT A FROM T ORDER BY A"), (QStringList{"1", "2"}));
+    EXPECT_EQ(db.rows("SELECT A FROM T ORDER BY A"), (QStringList { "1", "2" }));
 }

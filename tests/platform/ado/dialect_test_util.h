@@ -54,7 +54,8 @@ public:
             if (error)
                 *error = QString::fromUtf8(sqlite3_errmsg(m_db));
             else
-                ADD_FAILURE() << "prepare failed: " << sqlite3_errmsg(m_db) << "\n" << u.constData();
+                ADD_FAILURE() << "prepare failed: " << sqlite3_errmsg(m_db) << "\n"
+                              << u.constData();
             return out;
         }
         int rc;
@@ -143,7 +144,8 @@ private:
 inline QString sqlOf(const QString &sqlServer)
 {
     const ado::dialect::Batch b = ado::dialect::translate(sqlServer);
-    return b.steps.size() == 1 ? b.steps.front().sql : QStringLiteral("<%1 steps>").arg(b.steps.size());
+    return b.steps.size() == 1 ? b.steps.front().sql
+                               : QStringLiteral("<%1 steps>").arg(b.steps.size());
 }
 
 } // namespace dialect_test
