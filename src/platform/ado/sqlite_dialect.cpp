@@ -642,13 +642,7 @@ private:
                 start = p;
             }
             const qsizetype op = prevSig(m_t, start);
-            if (op >= 0 && isTermOperator(at(op)) && at(start).kind != Tok::Punct) {
-                const qsizetype before = prevSig(m_t, op);
-                if (before >= 0 && isOperandEnd(at(before))) {
-                    k = before;
-                    continue;
-                }
-            } else if (op >= 0 && isTermOperator(at(op))) {
+            if (op >= 0 && isTermOperator(at(op))) {
                 const qsizetype before = prevSig(m_t, op);
                 if (before >= 0 && isOperandEnd(at(before))) {
                     k = before;
@@ -883,10 +877,7 @@ private:
                 p.replaced = true;
                 if (accText || isTextTerm(right.s, right.e)) {
                     p.repl = QStringLiteral("||");
-                    if (k == 0 && !accText && isCompound(terms[0].s, terms[0].e)) {
-                        at(terms[0].s).pre.prepend(u'(');
-                        at(terms[0].e).post.append(u')');
-                    } else if (k == 0 && isCompound(terms[0].s, terms[0].e)) {
+                    if (k == 0 && isCompound(terms[0].s, terms[0].e)) {
                         at(terms[0].s).pre.prepend(u'(');
                         at(terms[0].e).post.append(u')');
                     }
@@ -983,6 +974,10 @@ private:
                         || at(p).isWord(u"INTERSECT")))
                     compound = true;
             }
+            // The limit goes before trailing blanks and comments (a "--" comment would hide it).
+            qsizetype insertAt = end;
+            while (insertAt > i + 1 && !at(insertAt - 1).significant())
+                --insertAt;
             QString limit;
             if (!percent) {
                 limit = QStringLiteral(" LIMIT ") + count;
@@ -993,7 +988,7 @@ private:
                     limit.clear();
                 else {
                     // ceiling(rows * p / 100), as SQL Server rounds a percentage up
-                    const QString body = join(m_t, i, end);
+                    const QString body = join(m_t, i, insertAt);
                     limit = QStringLiteral(" LIMIT (SELECT CAST(c AS INTEGER) + (c > CAST(c AS "
                                            "INTEGER)) FROM (SELECT COUNT(*) * (%1) / 100.0 AS c "
                                            "FROM (%2)))")
@@ -1002,10 +997,6 @@ private:
             }
             if (limit.isEmpty())
                 continue;
-            // The limit goes after the statement's own trailing blanks.
-            qsizetype insertAt = end;
-            while (insertAt > i + 1 && (at(insertAt - 1).kind == Tok::Space))
-                --insertAt;
             if (compound) {
                 insertRaw(insertAt, limit + u')');
                 insertRaw(i, QStringLiteral("SELECT * FROM ("));

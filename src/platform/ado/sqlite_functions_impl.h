@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTime>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -153,7 +154,7 @@ inline bool readTime(QStringView s, qsizetype &i, DateTime &t)
     }
     while (i < s.size() && s[i] == u' ')
         ++i;
-    if (i + 1 < s.size() + 0 && i + 2 <= s.size()) {
+    if (i + 2 <= s.size()) {
         const QStringView ampm = s.mid(i, 2);
         if (ampm.compare(u"AM", Qt::CaseInsensitive) == 0
             || ampm.compare(u"PM", Qt::CaseInsensitive) == 0) {
@@ -255,7 +256,7 @@ inline QString formatStyle(const DateTime &t, int style)
     const QString year = century ? yyyy : yy;
     const QString hms = two(t.h) + u':' + two(t.mi) + u':' + two(t.s);
     const QString fff = QString::number(t.ms).rightJustified(3, u'0');
-    switch (style % 100 == style || style >= 100 ? style : -1) {
+    switch (style) {
     case 1:
     case 101:
         return two(t.mo) + u'/' + two(t.d) + u'/' + year;

@@ -219,6 +219,11 @@ TEST(DialectTranslate, TopLimitsRowsAlsoAsPercentage)
         { "SELECT TOP 1 n FROM t WHERE n > 3 UNION ALL SELECT TOP 1 n FROM t WHERE n < 3",
             { "4", "1" } },
         { "SELECT TOP 0 n FROM t", {} },
+        // a line comment where the limit goes
+        { "SELECT n FROM t WHERE n IN (SELECT TOP 2 n FROM t -- the two largest\n ORDER BY n "
+          "DESC -- end\n) ORDER BY n",
+            { "9", "10" } },
+        { "SELECT TOP 10 PERCENT n FROM t ORDER BY n -- one row", { "1" } },
     };
     for (const Case &c : cases)
         EXPECT_EQ(db.query(QString::fromUtf8(c.query)), c.rows) << c.query;
