@@ -166,7 +166,10 @@ std::unique_ptr<detail::Cursor> Connection::run(const QString &text, long &affec
 {
     detail::Provider &e = engine(closedError);
     try {
-        return e.execute(text, affected, int(m_commandTimeout));
+        std::unique_ptr<detail::Cursor> cursor = e.execute(text, affected, int(m_commandTimeout));
+        if (QList<Error> info = e.takeWarnings(); !info.isEmpty())
+            m_errors.replace(std::move(info));
+        return cursor;
     } catch (const detail::ProviderError &pe) {
         fail(pe);
     }

@@ -93,6 +93,13 @@ struct OdbcState
     int nesting = 0;
     QString database;
     QString source;
+    QList<Error> warnings;
+
+    void addWarnings(SQLHSTMT h)
+    {
+        for (const Diag &d : diagnostics(SQL_HANDLE_STMT, h))
+            warnings << Error(0, stripPrefixes(d.message), source, d.state, d.native);
+    }
 
     // Watchdog that cancels a statement past its time-out.
     std::mutex mutex;
@@ -474,6 +481,11 @@ QString OdbcProvider::errorSource() const
     return d->source;
 }
 
+QList<Error> OdbcProvider::takeWarnings()
+{
+    return std::exchange(d->warnings, {});
+}
+
 bool OdbcProvider::isSqlite() const
 {
     return d->sqlite;
@@ -785,16 +797,22 @@ std::unique_ptr<Cursor> OdbcProvider::execute(const QString &text, long &affecte
 {
     d->ensureAlive();
     d->declaredTypes.clear();
+    d->warnings.clear();
     affected = -1;
     std::unique_ptr<Cursor> last;
 
     auto runOne = [&](const QString &sql, bool *hadRows) {
         Stmt s(*d);
         std::vector<SQLWCHAR> w = wide(sql);
+        if (timeoutSeconds > 0)
+            SQLSetStmtAttr(s.h, SQL_ATTR_QUERY_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0);
         d->arm(s.h, timeoutSeconds);
         const SQLRETURN rc = SQLExecDirectW(s.h, w.data(), SQL_NTS);
         // Diagnostics first: SQLRowCount clears them.
         const QList<Diag> diags = (rc == SQL_ERROR) ? diagnostics(SQL_HANDLE_STMT, s.h) : QList<Diag>();
+        if (rc == SQL_SUCCESS_WITH_INFO)
+            d->addWarnings(s.h);
         const bool timedOut = d->disarm();
         if (rc == SQL_ERROR) {
             if (timedOut)
@@ -824,6 +842,8 @@ std::unique_ptr<Cursor> OdbcProvider::execute(const QString &text, long &affecte
                 break;
             if (!ok(more))
                 throw d->failure(diagnostics(SQL_HANDLE_STMT, s.h), sql);
+            if (more == SQL_SUCCESS_WITH_INFO)
+                d->addWarnings(s.h);
         }
     };
 

@@ -37,6 +37,7 @@ public:
     bool isSqlite() const override;
     bool readOnly() const override;
     QString errorSource() const override;
+    QList<Error> takeWarnings() override;
 
 private:
     std::unique_ptr<OdbcState> d;

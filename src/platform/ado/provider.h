@@ -132,6 +132,8 @@ public:
     virtual bool readOnly() const { return false; }
     // Source text of the provider's error records.
     virtual QString errorSource() const = 0;
+    // Informational records of the last successful call (server messages, warnings).
+    virtual QList<Error> takeWarnings() { return {}; }
 
 protected:
     long m_isolation = adXactReadCommitted;
