@@ -166,6 +166,9 @@ TEST_P(AdoSuite, ClientCursorMovesBothWaysAndCountsRows)
     // A forward-only request on a client-side connection gets a static cursor, as the
     // lookup tree relies on: first, last, first again, then all rows in one block.
     conn->setCursorLocation(adUseClient);
+    auto executed = conn->Execute(QStringLiteral("SELECT IdArticulo FROM TA_ARTICULOS"));
+    EXPECT_EQ(executed->CursorType(), adOpenStatic);
+    EXPECT_EQ(executed->RecordCount(), 3);
     auto rs = Recordset::create();
     rs->Open(QStringLiteral("SELECT IdArticulo, Descripcion FROM TA_ARTICULOS ORDER BY IdArticulo"), conn,
              adOpenForwardOnly, adLockReadOnly);
@@ -451,6 +454,16 @@ TEST_P(AdoSuite, UpdatableRecordsetAddsAndEditsRows)
     rs->CancelUpdate();
     rs->Close();
 
+    // Through a view the row goes to the view's table.
+    rs->Open(QStringLiteral("SELECT * FROM V_ARTICULOS"), conn, adOpenDynamic, adLockOptimistic);
+    rs->AddNew();
+    rs->Fields()->Item("IdArticulo")->setValue(rt::Variant(QStringLiteral("V1")));
+    rs->Fields()->Item("Precio")->setValue(rt::Variant(2.5));
+    rs->Update();
+    rs->Close();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Precio FROM TA_ARTICULOS WHERE IdArticulo = 'V1'")).toCurrency(),
+              rt::Currency::fromRaw(25000));
+
     // Read-only recordsets refuse writing.
     rs = Recordset::create();
     rs->Open(QStringLiteral("SELECT * FROM TA_ARTICULOS"), conn);
@@ -492,6 +505,10 @@ TEST_P(AdoSuite, DroppedConnectionFailsLikeALostServer)
     auto rs = Recordset::create();
     EXPECT_EQ(errorOf([&] { rs->Open(QStringLiteral("SELECT * FROM TA_ARTICULOS"), conn); }), err::ProviderFailure);
     EXPECT_EQ(rs->State(), adStateClosed);
+    if (GetParam() == Engine::Embedded) {
+        // Rows still being read from the engine are lost with it.
+        EXPECT_EQ(errorOf([&] { streaming->Fields()->Item(0)->Value(); }), err::ProviderFailure);
+    }
     // The reconnection path: close (no error) and open again.
     conn->setCommandTimeout(5);
     conn->Close();
