@@ -15,8 +15,10 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QVBoxLayout>
@@ -77,6 +80,42 @@ QFont negrita(QFont f)
 {
     f.setBold(true);
     return f;
+}
+
+// The running program's executable (the program folder's, by name, when it is not known).
+QString ejecutable()
+{
+    const QString propio = QCoreApplication::applicationFilePath();
+    if (!propio.isEmpty())
+        return propio;
+    return carpetaPrograma() + rt::exeName();
+}
+
+// A string value of a desktop entry: backslashes and line breaks escaped.
+QString valorDesktop(const QString &texto)
+{
+    QString v = texto;
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    v.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    v.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    v.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return v;
+}
+
+// One argument of a desktop entry's Exec key: quoted, with the characters that are special
+// inside the quotes escaped, "%" doubled, then escaped as a string value.
+QString argumentoExec(const QString &argumento)
+{
+    QString a;
+    for (const QChar c : argumento) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
+            || c == QLatin1Char('\\'))
+            a += QLatin1Char('\\');
+        if (c == QLatin1Char('%'))
+            a += QLatin1Char('%');
+        a += c;
+    }
+    return valorDesktop(QLatin1Char('"') + a + QLatin1Char('"'));
 }
 
 } // namespace
@@ -409,7 +448,6 @@ void frmAcceso::CmdRegistrar_Click()
 {
     const QChar CR(13);
     QString nombre, servidorGuardado;
-    bool registrada = false;
     DB_Dll &db = gDB();
 
     // Each step returns how many steps to skip after it (0: go on with the next one).
@@ -439,20 +477,8 @@ void frmAcceso::CmdRegistrar_Click()
             servidorGuardado = TxtServidor->text();
             return 0;
         },
-        // 4: first attempt, with the database name as user and password.
-        [&] {
-            const QString base = rt::UCase(TxtDbName->text());
-            if (ExisteBaseDeDatos(TxtServidor->text(), base, base, base, QStringLiteral("SQLOLEDB"))) {
-                bool oracle = false;
-                LBM_Common::RegistrarBase(nombre, TxtDbName->text(), TxtDbName->text(),
-                                          TxtDbName->text(), TxtServidor->text(), m_servidorExtra,
-                                          oracle);
-                registrada = true;
-                return 2; // on with step 8
-            }
-            return 0;
-        },
-        // 5: second attempt, with the typed user and password on gDB.
+        // 4: the typed server, database, user and password are tried on gDB. (No attempt is
+        // made with any built-in user or password.)
         [&] {
             if (db.gOpenFlag)
                 rt::ignoreErrors([&] { db.gCnn->Close(); });
@@ -463,7 +489,7 @@ void frmAcceso::CmdRegistrar_Click()
             db.OpenServerADODB(false, 3, QString(), true, true);
             return 0;
         },
-        // 6 and 7: refused when it did not connect, registered otherwise.
+        // 5: refused when it did not connect, registered otherwise.
         [&] {
             if (!db.gOpenFlag) {
                 ui::MsgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + TxtServidor->text()
@@ -475,10 +501,9 @@ void frmAcceso::CmdRegistrar_Click()
             LBM_Common::RegistrarBase(nombre, TxtDbName->text(), TxtDbName->text(),
                                       TxtDbName->text(), TxtServidor->text(), m_servidorExtra,
                                       oracle);
-            registrada = true;
             return 0;
         },
-        // 8: the registration helper program, when there is one.
+        // 6: the registration helper program, when there is one.
         [&] {
             const QString programa = carpetaPrograma() + QStringLiteral("ODBC.exe");
             if (ModGlobal::ExisteArchivo(programa)) {
@@ -489,7 +514,7 @@ void frmAcceso::CmdRegistrar_Click()
             }
             return 0;
         },
-        // 9: gDB closed, the list read again.
+        // 7: gDB closed, the list read again.
         [&] {
             db.gCnn->Close();
             return 0;
@@ -499,7 +524,6 @@ void frmAcceso::CmdRegistrar_Click()
             return 0;
         },
     };
-    Q_UNUSED(registrada);
 
     std::size_t i = 0;
     while (i < steps.size()) {
@@ -518,7 +542,8 @@ void frmAcceso::CmdRegistrar_Click()
                        + QStringLiteral("SQL-DMO error:  ")
                        + (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n)
                        + QStringLiteral(" ") + ErrorLog::scrub(e.description));
-            i = 6; // on with step 8
+            // On with the helper program; an error at or after it goes on with the next step.
+            i = i < 5 ? 5 : i + 1;
         }
     }
 }
@@ -528,18 +553,27 @@ void frmAcceso::CmdLineaComando_Click()
     try {
         const QString destino = gFunciones().AgregarBarra(carpetaEscritorio())
             + QStringLiteral("Orvex Tareas.desktop");
-        const QString programa = carpetaPrograma() + rt::exeName();
-        QStringList lineas{QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
-                           QStringLiteral("Name=Orvex Tareas"),
-                           QStringLiteral("Exec=\"") + programa + QStringLiteral("\""),
-                           QStringLiteral("Icon=") + programa};
+        const QString programa = ejecutable();
+        // A program folder other than the executable's own goes with the shortcut, so the
+        // program started from it finds the same installation.
+        QStringList argumentos;
+        const QString carpeta = rt::appPath();
+        if (QFileInfo(programa).absolutePath() != QFileInfo(carpeta).absoluteFilePath())
+            argumentos << QStringLiteral("env") << QStringLiteral("TERLAMO_HOME=") + carpeta;
+        argumentos << programa;
+        QStringList exec;
+        for (const QString &a : argumentos)
+            exec << argumentoExec(a);
+        const QStringList lineas{QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
+                                 QStringLiteral("Name=Orvex Tareas"),
+                                 QStringLiteral("Exec=") + exec.join(QLatin1Char(' ')),
+                                 QStringLiteral("Icon=") + valorDesktop(programa)};
         QDir().mkpath(carpetaEscritorio());
-        QFile f(destino);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        QSaveFile f(destino);
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write(lineas.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 || !f.commit())
             throw ErrorVB(rt::err::PathFileAccess, {}, QStringLiteral("CmdLineaComando"));
-        f.write(lineas.join(QLatin1Char('\n')).toUtf8() + '\n');
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        QFile::setPermissions(destino, QFile::permissions(destino) | QFileDevice::ExeOwner);
     } catch (const ErrorVB &e) {
         ModGlobal::ManejoError(e, {}, rt::Variant(QStringLiteral("CmdLineaComando")));
     }
