@@ -11,24 +11,24 @@ namespace ado {
 
 // Numbers raised by the layer.
 namespace err {
-constexpr long ArgumentsWrong = 3001;           // arguments of the wrong type / out of range
-constexpr long NotAllowedInContext = 3219;      // operation not allowed in this context
-constexpr long NotSupported = 3251;             // the recordset or provider cannot do this
-constexpr long ItemNotFound = 3265;             // item not found in the collection
-constexpr long ObjectClosed = 3704;             // operation not allowed when the object is closed
-constexpr long ObjectOpen = 3705;               // operation not allowed when the object is open
-constexpr long ProviderNotFound = 3706;         // provider cannot be found
-constexpr long ConnectionUnusable = 3709;       // connection closed or invalid in this context
-constexpr long BofOrEof = 3021;                 // BOF or EOF is True, or no current record
-constexpr long ProviderFailure = -2147467259;   // 0x80004005 generic failure, lost connection
+constexpr long ArgumentsWrong = 3001; // arguments of the wrong type / out of range
+constexpr long NotAllowedInContext = 3219; // operation not allowed in this context
+constexpr long NotSupported = 3251; // the recordset or provider cannot do this
+constexpr long ItemNotFound = 3265; // item not found in the collection
+constexpr long ObjectClosed = 3704; // operation not allowed when the object is closed
+constexpr long ObjectOpen = 3705; // operation not allowed when the object is open
+constexpr long ProviderNotFound = 3706; // provider cannot be found
+constexpr long ConnectionUnusable = 3709; // connection closed or invalid in this context
+constexpr long BofOrEof = 3021; // BOF or EOF is True, or no current record
+constexpr long ProviderFailure = -2147467259; // 0x80004005 generic failure, lost connection
 constexpr long IntegrityViolation = -2147217873; // 0x80040E2F
-constexpr long ObjectNotFound = -2147217865;    // 0x80040E37 table or view does not exist
-constexpr long CommandTextError = -2147217900;  // 0x80040E14 syntax error in the command text
-constexpr long Truncation = -2147217833;        // 0x80040E57 string data would be truncated
-constexpr long Timeout = -2147217871;           // 0x80040E31 query timeout expired
-constexpr long FetchBackward = -2147217884;     // 0x80040E24 rowset cannot fetch backward
-constexpr long RowNotLocated = -2147217864;     // 0x80040E38 row cannot be located for updating
-constexpr long NoTransaction = -2147168242;     // 0x8004D00E no transaction is active
+constexpr long ObjectNotFound = -2147217865; // 0x80040E37 table or view does not exist
+constexpr long CommandTextError = -2147217900; // 0x80040E14 syntax error in the command text
+constexpr long Truncation = -2147217833; // 0x80040E57 string data would be truncated
+constexpr long Timeout = -2147217871; // 0x80040E31 query timeout expired
+constexpr long FetchBackward = -2147217884; // 0x80040E24 rowset cannot fetch backward
+constexpr long RowNotLocated = -2147217864; // 0x80040E38 row cannot be located for updating
+constexpr long NoTransaction = -2147168242; // 0x8004D00E no transaction is active
 constexpr long TransactionExists = -2147168237; // 0x8004D013 only one transaction at a time
 } // namespace err
 
@@ -53,8 +53,11 @@ class Error
 public:
     Error() = default;
     Error(long number, QString description, QString source, QString sqlState, long nativeError)
-        : m_number(number), m_description(std::move(description)), m_source(std::move(source)),
-          m_sqlState(std::move(sqlState)), m_nativeError(nativeError)
+        : m_number(number)
+        , m_description(std::move(description))
+        , m_source(std::move(source))
+        , m_sqlState(std::move(sqlState))
+        , m_nativeError(nativeError)
     {
     }
 

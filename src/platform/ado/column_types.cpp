@@ -25,8 +25,8 @@ Declared parseDeclared(const QString &declared)
     d.base = (open < 0 ? t : t.left(open)).simplified();
     if (open >= 0) {
         const qsizetype close = t.indexOf(QLatin1Char(')'), open);
-        const QStringList args =
-            t.mid(open + 1, close < 0 ? -1 : close - open - 1).split(QLatin1Char(','));
+        const QStringList args
+            = t.mid(open + 1, close < 0 ? -1 : close - open - 1).split(QLatin1Char(','));
         if (!args.isEmpty()) {
             const QString a = args[0].trimmed();
             if (a == QLatin1String("max"))
@@ -182,14 +182,14 @@ ColumnInfo columnFromDeclared(const QString &name, const QString &declared, Read
         set(c, adNumeric, 19, d.arg1 > 0 ? d.arg1 : 18, d.arg2 >= 0 ? d.arg2 : 0);
         k = ReadKind::Decimal;
     } else if (b == QLatin1String("float") || b == QLatin1String("double")
-               || b == QLatin1String("double precision")) {
+        || b == QLatin1String("double precision")) {
         set(c, adDouble, 8, 15, 255);
         k = ReadKind::Double;
     } else if (b == QLatin1String("real")) {
         set(c, adSingle, 4, 7, 255);
         k = ReadKind::Single;
     } else if (b == QLatin1String("datetime") || b == QLatin1String("timestamp")
-               || b == QLatin1String("datetime2")) {
+        || b == QLatin1String("datetime2")) {
         set(c, adDBTimeStamp, 16, 23, 3);
         k = ReadKind::DateTime;
     } else if (b == QLatin1String("smalldatetime")) {
@@ -294,7 +294,7 @@ QString formatStoredDate(double serial)
     civilFromDays(days + kEpochDays, y, m, d);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, int(secs / 3600),
-                  int(secs / 60 % 60), int(secs % 60));
+        int(secs / 60 % 60), int(secs % 60));
     return QString::fromLatin1(buf);
 }
 
@@ -303,8 +303,8 @@ rt::Variant decimalFromDouble(double value, int scale)
     if (!std::isfinite(value) || std::fabs(value) >= 1e28)
         return rt::Variant(value);
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
-                                   qBound(0, scale, 28));
+    const auto res = std::to_chars(
+        buf, buf + sizeof buf, value, std::chars_format::fixed, qBound(0, scale, 28));
     if (res.ec != std::errc())
         return rt::Variant(value);
     // Canonical form: no trailing zeros or point, no negative zero.
@@ -318,7 +318,7 @@ rt::Variant decimalFromDouble(double value, int scale)
     const char *begin = buf;
     if (end - begin == 2 && begin[0] == '-' && begin[1] == '0')
         ++begin;
-    return rt::Variant(rt::Variant::DecimalTag{}, QString::fromLatin1(begin, end - begin));
+    return rt::Variant(rt::Variant::DecimalTag {}, QString::fromLatin1(begin, end - begin));
 }
 
 rt::Variant currencyFromDouble(double value)
@@ -329,8 +329,8 @@ rt::Variant currencyFromDouble(double value)
     return rt::Variant(rt::Currency::fromRaw(std::int64_t(scaled)));
 }
 
-ProviderError sqliteFailure(int code, const QString &message, const QString &statement,
-                            const QString &source)
+ProviderError sqliteFailure(
+    int code, const QString &message, const QString &statement, const QString &source)
 {
     const int primary = code & 0xff;
     long number = err::ProviderFailure;
@@ -353,8 +353,8 @@ ProviderError sqliteFailure(int code, const QString &message, const QString &sta
             text = QStringLiteral("Violation of %1 constraint '%2'. Cannot insert duplicate key "
                                   "in object 'dbo.%3'. The duplicate key is in (%4).")
                        .arg(unique ? QStringLiteral("UNIQUE KEY") : QStringLiteral("PRIMARY KEY"),
-                            (unique ? QStringLiteral("UQ_") : QStringLiteral("PK_")) + table,
-                            table, cols);
+                           (unique ? QStringLiteral("UQ_") : QStringLiteral("PK_")) + table, table,
+                           cols);
         } else if (message.contains(QLatin1String("CHECK constraint failed"))) {
             const QString name = after(message, QStringLiteral("failed:"));
             if (name.startsWith(QLatin1String("len_"), Qt::CaseInsensitive)) {
@@ -371,11 +371,11 @@ ProviderError sqliteFailure(int code, const QString &message, const QString &sta
         } else if (message.contains(QLatin1String("FOREIGN KEY constraint failed"))) {
             nativeNo = native::ConstraintConflict;
             text = verb == QLatin1String("DELETE")
-                       ? QStringLiteral("The DELETE statement conflicted with the REFERENCE "
-                                        "constraint.")
-                       : QStringLiteral("The %1 statement conflicted with the FOREIGN KEY "
-                                        "constraint.")
-                             .arg(verb);
+                ? QStringLiteral("The DELETE statement conflicted with the REFERENCE "
+                                 "constraint.")
+                : QStringLiteral("The %1 statement conflicted with the FOREIGN KEY "
+                                 "constraint.")
+                      .arg(verb);
         } else if (message.contains(QLatin1String("NOT NULL constraint failed"))) {
             QString table, cols;
             splitTargets(after(message, QStringLiteral("failed:")), table, cols);
@@ -438,27 +438,26 @@ ProviderError sqliteFailure(int code, const QString &message, const QString &sta
                    .arg(statement);
     }
 
-    QList<Error> records{Error(number, text, source, state, nativeNo)};
+    QList<Error> records { Error(number, text, source, state, nativeNo) };
     if (terminated)
         records << Error(number, QStringLiteral("The statement has been terminated."), source,
-                         QStringLiteral("01000"), native::StatementTerminated);
+            QStringLiteral("01000"), native::StatementTerminated);
     return ProviderError(number, text, source, records);
 }
 
 ProviderError networkFailure(const QString &source)
 {
-    const QString text =
-        QStringLiteral("General network error. Check your network documentation.");
+    const QString text = QStringLiteral("General network error. Check your network documentation.");
     return ProviderError(err::ProviderFailure, text, source,
-                         {Error(err::ProviderFailure, text, source, QStringLiteral("08S01"),
-                                native::GeneralNetworkError)});
+        { Error(err::ProviderFailure, text, source, QStringLiteral("08S01"),
+            native::GeneralNetworkError) });
 }
 
 ProviderError timeoutFailure(const QString &source)
 {
     const QString text = QStringLiteral("Query timeout expired");
     return ProviderError(err::Timeout, text, source,
-                         {Error(err::Timeout, text, source, QStringLiteral("HYT00"), 0)});
+        { Error(err::Timeout, text, source, QStringLiteral("HYT00"), 0) });
 }
 
 } // namespace ado::detail

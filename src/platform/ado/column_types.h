@@ -56,8 +56,8 @@ inline void padText(QString &s, int width)
 
 // The error records the server would give for an embedded-engine failure, from the
 // engine's result code and message. `statement` is the statement that failed.
-ProviderError sqliteFailure(int resultCode, const QString &message, const QString &statement,
-                            const QString &source);
+ProviderError sqliteFailure(
+    int resultCode, const QString &message, const QString &statement, const QString &source);
 // The lost-connection failure.
 ProviderError networkFailure(const QString &source);
 // The failure of a statement stopped by its time-out.

@@ -45,8 +45,8 @@ ObjectStateEnum Connection::State() const
     return m_engine ? adStateOpen : adStateClosed;
 }
 
-void Connection::Open(const QString &connectionString, const QString &userId,
-                      const QString &password, long)
+void Connection::Open(
+    const QString &connectionString, const QString &userId, const QString &password, long)
 {
     if (m_engine)
         raise(err::ObjectOpen, kSource);
@@ -56,8 +56,8 @@ void Connection::Open(const QString &connectionString, const QString &userId,
         if (target.kind == detail::Target::Kind::Embedded)
             m_engine = std::make_unique<detail::SqliteProvider>(target.folder, target.database);
         else
-            m_engine = std::make_unique<detail::OdbcProvider>(target, m_connectionTimeout,
-                                                              sqliteExtensionPath());
+            m_engine = std::make_unique<detail::OdbcProvider>(
+                target, m_connectionTimeout, sqliteExtensionPath());
     } catch (const detail::ProviderError &e) {
         fail(e);
     }
@@ -161,8 +161,8 @@ void Connection::track(const std::shared_ptr<Recordset> &rs)
     m_recordsets.push_back(rs);
 }
 
-std::unique_ptr<detail::Cursor> Connection::run(const QString &text, long &affected,
-                                                long closedError)
+std::unique_ptr<detail::Cursor> Connection::run(
+    const QString &text, long &affected, long closedError)
 {
     detail::Provider &e = engine(closedError);
     try {
@@ -175,8 +175,8 @@ std::unique_ptr<detail::Cursor> Connection::run(const QString &text, long &affec
     }
 }
 
-std::shared_ptr<Recordset> Connection::Execute(const QString &commandText, long *recordsAffected,
-                                               long)
+std::shared_ptr<Recordset> Connection::Execute(
+    const QString &commandText, long *recordsAffected, long)
 {
     long affected = -1;
     std::unique_ptr<detail::Cursor> cursor = run(commandText, affected, err::ObjectClosed);
@@ -187,8 +187,8 @@ std::shared_ptr<Recordset> Connection::Execute(const QString &commandText, long 
     if (cursor) {
         const bool client = m_cursorLocation == adUseClient;
         rs->m_cursorLocation = m_cursorLocation;
-        rs->attach(shared_from_this(), std::move(cursor),
-                   client ? adOpenStatic : adOpenForwardOnly, adLockReadOnly, client);
+        rs->attach(shared_from_this(), std::move(cursor), client ? adOpenStatic : adOpenForwardOnly,
+            adLockReadOnly, client);
     }
     return rs;
 }
@@ -259,8 +259,8 @@ detail::ColumnInfo numberColumn(const char *name, DataTypeEnum type, long size, 
 
 } // namespace
 
-std::shared_ptr<Recordset> Connection::OpenSchema(long schema,
-                                                  const QList<rt::Variant> &restrictions)
+std::shared_ptr<Recordset> Connection::OpenSchema(
+    long schema, const QList<rt::Variant> &restrictions)
 {
     detail::Provider &e = engine(err::ObjectClosed);
     const QString catalog = restriction(restrictions, 0);
@@ -274,65 +274,62 @@ std::shared_ptr<Recordset> Connection::OpenSchema(long schema,
 
     try {
         if (schema == adSchemaTables) {
-            cursor = std::make_unique<detail::MemoryCursor>(std::vector<detail::ColumnInfo>{
-                textColumn("TABLE_CATALOG"), textColumn("TABLE_SCHEMA"),
-                textColumn("TABLE_NAME"), textColumn("TABLE_TYPE"), textColumn("TABLE_GUID"),
-                textColumn("DESCRIPTION"), numberColumn("TABLE_PROPID", adUnsignedInt, 4, 10),
+            cursor = std::make_unique<detail::MemoryCursor>(std::vector<detail::ColumnInfo> {
+                textColumn("TABLE_CATALOG"), textColumn("TABLE_SCHEMA"), textColumn("TABLE_NAME"),
+                textColumn("TABLE_TYPE"), textColumn("TABLE_GUID"), textColumn("DESCRIPTION"),
+                numberColumn("TABLE_PROPID", adUnsignedInt, 4, 10),
                 numberColumn("DATE_CREATED", adDate, 8, 255),
-                numberColumn("DATE_MODIFIED", adDate, 8, 255)});
+                numberColumn("DATE_MODIFIED", adDate, 8, 255) });
             if (inScope) {
                 for (const detail::TableRow &t : e.tables()) {
                     if (!matches(tableName, t.name) || !matches(fourth, t.type))
                         continue;
                     const bool system = t.type == QLatin1String("SYSTEM TABLE");
-                    cursor->addRow({rt::Variant(database),
-                                    rt::Variant(system ? QStringLiteral("sys") : QStringLiteral("dbo")),
-                                    rt::Variant(t.name), rt::Variant(t.type), rt::Variant::null(),
-                                    rt::Variant::null(), rt::Variant::null(), rt::Variant::null(),
-                                    rt::Variant::null()});
+                    cursor->addRow({ rt::Variant(database),
+                        rt::Variant(system ? QStringLiteral("sys") : QStringLiteral("dbo")),
+                        rt::Variant(t.name), rt::Variant(t.type), rt::Variant::null(),
+                        rt::Variant::null(), rt::Variant::null(), rt::Variant::null(),
+                        rt::Variant::null() });
                 }
             }
         } else if (schema == adSchemaColumns) {
-            cursor = std::make_unique<detail::MemoryCursor>(std::vector<detail::ColumnInfo>{
-                textColumn("TABLE_CATALOG"), textColumn("TABLE_SCHEMA"),
-                textColumn("TABLE_NAME"), textColumn("COLUMN_NAME"), textColumn("COLUMN_GUID"),
+            cursor = std::make_unique<detail::MemoryCursor>(std::vector<detail::ColumnInfo> {
+                textColumn("TABLE_CATALOG"), textColumn("TABLE_SCHEMA"), textColumn("TABLE_NAME"),
+                textColumn("COLUMN_NAME"), textColumn("COLUMN_GUID"),
                 numberColumn("COLUMN_PROPID", adUnsignedInt, 4, 10),
                 numberColumn("ORDINAL_POSITION", adUnsignedInt, 4, 10),
-                numberColumn("COLUMN_HASDEFAULT", adBoolean, 2, 255),
-                textColumn("COLUMN_DEFAULT"), numberColumn("COLUMN_FLAGS", adUnsignedInt, 4, 10),
+                numberColumn("COLUMN_HASDEFAULT", adBoolean, 2, 255), textColumn("COLUMN_DEFAULT"),
+                numberColumn("COLUMN_FLAGS", adUnsignedInt, 4, 10),
                 numberColumn("IS_NULLABLE", adBoolean, 2, 255),
-                numberColumn("DATA_TYPE", adUnsignedSmallInt, 2, 5),
-                textColumn("TYPE_GUID"),
+                numberColumn("DATA_TYPE", adUnsignedSmallInt, 2, 5), textColumn("TYPE_GUID"),
                 numberColumn("CHARACTER_MAXIMUM_LENGTH", adUnsignedInt, 4, 10),
                 numberColumn("CHARACTER_OCTET_LENGTH", adUnsignedInt, 4, 10),
                 numberColumn("NUMERIC_PRECISION", adUnsignedSmallInt, 2, 5),
-                numberColumn("NUMERIC_SCALE", adSmallInt, 2, 5)});
+                numberColumn("NUMERIC_SCALE", adSmallInt, 2, 5) });
             if (inScope) {
                 for (const detail::ColumnRow &c : e.columnsOf(tableName)) {
                     if (!matches(fourth, c.name))
                         continue;
                     const detail::ColumnInfo &i = c.info;
                     const bool text = i.type == adChar || i.type == adWChar || i.type == adVarChar
-                                      || i.type == adVarWChar || i.type == adLongVarChar
-                                      || i.type == adLongVarWChar;
+                        || i.type == adVarWChar || i.type == adLongVarChar
+                        || i.type == adLongVarWChar;
                     const bool numeric = i.precision != 255;
-                    cursor->addRow(
-                        {rt::Variant(database), rt::Variant(QStringLiteral("dbo")),
-                         rt::Variant(c.table), rt::Variant(c.name), rt::Variant::null(),
-                         rt::Variant::null(), rt::Variant(int(c.ordinal)),
-                         rt::Variant(c.hasDefault),
-                         c.hasDefault ? rt::Variant(c.defaultText) : rt::Variant::null(),
-                         rt::Variant(int(c.nullable ? 0x20 : 0)), rt::Variant(c.nullable),
-                         rt::Variant(int(i.type)), rt::Variant::null(),
-                         text ? rt::Variant(int(i.definedSize)) : rt::Variant::null(),
-                         text ? rt::Variant(int(i.type == adWChar || i.type == adVarWChar
-                                                  || i.type == adLongVarWChar
-                                              ? qMin<long>(i.definedSize * 2, 2147483647L)
-                                              : i.definedSize))
-                              : rt::Variant::null(),
-                         numeric ? rt::Variant(int(i.precision)) : rt::Variant::null(),
-                         numeric && i.numericScale != 255 ? rt::Variant(int(i.numericScale))
-                                                          : rt::Variant::null()});
+                    cursor->addRow({ rt::Variant(database), rt::Variant(QStringLiteral("dbo")),
+                        rt::Variant(c.table), rt::Variant(c.name), rt::Variant::null(),
+                        rt::Variant::null(), rt::Variant(int(c.ordinal)), rt::Variant(c.hasDefault),
+                        c.hasDefault ? rt::Variant(c.defaultText) : rt::Variant::null(),
+                        rt::Variant(int(c.nullable ? 0x20 : 0)), rt::Variant(c.nullable),
+                        rt::Variant(int(i.type)), rt::Variant::null(),
+                        text ? rt::Variant(int(i.definedSize)) : rt::Variant::null(),
+                        text ? rt::Variant(int(
+                            i.type == adWChar || i.type == adVarWChar || i.type == adLongVarWChar
+                                ? qMin<long>(i.definedSize * 2, 2147483647L)
+                                : i.definedSize))
+                             : rt::Variant::null(),
+                        numeric ? rt::Variant(int(i.precision)) : rt::Variant::null(),
+                        numeric && i.numericScale != 255 ? rt::Variant(int(i.numericScale))
+                                                         : rt::Variant::null() });
                 }
             }
         } else {

@@ -39,7 +39,7 @@ public:
     // Opens with `connectionString` (or the ConnectionString property when empty); a user and
     // a password given here replace the text's own. ErrorVB 3705 when already open.
     void Open(const QString &connectionString = {}, const QString &userId = {},
-              const QString &password = {}, long options = adOptionUnspecified);
+        const QString &password = {}, long options = adOptionUnspecified);
     // Closes the recordsets opened on it and the connection. ErrorVB 3704 when closed.
     void Close();
     ObjectStateEnum State() const;
@@ -64,9 +64,9 @@ public:
     // recordset when none returned rows. `recordsAffected` receives the rows changed (-1
     // when no statement changed rows).
     std::shared_ptr<Recordset> Execute(const QString &commandText, long *recordsAffected = nullptr,
-                                       long options = adOptionUnspecified);
-    std::shared_ptr<Recordset> Execute(const QString &commandText, long &recordsAffected,
-                                       long options = adOptionUnspecified)
+        long options = adOptionUnspecified);
+    std::shared_ptr<Recordset> Execute(
+        const QString &commandText, long &recordsAffected, long options = adOptionUnspecified)
     {
         return Execute(commandText, &recordsAffected, options);
     }
@@ -78,8 +78,7 @@ public:
     // adSchemaTables (restrictions TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE) or
     // adSchemaColumns (TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME); an Empty,
     // Null or empty-text restriction restricts nothing. A static read-only recordset.
-    std::shared_ptr<Recordset> OpenSchema(long schema,
-                                          const QList<rt::Variant> &restrictions = {});
+    std::shared_ptr<Recordset> OpenSchema(long schema, const QList<rt::Variant> &restrictions = {});
 
     ado::Errors &Errors() { return m_errors; }
 

@@ -28,8 +28,9 @@ QMap<QString, QString> parseConnectionString(const QString &text)
         while (j < n && text[j] == QLatin1Char(' '))
             ++j;
         QString value;
-        if (j < n && (text[j] == QLatin1Char('{') || text[j] == QLatin1Char('"')
-                      || text[j] == QLatin1Char('\''))) {
+        if (j < n
+            && (text[j] == QLatin1Char('{') || text[j] == QLatin1Char('"')
+                || text[j] == QLatin1Char('\''))) {
             const QChar close = text[j] == QLatin1Char('{') ? QLatin1Char('}') : text[j];
             ++j;
             while (j < n) {
@@ -73,12 +74,14 @@ QString installationSetting(const QString &section, const QString &key)
     bool inSection = false;
     for (const QString &raw : text.split(QLatin1Char('\n'))) {
         const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))
+            || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
-            inSection = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().compare(
-                            section, Qt::CaseInsensitive)
-                        == 0;
+            inSection = line.mid(1, line.indexOf(QLatin1Char(']')) - 1)
+                            .trimmed()
+                            .compare(section, Qt::CaseInsensitive)
+                == 0;
             continue;
         }
         if (!inSection)
@@ -110,15 +113,15 @@ QString driverSetting(const char *key, const char *fallback)
 
 } // namespace
 
-Target resolveTarget(const QString &connectionString, const QString &user,
-                     const QString &password, const QString &providerProperty)
+Target resolveTarget(const QString &connectionString, const QString &user, const QString &password,
+    const QString &providerProperty)
 {
     const QMap<QString, QString> kv = parseConnectionString(connectionString);
-    QString provider = first(kv, {"provider"});
+    QString provider = first(kv, { "provider" });
     if (provider.isEmpty())
         provider = providerProperty;
-    const QString uid = user.isEmpty() ? first(kv, {"uid", "user id", "user"}) : user;
-    const QString pwd = password.isEmpty() ? first(kv, {"pwd", "password"}) : password;
+    const QString uid = user.isEmpty() ? first(kv, { "uid", "user id", "user" }) : user;
+    const QString pwd = password.isEmpty() ? first(kv, { "pwd", "password" }) : password;
     const QString p = provider.toUpper();
 
     Target t;
@@ -136,7 +139,8 @@ Target resolveTarget(const QString &connectionString, const QString &user,
                 continue;
             if (!user.isEmpty() && (k == QLatin1String("uid") || k == QLatin1String("user id")))
                 continue;
-            if (!password.isEmpty() && (k == QLatin1String("pwd") || k == QLatin1String("password")))
+            if (!password.isEmpty()
+                && (k == QLatin1String("pwd") || k == QLatin1String("password")))
                 continue;
             if (!piece.trimmed().isEmpty())
                 parts << piece;
@@ -146,14 +150,14 @@ Target resolveTarget(const QString &connectionString, const QString &user,
             t.odbcText += QStringLiteral(";UID=") + odbcQuote(user);
         if (!password.isEmpty())
             t.odbcText += QStringLiteral(";PWD=") + odbcQuote(password);
-        t.odbcDriver = first(kv, {"driver"});
+        t.odbcDriver = first(kv, { "driver" });
         return t;
     }
 
     if (p.startsWith(QLatin1String("SQLOLEDB")) || p.startsWith(QLatin1String("SQLNCLI"))
         || p.startsWith(QLatin1String("MSOLEDBSQL"))) {
-        const QString server = first(kv, {"server", "data source", "address", "addr"});
-        const QString database = first(kv, {"database", "initial catalog"});
+        const QString server = first(kv, { "server", "data source", "address", "addr" });
+        const QString database = first(kv, { "database", "initial catalog" });
         const QString mapped = installationSetting(QStringLiteral("Servidores"), server);
         if (!server.isEmpty() && mapped.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
             t.kind = Target::Kind::Embedded;
@@ -173,26 +177,26 @@ Target resolveTarget(const QString &connectionString, const QString &user,
             host = host.left(comma).trimmed();
         }
         t.odbcText = QStringLiteral("Driver=") + odbcQuote(t.odbcDriver)
-                     + QStringLiteral(";Server=") + odbcQuote(host);
+            + QStringLiteral(";Server=") + odbcQuote(host);
         if (!port.isEmpty())
             t.odbcText += QStringLiteral(";Port=") + odbcQuote(port);
         if (!database.isEmpty())
             t.odbcText += QStringLiteral(";Database=") + odbcQuote(database);
         t.odbcText += QStringLiteral(";UID=") + odbcQuote(uid) + QStringLiteral(";PWD=")
-                      + odbcQuote(pwd)
-                      + QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
+            + odbcQuote(pwd) + QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
         return t;
     }
 
     if (p.startsWith(QLatin1String("ORAOLEDB")) || p.startsWith(QLatin1String("MSDAORA"))) {
-        const QString driver = installationSetting(QStringLiteral("ODBC"), QStringLiteral("Oracle"));
+        const QString driver
+            = installationSetting(QStringLiteral("ODBC"), QStringLiteral("Oracle"));
         if (driver.isEmpty())
             raise(err::ProviderNotFound, QStringLiteral("ADODB.Connection"));
         t.kind = Target::Kind::Odbc;
         t.odbcDriver = driver;
         t.odbcText = QStringLiteral("Driver=") + odbcQuote(driver) + QStringLiteral(";DBQ=")
-                     + odbcQuote(first(kv, {"data source", "server"})) + QStringLiteral(";UID=")
-                     + odbcQuote(uid) + QStringLiteral(";PWD=") + odbcQuote(pwd);
+            + odbcQuote(first(kv, { "data source", "server" })) + QStringLiteral(";UID=")
+            + odbcQuote(uid) + QStringLiteral(";PWD=") + odbcQuote(pwd);
         return t;
     }
 
@@ -200,10 +204,10 @@ Target resolveTarget(const QString &connectionString, const QString &user,
         t.kind = Target::Kind::Odbc;
         t.readOnly = true;
         t.odbcDriver = driverSetting("Access", "MDBTools");
-        QString file = first(kv, {"data source"});
+        QString file = first(kv, { "data source" });
         file.replace(QLatin1Char('\\'), QLatin1Char('/'));
         t.odbcText = QStringLiteral("Driver=") + odbcQuote(t.odbcDriver) + QStringLiteral(";DBQ=")
-                     + odbcQuote(file);
+            + odbcQuote(file);
         return t;
     }
 

@@ -23,7 +23,7 @@ struct Target
 {
     enum class Kind { Embedded, Odbc };
     Kind kind = Kind::Embedded;
-    QString provider;  // the Provider property after opening
+    QString provider; // the Provider property after opening
     // Embedded engine: folder of the server and database name.
     QString folder;
     QString database;
@@ -36,7 +36,7 @@ struct Target
 // The engine and its parameters for a connection text, a user and a password given to
 // Open (they replace the text's own when not empty) and the Provider property.
 // Throws ErrorVB 3706 for a provider that cannot be served.
-Target resolveTarget(const QString &connectionString, const QString &user,
-                     const QString &password, const QString &providerProperty);
+Target resolveTarget(const QString &connectionString, const QString &user, const QString &password,
+    const QString &providerProperty);
 
 } // namespace ado::detail

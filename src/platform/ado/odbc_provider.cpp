@@ -54,8 +54,8 @@ QList<Diag> diagnostics(SQLSMALLINT type, SQLHANDLE handle)
         SQLINTEGER native = 0;
         SQLWCHAR msg[2048] = {};
         SQLSMALLINT len = 0;
-        const SQLRETURN rc = SQLGetDiagRecW(type, handle, i, state, &native, msg,
-                                            SQLSMALLINT(sizeof msg / sizeof msg[0]), &len);
+        const SQLRETURN rc = SQLGetDiagRecW(
+            type, handle, i, state, &native, msg, SQLSMALLINT(sizeof msg / sizeof msg[0]), &len);
         if (!ok(rc))
             break;
         Diag d;
@@ -171,7 +171,7 @@ struct OdbcState
         if (diags.isEmpty()) {
             const QString t = QStringLiteral("Error no especificado");
             return ProviderError(err::ProviderFailure, t, source,
-                                 {Error(err::ProviderFailure, t, source, QStringLiteral("HY000"), 0)});
+                { Error(err::ProviderFailure, t, source, QStringLiteral("HY000"), 0) });
         }
         if (sqlite) {
             // The SQLite driver: the engine's message and result code.
@@ -203,7 +203,7 @@ struct OdbcState
             else if (d.state.startsWith(QLatin1String("42")) || d.state == QLatin1String("37000"))
                 n = err::CommandTextError;
             else if (d.state == QLatin1String("HYT00") || d.state == QLatin1String("HYT01")
-                     || d.state == QLatin1String("HY008"))
+                || d.state == QLatin1String("HY008"))
                 n = err::Timeout;
             if (i == 0)
                 number = n;
@@ -243,8 +243,8 @@ QString OdbcState::declaredType(const QString &table, const QString &column)
         Stmt st(*this);
         QString t = table;
         t.replace(QLatin1Char('\''), QLatin1String("''"));
-        std::vector<SQLWCHAR> q =
-            wide(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(t));
+        std::vector<SQLWCHAR> q
+            = wide(QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(t));
         if (ok(SQLExecDirectW(st.h, q.data(), SQL_NTS))) {
             while (ok(SQLFetch(st.h))) {
                 bool isNull = false;
@@ -286,8 +286,8 @@ QString readText(SQLHSTMT h, SQLUSMALLINT col, bool *isNull)
         }
         const qsizetype cap = qsizetype(sizeof buf / sizeof buf[0]) - 1;
         qsizetype n = (ind == SQL_NO_TOTAL || ind / qsizetype(sizeof(SQLWCHAR)) > cap)
-                          ? cap
-                          : qsizetype(ind / qsizetype(sizeof(SQLWCHAR)));
+            ? cap
+            : qsizetype(ind / qsizetype(sizeof(SQLWCHAR)));
         out += fromWide(buf, n);
         if (rc == SQL_SUCCESS)
             break;
@@ -311,8 +311,9 @@ QByteArray readBinary(SQLHSTMT h, SQLUSMALLINT col, bool *isNull)
             *isNull = true;
             return {};
         }
-        const qsizetype n = (ind == SQL_NO_TOTAL || ind > SQLLEN(sizeof buf)) ? qsizetype(sizeof buf)
-                                                                                : qsizetype(ind);
+        const qsizetype n = (ind == SQL_NO_TOTAL || ind > SQLLEN(sizeof buf))
+            ? qsizetype(sizeof buf)
+            : qsizetype(ind);
         out.append(buf, n);
         if (rc == SQL_SUCCESS)
             break;
@@ -380,22 +381,22 @@ OdbcProvider::OdbcProvider(const Target &target, long loginTimeout, const QStrin
     SQLSetEnvAttr(d->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, d->env, &d->dbc);
     SQLSetConnectAttr(d->dbc, SQL_ATTR_LOGIN_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeout > 0 ? loginTimeout : 15)), 0);
+        reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeout > 0 ? loginTimeout : 15)), 0);
 
     QString text = target.odbcText;
-    const bool sqliteDriver = target.odbcDriver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+    const bool sqliteDriver
+        = target.odbcDriver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
     const bool extUsable = !sqliteExtension.isEmpty() && !sqliteExtension.contains(QLatin1Char(';'))
-                           && QFileInfo::exists(sqliteExtension);
-    if (sqliteDriver && extUsable
-        && !text.contains(QLatin1String("loadext"), Qt::CaseInsensitive))
+        && QFileInfo::exists(sqliteExtension);
+    if (sqliteDriver && extUsable && !text.contains(QLatin1String("loadext"), Qt::CaseInsensitive))
         text += QStringLiteral(";LoadExt=") + sqliteExtension;
 
     auto connect = [&](const QString &t) {
         std::vector<SQLWCHAR> in = wide(t);
         SQLWCHAR out[1024];
         SQLSMALLINT outLen = 0;
-        return SQLDriverConnectW(d->dbc, nullptr, in.data(), SQL_NTS, out, 1024, &outLen,
-                                 SQL_DRIVER_NOPROMPT);
+        return SQLDriverConnectW(
+            d->dbc, nullptr, in.data(), SQL_NTS, out, 1024, &outLen, SQL_DRIVER_NOPROMPT);
     };
     if (!ok(connect(text))) {
         const QList<Diag> diags = diagnostics(SQL_HANDLE_DBC, d->dbc);
@@ -429,8 +430,8 @@ OdbcProvider::OdbcProvider(const Target &target, long loginTimeout, const QStrin
     }
 
     if (d->sqlite) {
-        const QString file =
-            parseConnectionString(target.odbcText).value(QStringLiteral("database"));
+        const QString file
+            = parseConnectionString(target.odbcText).value(QStringLiteral("database"));
         d->database = QFileInfo(file).completeBaseName();
         Stmt s(*d);
         std::vector<SQLWCHAR> q = wide(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -530,11 +531,18 @@ std::unique_ptr<MemoryCursor> readResult(OdbcState &s, SQLHSTMT h, const QString
             c.info = columnFromDeclared(colName, declared, &c.kind);
             if (c.kind == ReadKind::Untyped) {
                 switch (sqlType) {
-                case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIGINT:
+                case SQL_INTEGER:
+                case SQL_SMALLINT:
+                case SQL_TINYINT:
+                case SQL_BIGINT:
                     typeUntyped(c.info, Storage::Integer, nullptr, 0);
                     c.kind = ReadKind::Int32;
                     break;
-                case SQL_DOUBLE: case SQL_FLOAT: case SQL_REAL: case SQL_NUMERIC: case SQL_DECIMAL:
+                case SQL_DOUBLE:
+                case SQL_FLOAT:
+                case SQL_REAL:
+                case SQL_NUMERIC:
+                case SQL_DECIMAL:
                     typeUntyped(c.info, Storage::Real, nullptr, 0);
                     c.kind = ReadKind::Double;
                     break;
@@ -551,49 +559,143 @@ std::unique_ptr<MemoryCursor> readResult(OdbcState &s, SQLHSTMT h, const QString
             info.precision = 255;
             info.numericScale = 255;
             switch (sqlType) {
-            case SQL_CHAR: info.type = adChar; c.kind = ReadKind::PaddedText; info.padTo = int(size); break;
-            case SQL_WCHAR: info.type = adWChar; c.kind = ReadKind::PaddedText; info.padTo = int(size); break;
-            case SQL_VARCHAR: info.type = adVarChar; break;
-            case SQL_WVARCHAR: info.type = adVarWChar; break;
-            case SQL_LONGVARCHAR: info.type = adLongVarChar; break;
-            case SQL_WLONGVARCHAR: info.type = adLongVarWChar; break;
-            case SQL_INTEGER: info.type = adInteger; info.definedSize = 4; info.precision = 10; c.kind = ReadKind::Int32; break;
-            case SQL_SMALLINT: info.type = adSmallInt; info.definedSize = 2; info.precision = 5; c.kind = ReadKind::Int16; break;
-            case SQL_TINYINT: info.type = adUnsignedTinyInt; info.definedSize = 1; info.precision = 3; c.kind = ReadKind::Byte; break;
-            case SQL_BIGINT: info.type = adBigInt; info.definedSize = 8; info.precision = 19; c.kind = ReadKind::Int64; break;
-            case SQL_BIT: info.type = adBoolean; info.definedSize = 2; c.kind = ReadKind::Bool; break;
-            case SQL_REAL: info.type = adSingle; info.definedSize = 4; info.precision = 7; c.kind = ReadKind::Single; break;
-            case SQL_FLOAT: case SQL_DOUBLE: info.type = adDouble; info.definedSize = 8; info.precision = 15; c.kind = ReadKind::Double; break;
-            case SQL_DECIMAL: case SQL_NUMERIC:
+            case SQL_CHAR:
+                info.type = adChar;
+                c.kind = ReadKind::PaddedText;
+                info.padTo = int(size);
+                break;
+            case SQL_WCHAR:
+                info.type = adWChar;
+                c.kind = ReadKind::PaddedText;
+                info.padTo = int(size);
+                break;
+            case SQL_VARCHAR:
+                info.type = adVarChar;
+                break;
+            case SQL_WVARCHAR:
+                info.type = adVarWChar;
+                break;
+            case SQL_LONGVARCHAR:
+                info.type = adLongVarChar;
+                break;
+            case SQL_WLONGVARCHAR:
+                info.type = adLongVarWChar;
+                break;
+            case SQL_INTEGER:
+                info.type = adInteger;
+                info.definedSize = 4;
+                info.precision = 10;
+                c.kind = ReadKind::Int32;
+                break;
+            case SQL_SMALLINT:
+                info.type = adSmallInt;
+                info.definedSize = 2;
+                info.precision = 5;
+                c.kind = ReadKind::Int16;
+                break;
+            case SQL_TINYINT:
+                info.type = adUnsignedTinyInt;
+                info.definedSize = 1;
+                info.precision = 3;
+                c.kind = ReadKind::Byte;
+                break;
+            case SQL_BIGINT:
+                info.type = adBigInt;
+                info.definedSize = 8;
+                info.precision = 19;
+                c.kind = ReadKind::Int64;
+                break;
+            case SQL_BIT:
+                info.type = adBoolean;
+                info.definedSize = 2;
+                c.kind = ReadKind::Bool;
+                break;
+            case SQL_REAL:
+                info.type = adSingle;
+                info.definedSize = 4;
+                info.precision = 7;
+                c.kind = ReadKind::Single;
+                break;
+            case SQL_FLOAT:
+            case SQL_DOUBLE:
+                info.type = adDouble;
+                info.definedSize = 8;
+                info.precision = 15;
+                c.kind = ReadKind::Double;
+                break;
+            case SQL_DECIMAL:
+            case SQL_NUMERIC:
                 if (t.contains(QLatin1String("money"))) {
-                    info.type = adCurrency; info.definedSize = 8; info.precision = int(size); info.numericScale = 4;
+                    info.type = adCurrency;
+                    info.definedSize = 8;
+                    info.precision = int(size);
+                    info.numericScale = 4;
                     c.kind = ReadKind::Currency;
                 } else {
-                    info.type = adNumeric; info.definedSize = 19; info.precision = int(size); info.numericScale = digits;
+                    info.type = adNumeric;
+                    info.definedSize = 19;
+                    info.precision = int(size);
+                    info.numericScale = digits;
                     c.kind = ReadKind::Decimal;
                 }
                 break;
-            case SQL_TYPE_TIMESTAMP: case SQL_DATETIME:
-                info.type = adDBTimeStamp; info.definedSize = 16; info.precision = 23; info.numericScale = 3;
+            case SQL_TYPE_TIMESTAMP:
+            case SQL_DATETIME:
+                info.type = adDBTimeStamp;
+                info.definedSize = 16;
+                info.precision = 23;
+                info.numericScale = 3;
                 c.kind = ReadKind::DateTime;
                 break;
-            case SQL_TYPE_DATE: info.type = adDBDate; info.definedSize = 6; info.precision = 10; c.kind = ReadKind::DateTime; break;
-            case SQL_BINARY: info.type = adBinary; c.kind = ReadKind::Binary; break;
-            case SQL_VARBINARY: info.type = adVarBinary; c.kind = ReadKind::Binary; break;
-            case SQL_LONGVARBINARY: info.type = adLongVarBinary; c.kind = ReadKind::Binary; break;
-            case SQL_GUID: info.type = adGUID; info.definedSize = 16; break;
-            default: info.type = adVarWChar; break;
+            case SQL_TYPE_DATE:
+                info.type = adDBDate;
+                info.definedSize = 6;
+                info.precision = 10;
+                c.kind = ReadKind::DateTime;
+                break;
+            case SQL_BINARY:
+                info.type = adBinary;
+                c.kind = ReadKind::Binary;
+                break;
+            case SQL_VARBINARY:
+                info.type = adVarBinary;
+                c.kind = ReadKind::Binary;
+                break;
+            case SQL_LONGVARBINARY:
+                info.type = adLongVarBinary;
+                c.kind = ReadKind::Binary;
+                break;
+            case SQL_GUID:
+                info.type = adGUID;
+                info.definedSize = 16;
+                break;
+            default:
+                info.type = adVarWChar;
+                break;
             }
         }
         c.info.baseTable = baseTable;
         c.info.baseColumn = baseColumn.isEmpty() && !baseTable.isEmpty() ? colName : baseColumn;
         switch (c.kind) {
-        case ReadKind::Int16: case ReadKind::Int32: case ReadKind::Int64: case ReadKind::Byte:
-            c.fetch = Fetch::Integer; break;
-        case ReadKind::Bool: c.fetch = Fetch::Bit; break;
-        case ReadKind::Double: case ReadKind::Single: c.fetch = Fetch::Double; break;
-        case ReadKind::Binary: c.fetch = Fetch::Binary; break;
-        default: c.fetch = Fetch::Text; break;
+        case ReadKind::Int16:
+        case ReadKind::Int32:
+        case ReadKind::Int64:
+        case ReadKind::Byte:
+            c.fetch = Fetch::Integer;
+            break;
+        case ReadKind::Bool:
+            c.fetch = Fetch::Bit;
+            break;
+        case ReadKind::Double:
+        case ReadKind::Single:
+            c.fetch = Fetch::Double;
+            break;
+        case ReadKind::Binary:
+            c.fetch = Fetch::Binary;
+            break;
+        default:
+            c.fetch = Fetch::Text;
+            break;
         }
     }
 
@@ -700,8 +802,8 @@ struct Buffers
     std::vector<SQLLEN> inds;
 };
 
-void bindAll(OdbcState &s, SQLHSTMT h, const std::vector<BoundValue> &values, Buffers &b,
-             const QString &sql)
+void bindAll(
+    OdbcState &s, SQLHSTMT h, const std::vector<BoundValue> &values, Buffers &b, const QString &sql)
 {
     const size_t n = values.size();
     b.texts.reserve(n);
@@ -719,9 +821,8 @@ void bindAll(OdbcState &s, SQLHSTMT h, const std::vector<BoundValue> &values, Bu
             b.texts.push_back(wide(t));
             *ind = SQLLEN(t.size() * qsizetype(sizeof(SQLWCHAR)));
             return SQLBindParameter(h, p, SQL_PARAM_INPUT, SQL_C_WCHAR,
-                                    t.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
-                                    SQLULEN(qMax<qsizetype>(1, t.size())), 0,
-                                    b.texts.back().data(), 0, ind);
+                t.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
+                SQLULEN(qMax<qsizetype>(1, t.size())), 0, b.texts.back().data(), 0, ind);
         };
         switch (v.type()) {
         case rt::VarType::Empty:
@@ -729,32 +830,34 @@ void bindAll(OdbcState &s, SQLHSTMT h, const std::vector<BoundValue> &values, Bu
             *ind = SQL_NULL_DATA;
             b.texts.push_back(wide(QString()));
             rc = SQLBindParameter(h, p, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0,
-                                  b.texts.back().data(), 0, ind);
+                b.texts.back().data(), 0, ind);
             break;
         case rt::VarType::Boolean:
         case rt::VarType::Integer:
         case rt::VarType::Long:
         case rt::VarType::Byte:
         case rt::VarType::LongLong:
-            b.ints.push_back(v.type() == rt::VarType::Boolean ? (v.toBool() ? 1 : 0) : v.toLongLong());
-            rc = SQLBindParameter(h, p, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
-                                  &b.ints.back(), 0, ind);
+            b.ints.push_back(
+                v.type() == rt::VarType::Boolean ? (v.toBool() ? 1 : 0) : v.toLongLong());
+            rc = SQLBindParameter(
+                h, p, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &b.ints.back(), 0, ind);
             break;
         case rt::VarType::Single:
         case rt::VarType::Double:
             b.doubles.push_back(v.toDouble());
-            rc = SQLBindParameter(h, p, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
-                                  &b.doubles.back(), 0, ind);
+            rc = SQLBindParameter(
+                h, p, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &b.doubles.back(), 0, ind);
             break;
         case rt::VarType::Currency:
         case rt::VarType::Decimal:
             if (s.sqlite) {
                 b.doubles.push_back(v.toDouble());
                 rc = SQLBindParameter(h, p, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
-                                      &b.doubles.back(), 0, ind);
+                    &b.doubles.back(), 0, ind);
             } else {
-                rc = bindText(v.type() == rt::VarType::Currency ? v.toCurrency().toString()
-                                                                 : v.toString().replace(QLatin1Char(','), QLatin1Char('.')));
+                rc = bindText(v.type() == rt::VarType::Currency
+                        ? v.toCurrency().toString()
+                        : v.toString().replace(QLatin1Char(','), QLatin1Char('.')));
             }
             break;
         case rt::VarType::Date:
@@ -762,7 +865,7 @@ void bindAll(OdbcState &s, SQLHSTMT h, const std::vector<BoundValue> &values, Bu
                 rc = bindText(formatStoredDate(v.toDate().serial()));
             } else {
                 const QDateTime dt = v.toDate().toDateTime();
-                SQL_TIMESTAMP_STRUCT ts{};
+                SQL_TIMESTAMP_STRUCT ts {};
                 ts.year = SQLSMALLINT(dt.date().year());
                 ts.month = SQLUSMALLINT(dt.date().month());
                 ts.day = SQLUSMALLINT(dt.date().day());
@@ -771,15 +874,15 @@ void bindAll(OdbcState &s, SQLHSTMT h, const std::vector<BoundValue> &values, Bu
                 ts.second = SQLUSMALLINT(dt.time().second());
                 b.stamps.push_back(ts);
                 rc = SQLBindParameter(h, p, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
-                                      SQL_TYPE_TIMESTAMP, 23, 3, &b.stamps.back(), 0, ind);
+                    SQL_TYPE_TIMESTAMP, 23, 3, &b.stamps.back(), 0, ind);
             }
             break;
         case rt::VarType::Bytes:
             b.blobs.push_back(v.toBytes());
             *ind = SQLLEN(b.blobs.back().size());
             rc = SQLBindParameter(h, p, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
-                                  SQLULEN(qMax<qsizetype>(1, b.blobs.back().size())), 0,
-                                  b.blobs.back().data(), 0, ind);
+                SQLULEN(qMax<qsizetype>(1, b.blobs.back().size())), 0, b.blobs.back().data(), 0,
+                ind);
             break;
         default:
             rc = bindText(v.toString());
@@ -792,8 +895,8 @@ void bindAll(OdbcState &s, SQLHSTMT h, const std::vector<BoundValue> &values, Bu
 
 } // namespace
 
-std::unique_ptr<Cursor> OdbcProvider::execute(const QString &text, long &affected,
-                                              int timeoutSeconds)
+std::unique_ptr<Cursor> OdbcProvider::execute(
+    const QString &text, long &affected, int timeoutSeconds)
 {
     d->ensureAlive();
     d->declaredTypes.clear();
@@ -806,11 +909,12 @@ std::unique_ptr<Cursor> OdbcProvider::execute(const QString &text, long &affecte
         std::vector<SQLWCHAR> w = wide(sql);
         if (timeoutSeconds > 0)
             SQLSetStmtAttr(s.h, SQL_ATTR_QUERY_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0);
+                reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0);
         d->arm(s.h, timeoutSeconds);
         const SQLRETURN rc = SQLExecDirectW(s.h, w.data(), SQL_NTS);
         // Diagnostics first: SQLRowCount clears them.
-        const QList<Diag> diags = (rc == SQL_ERROR) ? diagnostics(SQL_HANDLE_STMT, s.h) : QList<Diag>();
+        const QList<Diag> diags
+            = (rc == SQL_ERROR) ? diagnostics(SQL_HANDLE_STMT, s.h) : QList<Diag>();
         if (rc == SQL_SUCCESS_WITH_INFO)
             d->addWarnings(s.h);
         const bool timedOut = d->disarm();
@@ -857,8 +961,8 @@ std::unique_ptr<Cursor> OdbcProvider::execute(const QString &text, long &affecte
         batch = dialect::translate(text);
     } catch (const ErrorVB &e) {
         throw ProviderError(e.number, e.description, d->source,
-                            {Error(e.number, e.description, d->source, QStringLiteral("42000"),
-                                   native::SyntaxError)});
+            { Error(e.number, e.description, d->source, QStringLiteral("42000"),
+                native::SyntaxError) });
     }
     for (const dialect::Step &step : batch.steps) {
         switch (step.kind) {
@@ -919,8 +1023,8 @@ long OdbcProvider::executeBound(const QString &sql, const std::vector<BoundValue
     return long(count);
 }
 
-std::unique_ptr<Cursor> OdbcProvider::queryBound(const QString &sql,
-                                                 const std::vector<BoundValue> &values)
+std::unique_ptr<Cursor> OdbcProvider::queryBound(
+    const QString &sql, const std::vector<BoundValue> &values)
 {
     d->ensureAlive();
     Stmt s(*d);
@@ -939,7 +1043,7 @@ void OdbcProvider::beginTrans()
     if (d->inTxn) {
         const QString t = describe(err::TransactionExists);
         throw ProviderError(err::TransactionExists, t, d->source,
-                            {Error(err::TransactionExists, t, d->source, QString(), 0)});
+            { Error(err::TransactionExists, t, d->source, QString(), 0) });
     }
     if (d->sqlite) {
         long a = 0;
@@ -957,8 +1061,8 @@ void OdbcProvider::beginTrans()
         else if (m_isolation == adXactSerializable)
             iso = SQL_TXN_SERIALIZABLE;
         SQLSetConnectAttr(d->dbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(iso), 0);
-        if (!ok(SQLSetConnectAttr(d->dbc, SQL_ATTR_AUTOCOMMIT,
-                                  reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+        if (!ok(SQLSetConnectAttr(
+                d->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
             throw d->failure(diagnostics(SQL_HANDLE_DBC, d->dbc), QString());
     }
     d->inTxn = true;
@@ -971,7 +1075,7 @@ void OdbcProvider::commitTrans()
     if (!d->inTxn) {
         const QString t = describe(err::NoTransaction);
         throw ProviderError(err::NoTransaction, t, d->source,
-                            {Error(err::NoTransaction, t, d->source, QString(), 0)});
+            { Error(err::NoTransaction, t, d->source, QString(), 0) });
     }
     if (d->sqlite) {
         Stmt s(*d);
@@ -981,8 +1085,8 @@ void OdbcProvider::commitTrans()
     } else {
         if (!ok(SQLEndTran(SQL_HANDLE_DBC, d->dbc, SQL_COMMIT)))
             throw d->failure(diagnostics(SQL_HANDLE_DBC, d->dbc), QString());
-        SQLSetConnectAttr(d->dbc, SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        SQLSetConnectAttr(
+            d->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     }
     d->inTxn = false;
     d->nesting = 0;
@@ -994,7 +1098,7 @@ void OdbcProvider::rollbackTrans()
     if (!d->inTxn) {
         const QString t = describe(err::NoTransaction);
         throw ProviderError(err::NoTransaction, t, d->source,
-                            {Error(err::NoTransaction, t, d->source, QString(), 0)});
+            { Error(err::NoTransaction, t, d->source, QString(), 0) });
     }
     if (d->sqlite) {
         Stmt s(*d);
@@ -1004,8 +1108,8 @@ void OdbcProvider::rollbackTrans()
     } else {
         if (!ok(SQLEndTran(SQL_HANDLE_DBC, d->dbc, SQL_ROLLBACK)))
             throw d->failure(diagnostics(SQL_HANDLE_DBC, d->dbc), QString());
-        SQLSetConnectAttr(d->dbc, SQL_ATTR_AUTOCOMMIT,
-                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        SQLSetConnectAttr(
+            d->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     }
     d->inTxn = false;
     d->nesting = 0;
@@ -1031,7 +1135,7 @@ void OdbcProvider::setDefaultDatabase(const QString &name)
                                          "is entered correctly.")
                               .arg(name.trimmed());
         throw ProviderError(err::ProviderFailure, t, d->source,
-                            {Error(err::ProviderFailure, t, d->source, QStringLiteral("42000"), 911)});
+            { Error(err::ProviderFailure, t, d->source, QStringLiteral("42000"), 911) });
     }
     std::vector<SQLWCHAR> w = wide(name.trimmed());
     if (!ok(SQLSetConnectAttrW(d->dbc, SQL_ATTR_CURRENT_CATALOG, w.data(), SQL_NTS)))
@@ -1082,8 +1186,8 @@ QList<ColumnRow> OdbcProvider::columnsOf(const QString &table)
             names << table;
         for (const QString &name : names) {
             Stmt s(*d);
-            std::vector<BoundValue> v{BoundValue{rt::Variant(name), adVarWChar},
-                                      BoundValue{rt::Variant(name), adVarWChar}};
+            std::vector<BoundValue> v { BoundValue { rt::Variant(name), adVarWChar },
+                BoundValue { rt::Variant(name), adVarWChar } };
             Buffers b;
             const QString sql = QStringLiteral(
                 "SELECT (SELECT m.name FROM sqlite_master m WHERE m.name = ? COLLATE NOCASE), "
@@ -1110,7 +1214,7 @@ QList<ColumnRow> OdbcProvider::columnsOf(const QString &table)
     Stmt s(*d);
     std::vector<SQLWCHAR> t = wide(table);
     if (!ok(SQLColumnsW(s.h, nullptr, 0, nullptr, 0, table.isEmpty() ? nullptr : t.data(),
-                        table.isEmpty() ? 0 : SQL_NTS, nullptr, 0)))
+            table.isEmpty() ? 0 : SQL_NTS, nullptr, 0)))
         throw d->failure(diagnostics(SQL_HANDLE_STMT, s.h), QString());
     while (ok(SQLFetch(s.h))) {
         bool isNull = false;
@@ -1125,7 +1229,7 @@ QList<ColumnRow> OdbcProvider::columnsOf(const QString &table)
             || typeName.contains(QLatin1String("binary"), Qt::CaseInsensitive))
             declared += QStringLiteral("(%1)").arg(size);
         else if (typeName.compare(QLatin1String("decimal"), Qt::CaseInsensitive) == 0
-                 || typeName.compare(QLatin1String("numeric"), Qt::CaseInsensitive) == 0)
+            || typeName.compare(QLatin1String("numeric"), Qt::CaseInsensitive) == 0)
             declared += QStringLiteral("(%1,%2)").arg(size).arg(digits);
         r.info = columnFromDeclared(r.name, declared, nullptr);
         r.nullable = readText(s.h, 11, &isNull).toInt() != 0;
@@ -1143,9 +1247,9 @@ QStringList OdbcProvider::primaryKey(const QString &table)
     QStringList out;
     Stmt s(*d);
     if (d->sqlite) {
-        const QString sql = QStringLiteral(
-            "SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk");
-        std::vector<BoundValue> v{BoundValue{rt::Variant(table), adVarWChar}};
+        const QString sql
+            = QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk");
+        std::vector<BoundValue> v { BoundValue { rt::Variant(table), adVarWChar } };
         Buffers b;
         bindAll(*d, s.h, v, b, sql);
         std::vector<SQLWCHAR> w = wide(sql);

@@ -20,11 +20,11 @@ public:
 
     void close() override;
     void drop() override;
-    std::unique_ptr<Cursor> execute(const QString &text, long &affected,
-                                    int timeoutSeconds) override;
+    std::unique_ptr<Cursor> execute(
+        const QString &text, long &affected, int timeoutSeconds) override;
     long executeBound(const QString &sql, const std::vector<BoundValue> &values) override;
-    std::unique_ptr<Cursor> queryBound(const QString &sql,
-                                       const std::vector<BoundValue> &values) override;
+    std::unique_ptr<Cursor> queryBound(
+        const QString &sql, const std::vector<BoundValue> &values) override;
     void beginTrans() override;
     void commitTrans() override;
     void rollbackTrans() override;

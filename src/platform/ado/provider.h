@@ -20,8 +20,8 @@ struct ColumnInfo
     long definedSize = 0;
     int precision = 255;
     int numericScale = 255;
-    int padTo = 0;       // CHAR(n) / NCHAR(n): values are padded to n blanks on read
-    QString baseTable;   // origin of the column, empty for an expression
+    int padTo = 0; // CHAR(n) / NCHAR(n): values are padded to n blanks on read
+    QString baseTable; // origin of the column, empty for an expression
     QString baseColumn;
 };
 
@@ -30,9 +30,10 @@ struct ColumnInfo
 class ProviderError : public ErrorVB
 {
 public:
-    ProviderError(long number, const QString &description, const QString &source,
-                  QList<Error> records)
-        : ErrorVB(number, description, source), records(std::move(records))
+    ProviderError(
+        long number, const QString &description, const QString &source, QList<Error> records)
+        : ErrorVB(number, description, source)
+        , records(std::move(records))
     {
     }
     QList<Error> records;
@@ -104,13 +105,14 @@ public:
     // Runs a batch in the server dialect; the result set of its last row-returning
     // statement (nullptr when none). `affected` adds up the rows changed (-1 when nothing
     // changed rows). `timeoutSeconds` bounds the execution (0: no bound).
-    virtual std::unique_ptr<Cursor> execute(const QString &text, long &affected,
-                                            int timeoutSeconds) = 0;
+    virtual std::unique_ptr<Cursor> execute(const QString &text, long &affected, int timeoutSeconds)
+        = 0;
 
     // Statements written by the layer itself ("?" parameters, identifiers in double quotes).
     virtual long executeBound(const QString &sql, const std::vector<BoundValue> &values) = 0;
-    virtual std::unique_ptr<Cursor> queryBound(const QString &sql,
-                                               const std::vector<BoundValue> &values) = 0;
+    virtual std::unique_ptr<Cursor> queryBound(
+        const QString &sql, const std::vector<BoundValue> &values)
+        = 0;
 
     virtual void beginTrans() = 0;
     virtual void commitTrans() = 0;

@@ -40,7 +40,7 @@ bool isTextType(DataTypeEnum t)
 bool isLongType(DataTypeEnum t)
 {
     return t == adLongVarChar || t == adLongVarWChar || t == adLongVarBinary || t == adBinary
-           || t == adVarBinary;
+        || t == adVarBinary;
 }
 
 QString rtrimmed(const QString &s)
@@ -126,20 +126,20 @@ QString tableOfStatement(const QString &sql)
         } else if (c == QLatin1Char(')')) {
             --depth;
         } else if (depth == 0 && (c == QLatin1Char('f') || c == QLatin1Char('F'))
-                   && sql.mid(i, 4).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0
-                   && (i == 0 || !sql[i - 1].isLetterOrNumber())
-                   && (i + 4 >= n || sql[i + 4].isSpace())) {
+            && sql.mid(i, 4).compare(QLatin1String("from"), Qt::CaseInsensitive) == 0
+            && (i == 0 || !sql[i - 1].isLetterOrNumber()) && (i + 4 >= n || sql[i + 4].isSpace())) {
             qsizetype j = i + 4;
             while (j < n && sql[j].isSpace())
                 ++j;
             QString name;
             while (j < n && !sql[j].isSpace() && sql[j] != QLatin1Char(',')
-                   && sql[j] != QLatin1Char('(') && sql[j] != QLatin1Char(')')
-                   && sql[j] != QLatin1Char(';'))
+                && sql[j] != QLatin1Char('(') && sql[j] != QLatin1Char(')')
+                && sql[j] != QLatin1Char(';'))
                 name += sql[j++];
             // One table only: no join or list after it.
             const QString rest = sql.mid(j).toUpper();
-            if (rest.contains(QLatin1String(" JOIN ")) || rest.trimmed().startsWith(QLatin1Char(',')))
+            if (rest.contains(QLatin1String(" JOIN "))
+                || rest.trimmed().startsWith(QLatin1Char(',')))
                 return {};
             name.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('"'));
             if (name.startsWith(QLatin1String("dbo."), Qt::CaseInsensitive))
@@ -184,8 +184,7 @@ inline char16_t foldUnit(char16_t c)
     return char16_t(QChar::toCaseFolded(char32_t(c)));
 }
 
-template <typename View>
-size_t nameHash(View name)
+template<typename View> size_t nameHash(View name)
 {
     size_t h = 1469598103934665603ull;
     for (qsizetype i = 0; i < name.size(); ++i) {
@@ -200,14 +199,14 @@ inline bool sameName(const QString &stored, QStringView name)
     if (stored.size() != name.size())
         return false;
     return stored.constData() == name.data() || QStringView(stored) == name
-           || QStringView(stored).compare(name, Qt::CaseInsensitive) == 0;
+        || QStringView(stored).compare(name, Qt::CaseInsensitive) == 0;
 }
 
 inline bool sameName(const QString &stored, QLatin1StringView name)
 {
     return stored.size() == name.size()
-           && (QStringView(stored) == name
-               || QStringView(stored).compare(name, Qt::CaseInsensitive) == 0);
+        && (QStringView(stored) == name
+            || QStringView(stored).compare(name, Qt::CaseInsensitive) == 0);
 }
 
 } // namespace
@@ -229,8 +228,7 @@ void Fields::index()
     }
 }
 
-template <typename View>
-int Fields::find(View name) const
+template<typename View> int Fields::find(View name) const
 {
     if (m_table.empty())
         return -1;
@@ -366,7 +364,7 @@ void Recordset::failProvider(const std::exception_ptr &e) const
 }
 
 void Recordset::Open(const QString &source, const std::shared_ptr<Connection> &activeConnection,
-                     long cursorType, long lockType, long)
+    long cursorType, long lockType, long)
 {
     if (m_open)
         raise(err::ObjectOpen, kSource);
@@ -397,15 +395,15 @@ void Recordset::Open(const QString &source, const std::shared_ptr<Connection> &a
     LockTypeEnum lock = m_lockType;
     if (lock != adLockReadOnly && conn->m_engine->readOnly())
         lock = adLockReadOnly;
-    const bool materialise =
-        location == adUseClient || type != adOpenForwardOnly || lock != adLockReadOnly;
+    const bool materialise
+        = location == adUseClient || type != adOpenForwardOnly || lock != adLockReadOnly;
     m_cursorLocation = location;
     attach(conn, std::move(cursor), type, lock, materialise);
 }
 
 void Recordset::attach(const std::shared_ptr<Connection> &conn,
-                       std::unique_ptr<detail::Cursor> cursor, CursorTypeEnum cursorType,
-                       LockTypeEnum lockType, bool materialise)
+    std::unique_ptr<detail::Cursor> cursor, CursorTypeEnum cursorType, LockTypeEnum lockType,
+    bool materialise)
 {
     m_conn = conn;
     m_cursorType = cursorType;
@@ -538,7 +536,8 @@ void Recordset::fetchNext()
 void Recordset::requery()
 {
     long affected = -1;
-    std::unique_ptr<detail::Cursor> cursor = m_conn->run(m_source, affected, err::ConnectionUnusable);
+    std::unique_ptr<detail::Cursor> cursor
+        = m_conn->run(m_source, affected, err::ConnectionUnusable);
     if (!cursor)
         raise(err::NotAllowedInContext, kSource);
     m_cursor = std::move(cursor);
@@ -658,8 +657,8 @@ void Recordset::assign(int index, const rt::Variant &value)
     requireOpen();
     if (m_lockType == adLockReadOnly)
         raise(err::NotSupported, kSource);
-    const rt::Variant converted =
-        convertForField(*m_fields->m_items[size_t(index)], m_padTo[size_t(index)], value);
+    const rt::Variant converted
+        = convertForField(*m_fields->m_items[size_t(index)], m_padTo[size_t(index)], value);
     if (m_editMode == adEditNone) {
         requireRow();
         m_editMode = adEditInProgress;
@@ -733,12 +732,11 @@ void Recordset::Update()
                 marks << QStringLiteral("?");
                 values.push_back(bound(i, m_pending[i]));
             }
-            const QString sql =
-                cols.isEmpty()
-                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(table))
-                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(quoteIdent(table), cols.join(QLatin1Char(',')),
-                               marks.join(QLatin1Char(',')));
+            const QString sql = cols.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(table))
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoteIdent(table), cols.join(QLatin1Char(',')),
+                          marks.join(QLatin1Char(',')));
             engine.executeBound(sql, values);
             std::vector<rt::Variant> &row = m_rows[size_t(m_pos)];
             for (size_t i = 0; i < n; ++i)
@@ -813,7 +811,7 @@ void Recordset::Update()
                                 .arg(quoteIdent(table), where);
                 const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                         .arg(quoteIdent(table), sets.join(QLatin1Char(',')),
-                                             where.isEmpty() ? QStringLiteral("1=1") : where);
+                                            where.isEmpty() ? QStringLiteral("1=1") : where);
                 if (engine.executeBound(sql, values) == 0)
                     raise(err::RowNotLocated, kSource);
                 std::vector<rt::Variant> &row = m_rows[size_t(m_pos)];

@@ -59,7 +59,10 @@ public:
     const std::shared_ptr<Field> &Item(long index) const;
     const std::shared_ptr<Field> &Item(int index) const { return Item(long(index)); }
     const std::shared_ptr<Field> &Item(QStringView name) const;
-    const std::shared_ptr<Field> &Item(const QString &name) const { return Item(QStringView(name)); }
+    const std::shared_ptr<Field> &Item(const QString &name) const
+    {
+        return Item(QStringView(name));
+    }
     const std::shared_ptr<Field> &Item(QLatin1StringView name) const;
     const std::shared_ptr<Field> &Item(const char *name) const; // UTF-8
     const std::shared_ptr<Field> &Item(const rt::Variant &indexOrName) const;
@@ -70,8 +73,7 @@ public:
 private:
     friend class Recordset;
     void index(); // builds the name table
-    template <typename View>
-    int find(View name) const;
+    template<typename View> int find(View name) const;
     std::vector<std::shared_ptr<Field>> m_items;
     std::vector<int> m_table; // open addressing over folded names; -1 empty
 };
@@ -91,8 +93,8 @@ public:
     // default). ErrorVB 3705 when open, 3709 without an open connection. A statement that
     // returns no rows leaves the recordset closed.
     void Open(const QString &source = {}, const std::shared_ptr<Connection> &activeConnection = {},
-              long cursorType = adOpenUnspecified, long lockType = adLockUnspecified,
-              long options = adCmdUnspecified);
+        long cursorType = adOpenUnspecified, long lockType = adLockUnspecified,
+        long options = adCmdUnspecified);
     // ErrorVB 3704 when closed, 3219 with a pending edit.
     void Close();
     ObjectStateEnum State() const { return m_open ? adStateOpen : adStateClosed; }
@@ -101,7 +103,7 @@ public:
     bool Eof() const;
     void MoveFirst();
     void MoveNext();
-    void MoveLast();     // forward-only: the fetch-backward error
+    void MoveLast(); // forward-only: the fetch-backward error
     void MovePrevious(); // forward-only: the fetch-backward error
     // Rows of the result; -1 for a forward-only cursor.
     long RecordCount() const;
@@ -135,14 +137,14 @@ private:
 
     struct Column; // per-column write information
     void attach(const std::shared_ptr<Connection> &conn, std::unique_ptr<detail::Cursor> cursor,
-                CursorTypeEnum cursorType, LockTypeEnum lockType, bool materialise);
+        CursorTypeEnum cursorType, LockTypeEnum lockType, bool materialise);
     void detachFields();
     void requireOpen() const;
     void requireRow() const;
     bool streaming() const { return m_cursor != nullptr; }
     void fetchNext(); // streaming: advance the engine's cursor
     void requery();
-    void flushEdit();  // pending edit saved before the current row changes
+    void flushEdit(); // pending edit saved before the current row changes
     rt::Variant read(int index) const;
     void assign(int index, const rt::Variant &value);
     [[noreturn]] void failProvider(const std::exception_ptr &e) const;

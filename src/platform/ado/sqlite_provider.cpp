@@ -17,7 +17,7 @@ const QString kSource = QStringLiteral("SQLite");
 qint64 nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 } // namespace
@@ -58,13 +58,18 @@ struct SqliteHandle
 struct ArmGuard
 {
     SqliteHandle &h;
-    ArmGuard(SqliteHandle &handle, int seconds) : h(handle) { h.arm(seconds); }
+    ArmGuard(SqliteHandle &handle, int seconds)
+        : h(handle)
+    {
+        h.arm(seconds);
+    }
     ~ArmGuard() { h.disarm(); }
 };
 
 [[noreturn]] void failWith(sqlite3 *db, int rc, const QString &sql)
 {
-    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString msg
+        = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int code = db ? sqlite3_extended_errcode(db) : rc;
     throw sqliteFailure(code, msg, sql, kSource);
 }
@@ -73,7 +78,10 @@ class SqliteCursor : public Cursor
 {
 public:
     SqliteCursor(std::shared_ptr<SqliteHandle> h, sqlite3_stmt *stmt, int firstRc, QString sql)
-        : m_h(std::move(h)), m_stmt(stmt), m_firstRc(firstRc), m_sql(std::move(sql))
+        : m_h(std::move(h))
+        , m_stmt(stmt)
+        , m_firstRc(firstRc)
+        , m_sql(std::move(sql))
     {
         m_h->cursors.insert(this);
         const int n = sqlite3_column_count(stmt);
@@ -83,7 +91,7 @@ public:
             ReadKind kind;
             const char *decl = sqlite3_column_decltype(stmt, i);
             ColumnInfo c = columnFromDeclared(QString::fromUtf8(sqlite3_column_name(stmt, i)),
-                                              decl ? QString::fromUtf8(decl) : QString(), &kind);
+                decl ? QString::fromUtf8(decl) : QString(), &kind);
             if (const char *t = sqlite3_column_table_name(stmt, i))
                 c.baseTable = QString::fromUtf8(t);
             if (const char *o = sqlite3_column_origin_name(stmt, i))
@@ -94,15 +102,22 @@ public:
                 int len = 0;
                 if (firstRc == SQLITE_ROW) {
                     switch (sqlite3_column_type(stmt, i)) {
-                    case SQLITE_INTEGER: s = Storage::Integer; break;
-                    case SQLITE_FLOAT: s = Storage::Real; break;
-                    case SQLITE_BLOB: s = Storage::Blob; break;
+                    case SQLITE_INTEGER:
+                        s = Storage::Integer;
+                        break;
+                    case SQLITE_FLOAT:
+                        s = Storage::Real;
+                        break;
+                    case SQLITE_BLOB:
+                        s = Storage::Blob;
+                        break;
                     case SQLITE_TEXT:
                         s = Storage::Text;
                         text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
                         len = sqlite3_column_bytes(stmt, i);
                         break;
-                    default: break;
+                    default:
+                        break;
                     }
                 }
                 typeUntyped(c, s, text, len);
@@ -214,8 +229,8 @@ public:
             return currencyFromDouble(sqlite3_column_double(s, i));
         case ReadKind::Decimal:
             if (t == SQLITE_INTEGER)
-                return rt::Variant(rt::Variant::DecimalTag{},
-                                   QString::number(sqlite3_column_int64(s, i)));
+                return rt::Variant(
+                    rt::Variant::DecimalTag {}, QString::number(sqlite3_column_int64(s, i)));
             if (t == SQLITE_TEXT) {
                 try {
                     return rt::Variant::decimal(text(i));
@@ -223,8 +238,8 @@ public:
                     return text(i);
                 }
             }
-            return decimalFromDouble(sqlite3_column_double(s, i),
-                                     m_columns[size_t(i)].numericScale);
+            return decimalFromDouble(
+                sqlite3_column_double(s, i), m_columns[size_t(i)].numericScale);
         case ReadKind::Double:
             return rt::Variant(sqlite3_column_double(s, i));
         case ReadKind::Single:
@@ -275,7 +290,8 @@ private:
     rt::Variant blob(int i) const
     {
         const void *p = sqlite3_column_blob(m_stmt, i);
-        return rt::Variant(QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(m_stmt, i)));
+        return rt::Variant(
+            QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(m_stmt, i)));
     }
 
     std::shared_ptr<SqliteHandle> m_h;
@@ -300,8 +316,8 @@ void SqliteHandle::closeAll()
 
 namespace {
 
-void bindAll(sqlite3 *db, sqlite3_stmt *stmt, const std::vector<BoundValue> &values,
-             const QString &sql)
+void bindAll(
+    sqlite3 *db, sqlite3_stmt *stmt, const std::vector<BoundValue> &values, const QString &sql)
 {
     int idx = 1;
     for (const BoundValue &b : values) {
@@ -334,8 +350,8 @@ void bindAll(sqlite3 *db, sqlite3_stmt *stmt, const std::vector<BoundValue> &val
         }
         case rt::VarType::Bytes: {
             const QByteArray bytes = v.toBytes();
-            rc = sqlite3_bind_blob(stmt, idx, bytes.constData(), int(bytes.size()),
-                                   SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob(
+                stmt, idx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         default: {
@@ -350,8 +366,8 @@ void bindAll(sqlite3 *db, sqlite3_stmt *stmt, const std::vector<BoundValue> &val
     }
 }
 
-sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, const char **tail = nullptr,
-                      const QByteArray *utf8 = nullptr)
+sqlite3_stmt *prepare(
+    sqlite3 *db, const QString &sql, const char **tail = nullptr, const QByteArray *utf8 = nullptr)
 {
     sqlite3_stmt *stmt = nullptr;
     const QByteArray own = utf8 ? QByteArray() : sql.toUtf8();
@@ -367,7 +383,8 @@ sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, const char **tail = nullp
 } // namespace
 
 SqliteProvider::SqliteProvider(const QString &folder, const QString &database)
-    : m_h(std::make_shared<SqliteHandle>()), m_folder(folder)
+    : m_h(std::make_shared<SqliteHandle>())
+    , m_folder(folder)
 {
     openFile(database);
 }
@@ -401,8 +418,8 @@ void SqliteProvider::openFile(const QString &database)
             throw sqliteFailure(SQLITE_CANTOPEN, QString(), database.trimmed(), kSource);
     }
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         throw sqliteFailure(SQLITE_CANTOPEN, QString(), database.trimmed(), kSource);
@@ -446,8 +463,8 @@ void SqliteProvider::runPlain(const char *sql)
         failWith(m_h->db, rc, QString::fromLatin1(sql));
 }
 
-std::unique_ptr<Cursor> SqliteProvider::execute(const QString &text, long &affected,
-                                                int timeoutSeconds)
+std::unique_ptr<Cursor> SqliteProvider::execute(
+    const QString &text, long &affected, int timeoutSeconds)
 {
     ensureAlive();
     dialect::Batch batch;
@@ -455,8 +472,8 @@ std::unique_ptr<Cursor> SqliteProvider::execute(const QString &text, long &affec
         batch = dialect::translate(text);
     } catch (const ErrorVB &e) {
         throw ProviderError(e.number, e.description, kSource,
-                            {Error(e.number, e.description, kSource, QStringLiteral("42000"),
-                                   native::SyntaxError)});
+            { Error(
+                e.number, e.description, kSource, QStringLiteral("42000"), native::SyntaxError) });
     }
     sqlite3 *db = m_h->db;
     ArmGuard guard(*m_h, timeoutSeconds);
@@ -480,8 +497,7 @@ std::unique_ptr<Cursor> SqliteProvider::execute(const QString &text, long &affec
                 const QString t = QStringLiteral(
                     "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
                 throw ProviderError(err::ProviderFailure, t, kSource,
-                                    {Error(err::ProviderFailure, t, kSource,
-                                           QStringLiteral("25000"), 3902)});
+                    { Error(err::ProviderFailure, t, kSource, QStringLiteral("25000"), 3902) });
             } else {
                 runPlain("COMMIT");
             }
@@ -491,8 +507,7 @@ std::unique_ptr<Cursor> SqliteProvider::execute(const QString &text, long &affec
                 const QString t = QStringLiteral(
                     "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.");
                 throw ProviderError(err::ProviderFailure, t, kSource,
-                                    {Error(err::ProviderFailure, t, kSource,
-                                           QStringLiteral("25000"), 3903)});
+                    { Error(err::ProviderFailure, t, kSource, QStringLiteral("25000"), 3903) });
             }
             m_nesting = 0;
             runPlain("ROLLBACK");
@@ -570,8 +585,8 @@ long SqliteProvider::executeBound(const QString &sql, const std::vector<BoundVal
     return long(sqlite3_changes(db));
 }
 
-std::unique_ptr<Cursor> SqliteProvider::queryBound(const QString &sql,
-                                                   const std::vector<BoundValue> &values)
+std::unique_ptr<Cursor> SqliteProvider::queryBound(
+    const QString &sql, const std::vector<BoundValue> &values)
 {
     ensureAlive();
     sqlite3 *db = m_h->db;
@@ -596,7 +611,7 @@ void SqliteProvider::beginTrans()
     if (!sqlite3_get_autocommit(m_h->db)) {
         const QString t = describe(err::TransactionExists);
         throw ProviderError(err::TransactionExists, t, kSource,
-                            {Error(err::TransactionExists, t, kSource, QString(), 0)});
+            { Error(err::TransactionExists, t, kSource, QString(), 0) });
     }
     runPlain("BEGIN");
     m_nesting = 0;
@@ -608,7 +623,7 @@ void SqliteProvider::commitTrans()
     if (sqlite3_get_autocommit(m_h->db)) {
         const QString t = describe(err::NoTransaction);
         throw ProviderError(err::NoTransaction, t, kSource,
-                            {Error(err::NoTransaction, t, kSource, QString(), 0)});
+            { Error(err::NoTransaction, t, kSource, QString(), 0) });
     }
     runPlain("COMMIT");
     m_nesting = 0;
@@ -620,7 +635,7 @@ void SqliteProvider::rollbackTrans()
     if (sqlite3_get_autocommit(m_h->db)) {
         const QString t = describe(err::NoTransaction);
         throw ProviderError(err::NoTransaction, t, kSource,
-                            {Error(err::NoTransaction, t, kSource, QString(), 0)});
+            { Error(err::NoTransaction, t, kSource, QString(), 0) });
     }
     runPlain("ROLLBACK");
     m_nesting = 0;
@@ -643,9 +658,9 @@ QList<TableRow> SqliteProvider::tables()
 {
     ensureAlive();
     QList<TableRow> out;
-    sqlite3_stmt *stmt = prepare(
-        m_h->db, QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN "
-                                "('table','view') ORDER BY name COLLATE NOCASE"));
+    sqlite3_stmt *stmt = prepare(m_h->db,
+        QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN "
+                       "('table','view') ORDER BY name COLLATE NOCASE"));
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         TableRow r;
@@ -675,19 +690,21 @@ QList<ColumnRow> SqliteProvider::columnsOf(const QString &table)
         names << table;
     }
     for (const QString &name : names) {
-        sqlite3_stmt *stmt = prepare(
-            m_h->db, QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value FROM "
-                                    "pragma_table_info(?1)"));
+        sqlite3_stmt *stmt = prepare(m_h->db,
+            QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value FROM "
+                           "pragma_table_info(?1)"));
         const QByteArray n = name.toUtf8();
         sqlite3_bind_text(stmt, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
         // The table's own spelling of its name.
         QString spelled = name;
         {
-            sqlite3_stmt *q = prepare(m_h->db, QStringLiteral("SELECT name FROM sqlite_master "
-                                                              "WHERE name = ?1 COLLATE NOCASE"));
+            sqlite3_stmt *q = prepare(m_h->db,
+                QStringLiteral("SELECT name FROM sqlite_master "
+                               "WHERE name = ?1 COLLATE NOCASE"));
             sqlite3_bind_text(q, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(q) == SQLITE_ROW)
-                spelled = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+                spelled
+                    = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
             sqlite3_finalize(q);
         }
         int rc;
@@ -695,15 +712,16 @@ QList<ColumnRow> SqliteProvider::columnsOf(const QString &table)
             ColumnRow r;
             r.table = spelled;
             r.ordinal = sqlite3_column_int(stmt, 0) + 1;
-            r.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
-            const QString decl =
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)));
+            r.name
+                = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+            const QString decl
+                = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)));
             r.info = columnFromDeclared(r.name, decl, nullptr);
             r.nullable = sqlite3_column_int(stmt, 3) == 0;
             r.hasDefault = sqlite3_column_type(stmt, 4) != SQLITE_NULL;
             if (r.hasDefault)
-                r.defaultText =
-                    QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 4)));
+                r.defaultText = QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(stmt, 4)));
             out << r;
         }
         sqlite3_finalize(stmt);
@@ -718,8 +736,7 @@ QStringList SqliteProvider::primaryKey(const QString &table)
     ensureAlive();
     QStringList out;
     sqlite3_stmt *stmt = prepare(
-        m_h->db,
-        QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk"));
+        m_h->db, QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk"));
     const QByteArray n = table.toUtf8();
     sqlite3_bind_text(stmt, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
     while (sqlite3_step(stmt) == SQLITE_ROW)

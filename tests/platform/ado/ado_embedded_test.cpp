@@ -29,8 +29,8 @@ protected:
     {
         rt::setAppPath(tmp.path());
         testsupport::writeFile(tmp.path() + QStringLiteral("/Instalacion.ini"),
-                               "[ODBC]\nSQLServer=FreeTDS\n\n[Servidores]\n demo = sqlite:datos \n"
-                               "Otro=sqlite:/srv/bases\n");
+            "[ODBC]\nSQLServer=FreeTDS\n\n[Servidores]\n demo = sqlite:datos \n"
+            "Otro=sqlite:/srv/bases\n");
     }
     QTemporaryDir tmp;
 };
@@ -38,42 +38,52 @@ protected:
 TEST_F(AdoTarget, MappedServersGoToTheEmbeddedEngine)
 {
     const auto t = detail::resolveTarget(
-        QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=sa;Pwd=x;"), {}, {}, {});
+        QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=sa;Pwd=x;"), {}, {},
+        {});
     EXPECT_EQ(t.kind, detail::Target::Kind::Embedded);
     EXPECT_EQ(t.folder, tmp.path() + QStringLiteral("/datos"));
     EXPECT_EQ(t.database, QStringLiteral("GESTION"));
     EXPECT_EQ(t.provider, QStringLiteral("SQLOLEDB"));
-    EXPECT_EQ(detail::resolveTarget(QStringLiteral("Provider=SQLOLEDB;Server=otro;Database=X"), {}, {}, {}).folder,
-              QStringLiteral("/srv/bases"));
+    EXPECT_EQ(detail::resolveTarget(
+                  QStringLiteral("Provider=SQLOLEDB;Server=otro;Database=X"), {}, {}, {})
+                  .folder,
+        QStringLiteral("/srv/bases"));
 }
 
 TEST_F(AdoTarget, OtherServersGoToFreeTdsWithQuotedValues)
 {
     // A ";" or "}" in the password cannot add attributes to the ODBC text.
     const auto t = detail::resolveTarget(
-        QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV01\\KORUVAL;Database =GESTION;UId=sa;Pwd={p;DSN=x}}};"),
+        QStringLiteral(
+            "PROVIDER=SQLOLEDB;Server=SRV01\\KORUVAL;Database =GESTION;UId=sa;Pwd={p;DSN=x}}};"),
         {}, {}, {});
     EXPECT_EQ(t.kind, detail::Target::Kind::Odbc);
     EXPECT_EQ(t.odbcDriver, QStringLiteral("FreeTDS"));
-    EXPECT_EQ(t.odbcText, QStringLiteral("Driver={FreeTDS};Server={SRV01\\KORUVAL};Database={GESTION};"
-                                         "UID={sa};PWD={p;DSN=x}}};TDS_Version=7.4;ClientCharset=UTF-8"));
+    EXPECT_EQ(t.odbcText,
+        QStringLiteral("Driver={FreeTDS};Server={SRV01\\KORUVAL};Database={GESTION};"
+                       "UID={sa};PWD={p;DSN=x}}};TDS_Version=7.4;ClientCharset=UTF-8"));
     const auto parsed = detail::parseConnectionString(t.odbcText);
     EXPECT_EQ(parsed.value(QStringLiteral("pwd")), QStringLiteral("p;DSN=x}"));
     EXPECT_FALSE(parsed.contains(QStringLiteral("dsn")));
     // User and password given to Open replace the text's own.
     const auto u = detail::resolveTarget(QStringLiteral("PROVIDER=SQLOLEDB;Server=S;UId=a;Pwd=b"),
-                                         QStringLiteral("jefe"), QStringLiteral("clave"), {});
+        QStringLiteral("jefe"), QStringLiteral("clave"), {});
     EXPECT_TRUE(u.odbcText.contains(QLatin1String("UID={jefe};PWD={clave}")));
 }
 
 TEST_F(AdoTarget, ProvidersThatCannotBeServed)
 {
-    EXPECT_EQ(errorOf([] { detail::resolveTarget(QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=X;"), {}, {}, {}); }),
-              err::ProviderNotFound);
+    EXPECT_EQ(errorOf([] {
+        detail::resolveTarget(
+            QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=X;"), {}, {}, {});
+    }),
+        err::ProviderNotFound);
     EXPECT_EQ(errorOf([] { detail::resolveTarget(QStringLiteral("Provider=Nada;"), {}, {}, {}); }),
-              err::ProviderNotFound);
+        err::ProviderNotFound);
     const auto jet = detail::resolveTarget(
-        QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =C:\\Datos\\a.mdb;User Id=;Password=;"), {}, {}, {});
+        QStringLiteral(
+            "PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =C:\\Datos\\a.mdb;User Id=;Password=;"),
+        {}, {}, {});
     EXPECT_TRUE(jet.readOnly);
     EXPECT_EQ(jet.odbcText, QStringLiteral("Driver={MDBTools};DBQ={C:/Datos/a.mdb}"));
 }
@@ -86,9 +96,9 @@ TEST_F(AdoEmbedded, MissingDatabaseFailsAsTheServerDoes)
 {
     auto c = Connection::create();
     EXPECT_EQ(errorOf([&] {
-                  c->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=PRUEBA;Database =NOEXISTE;UId=sa;Pwd=x;"));
-              }),
-              err::ProviderFailure);
+        c->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=PRUEBA;Database =NOEXISTE;UId=sa;Pwd=x;"));
+    }),
+        err::ProviderFailure);
     EXPECT_EQ(c->State(), adStateClosed);
     ASSERT_EQ(c->Errors().Count(), 1);
     EXPECT_EQ(c->Errors().Item(0).NativeError(), 4060);
@@ -103,8 +113,10 @@ TEST_F(AdoEmbedded, DefaultDatabaseSwitchesTheFileOnTheSameServer)
     conn->Execute(QStringLiteral("CREATE TABLE T (A INT)"));
     conn->setDefaultDatabase(QStringLiteral("ESTADISTICAS"));
     EXPECT_EQ(conn->DefaultDatabase(), QStringLiteral("ESTADISTICAS"));
-    EXPECT_EQ(errorOf([&] { conn->Execute(QStringLiteral("SELECT * FROM T")); }), err::ObjectNotFound);
-    EXPECT_EQ(errorOf([&] { conn->setDefaultDatabase(QStringLiteral("NADA")); }), err::ProviderFailure);
+    EXPECT_EQ(
+        errorOf([&] { conn->Execute(QStringLiteral("SELECT * FROM T")); }), err::ObjectNotFound);
+    EXPECT_EQ(
+        errorOf([&] { conn->setDefaultDatabase(QStringLiteral("NADA")); }), err::ProviderFailure);
     EXPECT_EQ(conn->DefaultDatabase(), QStringLiteral("ESTADISTICAS"));
 }
 
@@ -112,10 +124,12 @@ TEST_F(AdoEmbedded, ConditionalStatementsAndLastResultSet)
 {
     conn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=PRUEBA;Database =GESTION;UId=sa;Pwd=x;"));
     conn->Execute(QStringLiteral("CREATE TABLE T (A INT)"));
-    const QString guarded = QStringLiteral("IF NOT EXISTS (SELECT * FROM T WHERE A = 1) INSERT INTO T (A) VALUES (1)");
+    const QString guarded = QStringLiteral(
+        "IF NOT EXISTS (SELECT * FROM T WHERE A = 1) INSERT INTO T (A) VALUES (1)");
     conn->Execute(guarded);
     conn->Execute(guarded);
-    auto rs = conn->Execute(QStringLiteral("SET NOCOUNT ON\r\nINSERT INTO T (A) VALUES (2)\r\nSELECT COUNT(*) AS N FROM T"));
+    auto rs = conn->Execute(QStringLiteral(
+        "SET NOCOUNT ON\r\nINSERT INTO T (A) VALUES (2)\r\nSELECT COUNT(*) AS N FROM T"));
     ASSERT_EQ(rs->State(), adStateOpen);
     EXPECT_EQ(rs->value(QStringLiteral("n")).toLong(), 2);
 }

@@ -40,8 +40,8 @@ protected:
         rt::setAppPath(tmp.path());
         ado::setSqliteExtensionPath(QStringLiteral(TERLAMO_SQLITE_EXT_PATH));
         QDir(tmp.path()).mkpath(QStringLiteral("datos"));
-        testsupport::writeFile(tmp.path() + QStringLiteral("/Instalacion.ini"),
-                               "[Servidores]\nPRUEBA=sqlite:datos\n");
+        testsupport::writeFile(
+            tmp.path() + QStringLiteral("/Instalacion.ini"), "[Servidores]\nPRUEBA=sqlite:datos\n");
         createDatabase(QStringLiteral("GESTION"));
         conn = ado::Connection::create();
     }
@@ -56,9 +56,9 @@ protected:
     {
         sqlite3 *db = nullptr;
         const QByteArray path = dbPath(name).toUtf8();
-        ASSERT_EQ(sqlite3_open_v2(path.constData(), &db,
-                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_open_v2(
+                      path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+            SQLITE_OK);
         sqlite3_close(db);
     }
 
@@ -70,9 +70,10 @@ protected:
     QString connectionText() const
     {
         if (GetParam() == Engine::Embedded)
-            return QStringLiteral("PROVIDER=SQLOLEDB;Server=PRUEBA;Database =GESTION;UId=sa;Pwd=x;");
+            return QStringLiteral(
+                "PROVIDER=SQLOLEDB;Server=PRUEBA;Database =GESTION;UId=sa;Pwd=x;");
         return QStringLiteral("Driver=SQLite3;Database=") + dbPath(QStringLiteral("GESTION"))
-               + QStringLiteral(";NoCreat=1");
+            + QStringLiteral(";NoCreat=1");
     }
 
     void open() { conn->Open(connectionText()); }

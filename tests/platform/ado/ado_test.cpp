@@ -11,28 +11,29 @@ using namespace ado;
 
 namespace {
 
-const char *kSchema =
-    "CREATE TABLE TA_ARTICULOS (\r\n"
-    "  IdArticulo CHAR(10) NOT NULL,\r\n"
-    "  Descripcion VARCHAR(40) NULL,\r\n"
-    "  Nombre NVARCHAR(30) NULL,\r\n"
-    "  Notas TEXT NULL,\r\n"
-    "  Cantidad INT NULL,\r\n"
-    "  Corto SMALLINT NULL,\r\n"
-    "  Chico TINYINT NULL,\r\n"
-    "  Grande BIGINT NULL,\r\n"
-    "  Activo BIT NULL,\r\n"
-    "  Precio MONEY NULL,\r\n"
-    "  Tasa DECIMAL(10,2) NULL,\r\n"
-    "  Peso FLOAT NULL,\r\n"
-    "  Alta DATETIME NULL,\r\n"
-    "  CONSTRAINT PK_TA_ARTICULOS PRIMARY KEY (IdArticulo))\r\n"
-    "CREATE TABLE TA_LINEAS (\r\n"
-    "  Id INT IDENTITY(1,1) NOT NULL PRIMARY KEY,\r\n"
-    "  IdArticulo CHAR(10) NOT NULL,\r\n"
-    "  Cantidad INT NULL,\r\n"
-    "  CONSTRAINT FK_TA_LINEAS_ART FOREIGN KEY (IdArticulo) REFERENCES TA_ARTICULOS (IdArticulo))\r\n"
-    "CREATE VIEW V_ARTICULOS AS SELECT IdArticulo, Descripcion, Precio FROM TA_ARTICULOS\r\n";
+const char *kSchema
+    = "CREATE TABLE TA_ARTICULOS (\r\n"
+      "  IdArticulo CHAR(10) NOT NULL,\r\n"
+      "  Descripcion VARCHAR(40) NULL,\r\n"
+      "  Nombre NVARCHAR(30) NULL,\r\n"
+      "  Notas TEXT NULL,\r\n"
+      "  Cantidad INT NULL,\r\n"
+      "  Corto SMALLINT NULL,\r\n"
+      "  Chico TINYINT NULL,\r\n"
+      "  Grande BIGINT NULL,\r\n"
+      "  Activo BIT NULL,\r\n"
+      "  Precio MONEY NULL,\r\n"
+      "  Tasa DECIMAL(10,2) NULL,\r\n"
+      "  Peso FLOAT NULL,\r\n"
+      "  Alta DATETIME NULL,\r\n"
+      "  CONSTRAINT PK_TA_ARTICULOS PRIMARY KEY (IdArticulo))\r\n"
+      "CREATE TABLE TA_LINEAS (\r\n"
+      "  Id INT IDENTITY(1,1) NOT NULL PRIMARY KEY,\r\n"
+      "  IdArticulo CHAR(10) NOT NULL,\r\n"
+      "  Cantidad INT NULL,\r\n"
+      "  CONSTRAINT FK_TA_LINEAS_ART FOREIGN KEY (IdArticulo) REFERENCES TA_ARTICULOS "
+      "(IdArticulo))\r\n"
+      "CREATE VIEW V_ARTICULOS AS SELECT IdArticulo, Descripcion, Precio FROM TA_ARTICULOS\r\n";
 
 class AdoSuite : public AdoFixture
 {
@@ -46,10 +47,12 @@ protected:
 
     void addArticles()
     {
-        exec(QStringLiteral(
-            "INSERT INTO TA_ARTICULOS (IdArticulo, Descripcion, Cantidad, Precio) VALUES ('A1', 'Tornillo', 10, 0.1)\r"
-            "INSERT INTO TA_ARTICULOS (IdArticulo, Descripcion, Cantidad, Precio) VALUES ('A2', 'Tuerca', 20, 0.2)\r"
-            "INSERT INTO TA_ARTICULOS (IdArticulo, Descripcion, Cantidad, Precio) VALUES ('A3', 'Arandela', 30, 1234.5678)\r"));
+        exec(QStringLiteral("INSERT INTO TA_ARTICULOS (IdArticulo, Descripcion, Cantidad, Precio) "
+                            "VALUES ('A1', 'Tornillo', 10, 0.1)\r"
+                            "INSERT INTO TA_ARTICULOS (IdArticulo, Descripcion, Cantidad, Precio) "
+                            "VALUES ('A2', 'Tuerca', 20, 0.2)\r"
+                            "INSERT INTO TA_ARTICULOS (IdArticulo, Descripcion, Cantidad, Precio) "
+                            "VALUES ('A3', 'Arandela', 30, 1234.5678)\r"));
     }
 
     long count(const QString &table)
@@ -69,7 +72,8 @@ TEST_P(AdoSuite, OpenCloseAndStateErrors)
     EXPECT_EQ(errorOf([&] { conn->Close(); }), err::ObjectClosed);
     EXPECT_EQ(errorOf([&] { conn->Execute(QStringLiteral("SELECT 1")); }), err::ObjectClosed);
     auto rs = Recordset::create();
-    EXPECT_EQ(errorOf([&] { rs->Open(QStringLiteral("SELECT 1"), conn); }), err::ConnectionUnusable);
+    EXPECT_EQ(
+        errorOf([&] { rs->Open(QStringLiteral("SELECT 1"), conn); }), err::ConnectionUnusable);
     EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), err::ObjectClosed);
     // Reopened with the text it keeps.
     conn->Open();
@@ -82,14 +86,16 @@ TEST_P(AdoSuite, ExecuteReportsRecordsAffected)
     long n = -5;
     conn->Execute(QStringLiteral("INSERT INTO TA_ARTICULOS (IdArticulo) VALUES ('X1')\r"
                                  "INSERT INTO TA_ARTICULOS (IdArticulo) VALUES ('X2')"),
-                  n);
+        n);
     EXPECT_EQ(n, 2);
-    auto none = conn->Execute(QStringLiteral("UPDATE TA_ARTICULOS SET Cantidad = 1 WHERE IdArticulo = 'ZZ'"), n);
+    auto none = conn->Execute(
+        QStringLiteral("UPDATE TA_ARTICULOS SET Cantidad = 1 WHERE IdArticulo = 'ZZ'"), n);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(none->State(), adStateClosed);
     conn->Execute(QStringLiteral("UPDATE TA_ARTICULOS SET Cantidad = 1"), n);
     EXPECT_EQ(n, 2);
-    auto rs = conn->Execute(QStringLiteral("SELECT IdArticulo FROM TA_ARTICULOS ORDER BY IdArticulo"), n);
+    auto rs = conn->Execute(
+        QStringLiteral("SELECT IdArticulo FROM TA_ARTICULOS ORDER BY IdArticulo"), n);
     EXPECT_EQ(n, -1);
     ASSERT_EQ(rs->State(), adStateOpen);
     EXPECT_EQ(rs->CursorType(), adOpenForwardOnly);
@@ -112,14 +118,16 @@ TEST_P(AdoSuite, TransactionsRollBackEverything)
 
     // A script that opens its transaction, a failing statement, and the rollback sent apart.
     const long failed = errorOf([&] {
-        conn->Execute(QStringLiteral("BEGIN TRANSACTION \r\r\rINSERT INTO TA_ARTICULOS (IdArticulo) VALUES ('T2')"
-                                     "\rINSERT INTO TA_ARTICULOS (IdArticulo) VALUES ('T1')\r"));
+        conn->Execute(QStringLiteral(
+            "BEGIN TRANSACTION \r\r\rINSERT INTO TA_ARTICULOS (IdArticulo) VALUES ('T2')"
+            "\rINSERT INTO TA_ARTICULOS (IdArticulo) VALUES ('T1')\r"));
     });
     EXPECT_EQ(failed, err::IntegrityViolation);
     conn->Execute(QStringLiteral("ROLLBACK TRANSACTION"));
     EXPECT_EQ(count(QStringLiteral("TA_ARTICULOS")), 1);
 
-    conn->Execute(QStringLiteral("BEGIN TRANSACTION \r\rINSERT INTO TA_ARTICULOS (IdArticulo) VALUES ('T3')\r"));
+    conn->Execute(QStringLiteral(
+        "BEGIN TRANSACTION \r\rINSERT INTO TA_ARTICULOS (IdArticulo) VALUES ('T3')\r"));
     conn->Execute(QStringLiteral("COMMIT TRANSACTION"));
     EXPECT_EQ(count(QStringLiteral("TA_ARTICULOS")), 2);
 }
@@ -135,8 +143,8 @@ TEST_P(AdoSuite, ForwardOnlyNavigation)
     rs->Close();
 
     addArticles();
-    rs->Open(QStringLiteral("SELECT IdArticulo, Cantidad FROM TA_ARTICULOS ORDER BY IdArticulo"), conn,
-             adOpenForwardOnly, adLockReadOnly);
+    rs->Open(QStringLiteral("SELECT IdArticulo, Cantidad FROM TA_ARTICULOS ORDER BY IdArticulo"),
+        conn, adOpenForwardOnly, adLockReadOnly);
     EXPECT_EQ(rs->RecordCount(), -1);
     EXPECT_FALSE(rs->Bof());
     QStringList seen;
@@ -144,7 +152,7 @@ TEST_P(AdoSuite, ForwardOnlyNavigation)
         seen << rs->Fields()->Item("idarticulo")->Value().toString().trimmed();
         rs->MoveNext();
     }
-    EXPECT_EQ(seen, (QStringList{"A1", "A2", "A3"}));
+    EXPECT_EQ(seen, (QStringList { "A1", "A2", "A3" }));
     EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), err::BofOrEof);
     EXPECT_EQ(errorOf([&] { rs->Fields()->Item(1)->Value(); }), err::BofOrEof);
     EXPECT_EQ(errorOf([&] { rs->MovePrevious(); }), err::FetchBackward);
@@ -170,8 +178,8 @@ TEST_P(AdoSuite, ClientCursorMovesBothWaysAndCountsRows)
     EXPECT_EQ(executed->CursorType(), adOpenStatic);
     EXPECT_EQ(executed->RecordCount(), 3);
     auto rs = Recordset::create();
-    rs->Open(QStringLiteral("SELECT IdArticulo, Descripcion FROM TA_ARTICULOS ORDER BY IdArticulo"), conn,
-             adOpenForwardOnly, adLockReadOnly);
+    rs->Open(QStringLiteral("SELECT IdArticulo, Descripcion FROM TA_ARTICULOS ORDER BY IdArticulo"),
+        conn, adOpenForwardOnly, adLockReadOnly);
     EXPECT_EQ(rs->CursorType(), adOpenStatic);
     ASSERT_EQ(rs->RecordCount(), 3);
     rs->MoveFirst();
@@ -207,7 +215,8 @@ TEST_P(AdoSuite, ClientCursorMovesBothWaysAndCountsRows)
 TEST_P(AdoSuite, FieldsByIndexAndNameWithoutRegardToCase)
 {
     addArticles();
-    auto rs = conn->Execute(QStringLiteral("SELECT IdArticulo, Cantidad AS Stock FROM TA_ARTICULOS ORDER BY IdArticulo"));
+    auto rs = conn->Execute(QStringLiteral(
+        "SELECT IdArticulo, Cantidad AS Stock FROM TA_ARTICULOS ORDER BY IdArticulo"));
     const auto &f = rs->Fields();
     EXPECT_EQ(f->Count(), 2);
     EXPECT_EQ(f->Item("STOCK")->Name(), QStringLiteral("Stock"));
@@ -231,13 +240,19 @@ TEST_P(AdoSuite, FieldTypesSizesAndPrecision)
         int scale;
     };
     const Row rows[] = {
-        {"IdArticulo", adChar, 10, 255, 255},     {"Descripcion", adVarChar, 40, 255, 255},
-        {"Nombre", adVarWChar, 30, 255, 255},     {"Notas", adLongVarChar, 2147483647, 255, 255},
-        {"Cantidad", adInteger, 4, 10, 255},      {"Corto", adSmallInt, 2, 5, 255},
-        {"Chico", adUnsignedTinyInt, 1, 3, 255},  {"Grande", adBigInt, 8, 19, 255},
-        {"Activo", adBoolean, 2, 255, 255},       {"Precio", adCurrency, 8, 19, 4},
-        {"Tasa", adNumeric, 19, 10, 2},           {"Peso", adDouble, 8, 15, 255},
-        {"Alta", adDBTimeStamp, 16, 23, 3},
+        { "IdArticulo", adChar, 10, 255, 255 },
+        { "Descripcion", adVarChar, 40, 255, 255 },
+        { "Nombre", adVarWChar, 30, 255, 255 },
+        { "Notas", adLongVarChar, 2147483647, 255, 255 },
+        { "Cantidad", adInteger, 4, 10, 255 },
+        { "Corto", adSmallInt, 2, 5, 255 },
+        { "Chico", adUnsignedTinyInt, 1, 3, 255 },
+        { "Grande", adBigInt, 8, 19, 255 },
+        { "Activo", adBoolean, 2, 255, 255 },
+        { "Precio", adCurrency, 8, 19, 4 },
+        { "Tasa", adNumeric, 19, 10, 2 },
+        { "Peso", adDouble, 8, 15, 255 },
+        { "Alta", adDBTimeStamp, 16, 23, 3 },
     };
     ASSERT_EQ(rs->Fields()->Count(), long(std::size(rows)));
     for (const Row &r : rows) {
@@ -257,7 +272,8 @@ TEST_P(AdoSuite, FieldTypesSizesAndPrecision)
 TEST_P(AdoSuite, ValuesKeepTheirTypes)
 {
     exec(QStringLiteral(
-        "INSERT INTO TA_ARTICULOS (IdArticulo, Descripcion, Nombre, Cantidad, Corto, Chico, Grande, "
+        "INSERT INTO TA_ARTICULOS (IdArticulo, Descripcion, Nombre, Cantidad, Corto, Chico, "
+        "Grande, "
         "Activo, Precio, Tasa, Peso, Alta) VALUES ('ab', '', 'Ñandú', 7, -3, 200, 9000000000, 1, "
         "1234.5678, 12.34, 0.5, '2021-03-01 10:20:30')\r"
         "INSERT INTO TA_ARTICULOS (IdArticulo) VALUES ('nulos')"));
@@ -282,7 +298,8 @@ TEST_P(AdoSuite, ValuesKeepTheirTypes)
     ASSERT_TRUE(v("Alta").isDate());
     EXPECT_EQ(v("Alta").toDate().toDateTime(), QDateTime(QDate(2021, 3, 1), QTime(10, 20, 30)));
     rs->MoveNext();
-    for (const char *n : {"Descripcion", "Nombre", "Notas", "Cantidad", "Activo", "Precio", "Tasa", "Alta"}) {
+    for (const char *n :
+        { "Descripcion", "Nombre", "Notas", "Cantidad", "Activo", "Precio", "Tasa", "Alta" }) {
         SCOPED_TRACE(n);
         EXPECT_TRUE(v(n).isNull());
     }
@@ -298,18 +315,26 @@ TEST_P(AdoSuite, MoneyIsExact)
         rs->MoveNext();
     }
     EXPECT_EQ(sum, rt::Currency::fromRaw(12348678)); // 0.1 + 0.2 + 1234.5678, to the last digit
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Precio FROM TA_ARTICULOS WHERE IdArticulo = 'A1'")).toCurrency()
-                  + scalar(QStringLiteral("SELECT Precio FROM TA_ARTICULOS WHERE IdArticulo = 'A2'")).toCurrency(),
-              rt::Currency::fromRaw(3000));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Precio FROM TA_ARTICULOS WHERE IdArticulo = 'A1'"))
+                  .toCurrency()
+            + scalar(QStringLiteral("SELECT Precio FROM TA_ARTICULOS WHERE IdArticulo = 'A2'"))
+                  .toCurrency(),
+        rt::Currency::fromRaw(3000));
 }
 
 TEST_P(AdoSuite, TextComparesWithoutCaseAndTrailingBlanks)
 {
     addArticles();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TA_ARTICULOS WHERE IdArticulo = 'a1   '")).toLong(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TA_ARTICULOS WHERE Descripcion = 'TORNILLO'")).toLong(), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Descripcion FROM TA_ARTICULOS ORDER BY Descripcion")).toString(),
-              QStringLiteral("Arandela"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM TA_ARTICULOS WHERE IdArticulo = 'a1   '"))
+                  .toLong(),
+        1);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM TA_ARTICULOS WHERE Descripcion = 'TORNILLO'"))
+            .toLong(),
+        1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Descripcion FROM TA_ARTICULOS ORDER BY Descripcion"))
+                  .toString(),
+        QStringLiteral("Arandela"));
 }
 
 TEST_P(AdoSuite, OpenSchemaTablesAndColumnsWithRestrictions)
@@ -318,41 +343,48 @@ TEST_P(AdoSuite, OpenSchemaTablesAndColumnsWithRestrictions)
     QMap<QString, QString> types;
     while (!tables->Eof()) {
         types.insert(tables->value(QStringLiteral("TABLE_NAME")).toString(),
-                     tables->value(QStringLiteral("TABLE_TYPE")).toString());
+            tables->value(QStringLiteral("TABLE_TYPE")).toString());
         tables->MoveNext();
     }
     EXPECT_EQ(types.value(QStringLiteral("TA_ARTICULOS")), QStringLiteral("TABLE"));
     EXPECT_EQ(types.value(QStringLiteral("V_ARTICULOS")), QStringLiteral("VIEW"));
 
-    auto one = conn->OpenSchema(adSchemaTables, {rt::Variant(), rt::Variant(), rt::Variant(QStringLiteral("v_articulos"))});
+    auto one = conn->OpenSchema(adSchemaTables,
+        { rt::Variant(), rt::Variant(), rt::Variant(QStringLiteral("v_articulos")) });
     EXPECT_EQ(one->RecordCount(), 1);
 
-    auto cols = conn->OpenSchema(adSchemaColumns, {rt::Variant(QStringLiteral("GESTION")), rt::Variant(),
-                                                   rt::Variant(QStringLiteral("ta_lineas")), rt::Variant()});
+    auto cols = conn->OpenSchema(adSchemaColumns,
+        { rt::Variant(QStringLiteral("GESTION")), rt::Variant(),
+            rt::Variant(QStringLiteral("ta_lineas")), rt::Variant() });
     QStringList names;
     while (!cols->Eof()) {
-        EXPECT_EQ(cols->value(QStringLiteral("TABLE_NAME")).toString(), QStringLiteral("TA_LINEAS"));
+        EXPECT_EQ(
+            cols->value(QStringLiteral("TABLE_NAME")).toString(), QStringLiteral("TA_LINEAS"));
         names << cols->value(QStringLiteral("COLUMN_NAME")).toString();
         cols->MoveNext();
     }
-    EXPECT_EQ(names, (QStringList{"Id", "IdArticulo", "Cantidad"}));
+    EXPECT_EQ(names, (QStringList { "Id", "IdArticulo", "Cantidad" }));
 
-    auto col = conn->OpenSchema(adSchemaColumns, {rt::Variant(), rt::Variant(), rt::Variant(QStringLiteral("TA_ARTICULOS")),
-                                                  rt::Variant(QStringLiteral("precio"))});
+    auto col = conn->OpenSchema(adSchemaColumns,
+        { rt::Variant(), rt::Variant(), rt::Variant(QStringLiteral("TA_ARTICULOS")),
+            rt::Variant(QStringLiteral("precio")) });
     ASSERT_EQ(col->RecordCount(), 1);
     EXPECT_EQ(col->value(QStringLiteral("DATA_TYPE")).toLong(), adCurrency);
 
-    auto otherCatalog = conn->OpenSchema(adSchemaColumns, {rt::Variant(QStringLiteral("OTRA")), rt::Variant(),
-                                                           rt::Variant(QStringLiteral("TA_LINEAS"))});
+    auto otherCatalog = conn->OpenSchema(adSchemaColumns,
+        { rt::Variant(QStringLiteral("OTRA")), rt::Variant(),
+            rt::Variant(QStringLiteral("TA_LINEAS")) });
     EXPECT_TRUE(otherCatalog->Eof());
-    auto missing = conn->OpenSchema(adSchemaColumns, {rt::Variant(), rt::Variant(), rt::Variant(QStringLiteral("NO_EXISTE"))});
+    auto missing = conn->OpenSchema(adSchemaColumns,
+        { rt::Variant(), rt::Variant(), rt::Variant(QStringLiteral("NO_EXISTE")) });
     EXPECT_TRUE(missing->Bof() && missing->Eof());
 }
 
 TEST_P(AdoSuite, ErrorsCollectionKeptUntilTheNextFailure)
 {
     EXPECT_EQ(conn->Errors().Count(), 0);
-    EXPECT_EQ(errorOf([&] { exec(QStringLiteral("SELECT * FROM NO_EXISTE")); }), err::ObjectNotFound);
+    EXPECT_EQ(
+        errorOf([&] { exec(QStringLiteral("SELECT * FROM NO_EXISTE")); }), err::ObjectNotFound);
     ASSERT_EQ(conn->Errors().Count(), 1);
     EXPECT_EQ(conn->Errors().Item(0).NativeError(), 208);
     EXPECT_EQ(conn->Errors().Item(0).Number(), err::ObjectNotFound);
@@ -360,7 +392,8 @@ TEST_P(AdoSuite, ErrorsCollectionKeptUntilTheNextFailure)
     EXPECT_TRUE(conn->Errors().Item(0).Description().contains(QLatin1String("NO_EXISTE")));
     // Success leaves the records; the layer's own errors do not touch them.
     exec(QStringLiteral("SELECT 1"));
-    EXPECT_EQ(errorOf([&] { conn->Execute(QStringLiteral("SELECT 1"))->Fields()->Item(5); }), err::ItemNotFound);
+    EXPECT_EQ(errorOf([&] { conn->Execute(QStringLiteral("SELECT 1"))->Fields()->Item(5); }),
+        err::ItemNotFound);
     EXPECT_EQ(conn->Errors().Count(), 1);
     EXPECT_EQ(errorOf([&] { conn->Errors().Item(1); }), err::ItemNotFound);
     conn->Errors().Clear();
@@ -380,16 +413,23 @@ TEST_P(AdoSuite, EngineFailuresCarryServerNumbers)
 {
     addArticles();
     const NativeCase cases[] = {
-        {"duplicate key", "INSERT INTO TA_ARTICULOS (IdArticulo) VALUES ('A1')", err::IntegrityViolation, 2627, 2},
-        {"foreign key", "INSERT INTO TA_LINEAS (IdArticulo, Cantidad) VALUES ('NADA', 1)", err::IntegrityViolation, 547, 2},
-        {"referenced row", "DELETE FROM TA_ARTICULOS WHERE IdArticulo = 'A1'", err::IntegrityViolation, 547, 2},
-        {"not null", "INSERT INTO TA_ARTICULOS (Descripcion) VALUES ('x')", err::IntegrityViolation, 515, 2},
-        {"too long", "INSERT INTO TA_ARTICULOS (IdArticulo, Descripcion) VALUES ('B1', '12345678901234567890123456789012345678901')",
-         err::Truncation, 8152, 2},
-        {"char too long", "INSERT INTO TA_ARTICULOS (IdArticulo) VALUES ('12345678901')", err::Truncation, 8152, 2},
-        {"missing table", "SELECT * FROM TA_NADA", err::ObjectNotFound, 208, 1},
-        {"missing column", "SELECT Nada FROM TA_ARTICULOS", err::CommandTextError, 207, 1},
-        {"syntax", "SELECT FROM WHERE", err::CommandTextError, 102, 1},
+        { "duplicate key", "INSERT INTO TA_ARTICULOS (IdArticulo) VALUES ('A1')",
+            err::IntegrityViolation, 2627, 2 },
+        { "foreign key", "INSERT INTO TA_LINEAS (IdArticulo, Cantidad) VALUES ('NADA', 1)",
+            err::IntegrityViolation, 547, 2 },
+        { "referenced row", "DELETE FROM TA_ARTICULOS WHERE IdArticulo = 'A1'",
+            err::IntegrityViolation, 547, 2 },
+        { "not null", "INSERT INTO TA_ARTICULOS (Descripcion) VALUES ('x')",
+            err::IntegrityViolation, 515, 2 },
+        { "too long",
+            "INSERT INTO TA_ARTICULOS (IdArticulo, Descripcion) VALUES ('B1', "
+            "'12345678901234567890123456789012345678901')",
+            err::Truncation, 8152, 2 },
+        { "char too long", "INSERT INTO TA_ARTICULOS (IdArticulo) VALUES ('12345678901')",
+            err::Truncation, 8152, 2 },
+        { "missing table", "SELECT * FROM TA_NADA", err::ObjectNotFound, 208, 1 },
+        { "missing column", "SELECT Nada FROM TA_ARTICULOS", err::CommandTextError, 207, 1 },
+        { "syntax", "SELECT FROM WHERE", err::CommandTextError, 102, 1 },
     };
     exec(QStringLiteral("INSERT INTO TA_LINEAS (IdArticulo, Cantidad) VALUES ('A1', 1)"));
     for (const NativeCase &c : cases) {
@@ -408,7 +448,8 @@ TEST_P(AdoSuite, UpdatableRecordsetAddsAndEditsRows)
 {
     addArticles();
     auto rs = Recordset::create();
-    rs->Open(QStringLiteral("select top 0 * from TA_LINEAS with(nolock)"), conn, adOpenDynamic, adLockOptimistic);
+    rs->Open(QStringLiteral("select top 0 * from TA_LINEAS with(nolock)"), conn, adOpenDynamic,
+        adLockOptimistic);
     EXPECT_TRUE(rs->Eof());
     rs->AddNew();
     EXPECT_EQ(rs->EditMode(), adEditAdd);
@@ -420,20 +461,27 @@ TEST_P(AdoSuite, UpdatableRecordsetAddsAndEditsRows)
     EXPECT_GE(rs->Fields()->Item("Id")->Value().toLong(), 1); // identity read back
     EXPECT_EQ(rs->RecordCount(), 1);
     rs->Close();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Cantidad FROM TA_LINEAS WHERE IdArticulo = 'A2'")).toLong(), 5);
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT Cantidad FROM TA_LINEAS WHERE IdArticulo = 'A2'")).toLong(),
+        5);
 
     // Editing an existing row, found by its key.
-    rs->Open(QStringLiteral("SELECT * FROM TA_ARTICULOS ORDER BY IdArticulo"), conn, adOpenKeyset, adLockOptimistic);
+    rs->Open(QStringLiteral("SELECT * FROM TA_ARTICULOS ORDER BY IdArticulo"), conn, adOpenKeyset,
+        adLockOptimistic);
     rs->MoveNext();
     rs->Fields()->Item("Precio")->setValue(rt::Variant(rt::Currency::fromRaw(99999)));
-    rs->Fields()->Item("Alta")->setValue(rt::Variant(rt::OleDate::fromDateTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)))));
+    rs->Fields()->Item("Alta")->setValue(
+        rt::Variant(rt::OleDate::fromDateTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)))));
     EXPECT_EQ(rs->EditMode(), adEditInProgress);
     EXPECT_EQ(errorOf([&] { rs->Close(); }), err::NotAllowedInContext);
     rs->MoveNext(); // saves the pending edit
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Precio FROM TA_ARTICULOS WHERE IdArticulo = 'A2'")).toCurrency(),
-              rt::Currency::fromRaw(99999));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Alta FROM TA_ARTICULOS WHERE IdArticulo = 'A2'")).toDate().toDateTime(),
-              QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Precio FROM TA_ARTICULOS WHERE IdArticulo = 'A2'"))
+                  .toCurrency(),
+        rt::Currency::fromRaw(99999));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Alta FROM TA_ARTICULOS WHERE IdArticulo = 'A2'"))
+                  .toDate()
+                  .toDateTime(),
+        QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)));
 
     // CancelUpdate drops a new row.
     rs->AddNew();
@@ -461,13 +509,15 @@ TEST_P(AdoSuite, UpdatableRecordsetAddsAndEditsRows)
     rs->Fields()->Item("Precio")->setValue(rt::Variant(2.5));
     rs->Update();
     rs->Close();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Precio FROM TA_ARTICULOS WHERE IdArticulo = 'V1'")).toCurrency(),
-              rt::Currency::fromRaw(25000));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Precio FROM TA_ARTICULOS WHERE IdArticulo = 'V1'"))
+                  .toCurrency(),
+        rt::Currency::fromRaw(25000));
 
     // Read-only recordsets refuse writing.
     rs = Recordset::create();
     rs->Open(QStringLiteral("SELECT * FROM TA_ARTICULOS"), conn);
-    EXPECT_EQ(errorOf([&] { rs->Fields()->Item(0)->setValue(rt::Variant(QStringLiteral("x"))); }), err::NotSupported);
+    EXPECT_EQ(errorOf([&] { rs->Fields()->Item(0)->setValue(rt::Variant(QStringLiteral("x"))); }),
+        err::NotSupported);
     EXPECT_EQ(errorOf([&] { rs->AddNew(); }), err::NotSupported);
 }
 
@@ -501,9 +551,11 @@ TEST_P(AdoSuite, DroppedConnectionFailsLikeALostServer)
     EXPECT_EQ(conn->State(), adStateOpen);
     EXPECT_EQ(errorOf([&] { exec(QStringLiteral("SELECT 1")); }), err::ProviderFailure);
     ASSERT_EQ(conn->Errors().Count(), 1);
-    EXPECT_TRUE(conn->Errors().Item(0).Description().contains(QLatin1String("General network error")));
+    EXPECT_TRUE(
+        conn->Errors().Item(0).Description().contains(QLatin1String("General network error")));
     auto rs = Recordset::create();
-    EXPECT_EQ(errorOf([&] { rs->Open(QStringLiteral("SELECT * FROM TA_ARTICULOS"), conn); }), err::ProviderFailure);
+    EXPECT_EQ(errorOf([&] { rs->Open(QStringLiteral("SELECT * FROM TA_ARTICULOS"), conn); }),
+        err::ProviderFailure);
     EXPECT_EQ(rs->State(), adStateClosed);
     if (GetParam() == Engine::Embedded) {
         // Rows still being read from the engine are lost with it.
@@ -526,7 +578,7 @@ TEST_P(AdoSuite, ClosingTheConnectionClosesItsRecordsets)
     EXPECT_EQ(rs->State(), adStateClosed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AdoSuite, ::testing::Values(Engine::Embedded, Engine::OdbcSqlite),
-                         engineName);
+INSTANTIATE_TEST_SUITE_P(
+    Engines, AdoSuite, ::testing::Values(Engine::Embedded, Engine::OdbcSqlite), engineName);
 
 } // namespace
