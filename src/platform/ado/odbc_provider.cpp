@@ -413,7 +413,14 @@ OdbcProvider::OdbcProvider(const Target &target, long loginTimeout, const QStrin
             x.message = QStringLiteral("No se puede establecer la conexión.");
             shown << x;
         }
-        throw plain.failure(shown, QString());
+        // Whatever the driver says, a connection that cannot be made is the provider's
+        // generic failure (as a server that does not answer).
+        const ProviderError f = plain.failure(shown, QString());
+        QList<Error> records;
+        for (const Error &r : f.records)
+            records << Error(
+                err::ProviderFailure, r.Description(), r.Source(), r.SQLState(), r.NativeError());
+        throw ProviderError(err::ProviderFailure, f.description, f.source, records);
     }
     d->connected = true;
 
@@ -925,6 +932,8 @@ std::unique_ptr<Cursor> OdbcProvider::execute(
         }
         if (rc == SQL_INVALID_HANDLE)
             throw networkFailure(d->source);
+        if (timedOut) // cancelled as it finished: its results are gone
+            throw timeoutFailure(d->source);
         if (rc == SQL_NO_DATA) {
             affected = affected < 0 ? 0 : affected;
             return;

@@ -3,6 +3,12 @@
 
 #include "platform/ado/connection_target.h"
 
+#include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace adotest;
 using namespace ado;
 
@@ -132,6 +138,55 @@ TEST_F(AdoEmbedded, ConditionalStatementsAndLastResultSet)
         "SET NOCOUNT ON\r\nINSERT INTO T (A) VALUES (2)\r\nSELECT COUNT(*) AS N FROM T"));
     ASSERT_EQ(rs->State(), adStateOpen);
     EXPECT_EQ(rs->value(QStringLiteral("n")).toLong(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A listening socket on the loopback that never answers.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(m_fd, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &len);
+        m_port = ntohs(a.sin_port);
+    }
+    ~SilentListener() { ::close(m_fd); }
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+TEST_F(AdoTarget, SqlServerConnectFailuresAreBoundedAndKeepSecrets)
+{
+    SilentListener silent;
+    auto c = Connection::create();
+    c->setConnectionTimeout(2);
+    QElapsedTimer t;
+    t.start();
+    const long e = errorOf([&] {
+        c->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;Database =GESTION;UId=sa;"
+                               "Pwd=Secreto;1;")
+                    .arg(silent.port()));
+    });
+    EXPECT_EQ(e, err::ProviderFailure);
+    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_EQ(c->State(), adStateClosed);
+    ASSERT_GE(c->Errors().Count(), 1);
+    for (long i = 0; i < c->Errors().Count(); ++i)
+        EXPECT_FALSE(c->Errors().Item(i).Description().contains(QLatin1String("Secreto")));
 }
 
 } // namespace
