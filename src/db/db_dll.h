@@ -133,8 +133,14 @@ public:
     };
     void setOracleScriptDouble(std::optional<OracleScriptDouble> target);
 
+    // Test seam of the Jet file routine: when set, it is called with each connection text
+    // instead of opening gCnn, and stands for a Jet provider (it may fill gCnn's error records
+    // and throw, as a failing open does).
+    void setJetOpenDouble(std::function<void(const QString &connectionText)> open);
+
 private:
     std::optional<OracleScriptDouble> m_oracleDouble;
+    std::function<void(const QString &)> m_jetOpenDouble;
 
     // Statement rewriting and script runner of Oracle connections (own source file).
     QString FiltraSentenciaOracle(QString &SQL);

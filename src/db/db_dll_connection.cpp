@@ -245,6 +245,11 @@ void DB_Dll::ReintentaConectar()
     run([&] { gOpenFlag = true; });
 }
 
+void DB_Dll::setJetOpenDouble(std::function<void(const QString &)> open)
+{
+    m_jetOpenDouble = std::move(open);
+}
+
 void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID,
                             const QString &CadenaPWD)
 {
@@ -275,7 +280,10 @@ void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID,
                     + QStringLiteral(";") + gExtended;
             }
             texto += propiedadClave;
-            gCnn->Open(texto, QString(), QString(), -1);
+            if (m_jetOpenDouble)
+                m_jetOpenDouble(texto);
+            else
+                gCnn->Open(texto, QString(), QString(), -1);
             gConnString = texto;
             return;
         } catch (const ErrorVB &e) {

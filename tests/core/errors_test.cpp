@@ -2,8 +2,12 @@
 #include "core/errors.h"
 #include "core/routines.h"
 
+#include "db/db_dll.h"
 #include "outside/koruval2/koruval2.h"
+#include "platform/ado/ado.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/environment.h"
+#include "tests/db/db_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <QFile>
@@ -133,6 +137,195 @@ TEST(ManejoErrorFolder, WhichTemporaryFolder)
         EXPECT_TRUE(testsupport::readFile(log).endsWith("Respondi\xF3 : Ignorar\r\n"));
         QFile::remove(log);
     }
+}
+
+// ---- the transactional script runner and the error table -----------------------------------
+
+class ScriptTest : public testdb::DemoTest
+{
+protected:
+    void SetUp() override
+    {
+        testdb::DemoTest::SetUp();
+        rt::setExeName(QStringLiteral("terlamo_prueba"));
+        testsupport::shell().machine = QStringLiteral("PC-PRUEBA");
+        demo().execute(QStringLiteral("CREATE TABLE T_SCRIPT (Codigo varchar(10) NOT NULL PRIMARY KEY, "
+                                      "Cantidad int NULL CHECK (Cantidad >= 0))"));
+        demo().execute(QStringLiteral("DELETE FROM AUX_ERR"));
+    }
+
+    long count(const QString &table)
+    {
+        return demo().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLong();
+    }
+
+    struct Run
+    {
+        bool hayError = true;
+        std::int32_t errorNativo = -1;
+        QString script = QStringLiteral("sin tocar");
+        QString mensaje = QStringLiteral("sin tocar");
+    };
+
+    Run run(const QStringList &sentencias, bool dup = false, bool ref = false, bool mostrar = true)
+    {
+        Run r;
+        ModGlobal::GActualizarDatoScript(sentencias, r.hayError, r.errorNativo, dup, ref, r.script,
+                                         r.mensaje, mostrar);
+        return r;
+    }
+
+    rt::ScopedClock clock{QDateTime(QDate(2024, 2, 9), QTime(17, 45, 12))};
+};
+
+TEST_F(ScriptTest, CommitsTheNonBlankStatementsAsOneScript)
+{
+    const QString a = QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 1)");
+    const QString b = QStringLiteral(" INSERT INTO T_SCRIPT VALUES ('B', 2) ");
+    const Run r = run({QString(), a, QStringLiteral("   "), b, QString()});
+    EXPECT_FALSE(r.hayError);
+    EXPECT_EQ(r.errorNativo, 0);
+    const QChar cr(13);
+    EXPECT_EQ(r.script, QStringLiteral("BEGIN TRANSACTION ") + cr + cr + cr + a + cr + b + cr);
+    EXPECT_EQ(r.mensaje, QStringLiteral("sin tocar"));
+    EXPECT_EQ(count(QStringLiteral("T_SCRIPT")), 2);
+    EXPECT_EQ(count(QStringLiteral("AUX_ERR")), 0);
+    EXPECT_TRUE(testsupport::dialogs().shown().isEmpty());
+}
+
+TEST_F(ScriptTest, BlankListRunsNothing)
+{
+    const Run r = run({QString(), QStringLiteral("  ")});
+    EXPECT_FALSE(r.hayError);
+    EXPECT_EQ(r.errorNativo, -1);
+    EXPECT_EQ(r.script, QStringLiteral("sin tocar"));
+    EXPECT_EQ(r.mensaje, QStringLiteral("sin tocar"));
+}
+
+TEST_F(ScriptTest, ListWithoutElementsGoesToTheErrorHandler)
+{
+    testsupport::dialogs().expectMsgBoxContaining(QStringLiteral("Ha ocurrido el Siguiente Error (9) "),
+                                                  QStringLiteral(" - GActualizarDatoScript Aviso al operador!!! - 2 "),
+                                                  3);
+    const Run r = run({});
+    EXPECT_FALSE(r.hayError);
+    EXPECT_EQ(r.script, QStringLiteral("sin tocar"));
+}
+
+TEST_F(ScriptTest, FailureRollsBackShowsAndWritesTheErrorRow)
+{
+    gDB().gUserPassWord = QStringLiteral("ClaveDelUsuario");
+    demo().execute(QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 1)"));
+    const QString nuevo = QStringLiteral("INSERT INTO T_SCRIPT VALUES ('B', 2)");
+    const QString repetido = QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 3) -- ClaveDelUsuario");
+    // The first error's text, as the provider gives it.
+    QString descripcion;
+    {
+        auto c = demo().checker();
+        try {
+            c->Execute(QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 3)"));
+        } catch (const ErrorVB &) {
+        }
+        ASSERT_GT(c->Errors().Count(), 0);
+        descripcion = c->Errors().Item(0).Description();
+    }
+    const QString texto = QStringLiteral("2627 : ") + descripcion + QStringLiteral("\r\n");
+    testsupport::dialogs().expectMsgBox(texto, QStringLiteral("Aviso al Operador!"), 1);
+
+    const Run r = run({nuevo, repetido});
+    EXPECT_TRUE(r.hayError);
+    EXPECT_EQ(r.errorNativo, 2627);
+    EXPECT_EQ(r.mensaje, texto);
+    EXPECT_EQ(testsupport::dialogs().shown().at(0).style, 16);
+    // Nothing of the script is left.
+    EXPECT_EQ(count(QStringLiteral("T_SCRIPT")), 1);
+    EXPECT_EQ(gDB().gCnn->Errors().Count(), 0);
+
+    ASSERT_EQ(count(QStringLiteral("AUX_ERR")), 1);
+    auto rs = ado::Recordset::create();
+    rs->Open(QStringLiteral("SELECT * FROM AUX_ERR"), demo().checker());
+    EXPECT_EQ(rs->value(QStringLiteral("Proceso")).text(), QStringLiteral("terlamo_prueba"));
+    EXPECT_EQ(rs->value(QStringLiteral("fecha")).text(), QStringLiteral("09/02/24 17:45"));
+    EXPECT_EQ(rs->value(QStringLiteral("Error")).toLong(), 2627);
+    const QString desc = rs->value(QStringLiteral("Descripcion")).text();
+    EXPECT_EQ(desc.size(), 250);
+    EXPECT_EQ(desc.trimmed(), texto.trimmed());
+    const QString sql = rs->value(QStringLiteral("SQL")).text();
+    EXPECT_TRUE(sql.startsWith(QStringLiteral("BEGIN TRANSACTION ")));
+    EXPECT_TRUE(sql.contains(nuevo));
+    EXPECT_FALSE(sql.contains(QStringLiteral("ClaveDelUsuario"))); // no password is stored
+    EXPECT_EQ(rs->value(QStringLiteral("PC")).text(), QStringLiteral("PC-PRUEBA"));
+    EXPECT_EQ(rs->value(QStringLiteral("Usuario")).text(), QStringLiteral("demo"));
+    rs->Close();
+
+    // The transaction was ended: the next script commits normally.
+    const Run next = run({nuevo});
+    EXPECT_FALSE(next.hayError);
+    EXPECT_EQ(count(QStringLiteral("T_SCRIPT")), 2);
+}
+
+TEST_F(ScriptTest, SilencedDuplicatesAndConstraintConflicts)
+{
+    demo().execute(QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 1)"));
+    struct Case
+    {
+        const char *what;
+        QString statement;
+        bool dup;
+        bool ref;
+        std::int32_t native;
+    };
+    const Case cases[] = {
+        {"duplicate key", QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 2)"), true, false, 2627},
+        {"constraint", QStringLiteral("INSERT INTO T_SCRIPT VALUES ('C', -1)"), false, true, 547},
+    };
+    long rows = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Run r = run({QStringLiteral("INSERT INTO T_SCRIPT VALUES ('Z', 5)"), c.statement}, c.dup, c.ref);
+        EXPECT_TRUE(r.hayError);
+        EXPECT_EQ(r.errorNativo, c.native);
+        EXPECT_FALSE(r.mensaje.isEmpty());
+        EXPECT_FALSE(r.mensaje.endsWith(QStringLiteral("\r\n"))); // the first description alone
+        EXPECT_EQ(count(QStringLiteral("T_SCRIPT")), 1);
+        ++rows;
+        ASSERT_EQ(count(QStringLiteral("AUX_ERR")), rows);
+        const QString desc =
+            demo().scalar(QStringLiteral("SELECT Descripcion FROM AUX_ERR WHERE Error = ") + QString::number(c.native))
+                .text();
+        EXPECT_EQ(desc, QString(250, QLatin1Char(' ')));
+    }
+    EXPECT_TRUE(testsupport::dialogs().shown().isEmpty());
+
+    // Not silenced, but not shown either.
+    const Run quiet = run({cases[1].statement}, false, false, false);
+    EXPECT_TRUE(quiet.hayError);
+    EXPECT_EQ(quiet.errorNativo, 547);
+    EXPECT_TRUE(testsupport::dialogs().shown().isEmpty());
+}
+
+TEST_F(ScriptTest, ErrorsLeftByAnEarlierStatementAreNotTakenForTheScripts)
+{
+    QString malo = QStringLiteral("INSERT INTO T_NO_EXISTE VALUES (1)");
+    gDB().EjecutaConsultaSQL(malo);
+    ASSERT_GT(gDB().gCnn->Errors().Count(), 0);
+    const Run r = run({QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 1)")});
+    EXPECT_FALSE(r.hayError);
+    EXPECT_EQ(count(QStringLiteral("T_SCRIPT")), 1);
+}
+
+TEST_F(ScriptTest, ErrorRowWithAGivenOrMissingProcess)
+{
+    QString proceso;
+    ModGlobal::GrabarErrorAux(QStringLiteral("SELECT 1"), proceso, 5, QString(300, QLatin1Char('x')));
+    EXPECT_EQ(proceso, QStringLiteral("terlamo_prueba"));
+    proceso = QStringLiteral("Otro");
+    ModGlobal::GrabarErrorAux(QStringLiteral("SELECT 2"), proceso, 6, QStringLiteral("corta"));
+    EXPECT_EQ(count(QStringLiteral("AUX_ERR WHERE Proceso = 'terlamo_prueba' AND Error = 5")), 1);
+    EXPECT_EQ(demo().scalar(QStringLiteral("SELECT Descripcion FROM AUX_ERR WHERE Error = 5")).text(),
+              QString(250, QLatin1Char('x')));
+    EXPECT_EQ(demo().scalar(QStringLiteral("SELECT Descripcion FROM AUX_ERR WHERE Proceso = 'Otro'")).text(),
+              QStringLiteral("corta") + QString(245, QLatin1Char(' ')));
 }
 
 } // namespace

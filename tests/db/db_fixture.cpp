@@ -114,6 +114,46 @@ void DemoInstallation::execute(const QString &sql)
     checker()->Execute(sql);
 }
 
+QString errorSourceOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const ErrorVB &e) {
+        return e.source;
+    }
+    ADD_FAILURE() << "the probe raised no error";
+    return {};
+}
+
+ActingDialogs::ActingDialogs()
+{
+    setFailureHandler([](const QString &m) { ADD_FAILURE() << m.toStdString(); });
+    m_guard = std::make_unique<ui::ScopedDialogService>(this);
+}
+
+ActingDialogs::~ActingDialogs()
+{
+    m_guard.reset();
+    for (const QString &m : takeUnconsumed())
+        ADD_FAILURE() << m.toStdString();
+}
+
+void ActingDialogs::afterMsgBox(int index, std::function<void()> action)
+{
+    m_actions.append({index, std::move(action)});
+}
+
+int ActingDialogs::msgBox(const QString &prompt, int style, const QString &title)
+{
+    const int answer = ui::ScriptedDialogs::msgBox(prompt, style, title);
+    const int index = m_count++;
+    for (const auto &a : m_actions) {
+        if (a.first == index)
+            a.second();
+    }
+    return answer;
+}
+
 void DemoTest::SetUp()
 {
     m_demo = std::make_unique<DemoInstallation>();

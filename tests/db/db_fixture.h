@@ -6,10 +6,12 @@
 #pragma once
 
 #include "platform/runtime/variant.h"
+#include "platform/ui/scripted_dialogs.h"
 
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace ado {
@@ -60,6 +62,31 @@ protected:
 
 private:
     std::unique_ptr<DemoInstallation> m_demo;
+};
+
+// The source of the ErrorVB that `f` raises (the test fails when it raises none); the title of
+// the database error box starts with it.
+QString errorSourceOf(const std::function<void()> &f);
+
+// Scripted dialogs that also run an action after each message box is answered (to change the
+// world between an answer and what the code does next). Installed for its lifetime in place
+// of the test's own double; prompts it does not expect fail the test, and so do expectations
+// left over at its end.
+class ActingDialogs : public ui::ScriptedDialogs
+{
+public:
+    ActingDialogs();
+    ~ActingDialogs() override;
+
+    // Runs after the n-th message box (from 0) has been answered.
+    void afterMsgBox(int index, std::function<void()> action);
+
+    int msgBox(const QString &prompt, int style, const QString &title) override;
+
+private:
+    QList<QPair<int, std::function<void()>>> m_actions;
+    int m_count = 0;
+    std::unique_ptr<ui::ScopedDialogService> m_guard;
 };
 
 } // namespace testdb
