@@ -1,12 +1,12 @@
 #include "core/errors.h"
 
+#include "core/routines.h"
 #include "db/db_dll.h"
 #include "outside/koruval2/koruval2.h"
 #include "platform/ado/ado.h"
-#include "core/routines.h"
 #include "platform/runtime/clock.h"
-#include "platform/runtime/format.h"
 #include "platform/runtime/environment.h"
+#include "platform/runtime/format.h"
 #include "platform/runtime/step_runner.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/textfile.h"
@@ -39,12 +39,12 @@ QStringList fallbackFolders()
 }
 
 // Runs `write` on the path, then on VXERR.LOG in each fallback folder until one works.
-template<class Write>
-QString withFallback(const QString &path, Write write)
+template<class Write> QString withFallback(const QString &path, Write write)
 {
     if (!path.isEmpty() && rt::ignoreErrors([&] { write(path); }))
         return path;
-    const QString absolute = path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath());
+    const QString absolute
+        = path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath());
     for (const QString &folder : fallbackFolders()) {
         const QString candidate = folder + kLogName;
         if (QDir::cleanPath(candidate) == absolute)
@@ -64,8 +64,8 @@ QString prompt(long number, const QString &description)
         + QStringLiteral(") ") + rt::Trim(scrub(description));
 }
 
-QString title(const QString &source, const std::optional<rt::Variant> &rutina,
-              const QString &suffix)
+QString title(
+    const QString &source, const std::optional<rt::Variant> &rutina, const QString &suffix)
 {
     QString t = source;
     if (rutina)
@@ -76,13 +76,20 @@ QString title(const QString &source, const std::optional<rt::Variant> &rutina,
 QString answerWord(int answer)
 {
     switch (answer) {
-    case 2: return QStringLiteral("Cancelar");
-    case 3: return QStringLiteral("Abortar");
-    case 4: return QStringLiteral("Reintentar");
-    case 5: return QStringLiteral("Ignorar");
-    case 6: return QStringLiteral("Sí");
-    case 7: return QStringLiteral("No");
-    default: return {};
+    case 2:
+        return QStringLiteral("Cancelar");
+    case 3:
+        return QStringLiteral("Abortar");
+    case 4:
+        return QStringLiteral("Reintentar");
+    case 5:
+        return QStringLiteral("Ignorar");
+    case 6:
+        return QStringLiteral("Sí");
+    case 7:
+        return QStringLiteral("No");
+    default:
+        return {};
     }
 }
 
@@ -138,7 +145,7 @@ QString scrub(const QString &text)
     out.replace(keyed, QStringLiteral("\\1****"));
     // Passwords of the program-wide connections, wherever they appear verbatim. Very short
     // ones are left: replacing every occurrence of two letters would garble the text.
-    for (DB_Dll *db : {&gDB(), &gDBEstadisticas(), &gDBConsulta(), &gDBErrores()}) {
+    for (DB_Dll *db : { &gDB(), &gDBEstadisticas(), &gDBConsulta(), &gDBErrores() }) {
         const QString pw = db->gUserPassWord;
         if (pw.trimmed().size() >= 4)
             out.replace(pw, QStringLiteral("****"));
@@ -150,8 +157,8 @@ QString scrub(const QString &text)
 
 namespace ModGlobal {
 
-std::int16_t ManejoError(const ErrorVB &ErrObj, std::optional<rt::Variant> Botones,
-                         std::optional<rt::Variant> Rutina)
+std::int16_t ManejoError(
+    const ErrorVB &ErrObj, std::optional<rt::Variant> Botones, std::optional<rt::Variant> Rutina)
 {
     const long number = ErrObj.number;
     const QString description = ErrObj.description;
@@ -163,8 +170,8 @@ std::int16_t ManejoError(const ErrorVB &ErrObj, std::optional<rt::Variant> Boton
     logPath = ErrorLog::touch(logPath);
 
     const QString text = ErrorLog::prompt(number, description);
-    const QString boxTitle =
-        ErrorLog::title(source, Rutina, QStringLiteral(" Aviso al operador!!! - 2 "));
+    const QString boxTitle
+        = ErrorLog::title(source, Rutina, QStringLiteral(" Aviso al operador!!! - 2 "));
     int buttons = 18;
     rt::ignoreErrors([&] {
         if (Botones)
@@ -180,7 +187,7 @@ std::int16_t ManejoError(const ErrorVB &ErrObj, std::optional<rt::Variant> Boton
 }
 
 void GrabarErrorAux(const QString &SentenciaSQL, QString &Proceso, std::int32_t NumeroError,
-                    const QString &Descripcion)
+    const QString &Descripcion)
 {
     if (Proceso.isEmpty())
         Proceso = rt::exeName();
@@ -192,15 +199,20 @@ void GrabarErrorAux(const QString &SentenciaSQL, QString &Proceso, std::int32_t 
     run([&] { rs->AddNew(); });
     run([&] { rs->Fields()->Item(QStringLiteral("Proceso"))->setValue(proceso); });
     run([&] {
-        rs->Fields()->Item(QStringLiteral("fecha"))->setValue(
-            rt::Format(rt::Variant(rt::OleDate::fromDateTime(rt::now())), FormatoFechaHora()));
+        rs->Fields()
+            ->Item(QStringLiteral("fecha"))
+            ->setValue(
+                rt::Format(rt::Variant(rt::OleDate::fromDateTime(rt::now())), FormatoFechaHora()));
     });
     run([&] { rs->Fields()->Item(QStringLiteral("Error"))->setValue(rt::Variant(NumeroError)); });
     run([&] {
-        rs->Fields()->Item(QStringLiteral("Descripcion"))->setValue(
-            gFunciones().AlinearIzquierda(ErrorLog::scrub(Descripcion), 250));
+        rs->Fields()
+            ->Item(QStringLiteral("Descripcion"))
+            ->setValue(gFunciones().AlinearIzquierda(ErrorLog::scrub(Descripcion), 250));
     });
-    run([&] { rs->Fields()->Item(QStringLiteral("SQL"))->setValue(ErrorLog::scrub(SentenciaSQL)); });
+    run([&] {
+        rs->Fields()->Item(QStringLiteral("SQL"))->setValue(ErrorLog::scrub(SentenciaSQL));
+    });
     run([&] { rs->Fields()->Item(QStringLiteral("PC"))->setValue(gEntorno().NombreMaquina()); });
     run([&] { rs->Fields()->Item(QStringLiteral("Usuario"))->setValue(gDB().gUsuario); });
     run([&] { rs->Update(); });
@@ -208,8 +220,8 @@ void GrabarErrorAux(const QString &SentenciaSQL, QString &Proceso, std::int32_t 
 }
 
 void GActualizarDatoScript(const QStringList &Sentencias, bool &HayError, std::int32_t &ErrorNativo,
-                           bool IgnorarDuplicados, bool IgnorarReferencias, QString &Script,
-                           QString &MensajeError, bool MostrarMensaje)
+    bool IgnorarDuplicados, bool IgnorarReferencias, QString &Script, QString &MensajeError,
+    bool MostrarMensaje)
 {
     const QChar cr(13);
     const QString crlf = QStringLiteral("\r\n");
@@ -219,7 +231,7 @@ void GActualizarDatoScript(const QStringList &Sentencias, bool &HayError, std::i
 
     bool begun = false; // the script (and its BEGIN TRANSACTION) was sent
     bool ended = false; // its COMMIT or ROLLBACK was sent
-    bool done = false;  // nothing to run: leave at once
+    bool done = false; // nothing to run: leave at once
     std::int32_t resultado = 0;
     QString textoError;
 

@@ -15,18 +15,18 @@ namespace ModGlobal {
 // Shows the trapped error (buttons: Botones, 18 when missing), appends its line to VXERR.LOG in
 // the temporary folder and returns the operator's answer (0 when the error number is 0).
 std::int16_t ManejoError(const ErrorVB &ErrObj, std::optional<rt::Variant> Botones = {},
-                         std::optional<rt::Variant> Rutina = {});
+    std::optional<rt::Variant> Rutina = {});
 
 // Runs the non-blank statements of Sentencias as one transaction on gDB; a failure is rolled
 // back, written to AUX_ERR and shown (unless silenced or MostrarMensaje is False). An empty
 // list counts as a list that was never dimensioned.
 void GActualizarDatoScript(const QStringList &Sentencias, bool &HayError, std::int32_t &ErrorNativo,
-                           bool IgnorarDuplicados, bool IgnorarReferencias, QString &Script,
-                           QString &MensajeError, bool MostrarMensaje);
+    bool IgnorarDuplicados, bool IgnorarReferencias, QString &Script, QString &MensajeError,
+    bool MostrarMensaje);
 
 // Appends one row to AUX_ERR (Proceso becomes the executable's name when empty). Reports nothing.
 void GrabarErrorAux(const QString &SentenciaSQL, QString &Proceso, std::int32_t NumeroError,
-                    const QString &Descripcion);
+    const QString &Descripcion);
 
 } // namespace ModGlobal
 
@@ -36,8 +36,8 @@ namespace ErrorLog {
 // "Ha ocurrido el Siguiente Error (<number>) <description trimmed>".
 QString prompt(long number, const QString &description);
 // Box title: source, " - " and the routine when given, then the suffix.
-QString title(const QString &source, const std::optional<rt::Variant> &rutina,
-              const QString &suffix);
+QString title(
+    const QString &source, const std::optional<rt::Variant> &rutina, const QString &suffix);
 // The word the log records for an answer ("" for answers outside 2..7).
 QString answerWord(int answer);
 // One log line without its CR LF, stamped with the clock's current time.

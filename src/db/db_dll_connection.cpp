@@ -42,7 +42,7 @@ QString connValue(const QString &value)
 // Runs the steps in order; a step returning false ends the run. A thrown ErrorVB goes to
 // `onError`, which answers whether to run the failed step again (true) or end (false).
 void runSteps(const std::vector<std::function<bool()>> &steps,
-              const std::function<bool(const ErrorVB &)> &onError)
+    const std::function<bool(const ErrorVB &)> &onError)
 {
     std::size_t i = 0;
     while (i < steps.size()) {
@@ -91,7 +91,7 @@ void DB_Dll::ArmarConnString()
 
 bool DB_Dll::PideDatosConexion()
 {
-    dbdll::DatosAcceso datos{gDBName, gServidor, gUsuario, gUserPassWord, 0};
+    dbdll::DatosAcceso datos { gDBName, gServidor, gUsuario, gUserPassWord, 0 };
     if (dbdll::pedirDatosAcceso(datos)) {
         gOpenFlag = true;
         gDBName = datos.base;
@@ -111,12 +111,12 @@ bool DB_Dll::PideDatosConexion()
     return gOpenFlag;
 }
 
-void DB_Dll::OpenServerADODB(bool PideParametrosSQL, std::int32_t lCursor, const QString &ConnString,
-                             bool ValidaAdmin, bool MuestraError)
+void DB_Dll::OpenServerADODB(bool PideParametrosSQL, std::int32_t lCursor,
+    const QString &ConnString, bool ValidaAdmin, bool MuestraError)
 {
     int reintento = 0;
 
-    const std::vector<std::function<bool()>> steps{
+    const std::vector<std::function<bool()>> steps {
         [&] {
             reintento = 0;
             gOpenFlag = true;
@@ -162,9 +162,9 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, std::int32_t lCursor, const
             DB_Dll *fuente = this;
             if (!MuestraError && this != &gDB() && !ExisteTablaDB(QStringLiteral("TA_USUARIOS")))
                 fuente = &gDB();
-            const rt::Variant valor = fuente->DatosTabla(
-                QStringLiteral("ta_usuarios"), gUsuario, QStringLiteral("Administrador"),
-                QStringLiteral("nombre"), rt::Variant(8), QString(), true, !MuestraError);
+            const rt::Variant valor = fuente->DatosTabla(QStringLiteral("ta_usuarios"), gUsuario,
+                QStringLiteral("Administrador"), QStringLiteral("nombre"), rt::Variant(8),
+                QString(), true, !MuestraError);
             gEsAdmin = rt::Val(valor.text()) == 1;
             return true;
         },
@@ -198,7 +198,7 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, std::int32_t lCursor, const
                 + gDB().gUsuario + QStringLiteral(" existe") + CRLF + CRLF + CRLF
                 + QStringLiteral(" - Desea Intentarlo Nuevamente??? ");
             const int respuesta = ui::MsgBox(texto, ui::YesNo + ui::Critical,
-                                             QStringLiteral(" Error de Conexion a Base de Datos"));
+                QStringLiteral(" Error de Conexion a Base de Datos"));
             if (respuesta == ui::Yes) {
                 gCnn->Errors().Clear();
                 bool seguir = false;
@@ -239,9 +239,7 @@ void DB_Dll::ReintentaConectar()
     run([&] { gOpenFlag = false; });
     run([&] { gCnn->setCommandTimeout(5); });
     run([&] { gCnn->Close(); });
-    run([&] {
-        gCnn->Open(gCnn->ConnectionString(), gDB().gUsuario, gDB().gUserPassWord, -1);
-    });
+    run([&] { gCnn->Open(gCnn->ConnectionString(), gDB().gUsuario, gDB().gUserPassWord, -1); });
     run([&] { gOpenFlag = true; });
 }
 
@@ -250,8 +248,8 @@ void DB_Dll::setJetOpenDouble(std::function<void(const QString &)> open)
     m_jetOpenDouble = std::move(open);
 }
 
-void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID,
-                            const QString &CadenaPWD)
+void DB_Dll::OpenLocalADODB(
+    const QString &ConnString, const QString &CadenaID, const QString &CadenaPWD)
 {
     QString propiedadClave; // database password property, after a password error
     int intentosClave = 0;
@@ -290,8 +288,8 @@ void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID,
             auto muestra = [&] {
                 rt::ignoreErrors([&] {
                     ui::MsgBox(QString::number(e.number) + QStringLiteral("  ")
-                                   + ErrorLog::scrub(e.description),
-                               ui::Critical);
+                            + ErrorLog::scrub(e.description),
+                        ui::Critical);
                 });
             };
             bool hayErrores = false;
@@ -332,7 +330,7 @@ void DB_Dll::OpenLocalADODB(const QString &ConnString, const QString &CadenaID,
                 ui::InputBoxResult r;
                 rt::ignoreErrors([&] {
                     r = ui::dialogs().inputBox(QStringLiteral("ingrese el password:"),
-                                               QStringLiteral("Password Access"), QString(), true);
+                        QStringLiteral("Password Access"), QString(), true);
                 });
                 if (r.cancelled)
                     return;

@@ -17,8 +17,8 @@ void DB_Dll::setArchivoErrores(const rt::Variant &vNewValue)
     gLogErr = vNewValue.text();
 }
 
-std::int16_t DB_Dll::TratamientoErrores(const ErrorVB &CodErr, std::optional<rt::Variant> Botones,
-                                        std::optional<rt::Variant> Rutina)
+std::int16_t DB_Dll::TratamientoErrores(
+    const ErrorVB &CodErr, std::optional<rt::Variant> Botones, std::optional<rt::Variant> Rutina)
 {
     // No failure in here reaches the caller: every step that fails is skipped.
     long number = 0;
@@ -43,7 +43,9 @@ std::int16_t DB_Dll::TratamientoErrores(const ErrorVB &CodErr, std::optional<rt:
         }
     });
     run([&] { text = ErrorLog::prompt(number, description); });
-    run([&] { title = ErrorLog::title(source, Rutina, QStringLiteral(" Aviso al operador!!! - 5 ")); });
+    run([&] {
+        title = ErrorLog::title(source, Rutina, QStringLiteral(" Aviso al operador!!! - 5 "));
+    });
     run([&] {
         if (Botones)
             buttons = Botones->toInteger();

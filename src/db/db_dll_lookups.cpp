@@ -13,7 +13,7 @@ namespace {
 
 // The key test of a lookup statement; `recortar` trims both sides of a text key.
 QString pruebaClave(const QString &Campo, const QString &Valor, const rt::Variant &Tipodato,
-                    bool recortar, const QString &delimitadorFecha)
+    bool recortar, const QString &delimitadorFecha)
 {
     const std::optional<double> tipo = dbdll::typeCode(Tipodato);
     const double t = tipo.value_or(-1);
@@ -33,10 +33,10 @@ QString pruebaClave(const QString &Campo, const QString &Valor, const rt::Varian
 
 // The statement of ExisteEnTabla / ExisteEnTablaST.
 QString sentenciaExiste(const QString &Tabla, const QString &ValorBuscado, const QString &Campo,
-                        const rt::Variant &Tipodato, const QString &Condicion, bool primera)
+    const rt::Variant &Tipodato, const QString &Condicion, bool primera)
 {
-    const QString cabeza = (primera ? QStringLiteral("SELECT TOP 1 * FROM ")
-                                    : QStringLiteral("SELECT * FROM "))
+    const QString cabeza
+        = (primera ? QStringLiteral("SELECT TOP 1 * FROM ") : QStringLiteral("SELECT * FROM "))
         + Tabla + QStringLiteral(" WITH (NOLOCK) ");
     if (Condicion.isEmpty())
         return cabeza + QStringLiteral("WHERE ")
@@ -49,14 +49,13 @@ QString sentenciaExiste(const QString &Tabla, const QString &ValorBuscado, const
 int avisoOperador(const ErrorVB &e)
 {
     return ui::MsgBox(ErrorLog::scrub(e.description), ui::AbortRetryIgnore + ui::Critical,
-                      QStringLiteral("Aviso al Operador"));
+        QStringLiteral("Aviso al Operador"));
 }
 
 } // namespace
 
 bool DB_Dll::ExisteEnTabla(const QString &Tabla, const QString &ValorBuscado, const QString &Campo,
-                           RecordsetPtr *Lrcs, const rt::Variant &Tipodato,
-                           const QString &Condicion, bool SoloLectura)
+    RecordsetPtr *Lrcs, const rt::Variant &Tipodato, const QString &Condicion, bool SoloLectura)
 {
     bool result = false;
     QString sql;
@@ -81,7 +80,9 @@ bool DB_Dll::ExisteEnTabla(const QString &Tabla, const QString &ValorBuscado, co
         return result;
     }
     RecordsetPtr rs = ado::Recordset::create();
-    run([&] { rs->Open(ORACLE_Dicc(sql), gCnn.ptr(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1); });
+    run([&] {
+        rs->Open(ORACLE_Dicc(sql), gCnn.ptr(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
+    });
     run([&] { result = !rs->Bof(); });
     run([&] {
         if (rs->State() != 0)
@@ -91,8 +92,8 @@ bool DB_Dll::ExisteEnTabla(const QString &Tabla, const QString &ValorBuscado, co
 }
 
 bool DB_Dll::ExisteEnTablaST(const QString &Tabla, const QString &ValorBuscado,
-                             const QString &Campo, RecordsetPtr *Lrcs, const rt::Variant &Tipodato,
-                             const QString &Condicion, bool SoloLectura)
+    const QString &Campo, RecordsetPtr *Lrcs, const rt::Variant &Tipodato, const QString &Condicion,
+    bool SoloLectura)
 {
     bool result = false;
     QString sql;
@@ -128,9 +129,8 @@ bool DB_Dll::ExisteEnTablaST(const QString &Tabla, const QString &ValorBuscado,
 }
 
 rt::Variant DB_Dll::DatosTabla(const QString &Tabla, const QString &ValorBuscado,
-                               const QString &CampoDevuelto, const QString &Campo,
-                               const rt::Variant &Tipodato, const QString &Condicion, bool UsaTrim,
-                               bool IgnoraError)
+    const QString &CampoDevuelto, const QString &Campo, const rt::Variant &Tipodato,
+    const QString &Condicion, bool UsaTrim, bool IgnoraError)
 {
     rt::Variant result;
     bool silenciado = false;
@@ -144,7 +144,8 @@ rt::Variant DB_Dll::DatosTabla(const QString &Tabla, const QString &ValorBuscado
     QString sql;
     RecordsetPtr rs = ado::Recordset::create();
     run([&] {
-        sql = QStringLiteral("SELECT TOP 1 * FROM ") + Tabla + QStringLiteral(" WITH (NOLOCK) WHERE ")
+        sql = QStringLiteral("SELECT TOP 1 * FROM ") + Tabla
+            + QStringLiteral(" WITH (NOLOCK) WHERE ")
             + pruebaClave(Campo, ValorBuscado, Tipodato, UsaTrim, QStringLiteral("#"));
         if (!rt::Trim(Condicion).isEmpty())
             sql += QStringLiteral(" AND ") + Condicion;
@@ -154,7 +155,8 @@ rt::Variant DB_Dll::DatosTabla(const QString &Tabla, const QString &ValorBuscado
         return rt::Variant();
     run([&] {
         if (!rs->Bof())
-            result = rt::Variant(funciones().ValorATexto(rs->Fields()->Item(CampoDevuelto)->Value()));
+            result
+                = rt::Variant(funciones().ValorATexto(rs->Fields()->Item(CampoDevuelto)->Value()));
         else
             result = rt::Variant(QString());
     });
@@ -169,7 +171,7 @@ namespace {
 // Runs an aggregate statement on the connection and gives the text of its single column.
 // False when it returned no row.
 bool agregado(const ConnectionPtr &cnn, const QString &sql, const QString &columna,
-              KoruVal2::Funciones &f, QString &texto)
+    KoruVal2::Funciones &f, QString &texto)
 {
     RecordsetPtr rs = ado::Recordset::create();
     rs->Open(sql, cnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
@@ -191,7 +193,7 @@ bool condicionDada(const rt::Variant *Condicion)
 } // namespace
 
 rt::Variant DB_Dll::BuscaMaximo(const QString &QueTabla, const QString &QueCampo,
-                                std::optional<rt::Variant> Tipo, rt::Variant *Condicion)
+    std::optional<rt::Variant> Tipo, rt::Variant *Condicion)
 {
     bool reglaAplicada = false;
     rt::Variant sinVariable;
@@ -227,7 +229,7 @@ rt::Variant DB_Dll::BuscaMaximo(const QString &QueTabla, const QString &QueCampo
 }
 
 rt::Variant DB_Dll::BuscaMinimo(const QString &QueTabla, const QString &QueCampo,
-                                std::optional<rt::Variant> Tipo, std::optional<rt::Variant> Condicion)
+    std::optional<rt::Variant> Tipo, std::optional<rt::Variant> Condicion)
 {
     QString sql = QStringLiteral("SELECT MIN(") + QueCampo + QStringLiteral(") AS MENOR FROM ")
         + QueTabla + QStringLiteral("  with(nolock) ");
@@ -240,10 +242,10 @@ rt::Variant DB_Dll::BuscaMinimo(const QString &QueTabla, const QString &QueCampo
 }
 
 rt::Variant DB_Dll::BuscaUltimoCodigo(const QString &QueTabla, const QString &QueCampo,
-                                      const rt::Variant &Tipo, const QString &Condicion)
+    const rt::Variant &Tipo, const QString &Condicion)
 {
-    QString sql = QStringLiteral("SELECT MAX(") + QueCampo + QStringLiteral(") AS MAYOR FROM ")
-        + QueTabla;
+    QString sql
+        = QStringLiteral("SELECT MAX(") + QueCampo + QStringLiteral(") AS MAYOR FROM ") + QueTabla;
     if (!rt::Trim(Condicion).isEmpty())
         sql += QStringLiteral(" WHERE ") + Condicion;
     QString texto;
@@ -253,11 +255,11 @@ rt::Variant DB_Dll::BuscaUltimoCodigo(const QString &QueTabla, const QString &Qu
 }
 
 void DB_Dll::QConsulta(const QString &, const rt::Variant &, const QString &, const QString &,
-                       const QString &, std::optional<rt::Variant>)
+    const QString &, std::optional<rt::Variant>)
 {
 }
 
 void DB_Dll::QGridConsulta(const QString &, const QString &, const QString &,
-                           std::optional<rt::Variant>, std::optional<rt::Variant>)
+    std::optional<rt::Variant>, std::optional<rt::Variant>)
 {
 }

@@ -35,8 +35,7 @@ void limpiaTruncamiento(ado::Errors &errores, const QString &sentencia, bool sol
 } // namespace
 
 void DB_Dll::AbrirRecordset(QString &SentenciaSQL, RecordsetPtr &Lrcs, ConnectionPtr Conexionactiva,
-                            std::int32_t CursorType, std::int32_t LockType, std::int32_t Options,
-                            bool ConvOracle)
+    std::int32_t CursorType, std::int32_t LockType, std::int32_t Options, bool ConvOracle)
 {
     if (!Lrcs)
         Lrcs = ado::Recordset::create();
@@ -55,8 +54,8 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, RecordsetPtr &Lrcs, Connectio
                     + crlf + QStringLiteral(" Servidor ") + gDB().gServidor + crlf + crlf
                     + QStringLiteral("Elija SI para reintentar conectarse") + crlf
                     + QStringLiteral("Elija NO para cerrar la aplicacion") + crlf + crlf + crlf;
-                const int respuesta = ui::MsgBox(texto, ui::YesNo + ui::Critical,
-                                                 QStringLiteral("AVISO AL OPERADOR"));
+                const int respuesta = ui::MsgBox(
+                    texto, ui::YesNo + ui::Critical, QStringLiteral("AVISO AL OPERADOR"));
                 if (respuesta == ui::No)
                     rt::endProgram();
             }
@@ -68,15 +67,16 @@ void DB_Dll::AbrirRecordset(QString &SentenciaSQL, RecordsetPtr &Lrcs, Connectio
     run([&] { CierraRecordset(Lrcs); });
     run([&] { SentenciaSQL = SS_TSinonimos(SentenciaSQL); });
     run([&] {
-        if (ConvOracle && gCnn->ConnectionString().indexOf(QLatin1String("ORACLE"), 1,
-                                                           Qt::CaseInsensitive) >= 0)
+        if (ConvOracle
+            && gCnn->ConnectionString().indexOf(QLatin1String("ORACLE"), 1, Qt::CaseInsensitive)
+                >= 0)
             sentencia = ORACLE_Dicc(SentenciaSQL);
         else
             sentencia = SentenciaSQL;
     });
     run([&] {
-        Lrcs->Open(sentencia, Conexionactiva ? Conexionactiva : gCnn.ptr(), CursorType, LockType,
-                   Options);
+        Lrcs->Open(
+            sentencia, Conexionactiva ? Conexionactiva : gCnn.ptr(), CursorType, LockType, Options);
     });
 }
 
@@ -105,8 +105,7 @@ namespace {
 
 // Step 1 of the execute routines: the synonym views for DROP/CREATE scripts, otherwise only the
 // "@Admin_" markers go.
-template<class Sinonimos>
-void marcadores(QString &sentencia, Sinonimos sinonimos)
+template<class Sinonimos> void marcadores(QString &sentencia, Sinonimos sinonimos)
 {
     if (contiene(sentencia, QStringLiteral("DROP")) && contiene(sentencia, QStringLiteral("CREATE"))
         && !contiene(sentencia, QStringLiteral("DELETE"))
@@ -118,8 +117,8 @@ void marcadores(QString &sentencia, Sinonimos sinonimos)
 
 } // namespace
 
-void DB_Dll::EjecutaConsultaSQL(QString &SentenciaSQL, std::int32_t *RecordsAffected,
-                                RecordsetPtr *Lrcs)
+void DB_Dll::EjecutaConsultaSQL(
+    QString &SentenciaSQL, std::int32_t *RecordsAffected, RecordsetPtr *Lrcs)
 {
     try {
         marcadores(SentenciaSQL, [this](const QString &s) { return SS_TSinonimos(s); });
@@ -142,8 +141,8 @@ void DB_Dll::EjecutaConsultaSQL(QString &SentenciaSQL, std::int32_t *RecordsAffe
     }
 }
 
-void DB_Dll::EjecutaConsultaRSQL(QString &SentenciaSQL, std::int32_t *RecordsAffected,
-                                 RecordsetPtr *Lrcs)
+void DB_Dll::EjecutaConsultaRSQL(
+    QString &SentenciaSQL, std::int32_t *RecordsAffected, RecordsetPtr *Lrcs)
 {
     try {
         marcadores(SentenciaSQL, [this](const QString &s) { return SS_TSinonimos(s); });
@@ -179,7 +178,7 @@ void DB_Dll::EjecutaConsultaRSQL(QString &SentenciaSQL, std::int32_t *RecordsAff
             return;
         rt::ignoreErrors([&] {
             ui::MsgBox(ErrorLog::scrub(e.description), ui::OKOnly + ui::Critical,
-                       QStringLiteral("Aviso al operador!!!"));
+                QStringLiteral("Aviso al operador!!!"));
         });
     }
 }

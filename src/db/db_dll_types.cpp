@@ -73,7 +73,7 @@ bool inGroup(const rt::Variant &code, std::initializer_list<int> group)
 
 bool DB_Dll::adodate(const rt::Variant &Qtype) const
 {
-    return inGroup(Qtype, {7, 64, 133, 134, 135, 137});
+    return inGroup(Qtype, { 7, 64, 133, 134, 135, 137 });
 }
 
 QString DB_Dll::ADOComilla(const rt::Variant &Qtype) const
@@ -83,22 +83,22 @@ QString DB_Dll::ADOComilla(const rt::Variant &Qtype) const
 
 bool DB_Dll::ADOText(const rt::Variant &Qtype) const
 {
-    return inGroup(Qtype, {8, 129, 130, 200, 201, 202, 203});
+    return inGroup(Qtype, { 8, 129, 130, 200, 201, 202, 203 });
 }
 
 bool DB_Dll::ADONumeric(const rt::Variant &Qtype) const
 {
-    return inGroup(Qtype, {2, 3, 4, 5, 14, 16, 17, 18, 19, 20, 21, 131});
+    return inGroup(Qtype, { 2, 3, 4, 5, 14, 16, 17, 18, 19, 20, 21, 131 });
 }
 
 bool DB_Dll::ADOCurrency(const rt::Variant &Qtype) const
 {
-    return inGroup(Qtype, {6});
+    return inGroup(Qtype, { 6 });
 }
 
 bool DB_Dll::ADOBoolean(const rt::Variant &Qtype) const
 {
-    return inGroup(Qtype, {11});
+    return inGroup(Qtype, { 11 });
 }
 
 // ---- name routines ------------------------------------------------------------------------
@@ -150,8 +150,8 @@ QString DB_Dll::StripFileName(const QString &rsFileName)
     // Folders are separated by "/" here; "\" is accepted as well.
     QString result;
     rt::ignoreErrors([&] {
-        const int p = std::max(rsFileName.lastIndexOf(QLatin1Char('/')),
-                               rsFileName.lastIndexOf(QLatin1Char('\\')));
+        const int p = std::max(
+            rsFileName.lastIndexOf(QLatin1Char('/')), rsFileName.lastIndexOf(QLatin1Char('\\')));
         result = p >= 0 ? rsFileName.left(p) : QString();
     });
     return result;
@@ -175,7 +175,8 @@ rt::Variant DB_Dll::SQLValue(rt::Variant Valor, const QString &Tipo)
     case Kind::Number: {
         const rt::Currency amount = funciones().TextoAMoneda(Valor.toString());
         const QString regional = amount.toString(rt::regional().decimalSign);
-        return rt::Variant(funciones().Reemplazar(regional, QStringLiteral(","), QStringLiteral(".")));
+        return rt::Variant(
+            funciones().Reemplazar(regional, QStringLiteral(","), QStringLiteral(".")));
     }
     case Kind::Text:
         return rt::Variant(dbdll::textLiteral(dbdll::valueText(Valor)));
@@ -188,7 +189,7 @@ rt::Variant DB_Dll::SQLValue(rt::Variant Valor, const QString &Tipo)
 // ---- schema routines ----------------------------------------------------------------------
 
 void DB_Dll::AddField(const QString &Tabla, const QString &Campo, const QString &Tipo,
-                      bool PermiteNulos, std::optional<rt::Variant> ValorDefault)
+    bool PermiteNulos, std::optional<rt::Variant> ValorDefault)
 {
     rt::StepRunner run([](const ErrorVB &e) {
         return gDB().TratamientoErrores(e, {}, rt::Variant(QStringLiteral("errAddField")));
@@ -226,8 +227,8 @@ bool DB_Dll::ExisteTablaDB(const QString &Tabla)
             return;
         const QString buscada = rt::Trim(Tabla);
         while (!rs->Eof()) {
-            if (rt::textEquals(rt::Trim(dbdll::field(rs, QStringLiteral("TABLE_NAME")).text()),
-                               buscada)) {
+            if (rt::textEquals(
+                    rt::Trim(dbdll::field(rs, QStringLiteral("TABLE_NAME")).text()), buscada)) {
                 result = true;
                 break;
             }
@@ -253,8 +254,8 @@ bool DB_Dll::ExisteCampoDB(const QString &Tabla, const QString &Campo)
     bool result = false;
     RecordsetPtr rs;
     run([&] {
-        const QList<rt::Variant> restricciones{rt::Variant(gDBName), rt::Variant(),
-                                                rt::Variant(Tabla), rt::Variant()};
+        const QList<rt::Variant> restricciones { rt::Variant(gDBName), rt::Variant(),
+            rt::Variant(Tabla), rt::Variant() };
         rs = gCnn->OpenSchema(ado::adSchemaColumns, restricciones);
     });
     run([&] {
@@ -262,8 +263,8 @@ bool DB_Dll::ExisteCampoDB(const QString &Tabla, const QString &Campo)
             return;
         const QString buscado = rt::Trim(Campo);
         while (!rs->Eof()) {
-            if (rt::textEquals(rt::Trim(dbdll::field(rs, QStringLiteral("COLUMN_NAME")).text()),
-                               buscado)) {
+            if (rt::textEquals(
+                    rt::Trim(dbdll::field(rs, QStringLiteral("COLUMN_NAME")).text()), buscado)) {
                 result = true;
                 break;
             }
@@ -280,8 +281,7 @@ bool DB_Dll::ExisteCampoDB(const QString &Tabla, const QString &Campo)
 }
 
 bool DB_Dll::VerCampoDB(const QString &Tabla, const QString &Campo, bool Agregar,
-                        const QString &Tipo, bool PermiteNulos,
-                        std::optional<rt::Variant> ValorDefault)
+    const QString &Tipo, bool PermiteNulos, std::optional<rt::Variant> ValorDefault)
 {
     if (ExisteTablaDB(Tabla)) {
         if (!ExisteCampoDB(Tabla, Campo) && Agregar)

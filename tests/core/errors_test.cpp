@@ -23,7 +23,9 @@ class ScopedEnv
 {
 public:
     ScopedEnv(const char *name, const QString &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
     {
         if (value.isNull())
             qunsetenv(name);
@@ -52,10 +54,10 @@ protected:
     QString logPath() const { return ModGlobal::CarpetaTemporal() + QStringLiteral("VXERR.LOG"); }
 
     QTemporaryDir tmp;
-    ScopedEnv temp{"TEMP", QStringLiteral("x")};
+    ScopedEnv temp { "TEMP", QStringLiteral("x") };
     // Outer blanks of TMP do not count.
-    ScopedEnv tmpVar{"TMP", QStringLiteral("  ") + tmp.path() + QStringLiteral("  ")};
-    rt::ScopedClock clock{kNow};
+    ScopedEnv tmpVar { "TMP", QStringLiteral("  ") + tmp.path() + QStringLiteral("  ") };
+    rt::ScopedClock clock { kNow };
 };
 
 TEST_F(ManejoErrorTest, BoxTitleAnswerAndLogLine)
@@ -68,8 +70,8 @@ TEST_F(ManejoErrorTest, BoxTitleAnswerAndLogLine)
     EXPECT_EQ(testsupport::dialogs().shown().at(0).style, 18);
     EXPECT_TRUE(logPath().startsWith(tmp.path() + QLatin1Char('/')));
     EXPECT_EQ(testsupport::readFile(logPath()),
-              QByteArray("03-25-2021 09:07:03 Rutina: - Cfg Mensaje Ha ocurrido el Siguiente Error "
-                         "(13) No coinciden los tipos Respondi\xF3 : Reintentar\r\n"));
+        QByteArray("03-25-2021 09:07:03 Rutina: - Cfg Mensaje Ha ocurrido el Siguiente Error "
+                   "(13) No coinciden los tipos Respondi\xF3 : Reintentar\r\n"));
 }
 
 TEST_F(ManejoErrorTest, AnswersWordsAndMissingRoutine)
@@ -80,15 +82,15 @@ TEST_F(ManejoErrorTest, AnswersWordsAndMissingRoutine)
         int answer;
         QByteArray word;
     };
-    const Case cases[] = {{18, 3, "Abortar"}, {18, 5, "Ignorar"}, {4, 6, "S\xED"}, {4, 7, "No"},
-                          {1, 2, "Cancelar"}, {1, 1, ""}};
+    const Case cases[] = { { 18, 3, "Abortar" }, { 18, 5, "Ignorar" }, { 4, 6, "S\xED" },
+        { 4, 7, "No" }, { 1, 2, "Cancelar" }, { 1, 1, "" } };
     QByteArray expected;
     for (const Case &c : cases) {
         testsupport::dialogs().expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error (-5) d"),
-                                            QStringLiteral("src Aviso al operador!!! - 2 "), c.answer);
+            QStringLiteral("src Aviso al operador!!! - 2 "), c.answer);
         EXPECT_EQ(ModGlobal::ManejoError(ErrorVB(-5, QStringLiteral("d"), QStringLiteral("src")),
-                                         rt::Variant(c.buttons)),
-                  c.answer);
+                      rt::Variant(c.buttons)),
+            c.answer);
         expected += "03-25-2021 09:07:03 Rutina:  Mensaje Ha ocurrido el Siguiente Error (-5) d "
                     "Respondi\xF3 : "
             + c.word + "\r\n";
@@ -99,7 +101,9 @@ TEST_F(ManejoErrorTest, AnswersWordsAndMissingRoutine)
 TEST_F(ManejoErrorTest, NumberZeroOnlyCreatesTheLog)
 {
     ASSERT_FALSE(QFile::exists(logPath()));
-    EXPECT_EQ(ModGlobal::ManejoError(ErrorVB(0, QStringLiteral("x")), {}, rt::Variant(QStringLiteral("R"))), 0);
+    EXPECT_EQ(ModGlobal::ManejoError(
+                  ErrorVB(0, QStringLiteral("x")), {}, rt::Variant(QStringLiteral("R"))),
+        0);
     EXPECT_TRUE(testsupport::dialogs().shown().isEmpty());
     EXPECT_TRUE(QFile::exists(logPath()));
     EXPECT_EQ(QFile(logPath()).size(), 0);
@@ -118,10 +122,10 @@ TEST(ManejoErrorFolder, WhichTemporaryFolder)
         QString expectedParent;
     };
     const Case cases[] = {
-        {"TEMP and TMP set", QStringLiteral("t"), a.path(), a.path() + QLatin1Char('/')},
-        {"TEMP set, TMP empty", QStringLiteral("t"), QString(""), library},
-        {"TEMP unset", QString(), a.path(), library},
-        {"TEMP empty", QString(""), a.path(), library},
+        { "TEMP and TMP set", QStringLiteral("t"), a.path(), a.path() + QLatin1Char('/') },
+        { "TEMP set, TMP empty", QStringLiteral("t"), QString(""), library },
+        { "TEMP unset", QString(), a.path(), library },
+        { "TEMP empty", QString(""), a.path(), library },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +136,7 @@ TEST(ManejoErrorFolder, WhichTemporaryFolder)
         const QString log = folder + QStringLiteral("VXERR.LOG");
         QFile::remove(log);
         testsupport::dialogs().expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error (1) e"),
-                                            QStringLiteral(" Aviso al operador!!! - 2 "), 5);
+            QStringLiteral(" Aviso al operador!!! - 2 "), 5);
         ModGlobal::ManejoError(ErrorVB(1, QStringLiteral("e")));
         EXPECT_TRUE(testsupport::readFile(log).endsWith("Respondi\xF3 : Ignorar\r\n"));
         QFile::remove(log);
@@ -149,8 +153,9 @@ protected:
         testdb::DemoTest::SetUp();
         rt::setExeName(QStringLiteral("terlamo_prueba"));
         testsupport::shell().machine = QStringLiteral("PC-PRUEBA");
-        demo().execute(QStringLiteral("CREATE TABLE T_SCRIPT (Codigo varchar(10) NOT NULL PRIMARY KEY, "
-                                      "Cantidad int NULL CHECK (Cantidad >= 0))"));
+        demo().execute(
+            QStringLiteral("CREATE TABLE T_SCRIPT (Codigo varchar(10) NOT NULL PRIMARY KEY, "
+                           "Cantidad int NULL CHECK (Cantidad >= 0))"));
         demo().execute(QStringLiteral("DELETE FROM AUX_ERR"));
     }
 
@@ -170,19 +175,19 @@ protected:
     Run run(const QStringList &sentencias, bool dup = false, bool ref = false, bool mostrar = true)
     {
         Run r;
-        ModGlobal::GActualizarDatoScript(sentencias, r.hayError, r.errorNativo, dup, ref, r.script,
-                                         r.mensaje, mostrar);
+        ModGlobal::GActualizarDatoScript(
+            sentencias, r.hayError, r.errorNativo, dup, ref, r.script, r.mensaje, mostrar);
         return r;
     }
 
-    rt::ScopedClock clock{QDateTime(QDate(2024, 2, 9), QTime(17, 45, 12))};
+    rt::ScopedClock clock { QDateTime(QDate(2024, 2, 9), QTime(17, 45, 12)) };
 };
 
 TEST_F(ScriptTest, CommitsTheNonBlankStatementsAsOneScript)
 {
     const QString a = QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 1)");
     const QString b = QStringLiteral(" INSERT INTO T_SCRIPT VALUES ('B', 2) ");
-    const Run r = run({QString(), a, QStringLiteral("   "), b, QString()});
+    const Run r = run({ QString(), a, QStringLiteral("   "), b, QString() });
     EXPECT_FALSE(r.hayError);
     EXPECT_EQ(r.errorNativo, 0);
     const QChar cr(13);
@@ -195,7 +200,7 @@ TEST_F(ScriptTest, CommitsTheNonBlankStatementsAsOneScript)
 
 TEST_F(ScriptTest, BlankListRunsNothing)
 {
-    const Run r = run({QString(), QStringLiteral("  ")});
+    const Run r = run({ QString(), QStringLiteral("  ") });
     EXPECT_FALSE(r.hayError);
     EXPECT_EQ(r.errorNativo, -1);
     EXPECT_EQ(r.script, QStringLiteral("sin tocar"));
@@ -204,9 +209,9 @@ TEST_F(ScriptTest, BlankListRunsNothing)
 
 TEST_F(ScriptTest, ListWithoutElementsGoesToTheErrorHandler)
 {
-    testsupport::dialogs().expectMsgBoxContaining(QStringLiteral("Ha ocurrido el Siguiente Error (9) "),
-                                                  QStringLiteral(" - GActualizarDatoScript Aviso al operador!!! - 2 "),
-                                                  3);
+    testsupport::dialogs().expectMsgBoxContaining(
+        QStringLiteral("Ha ocurrido el Siguiente Error (9) "),
+        QStringLiteral(" - GActualizarDatoScript Aviso al operador!!! - 2 "), 3);
     const Run r = run({});
     EXPECT_FALSE(r.hayError);
     EXPECT_EQ(r.script, QStringLiteral("sin tocar"));
@@ -217,7 +222,8 @@ TEST_F(ScriptTest, FailureRollsBackShowsAndWritesTheErrorRow)
     gDB().gUserPassWord = QStringLiteral("ClaveDelUsuario");
     demo().execute(QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 1)"));
     const QString nuevo = QStringLiteral("INSERT INTO T_SCRIPT VALUES ('B', 2)");
-    const QString repetido = QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 3) -- ClaveDelUsuario");
+    const QString repetido
+        = QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 3) -- ClaveDelUsuario");
     // The first error's text, as the provider gives it.
     QString descripcion;
     {
@@ -232,7 +238,7 @@ TEST_F(ScriptTest, FailureRollsBackShowsAndWritesTheErrorRow)
     const QString texto = QStringLiteral("2627 : ") + descripcion + QStringLiteral("\r\n");
     testsupport::dialogs().expectMsgBox(texto, QStringLiteral("Aviso al Operador!"), 1);
 
-    const Run r = run({nuevo, repetido});
+    const Run r = run({ nuevo, repetido });
     EXPECT_TRUE(r.hayError);
     EXPECT_EQ(r.errorNativo, 2627);
     EXPECT_EQ(r.mensaje, texto);
@@ -259,7 +265,7 @@ TEST_F(ScriptTest, FailureRollsBackShowsAndWritesTheErrorRow)
     rs->Close();
 
     // The transaction was ended: the next script commits normally.
-    const Run next = run({nuevo});
+    const Run next = run({ nuevo });
     EXPECT_FALSE(next.hayError);
     EXPECT_EQ(count(QStringLiteral("T_SCRIPT")), 2);
 }
@@ -276,13 +282,15 @@ TEST_F(ScriptTest, SilencedDuplicatesAndConstraintConflicts)
         std::int32_t native;
     };
     const Case cases[] = {
-        {"duplicate key", QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 2)"), true, false, 2627},
-        {"constraint", QStringLiteral("INSERT INTO T_SCRIPT VALUES ('C', -1)"), false, true, 547},
+        { "duplicate key", QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 2)"), true, false,
+            2627 },
+        { "constraint", QStringLiteral("INSERT INTO T_SCRIPT VALUES ('C', -1)"), false, true, 547 },
     };
     long rows = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const Run r = run({QStringLiteral("INSERT INTO T_SCRIPT VALUES ('Z', 5)"), c.statement}, c.dup, c.ref);
+        const Run r = run(
+            { QStringLiteral("INSERT INTO T_SCRIPT VALUES ('Z', 5)"), c.statement }, c.dup, c.ref);
         EXPECT_TRUE(r.hayError);
         EXPECT_EQ(r.errorNativo, c.native);
         EXPECT_FALSE(r.mensaje.isEmpty());
@@ -290,15 +298,17 @@ TEST_F(ScriptTest, SilencedDuplicatesAndConstraintConflicts)
         EXPECT_EQ(count(QStringLiteral("T_SCRIPT")), 1);
         ++rows;
         ASSERT_EQ(count(QStringLiteral("AUX_ERR")), rows);
-        const QString desc =
-            demo().scalar(QStringLiteral("SELECT Descripcion FROM AUX_ERR WHERE Error = ") + QString::number(c.native))
-                .text();
+        const QString desc
+            = demo()
+                  .scalar(QStringLiteral("SELECT Descripcion FROM AUX_ERR WHERE Error = ")
+                      + QString::number(c.native))
+                  .text();
         EXPECT_EQ(desc, QString(250, QLatin1Char(' ')));
     }
     EXPECT_TRUE(testsupport::dialogs().shown().isEmpty());
 
     // Not silenced, but not shown either.
-    const Run quiet = run({cases[1].statement}, false, false, false);
+    const Run quiet = run({ cases[1].statement }, false, false, false);
     EXPECT_TRUE(quiet.hayError);
     EXPECT_EQ(quiet.errorNativo, 547);
     EXPECT_TRUE(testsupport::dialogs().shown().isEmpty());
@@ -309,7 +319,7 @@ TEST_F(ScriptTest, ErrorsLeftByAnEarlierStatementAreNotTakenForTheScripts)
     QString malo = QStringLiteral("INSERT INTO T_NO_EXISTE VALUES (1)");
     gDB().EjecutaConsultaSQL(malo);
     ASSERT_GT(gDB().gCnn->Errors().Count(), 0);
-    const Run r = run({QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 1)")});
+    const Run r = run({ QStringLiteral("INSERT INTO T_SCRIPT VALUES ('A', 1)") });
     EXPECT_FALSE(r.hayError);
     EXPECT_EQ(count(QStringLiteral("T_SCRIPT")), 1);
 }
@@ -317,15 +327,19 @@ TEST_F(ScriptTest, ErrorsLeftByAnEarlierStatementAreNotTakenForTheScripts)
 TEST_F(ScriptTest, ErrorRowWithAGivenOrMissingProcess)
 {
     QString proceso;
-    ModGlobal::GrabarErrorAux(QStringLiteral("SELECT 1"), proceso, 5, QString(300, QLatin1Char('x')));
+    ModGlobal::GrabarErrorAux(
+        QStringLiteral("SELECT 1"), proceso, 5, QString(300, QLatin1Char('x')));
     EXPECT_EQ(proceso, QStringLiteral("terlamo_prueba"));
     proceso = QStringLiteral("Otro");
     ModGlobal::GrabarErrorAux(QStringLiteral("SELECT 2"), proceso, 6, QStringLiteral("corta"));
     EXPECT_EQ(count(QStringLiteral("AUX_ERR WHERE Proceso = 'terlamo_prueba' AND Error = 5")), 1);
-    EXPECT_EQ(demo().scalar(QStringLiteral("SELECT Descripcion FROM AUX_ERR WHERE Error = 5")).text(),
-              QString(250, QLatin1Char('x')));
-    EXPECT_EQ(demo().scalar(QStringLiteral("SELECT Descripcion FROM AUX_ERR WHERE Proceso = 'Otro'")).text(),
-              QStringLiteral("corta") + QString(245, QLatin1Char(' ')));
+    EXPECT_EQ(
+        demo().scalar(QStringLiteral("SELECT Descripcion FROM AUX_ERR WHERE Error = 5")).text(),
+        QString(250, QLatin1Char('x')));
+    EXPECT_EQ(demo()
+                  .scalar(QStringLiteral("SELECT Descripcion FROM AUX_ERR WHERE Proceso = 'Otro'"))
+                  .text(),
+        QStringLiteral("corta") + QString(245, QLatin1Char(' ')));
 }
 
 } // namespace

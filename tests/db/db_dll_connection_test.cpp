@@ -32,7 +32,7 @@ protected:
     void setAdministrador(const QString &sqlValue)
     {
         demo.execute(QStringLiteral("UPDATE TA_USUARIOS SET Administrador = ") + sqlValue
-                     + QStringLiteral(" WHERE Nombre = 'demo'"));
+            + QStringLiteral(" WHERE Nombre = 'demo'"));
     }
 
     // The connection error box text of a failed open.
@@ -40,13 +40,15 @@ protected:
     {
         const QString cr(QChar(13));
         const QString crlf = QStringLiteral("\r\n");
-        return QStringLiteral(" Estado de Sql: ") + e.SQLState() + cr + QStringLiteral("Numero de Error: ")
-            + QString::number(e.Number()) + cr + QStringLiteral("Descripcion: ") + e.Description() + cr
+        return QStringLiteral(" Estado de Sql: ") + e.SQLState() + cr
+            + QStringLiteral("Numero de Error: ") + QString::number(e.Number()) + cr
+            + QStringLiteral("Descripcion: ") + e.Description() + cr
             + QStringLiteral("Codigo Nativo: ") + QString::number(e.NativeError()) + cr + crlf
             + QStringLiteral("Nombre de Proceso: ") + rt::exeName() + cr + crlf + crlf
             + QStringLiteral("1. Verifique el Usuario, contraseña y base de datos") + crlf
-            + QStringLiteral("2. Verifique el nombre del servidor, quizas necesite agregarle el nombre "
-                             "de la instancia, por ejemplo : ")
+            + QStringLiteral(
+                "2. Verifique el nombre del servidor, quizas necesite agregarle el nombre "
+                "de la instancia, por ejemplo : ")
             + servidor + QStringLiteral("\\KORUVAL") + crlf
             + QStringLiteral("3. Verifique si el inicio de sesion para el usuario ") + usuario
             + QStringLiteral(" existe") + crlf + crlf + crlf
@@ -69,8 +71,9 @@ TEST_F(ConnectionTest, OpensTheDemoWithTheSqlServerText)
     EXPECT_EQ(db.gCnn->State(), ado::adStateOpen);
     EXPECT_EQ(db.gCnn->CursorLocation(), ado::adUseClient);
     // The provider written is always SQLOLEDB; "Database =" keeps its blank.
-    EXPECT_EQ(db.gConnString, QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=demo;"
-                                             "Pwd=;App=Terlamo;"));
+    EXPECT_EQ(db.gConnString,
+        QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=demo;"
+                       "Pwd=;App=Terlamo;"));
     EXPECT_EQ(db.gProveedor, QStringLiteral("OtroProveedor"));
 }
 
@@ -96,7 +99,7 @@ TEST_F(ConnectionTest, OracleTextUsesTheDatabaseFieldAsDataSource)
     // No Oracle driver here: the open fails, silently without MuestraError.
     db.OpenServerADODB(false, 3, QString(), true, false);
     EXPECT_EQ(db.gConnString,
-              QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=scott;Password=tiger;"));
+        QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=scott;Password=tiger;"));
     EXPECT_FALSE(db.gOpenFlag);
 }
 
@@ -107,8 +110,9 @@ TEST_F(ConnectionTest, ASemicolonInAPasswordCannotAddAttributes)
     db.gUserPassWord = QStringLiteral("a;Database =OTRA");
     db.OpenServerADODB(false, 3, QString(), true, true);
     EXPECT_TRUE(db.gOpenFlag);
-    EXPECT_EQ(db.gConnString, QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=demo;"
-                                             "Pwd=\"a;Database =OTRA\";"));
+    EXPECT_EQ(db.gConnString,
+        QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=demo;"
+                       "Pwd=\"a;Database =OTRA\";"));
     EXPECT_EQ(db.gCnn->DefaultDatabase(), QStringLiteral("GESTION"));
 }
 
@@ -121,10 +125,14 @@ TEST_F(ConnectionTest, AdministratorFlagFollowsTheUsersRow)
         bool admin;
     };
     const Case cases[] = {
-        {"1", true, true},   {"1.0", true, true}, {"' 1'", true, true}, {"2", true, false},
-        {"0", true, false},
+        { "1", true, true },
+        { "1.0", true, true },
+        { "' 1'", true, true },
+        { "2", true, false },
+        { "0", true, false },
         // Without the error dialog the same lookup decides.
-        {"0", false, false}, {"1", false, true},
+        { "0", false, false },
+        { "1", false, true },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.value) + (c.muestraError ? " shown" : " silent"));
@@ -159,7 +167,7 @@ TEST_F(ConnectionTest, UnknownUserIsNoAdministratorAndValidaAdminFalseMakesOne)
 
 TEST_F(ConnectionTest, DatabaseWithoutUsersTableKeepsTheFlag)
 {
-    for (bool before : {false, true}) {
+    for (bool before : { false, true }) {
         resetDBInstances();
         rt::setAppPath(demo.folder());
         DB_Dll &db = gDB();
@@ -177,7 +185,7 @@ TEST_F(ConnectionTest, OpeningAnOpenConnectionAgainReopensItQuietly)
     useDemo(db);
     db.OpenServerADODB(false, 3, QString(), true, true);
     ASSERT_TRUE(db.gOpenFlag);
-    for (bool muestra : {true, false}) {
+    for (bool muestra : { true, false }) {
         db.OpenServerADODB(false, 3, QString(), true, muestra);
         EXPECT_TRUE(db.gOpenFlag);
         EXPECT_EQ(db.gCnn->State(), ado::adStateOpen);
@@ -192,14 +200,15 @@ TEST_F(ConnectionTest, ConnectionErrorAnsweredNo)
     // The expected text is the one the provider error gives; learn it from a plain open.
     auto probe = ado::Connection::create();
     try {
-        probe->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =NOEXISTE;UId=demo;Pwd=;"));
+        probe->Open(
+            QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =NOEXISTE;UId=demo;Pwd=;"));
         FAIL() << "a missing database must not open";
     } catch (const ErrorVB &) {
     }
     ASSERT_GT(probe->Errors().Count(), 0);
-    testsupport::dialogs().expectMsgBox(errorBox(probe->Errors().Item(0), QStringLiteral("DEMO"),
-                                                 QStringLiteral("demo")),
-                                        kErrorTitle, 7);
+    testsupport::dialogs().expectMsgBox(
+        errorBox(probe->Errors().Item(0), QStringLiteral("DEMO"), QStringLiteral("demo")),
+        kErrorTitle, 7);
     db.OpenServerADODB(false, 3, QString(), true, true);
     EXPECT_FALSE(db.gOpenFlag);
     EXPECT_EQ(testsupport::dialogs().shown().at(0).style, 4 + 16);
@@ -209,7 +218,8 @@ TEST_F(ConnectionTest, ConnectionErrorRetriedThroughTheDialog)
 {
     DB_Dll &db = gDB();
     useDemo(db, QStringLiteral("NOEXISTE"));
-    testsupport::dialogs().expectMsgBoxContaining(QStringLiteral(" Estado de Sql: "), kErrorTitle, 6);
+    testsupport::dialogs().expectMsgBoxContaining(
+        QStringLiteral(" Estado de Sql: "), kErrorTitle, 6);
     bool shownWithFields = false;
     testsupport::dialogs().expectForm(QStringLiteral("frmAcceso"), [&](QWidget *w) {
         auto *f = static_cast<frmAcceso *>(w);
@@ -231,9 +241,10 @@ TEST_F(ConnectionTest, ConnectionErrorRetryCancelledEndsWithoutAnotherMessage)
 {
     DB_Dll &db = gDB();
     useDemo(db, QStringLiteral("NOEXISTE"));
-    testsupport::dialogs().expectMsgBoxContaining(QStringLiteral(" Estado de Sql: "), kErrorTitle, 6);
+    testsupport::dialogs().expectMsgBoxContaining(
+        QStringLiteral(" Estado de Sql: "), kErrorTitle, 6);
     testsupport::dialogs().expectForm(QStringLiteral("frmAcceso"),
-                                      [](QWidget *w) { static_cast<frmAcceso *>(w)->bcCancelar->click(); });
+        [](QWidget *w) { static_cast<frmAcceso *>(w)->bcCancelar->click(); });
     db.OpenServerADODB(false, 3, QString(), true, true);
     EXPECT_FALSE(db.gOpenFlag);
     EXPECT_EQ(testsupport::dialogs().shown().size(), 2);
@@ -269,7 +280,7 @@ TEST_F(ConnectionTest, DialogAskedForFirstAndOracleChosen)
     EXPECT_EQ(db.gServidor, QStringLiteral("#ORA")); // a single "#"
     EXPECT_EQ(db.gProveedor, QStringLiteral("OraOLEDB.Oracle.1"));
     EXPECT_EQ(db.gConnString,
-              QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=scott;Password=tiger;"));
+        QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=XE;User Id=scott;Password=tiger;"));
 
     DB_Dll otro;
     otro.gServidor = QStringLiteral("ORA");
@@ -286,8 +297,8 @@ TEST_F(ConnectionTest, DialogCancelledOpensNothing)
 {
     DB_Dll &db = gDB();
     useDemo(db);
-    testsupport::dialogs().expectForm(QStringLiteral("frmAcceso"),
-                                      [](QWidget *w) { static_cast<frmAcceso *>(w)->close(); });
+    testsupport::dialogs().expectForm(
+        QStringLiteral("frmAcceso"), [](QWidget *w) { static_cast<frmAcceso *>(w)->close(); });
     db.OpenServerADODB(true, 3, QString(), true, true);
     EXPECT_FALSE(db.gOpenFlag);
     EXPECT_EQ(db.gCnn->State(), ado::adStateClosed);
@@ -362,8 +373,8 @@ struct FakeJet
         if (!accepted.isEmpty() && text.contains(accepted))
             return;
         const QString desc = QStringLiteral("No se pudo abrir la base de datos.");
-        db.gCnn->Errors().replace({ado::Error(-2147217843, desc, QStringLiteral("Microsoft JET Database Engine"),
-                                              state, -534709256)});
+        db.gCnn->Errors().replace({ ado::Error(-2147217843, desc,
+            QStringLiteral("Microsoft JET Database Engine"), state, -534709256) });
         throw ErrorVB(-2147217843, desc, QStringLiteral("Microsoft JET Database Engine"));
     }
 };
@@ -379,10 +390,11 @@ protected:
         db.setJetOpenDouble([this](const QString &t) { jet(t); });
     }
 
-    const QString base = QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =/datos/a.mdb;User Id=admin;"
-                                        "Password=;");
+    const QString base
+        = QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =/datos/a.mdb;User Id=admin;"
+                         "Password=;");
     DB_Dll db;
-    FakeJet jet{db, QStringLiteral("3031"), {}, {}};
+    FakeJet jet { db, QStringLiteral("3031"), {}, {} };
 };
 
 TEST_F(JetTest, OpensWithTheBuiltText)
@@ -391,16 +403,17 @@ TEST_F(JetTest, OpensWithTheBuiltText)
     db.gExtended = QStringLiteral("Mode=Read;");
     db.OpenLocalADODB({}, QStringLiteral("UID"), QStringLiteral("PWD"));
     ASSERT_EQ(jet.texts.size(), 1);
-    EXPECT_EQ(db.gConnString, QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =/datos/a.mdb;UID=admin;"
-                                             "PWD=;Mode=Read;"));
+    EXPECT_EQ(db.gConnString,
+        QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =/datos/a.mdb;UID=admin;"
+                       "PWD=;Mode=Read;"));
     EXPECT_FALSE(db.gOpenFlag); // the Jet routine leaves the flag alone
 }
 
 TEST_F(JetTest, DatabasePasswordAskedInAMaskedBox)
 {
     jet.accepted = QStringLiteral("Password=abc;");
-    testsupport::dialogs().expectInputBox(QStringLiteral("ingrese el password:"), QStringLiteral("Password Access"),
-                                          QStringLiteral("abc"));
+    testsupport::dialogs().expectInputBox(QStringLiteral("ingrese el password:"),
+        QStringLiteral("Password Access"), QStringLiteral("abc"));
     db.OpenLocalADODB();
     ASSERT_EQ(jet.texts.size(), 2);
     EXPECT_EQ(jet.texts.at(1), base + QStringLiteral(" Jet OLEDB:Database Password=abc;"));
@@ -410,8 +423,8 @@ TEST_F(JetTest, DatabasePasswordAskedInAMaskedBox)
 
 TEST_F(JetTest, PasswordRetriesEndOnCancelOrAfterThreeAnswers)
 {
-    testsupport::dialogs().expectInputBox(QStringLiteral("ingrese el password:"), QStringLiteral("Password Access"),
-                                          QString(), true);
+    testsupport::dialogs().expectInputBox(
+        QStringLiteral("ingrese el password:"), QStringLiteral("Password Access"), QString(), true);
     db.OpenLocalADODB();
     EXPECT_EQ(jet.texts.size(), 1);
     EXPECT_EQ(db.gConnString, QString());
@@ -419,8 +432,9 @@ TEST_F(JetTest, PasswordRetriesEndOnCancelOrAfterThreeAnswers)
     jet.texts.clear();
     for (int i = 0; i < 3; ++i)
         testsupport::dialogs().expectInputBox(QStringLiteral("ingrese el password:"),
-                                              QStringLiteral("Password Access"), QStringLiteral("mala"));
-    testsupport::dialogs().expectMsgBox(QStringLiteral("-2147217843  No se pudo abrir la base de datos."), QString(), 1);
+            QStringLiteral("Password Access"), QStringLiteral("mala"));
+    testsupport::dialogs().expectMsgBox(
+        QStringLiteral("-2147217843  No se pudo abrir la base de datos."), QString(), 1);
     db.OpenLocalADODB();
     EXPECT_EQ(jet.texts.size(), 4);
     EXPECT_EQ(testsupport::dialogs().shown().last().style, 16);
@@ -431,11 +445,13 @@ TEST_F(JetTest, StoredPasswordIsTriedOnce)
 {
     db.gIgnoraPassWord = rt::Variant(true);
     db.gUserPassWord = QStringLiteral("guardada");
-    testsupport::dialogs().expectMsgBox(QStringLiteral("-2147217843  No se pudo abrir la base de datos."), QString(), 1);
+    testsupport::dialogs().expectMsgBox(
+        QStringLiteral("-2147217843  No se pudo abrir la base de datos."), QString(), 1);
     db.OpenLocalADODB();
     ASSERT_EQ(jet.texts.size(), 2);
-    const QString conClave = QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =/datos/a.mdb;"
-                                            "User Id=admin;Password=guardada;");
+    const QString conClave
+        = QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =/datos/a.mdb;"
+                         "User Id=admin;Password=guardada;");
     EXPECT_EQ(jet.texts.at(1), conClave + QStringLiteral("Jet OLEDB:Database Password=guardada;"));
 
     jet.texts.clear();
@@ -452,14 +468,15 @@ TEST_F(JetTest, MissingFileAsksForAnotherOne)
 {
     jet.state = QStringLiteral("3024");
     jet.accepted = QStringLiteral("/datos/b.mdb");
-    testsupport::dialogs().expectOpenFile(QStringLiteral("Buscar Base de Datos"), QStringLiteral("/datos/b.mdb"));
+    testsupport::dialogs().expectOpenFile(
+        QStringLiteral("Buscar Base de Datos"), QStringLiteral("/datos/b.mdb"));
     db.OpenLocalADODB();
     EXPECT_EQ(db.gDBName, QStringLiteral("/datos/b.mdb"));
     EXPECT_TRUE(db.gConnString.contains(QStringLiteral("Data Source =/datos/b.mdb;")));
 
     jet.texts.clear();
     jet.accepted = QStringLiteral("nunca");
-    for (const char *state : {"3051", "3044"}) {
+    for (const char *state : { "3051", "3044" }) {
         jet.state = QString::fromLatin1(state);
         db.gDBName = QStringLiteral("/datos/a.mdb");
         testsupport::dialogs().expectOpenFile(QStringLiteral("Buscar Base de Datos"), QString());
@@ -472,7 +489,8 @@ TEST_F(JetTest, MissingFileAsksForAnotherOne)
 TEST_F(JetTest, OtherStatesShowTheError)
 {
     jet.state = QStringLiteral("3343");
-    testsupport::dialogs().expectMsgBox(QStringLiteral("-2147217843  No se pudo abrir la base de datos."), QString(), 1);
+    testsupport::dialogs().expectMsgBox(
+        QStringLiteral("-2147217843  No se pudo abrir la base de datos."), QString(), 1);
     db.OpenLocalADODB();
     EXPECT_EQ(jet.texts.size(), 1);
 }

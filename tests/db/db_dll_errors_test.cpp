@@ -27,7 +27,7 @@ protected:
     QString defaultLog() const { return dir.path() + QStringLiteral("/VXERR.LOG"); }
 
     QTemporaryDir dir;
-    rt::ScopedClock clock{kNow};
+    rt::ScopedClock clock { kNow };
     DB_Dll db;
 };
 
@@ -36,13 +36,14 @@ TEST_F(TratamientoErroresTest, RetryIsShownAndLoggedInTheProgramFolder)
     testsupport::dialogs().expectMsgBox(
         QStringLiteral("Ha ocurrido el Siguiente Error (-2147217865) El objeto no existe."),
         QStringLiteral("Proveedor - AbrirRecordset Aviso al operador!!! - 5 "), 4);
-    const ErrorVB e(-2147217865, QStringLiteral("  El objeto no existe.  "), QStringLiteral("Proveedor"));
+    const ErrorVB e(
+        -2147217865, QStringLiteral("  El objeto no existe.  "), QStringLiteral("Proveedor"));
     EXPECT_EQ(db.TratamientoErrores(e, {}, rt::Variant(QStringLiteral("AbrirRecordset"))), 4);
     EXPECT_EQ(testsupport::dialogs().shown().at(0).style, 18);
     EXPECT_EQ(testsupport::readFile(defaultLog()),
-              QByteArray("03-25-2021 14:05:09 Rutina: - AbrirRecordset Mensaje Ha ocurrido el "
-                         "Siguiente Error (-2147217865) El objeto no existe. Respondi\xF3 : "
-                         "Reintentar\r\n"));
+        QByteArray("03-25-2021 14:05:09 Rutina: - AbrirRecordset Mensaje Ha ocurrido el "
+                   "Siguiente Error (-2147217865) El objeto no existe. Respondi\xF3 : "
+                   "Reintentar\r\n"));
 }
 
 TEST_F(TratamientoErroresTest, AnswersAndTheirWords)
@@ -54,16 +55,21 @@ TEST_F(TratamientoErroresTest, AnswersAndTheirWords)
         QByteArray word;
     };
     const Case cases[] = {
-        {18, 3, "Abortar"}, {18, 4, "Reintentar"}, {18, 5, "Ignorar"}, {4, 6, "S\xED"},
-        {4, 7, "No"},       {1, 2, "Cancelar"},    {1, 1, ""},
+        { 18, 3, "Abortar" },
+        { 18, 4, "Reintentar" },
+        { 18, 5, "Ignorar" },
+        { 4, 6, "S\xED" },
+        { 4, 7, "No" },
+        { 1, 2, "Cancelar" },
+        { 1, 1, "" },
     };
     QByteArray expected;
     for (const Case &c : cases) {
         testsupport::dialogs().expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error (5) x"),
-                                            QStringLiteral("src -  R  Aviso al operador!!! - 5 "), c.answer);
+            QStringLiteral("src -  R  Aviso al operador!!! - 5 "), c.answer);
         EXPECT_EQ(db.TratamientoErrores(ErrorVB(5, QStringLiteral("x"), QStringLiteral("src")),
-                                        rt::Variant(c.buttons), rt::Variant(QStringLiteral(" R "))),
-                  c.answer);
+                      rt::Variant(c.buttons), rt::Variant(QStringLiteral(" R "))),
+            c.answer);
         expected += "03-25-2021 14:05:09 Rutina: - R Mensaje Ha ocurrido el Siguiente Error (5) x "
                     "Respondi\xF3 : "
             + c.word + "\r\n";
@@ -78,16 +84,19 @@ TEST_F(TratamientoErroresTest, AnswersAndTheirWords)
 TEST_F(TratamientoErroresTest, WithoutRoutineName)
 {
     testsupport::dialogs().expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error (9) Sub"),
-                                        QStringLiteral("Origen Aviso al operador!!! - 5 "), 5);
-    EXPECT_EQ(db.TratamientoErrores(ErrorVB(9, QStringLiteral("Sub"), QStringLiteral("Origen"))), 5);
+        QStringLiteral("Origen Aviso al operador!!! - 5 "), 5);
+    EXPECT_EQ(
+        db.TratamientoErrores(ErrorVB(9, QStringLiteral("Sub"), QStringLiteral("Origen"))), 5);
     EXPECT_EQ(testsupport::readFile(defaultLog()),
-              QByteArray("03-25-2021 14:05:09 Rutina:  Mensaje Ha ocurrido el Siguiente Error (9) "
-                         "Sub Respondi\xF3 : Ignorar\r\n"));
+        QByteArray("03-25-2021 14:05:09 Rutina:  Mensaje Ha ocurrido el Siguiente Error (9) "
+                   "Sub Respondi\xF3 : Ignorar\r\n"));
 }
 
 TEST_F(TratamientoErroresTest, NumberZeroShowsAndWritesNothing)
 {
-    EXPECT_EQ(db.TratamientoErrores(ErrorVB(0, QStringLiteral("nada")), {}, rt::Variant(QStringLiteral("X"))), 0);
+    EXPECT_EQ(db.TratamientoErrores(
+                  ErrorVB(0, QStringLiteral("nada")), {}, rt::Variant(QStringLiteral("X"))),
+        0);
     EXPECT_TRUE(testsupport::dialogs().shown().isEmpty());
     EXPECT_FALSE(QFile::exists(defaultLog()));
 }
@@ -100,7 +109,7 @@ TEST_F(TratamientoErroresTest, LogFileProperty)
     EXPECT_EQ(db.ArchivoErrores().text(), other);
     EXPECT_EQ(db.gLogErr, other);
     testsupport::dialogs().expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error (3) a"),
-                                        QStringLiteral("s Aviso al operador!!! - 5 "), 3);
+        QStringLiteral("s Aviso al operador!!! - 5 "), 3);
     db.TratamientoErrores(ErrorVB(3, QStringLiteral("a"), QStringLiteral("s")));
     EXPECT_TRUE(testsupport::readFile(other).endsWith("Respondi\xF3 : Abortar\r\n"));
     EXPECT_FALSE(QFile::exists(defaultLog()));
@@ -114,16 +123,17 @@ TEST_F(TratamientoErroresTest, UnwritableLogGoesToTheTemporaryFolder)
     const QString fallback = gEntorno().CarpetaTemporal() + QStringLiteral("VXERR.LOG");
     const QByteArray before = testsupport::readFile(fallback);
 
-    testsupport::dialogs().expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error (70) Permiso"),
-                                        QStringLiteral("s - Cfg Aviso al operador!!! - 5 "), 4);
+    testsupport::dialogs().expectMsgBox(
+        QStringLiteral("Ha ocurrido el Siguiente Error (70) Permiso"),
+        QStringLiteral("s - Cfg Aviso al operador!!! - 5 "), 4);
     EXPECT_EQ(db.TratamientoErrores(ErrorVB(70, QStringLiteral("Permiso"), QStringLiteral("s")), {},
-                                    rt::Variant(QStringLiteral("Cfg"))),
-              4);
+                  rt::Variant(QStringLiteral("Cfg"))),
+        4);
     const QByteArray after = testsupport::readFile(fallback);
     ASSERT_TRUE(after.startsWith(before));
     EXPECT_EQ(after.mid(before.size()),
-              QByteArray("03-25-2021 14:05:09 Rutina: - Cfg Mensaje Ha ocurrido el Siguiente Error "
-                         "(70) Permiso Respondi\xF3 : Reintentar\r\n"));
+        QByteArray("03-25-2021 14:05:09 Rutina: - Cfg Mensaje Ha ocurrido el Siguiente Error "
+                   "(70) Permiso Respondi\xF3 : Reintentar\r\n"));
 }
 
 TEST_F(TratamientoErroresTest, PasswordsNeverReachTheBoxOrTheLog)

@@ -46,18 +46,20 @@ protected:
     void SetUp() override
     {
         testdb::DemoTest::SetUp();
-        demo().execute(QStringLiteral("CREATE TABLE T_PRUEBA (Codigo char(10) NOT NULL PRIMARY KEY, "
-                                      "Nombre varchar(12) NULL, Numero int NULL)"));
+        demo().execute(
+            QStringLiteral("CREATE TABLE T_PRUEBA (Codigo char(10) NOT NULL PRIMARY KEY, "
+                           "Nombre varchar(12) NULL, Numero int NULL)"));
         demo().execute(QStringLiteral("INSERT INTO T_PRUEBA VALUES ('A1', 'Uno', 1)"));
         demo().execute(QStringLiteral("INSERT INTO T_PRUEBA VALUES ('B2', 'Dos', 2)"));
     }
 
     QString log()
     {
-        return QString::fromLatin1(testsupport::readFile(demo().folder() + QStringLiteral("/VXERR.LOG")));
+        return QString::fromLatin1(
+            testsupport::readFile(demo().folder() + QStringLiteral("/VXERR.LOG")));
     }
 
-    rt::ScopedClock clock{QDateTime(QDate(2024, 7, 1), QTime(8, 30, 0))};
+    rt::ScopedClock clock { QDateTime(QDate(2024, 7, 1), QTime(8, 30, 0)) };
 };
 
 TEST_F(QueriesTest, OpensAndGivesTheRewrittenStatementBack)
@@ -85,10 +87,11 @@ TEST_F(QueriesTest, OpensAndGivesTheRewrittenStatementBack)
 
 TEST_F(QueriesTest, ErrorAnswersIgnoreAbortAndRetry)
 {
-    for (int answer : {5, 3}) {
+    for (int answer : { 5, 3 }) {
         SCOPED_TRACE(answer);
-        testsupport::dialogs().expectMsgBoxContaining(QStringLiteral("Ha ocurrido el Siguiente Error (-2147217865)"),
-                                                      abrirTitulo(QStringLiteral("SELECT * FROM T_NO_EXISTE")), answer);
+        testsupport::dialogs().expectMsgBoxContaining(
+            QStringLiteral("Ha ocurrido el Siguiente Error (-2147217865)"),
+            abrirTitulo(QStringLiteral("SELECT * FROM T_NO_EXISTE")), answer);
         QString sql = QStringLiteral("SELECT * FROM T_NO_EXISTE");
         RecordsetPtr rs;
         gDB().AbrirRecordset(sql, rs);
@@ -96,16 +99,17 @@ TEST_F(QueriesTest, ErrorAnswersIgnoreAbortAndRetry)
         EXPECT_EQ(rs->State(), ado::adStateClosed);
         EXPECT_EQ(testsupport::dialogs().shown().last().style, 18);
     }
-    const QString expectedLine = QStringLiteral("07-01-2024 08:30:00 Rutina: - AbrirRecordset Mensaje Ha "
-                                                "ocurrido el Siguiente Error (-2147217865) ");
+    const QString expectedLine
+        = QStringLiteral("07-01-2024 08:30:00 Rutina: - AbrirRecordset Mensaje Ha "
+                         "ocurrido el Siguiente Error (-2147217865) ");
     EXPECT_TRUE(log().startsWith(expectedLine)) << log().toStdString();
     EXPECT_TRUE(log().contains(QStringLiteral(" : Ignorar\r\n")));
     EXPECT_TRUE(log().endsWith(QStringLiteral(" : Abortar\r\n")));
 
     // Retry runs the open again: the table exists by then.
     ActingDialogs d;
-    d.expectMsgBoxContaining(QStringLiteral("(-2147217865)"),
-                             abrirTitulo(QStringLiteral("SELECT * FROM T_NUEVA")), 4);
+    d.expectMsgBoxContaining(
+        QStringLiteral("(-2147217865)"), abrirTitulo(QStringLiteral("SELECT * FROM T_NUEVA")), 4);
     d.afterMsgBox(0, [&] { demo().execute(QStringLiteral("CREATE TABLE T_NUEVA (A int)")); });
     QString sql = QStringLiteral("SELECT * FROM T_NUEVA");
     RecordsetPtr rs;
@@ -118,8 +122,8 @@ TEST_F(QueriesTest, LostConnectionReconnectsAndReportsTheError)
 {
     const QString title = perdidaTitulo();
     gDB().gCnn->dropConnectionForTesting();
-    testsupport::dialogs().expectMsgBoxContaining(QStringLiteral("Ha ocurrido el Siguiente Error (-2147467259)"),
-                                                  title, 4);
+    testsupport::dialogs().expectMsgBoxContaining(
+        QStringLiteral("Ha ocurrido el Siguiente Error (-2147467259)"), title, 4);
     QString sql = QStringLiteral("SELECT Nombre FROM T_PRUEBA WHERE Codigo = 'A1'");
     RecordsetPtr rs;
     gDB().AbrirRecordset(sql, rs);
@@ -132,9 +136,10 @@ TEST_F(QueriesTest, LostConnectionReconnectsAndReportsTheError)
 QString lostConnectionText()
 {
     const QString crlf = QStringLiteral("\r\n");
-    return crlf + crlf + crlf + QStringLiteral("Se perdio la conexion con la base de datos GESTION") + crlf
-        + QStringLiteral(" Servidor DEMO") + crlf + crlf + QStringLiteral("Elija SI para reintentar conectarse")
-        + crlf + QStringLiteral("Elija NO para cerrar la aplicacion") + crlf + crlf + crlf;
+    return crlf + crlf + crlf + QStringLiteral("Se perdio la conexion con la base de datos GESTION")
+        + crlf + QStringLiteral(" Servidor DEMO") + crlf + crlf
+        + QStringLiteral("Elija SI para reintentar conectarse") + crlf
+        + QStringLiteral("Elija NO para cerrar la aplicacion") + crlf + crlf + crlf;
 }
 
 TEST_F(QueriesTest, LostConnectionAsksWhileReconnectingFails)
@@ -149,7 +154,8 @@ TEST_F(QueriesTest, LostConnectionAsksWhileReconnectingFails)
     d.expectMsgBox(lostConnectionText(), QStringLiteral("AVISO AL OPERADOR"), 6);
     d.expectMsgBox(lostConnectionText(), QStringLiteral("AVISO AL OPERADOR"), 6);
     d.afterMsgBox(1, [&] { QFile::rename(away, path); });
-    d.expectMsgBoxContaining(QStringLiteral("Ha ocurrido el Siguiente Error (-2147467259)"), title, 5);
+    d.expectMsgBoxContaining(
+        QStringLiteral("Ha ocurrido el Siguiente Error (-2147467259)"), title, 5);
     QString sql = QStringLiteral("SELECT * FROM T_PRUEBA");
     RecordsetPtr rs;
     gDB().AbrirRecordset(sql, rs);
@@ -162,11 +168,12 @@ TEST_F(QueriesTest, LostConnectionAsksWhileReconnectingFails)
 TEST_F(QueriesTest, LostConnectionAnsweredNoEndsTheProgram)
 {
     int endedWith = -1;
-    rt::setEndProgramHook([](int code) { throw rt::ProgramEnded{code}; });
+    rt::setEndProgramHook([](int code) { throw rt::ProgramEnded { code }; });
     const QString path = demo().mainDatabasePath();
     gDB().gCnn->dropConnectionForTesting();
     ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".lejos")));
-    testsupport::dialogs().expectMsgBox(lostConnectionText(), QStringLiteral("AVISO AL OPERADOR"), 7);
+    testsupport::dialogs().expectMsgBox(
+        lostConnectionText(), QStringLiteral("AVISO AL OPERADOR"), 7);
     QString sql = QStringLiteral("SELECT * FROM T_PRUEBA");
     RecordsetPtr rs;
     try {
@@ -190,7 +197,9 @@ TEST_F(QueriesTest, ClosingClosedAndPendingRecordsets)
     rs->Fields()->Item("Codigo")->setValue(rt::Variant(QStringLiteral("Z9")));
     gDB().CierraRecordset(rs); // the pending row is cancelled, the recordset closed
     EXPECT_EQ(rs->State(), ado::adStateClosed);
-    EXPECT_EQ(demo().scalar(QStringLiteral("SELECT COUNT(*) FROM T_PRUEBA WHERE Codigo = 'Z9'")).toLong(), 0);
+    EXPECT_EQ(
+        demo().scalar(QStringLiteral("SELECT COUNT(*) FROM T_PRUEBA WHERE Codigo = 'Z9'")).toLong(),
+        0);
     EXPECT_TRUE(testsupport::dialogs().shown().isEmpty());
 }
 
@@ -224,7 +233,8 @@ TEST_F(QueriesTest, ExecuteStaysSilentAndLeavesErrorsForTheCaller)
 
 TEST_F(QueriesTest, TruncationWarningsAreClearedOutsideTransactionScripts)
 {
-    QString largo = QStringLiteral("INSERT INTO T_PRUEBA VALUES ('C3', 'Nombre demasiado largo', 3)");
+    QString largo
+        = QStringLiteral("INSERT INTO T_PRUEBA VALUES ('C3', 'Nombre demasiado largo', 3)");
     gDB().EjecutaConsultaSQL(largo);
     EXPECT_EQ(gDB().gCnn->Errors().Count(), 0);
     EXPECT_TRUE(testsupport::dialogs().shown().isEmpty());
@@ -242,9 +252,9 @@ TEST_F(QueriesTest, TruncationWarningsAreClearedOutsideTransactionScripts)
 TEST_F(QueriesTest, ExecuteShowingUnexpectedErrorsOnly)
 {
     // Expected failures stay silent: a missing table, a duplicate key, a syntax error.
-    for (const QString &s : {QStringLiteral("DELETE FROM T_NO_EXISTE"),
-                             QStringLiteral("INSERT INTO T_PRUEBA VALUES ('A1', 'x', 1)"),
-                             QStringLiteral("UPDATE T_PRUEBA SET WHERE")}) {
+    for (const QString &s : { QStringLiteral("DELETE FROM T_NO_EXISTE"),
+             QStringLiteral("INSERT INTO T_PRUEBA VALUES ('A1', 'x', 1)"),
+             QStringLiteral("UPDATE T_PRUEBA SET WHERE") }) {
         QString sql = s;
         gDB().EjecutaConsultaRSQL(sql);
     }
@@ -252,7 +262,8 @@ TEST_F(QueriesTest, ExecuteShowingUnexpectedErrorsOnly)
 
     // A connection that is not open is not one of them.
     DB_Dll cerrada;
-    testsupport::dialogs().expectMsgBoxContaining(QString(), QStringLiteral("Aviso al operador!!!"), 1);
+    testsupport::dialogs().expectMsgBoxContaining(
+        QString(), QStringLiteral("Aviso al operador!!!"), 1);
     QString sql = QStringLiteral("UPDATE T_PRUEBA SET Numero = 0");
     cerrada.EjecutaConsultaRSQL(sql);
     ASSERT_EQ(testsupport::dialogs().shown().size(), 1);

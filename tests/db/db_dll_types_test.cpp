@@ -8,13 +8,16 @@
 
 namespace {
 
-rt::Variant null() { return rt::Variant::null(); }
+rt::Variant null()
+{
+    return rt::Variant::null();
+}
 
 TEST(DbDllTypes, EveryCodeBelongsToItsGroupOnly)
 {
-    const std::set<int> dates{7, 64, 133, 134, 135, 137};
-    const std::set<int> texts{8, 129, 130, 200, 201, 202, 203};
-    const std::set<int> numbers{2, 3, 4, 5, 14, 16, 17, 18, 19, 20, 21, 131};
+    const std::set<int> dates { 7, 64, 133, 134, 135, 137 };
+    const std::set<int> texts { 8, 129, 130, 200, 201, 202, 203 };
+    const std::set<int> numbers { 2, 3, 4, 5, 14, 16, 17, 18, 19, 20, 21, 131 };
     DB_Dll db;
     for (int code = -2; code <= 300; ++code) {
         SCOPED_TRACE(code);
@@ -56,11 +59,13 @@ TEST(DbDllNames, OwnerAndPartOfAName)
         QString argumentAfter;
     };
     const Case cases[] = {
-        {QStringLiteral("dbo.MA_CUENTAS"), 0, QStringLiteral("dbo"), QStringLiteral("dbo.MA_CUENTAS")},
-        {QStringLiteral("dbo.MA_CUENTAS"), 1, QStringLiteral("MA_CUENTAS"), QStringLiteral("dbo.MA_CUENTAS")},
-        {QStringLiteral("base.dbo.T"), 0, QStringLiteral("dbo.T"), QStringLiteral("dbo.T")},
-        {QStringLiteral("base.dbo.T"), 1, QStringLiteral("dbo.T"), QStringLiteral("dbo.T")},
-        {QStringLiteral("T"), 1, QStringLiteral("T"), QStringLiteral("T")},
+        { QStringLiteral("dbo.MA_CUENTAS"), 0, QStringLiteral("dbo"),
+            QStringLiteral("dbo.MA_CUENTAS") },
+        { QStringLiteral("dbo.MA_CUENTAS"), 1, QStringLiteral("MA_CUENTAS"),
+            QStringLiteral("dbo.MA_CUENTAS") },
+        { QStringLiteral("base.dbo.T"), 0, QStringLiteral("dbo.T"), QStringLiteral("dbo.T") },
+        { QStringLiteral("base.dbo.T"), 1, QStringLiteral("dbo.T"), QStringLiteral("dbo.T") },
+        { QStringLiteral("T"), 1, QStringLiteral("T"), QStringLiteral("T") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString() + " part " + std::to_string(c.part));
@@ -92,7 +97,8 @@ TEST(DbDllNames, BracketsConnectSuffixAndFolder)
     EXPECT_EQ(db.StripConnect(QStringLiteral("Tabla->Origen")), QStringLiteral("Tabl"));
     EXPECT_EQ(db.StripConnect(QStringLiteral("Tabla")), QStringLiteral("Tabla"));
 
-    EXPECT_EQ(db.StripFileName(QStringLiteral("/datos/ventas/a.mdb")), QStringLiteral("/datos/ventas"));
+    EXPECT_EQ(
+        db.StripFileName(QStringLiteral("/datos/ventas/a.mdb")), QStringLiteral("/datos/ventas"));
     EXPECT_EQ(db.StripFileName(QStringLiteral("C:\\Datos\\a.mdb")), QStringLiteral("C:\\Datos"));
     EXPECT_EQ(db.StripFileName(QStringLiteral("a.mdb")), QString());
 }
@@ -113,7 +119,8 @@ TEST(DbDllNames, InvalidArgumentsFail)
         QString n = QStringLiteral("TABLA");
         db.stSTF(n, 0);
     });
-    expectInvalid("StripConnect starting with ->", [&] { db.StripConnect(QStringLiteral("->Origen")); });
+    expectInvalid(
+        "StripConnect starting with ->", [&] { db.StripConnect(QStringLiteral("->Origen")); });
     expectInvalid("StripBrackets of [", [&] { db.StripBrackets(QStringLiteral("[")); });
 }
 
@@ -127,12 +134,13 @@ struct LiteralCase
 // The same literal under either regional profile.
 void expectLiterals(const std::vector<LiteralCase> &cases)
 {
-    for (const auto &profile : {rt::RegionalSettings::argentina(), rt::RegionalSettings::unitedStates()}) {
+    for (const auto &profile :
+        { rt::RegionalSettings::argentina(), rt::RegionalSettings::unitedStates() }) {
         rt::ScopedRegional regional(profile);
         DB_Dll db;
         for (const LiteralCase &c : cases) {
-            SCOPED_TRACE((QStringLiteral("decimal sign ") + profile.decimalSign + QStringLiteral(", kind [")
-                          + c.kind + QStringLiteral("] value ") + c.value.text())
+            SCOPED_TRACE((QStringLiteral("decimal sign ") + profile.decimalSign
+                + QStringLiteral(", kind [") + c.kind + QStringLiteral("] value ") + c.value.text())
                              .toStdString());
             const rt::Variant v = db.SQLValue(c.value, c.kind);
             EXPECT_TRUE(v.isString());
@@ -144,33 +152,35 @@ void expectLiterals(const std::vector<LiteralCase> &cases)
 TEST(DbDllSqlValue, TextRawAndNull)
 {
     expectLiterals({
-        {rt::Variant(QStringLiteral("abc")), QStringLiteral("'"), QStringLiteral("'abc'")},
-        {rt::Variant(QStringLiteral("O'Brien")), QStringLiteral("'"), QStringLiteral("'O''Brien'")},
-        {rt::Variant(QStringLiteral("''")), QStringLiteral("'"), QStringLiteral("''''''")},
-        {rt::Variant(QString()), QStringLiteral("'"), QStringLiteral("''")},
-        {null(), QStringLiteral("'"), QStringLiteral("NULL")},
-        {null(), QString(), QStringLiteral("NULL")},
-        {null(), QStringLiteral("x"), QStringLiteral("NULL")},
-        {null(), QStringLiteral("@"), QStringLiteral("0")},
-        {rt::Variant(7), QString(), QStringLiteral("7")},
-        {rt::Variant(QStringLiteral("GETDATE()")), QString(), QStringLiteral("GETDATE()")},
-        {rt::Variant(QStringLiteral("a'b")), QStringLiteral("x"), QStringLiteral("a'b")},
+        { rt::Variant(QStringLiteral("abc")), QStringLiteral("'"), QStringLiteral("'abc'") },
+        { rt::Variant(QStringLiteral("O'Brien")), QStringLiteral("'"),
+            QStringLiteral("'O''Brien'") },
+        { rt::Variant(QStringLiteral("''")), QStringLiteral("'"), QStringLiteral("''''''") },
+        { rt::Variant(QString()), QStringLiteral("'"), QStringLiteral("''") },
+        { null(), QStringLiteral("'"), QStringLiteral("NULL") },
+        { null(), QString(), QStringLiteral("NULL") },
+        { null(), QStringLiteral("x"), QStringLiteral("NULL") },
+        { null(), QStringLiteral("@"), QStringLiteral("0") },
+        { rt::Variant(7), QString(), QStringLiteral("7") },
+        { rt::Variant(QStringLiteral("GETDATE()")), QString(), QStringLiteral("GETDATE()") },
+        { rt::Variant(QStringLiteral("a'b")), QStringLiteral("x"), QStringLiteral("a'b") },
     });
 }
 
 TEST(DbDllSqlValue, NumbersAlwaysWithAPoint)
 {
     expectLiterals({
-        {rt::Variant(12.5), QStringLiteral("@"), QStringLiteral("12.5")},
-        {rt::Variant(rt::Currency::fromRaw(12345000)), QStringLiteral("@"), QStringLiteral("1234.5")},
-        {rt::Variant(-0.25), QStringLiteral("@"), QStringLiteral("-0.25")},
-        {rt::Variant(3), QStringLiteral("@"), QStringLiteral("3")},
-        {rt::Variant(QStringLiteral("abc")), QStringLiteral("@"), QStringLiteral("0")},
-        {rt::Variant(QString()), QStringLiteral("@"), QStringLiteral("0")},
+        { rt::Variant(12.5), QStringLiteral("@"), QStringLiteral("12.5") },
+        { rt::Variant(rt::Currency::fromRaw(12345000)), QStringLiteral("@"),
+            QStringLiteral("1234.5") },
+        { rt::Variant(-0.25), QStringLiteral("@"), QStringLiteral("-0.25") },
+        { rt::Variant(3), QStringLiteral("@"), QStringLiteral("3") },
+        { rt::Variant(QStringLiteral("abc")), QStringLiteral("@"), QStringLiteral("0") },
+        { rt::Variant(QString()), QStringLiteral("@"), QStringLiteral("0") },
         // A number given to the text or raw kind keeps "." too: a regional comma would split
         // a value list.
-        {rt::Variant(12.5), QStringLiteral("'"), QStringLiteral("'12.5'")},
-        {rt::Variant(12.5), QString(), QStringLiteral("12.5")},
+        { rt::Variant(12.5), QStringLiteral("'"), QStringLiteral("'12.5'") },
+        { rt::Variant(12.5), QString(), QStringLiteral("12.5") },
     });
 }
 
@@ -180,17 +190,19 @@ TEST(DbDllSqlValue, NumberKindReadsTheRegionalText)
         rt::ScopedRegional regional(rt::RegionalSettings::argentina());
         DB_Dll db;
         EXPECT_EQ(db.SQLValue(rt::Variant(QStringLiteral("12,5")), QStringLiteral("@")).text(),
-                  QStringLiteral("12.5"));
-        EXPECT_EQ(db.SQLValue(rt::Variant(QStringLiteral("1.234,5678")), QStringLiteral("@")).text(),
-                  QStringLiteral("1234.5678"));
+            QStringLiteral("12.5"));
+        EXPECT_EQ(
+            db.SQLValue(rt::Variant(QStringLiteral("1.234,5678")), QStringLiteral("@")).text(),
+            QStringLiteral("1234.5678"));
     }
     {
         rt::ScopedRegional regional(rt::RegionalSettings::unitedStates());
         DB_Dll db;
         EXPECT_EQ(db.SQLValue(rt::Variant(QStringLiteral("12.5")), QStringLiteral("@")).text(),
-                  QStringLiteral("12.5"));
-        EXPECT_EQ(db.SQLValue(rt::Variant(QStringLiteral("1,234.5678")), QStringLiteral("@")).text(),
-                  QStringLiteral("1234.5678"));
+            QStringLiteral("12.5"));
+        EXPECT_EQ(
+            db.SQLValue(rt::Variant(QStringLiteral("1,234.5678")), QStringLiteral("@")).text(),
+            QStringLiteral("1234.5678"));
     }
 }
 

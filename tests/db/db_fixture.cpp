@@ -30,8 +30,8 @@ QString templateFolder()
 
 void copyTree(const QString &from, const QString &to)
 {
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(
+        from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
         const QString target = to + source.mid(from.size());
@@ -59,7 +59,8 @@ DemoInstallation::~DemoInstallation()
 QString DemoInstallation::mainDatabasePath() const
 {
     return folder() + QStringLiteral("/") + QString::fromLatin1(sample::kDataFolder)
-        + QStringLiteral("/") + QString::fromLatin1(sample::kMainDatabase) + QStringLiteral(".sqlite");
+        + QStringLiteral("/") + QString::fromLatin1(sample::kMainDatabase)
+        + QStringLiteral(".sqlite");
 }
 
 QString DemoInstallation::statisticsDatabasePath() const
@@ -73,7 +74,8 @@ QString DemoInstallation::connectionText()
 {
     return QStringLiteral("PROVIDER=SQLOLEDB;Server=") + QString::fromLatin1(sample::kServer)
         + QStringLiteral(";Database =") + QString::fromLatin1(sample::kMainDatabase)
-        + QStringLiteral(";UId=") + QString::fromLatin1(sample::kDemoUser) + QStringLiteral(";Pwd=;");
+        + QStringLiteral(";UId=") + QString::fromLatin1(sample::kDemoUser)
+        + QStringLiteral(";Pwd=;");
 }
 
 void DemoInstallation::openMain()
@@ -140,7 +142,7 @@ ActingDialogs::~ActingDialogs()
 
 void ActingDialogs::afterMsgBox(int index, std::function<void()> action)
 {
-    m_actions.append({index, std::move(action)});
+    m_actions.append({ index, std::move(action) });
 }
 
 int ActingDialogs::msgBox(const QString &prompt, int style, const QString &title)
