@@ -157,6 +157,9 @@ void registrarFallo(const QString &rutina, const ErrorVB &e)
 void grabar(DB_Dll &db, const QString &rutina, const QString &Clave, const rt::Variant &Valor,
             const QString &ValorAux, bool PoliticaNegocio, const QString &Grupo, bool TrimValor)
 {
+    // A writer called before any reader still names the table.
+    if (rt::Trim(gTablaConfiguracion).isEmpty())
+        gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
     RecordsetPtr rs = ado::Recordset::create();
     QString sql = QStringLiteral("SELECT * FROM ") + gTablaConfiguracion
                   + QStringLiteral(" with(nolock)  WHERE CLAVE = ") + literal(Clave);

@@ -2,7 +2,9 @@
 #include "db/db_dll.h"
 
 #include "core/config.h"
+#include "platform/ado/ado.h"
 #include "platform/runtime/environment.h"
+#include "tests/db/db_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +133,49 @@ TEST_F(Sinonimos, ProgramsInTheExemptionListsKeepTheirTable)
     QFile::remove(carpeta.filePath(QStringLiteral("Instalacion.ini")));
     EXPECT_EQ(db.SS_TSinonimos(sql),
               QStringLiteral("SELECT * FROM SS_V_TA_DEPOSITO d, SS_V_TA_FAMILIAS f, SS_MA_CUENTAS c"));
+}
+
+} // namespace
+
+// ---- on the demo database ------------------------------------------------------------------
+
+namespace {
+
+class SinonimosEnBase : public testdb::DemoTest
+{
+protected:
+    long contar(QString &sql)
+    {
+        RecordsetPtr rs = ado::Recordset::create();
+        gDB().AbrirRecordset(sql, rs);
+        const long n = rs->value(QStringLiteral("n")).toLong();
+        gDB().CierraRecordset(rs);
+        return n;
+    }
+};
+
+TEST_F(SinonimosEnBase, QueriesOfUsersWhoAreNotAdministratorsReadTheViews)
+{
+    const long todas = demo().scalar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")).toLong();
+    const long visibles =
+        demo().scalar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE TipoCuenta IN ('C', 'P')")).toLong();
+    ASSERT_LT(visibles, todas); // the demo has ledger accounts to hide
+
+    gDB().gEsAdmin = false;
+    QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM MA_CUENTAS WHERE 1 = 1");
+    EXPECT_EQ(contar(sql), visibles);
+    EXPECT_EQ(sql, QStringLiteral("SELECT COUNT(*) AS n FROM SS_MA_CUENTAS WHERE 1 = 1"));
+    sql = QStringLiteral("SELECT COUNT(*) AS n FROM MA_CUENTAS");
+    EXPECT_EQ(contar(sql), visibles);
+    sql = QStringLiteral("SELECT COUNT(*) AS n FROM @ADMIN_MA_CUENTAS");
+    EXPECT_EQ(contar(sql), todas);
+    EXPECT_EQ(sql, QStringLiteral("SELECT COUNT(*) AS n FROM MA_CUENTAS"));
+    sql = QStringLiteral("SELECT COUNT(*) AS n FROM V_TA_FAMILIAS f");
+    EXPECT_EQ(contar(sql), demo().scalar(QStringLiteral("SELECT COUNT(*) FROM SS_V_TA_FAMILIAS")).toLong());
+
+    gDB().gEsAdmin = true;
+    sql = QStringLiteral("SELECT COUNT(*) AS n FROM MA_CUENTAS WHERE 1 = 1");
+    EXPECT_EQ(contar(sql), todas);
 }
 
 } // namespace
