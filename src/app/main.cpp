@@ -51,7 +51,7 @@ public:
         ModGlobal::AplicarIconoYBarras(this);
         const DB_Dll &db = gDB();
         m_estado->setText(db.gDBName + QStringLiteral(" / ") + db.gServidor + QStringLiteral(" - ")
-                          + ModGlobal::gUsuarioLogeado);
+            + ModGlobal::gUsuarioLogeado);
         gFunciones().RestaurarFormulario(this, QString());
     }
 

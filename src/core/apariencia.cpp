@@ -26,9 +26,9 @@ std::int16_t gEstiloSkin = 0;
 namespace {
 
 // Error numbers of late-bound calls.
-constexpr long ErrNoSoportado = 438;     // object does not support the property or method
+constexpr long ErrNoSoportado = 438; // object does not support the property or method
 constexpr long ErrRecursoNoHallado = 326; // resource not found
-constexpr long ErrImagenNoValida = 481;   // invalid picture
+constexpr long ErrImagenNoValida = 481; // invalid picture
 
 // The object named `nombre` among the form's children, reached by name.
 QObject *control(QWidget *Frm, const QString &nombre)
@@ -60,15 +60,15 @@ Skin skinDeEstilo(int estilo, const QString &carpeta)
 {
     switch (estilo) {
     case 1:
-        return {carpeta + QStringLiteral("Styles/Vista.qss"), QString()};
+        return { carpeta + QStringLiteral("Styles/Vista.qss"), QString() };
     case 2:
-        return {carpeta + QStringLiteral("Styles/WinXP.Luna.qss"), QString()};
+        return { carpeta + QStringLiteral("Styles/WinXP.Luna.qss"), QString() };
     case 3:
-        return {carpeta + QStringLiteral("Styles/WinXP.Royale.qss"), QString()};
+        return { carpeta + QStringLiteral("Styles/WinXP.Royale.qss"), QString() };
     case 4:
-        return {carpeta + QStringLiteral("Styles/iTunes"), QStringLiteral("Normalitunes.ini")};
+        return { carpeta + QStringLiteral("Styles/iTunes"), QStringLiteral("Normalitunes.ini") };
     default:
-        return {carpeta + QStringLiteral("Styles/Office2007.qss"), QString()};
+        return { carpeta + QStringLiteral("Styles/Office2007.qss"), QString() };
     }
 }
 
@@ -87,11 +87,11 @@ Comando comandoMenuExes(const QString &Exe, const QString &linea)
     // A name with a folder is used as it stands, after the six characters of its "SHELL:"
     // prefix; a bare name is a program of the program folder.
     if (Exe.contains(QLatin1Char('/')) || Exe.contains(QLatin1Char('\\')))
-        return {rt::Mid(Exe, 7), linea};
+        return { rt::Mid(Exe, 7), linea };
     const QString carpeta = gFunciones().AgregarBarra(rt::appPath());
     if (rt::InStr(1, Exe, QStringLiteral("SHELL"), rt::Compare::Text) > 0)
-        return {carpeta + rt::Mid(Exe, 7), linea};
-    return {carpeta + Exe, linea};
+        return { carpeta + rt::Mid(Exe, 7), linea };
+    return { carpeta + Exe, linea };
 }
 
 } // namespace apariencia
@@ -102,12 +102,13 @@ void AplicarSkin(QWidget *Frm)
 {
     const QString seccion = rt::UCase(gEntorno().NombreUsuario()) + QStringLiteral("_")
         + rt::UCase(gDB().gDBName) + QStringLiteral("Styles");
-    gEstiloSkin = rt::Variant(rt::Val(gIni().LeerIni(ArchivoInicio, seccion, QStringLiteral("Styles"),
-                                                     QStringLiteral("4"))))
+    gEstiloSkin = rt::Variant(rt::Val(gIni().LeerIni(ArchivoInicio, seccion,
+                                  QStringLiteral("Styles"), QStringLiteral("4"))))
                       .toInteger();
     const apariencia::Skin skin
         = apariencia::skinDeEstilo(gEstiloSkin, gFunciones().AgregarBarra(rt::appPath()));
-    auto *marco = qobject_cast<skin::SkinFramework *>(control(Frm, QStringLiteral("SkinFramework1")));
+    auto *marco
+        = qobject_cast<skin::SkinFramework *>(control(Frm, QStringLiteral("SkinFramework1")));
     if (!marco)
         throw ErrorVB(ErrNoSoportado, QString(), QStringLiteral("SkinFramework1"));
     marco->LoadSkin(skin.ruta, skin.ini);
@@ -143,7 +144,7 @@ void AplicarIconoYBarras(QWidget *Frm)
     });
     if (terminar)
         return;
-    for (const char *nombre : {"Trelvon1", "TBarRep1", "Util0011"}) {
+    for (const char *nombre : { "Trelvon1", "TBarRep1", "Util0011" }) {
         paso([&] {
             QObject *barra = control(Frm, QString::fromLatin1(nombre));
             asignarPropiedad(barra, "StyleBar", QVariant(gFlatToolbars.toLong()));
@@ -170,14 +171,14 @@ void MenuExes(const QString &Exe, QString &ParametroAdicional, std::int32_t &IdP
     // The command line goes to the child as one argument, never through a shell; the child
     // reads the password from it, as the suite's programs expect.
     paso([&] {
-        IdProceso = std::int32_t(
-            shell::startProgram(comando.programa, {comando.linea}, shell::WindowStyle::NormalFocus));
+        IdProceso = std::int32_t(shell::startProgram(
+            comando.programa, { comando.linea }, shell::WindowStyle::NormalFocus));
     });
     paso([&] {
         if (IdProceso == 0)
             ui::MsgBox(QStringLiteral("Opcion no Implementada!") + QChar(13)
-                           + QStringLiteral("Comuniquese con su proveedor de sistemas"),
-                       ui::Critical, QStringLiteral("Atención"));
+                    + QStringLiteral("Comuniquese con su proveedor de sistemas"),
+                ui::Critical, QStringLiteral("Atención"));
     });
 }
 

@@ -44,7 +44,8 @@ QList<QPixmap> cuadrosAnimacion(const QSize &tamano)
             c.setAlphaF(distancia < 6 ? 1.0 - distancia * 0.15 : 0.15);
             g.setBrush(c);
             const double r = distancia == 0 ? 5.5 : 4.0;
-            g.drawEllipse(centro + QPointF(std::cos(angulo) * radio, std::sin(angulo) * radio), r, r);
+            g.drawEllipse(
+                centro + QPointF(std::cos(angulo) * radio, std::sin(angulo) * radio), r, r);
         }
         cuadros.append(p);
     }
@@ -69,7 +70,7 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay()
     QFont letra(QStringLiteral("MS Sans Serif"));
     letra.setPointSize(12);
     letra.setBold(true);
-    const int filas[3] = {16, 40, 64};
+    const int filas[3] = { 16, 40, 64 };
     for (int i = 0; i < 3; ++i) {
         auto *l = new QLabel(this);
         l->setObjectName(QStringLiteral("LblCtrol%1").arg(i));
@@ -91,7 +92,8 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay()
     CmdDisplayCancelar->setGeometry(208, 160, 113, 25);
     CmdDisplayCancelar->setAutoFillBackground(true);
     CmdDisplayCancelar->setPalette(pal);
-    connect(CmdDisplayCancelar, &QPushButton::clicked, this, [this] { CmdDisplayCancelar_Click(); });
+    connect(
+        CmdDisplayCancelar, &QPushButton::clicked, this, [this] { CmdDisplayCancelar_Click(); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -164,10 +166,10 @@ void Dll_Display::CartelInicio(const QString &Titulo, bool PermiteCancelar)
 }
 
 void Dll_Display::CartelMostrar(bool &Cancelado, std::optional<rt::Variant> Linea1,
-                                std::optional<rt::Variant> Linea2, std::optional<rt::Variant> Linea3)
+    std::optional<rt::Variant> Linea2, std::optional<rt::Variant> Linea3)
 {
     Lbf_CtrlDisplay &f = form();
-    const std::optional<rt::Variant> *lineas[3] = {&Linea1, &Linea2, &Linea3};
+    const std::optional<rt::Variant> *lineas[3] = { &Linea1, &Linea2, &Linea3 };
     for (int i = 0; i < 3; ++i) {
         if (*lineas[i])
             f.LblCtrol[i]->setText(TextoSinNulo(**lineas[i]));

@@ -65,8 +65,7 @@ public:
     // Sets the lines passed (a line not passed keeps its text), repaints, reports in Cancelado
     // whether the button was pressed and lets pending events run once.
     void CartelMostrar(bool &Cancelado, std::optional<rt::Variant> Linea1 = {},
-                       std::optional<rt::Variant> Linea2 = {},
-                       std::optional<rt::Variant> Linea3 = {});
+        std::optional<rt::Variant> Linea2 = {}, std::optional<rt::Variant> Linea3 = {});
     // Hides and releases the window; the next call works on a new one.
     void CartelCerrar();
     // True keeps the window above every window that is not kept on top; position and size stay.

@@ -93,14 +93,14 @@ void leerParametrosSesion(const QString &texto, ParametrosSesion &p)
         int sinFin;
     };
     const Nombre nombres[] = {
-        {"@ParametroAdicional", &p.parametroAdicional, QString(), LargoParametroAdicional},
-        {"@Menu", &p.menu, QString(), -1},
-        {"@Server", &p.servidor, QString(), -1},
-        {"@DbName", &p.baseDatos, QString(), -1},
-        {"@Usuario", &p.usuario, QString(), -1},
-        {"@Password", &p.password, QString(), -1},
-        {"@UsuarioLogeado", &p.usuarioLogeado, QString(), -1},
-        {"@Caja", &p.caja, QStringLiteral("1"), -1},
+        { "@ParametroAdicional", &p.parametroAdicional, QString(), LargoParametroAdicional },
+        { "@Menu", &p.menu, QString(), -1 },
+        { "@Server", &p.servidor, QString(), -1 },
+        { "@DbName", &p.baseDatos, QString(), -1 },
+        { "@Usuario", &p.usuario, QString(), -1 },
+        { "@Password", &p.password, QString(), -1 },
+        { "@UsuarioLogeado", &p.usuarioLogeado, QString(), -1 },
+        { "@Caja", &p.caja, QStringLiteral("1"), -1 },
     };
     for (const Nombre &n : nombres) {
         try {
@@ -124,12 +124,11 @@ QString parametrosDesdeIni()
 {
     const QString seccion = seccionConexion();
     const auto leer = [&](const char *clave, const QString &predeterminado) {
-        return gIni().LeerIni(ModGlobal::ArchivoInicio, seccion, QString::fromLatin1(clave),
-                              predeterminado);
+        return gIni().LeerIni(
+            ModGlobal::ArchivoInicio, seccion, QString::fromLatin1(clave), predeterminado);
     };
-    const auto limpio = [](const QString &s) {
-        return gFunciones().QuitarCaracteres(s, QStringLiteral("|"));
-    };
+    const auto limpio
+        = [](const QString &s) { return gFunciones().QuitarCaracteres(s, QStringLiteral("|")); };
     const QString servidor = leer("Servidor", QString());
     const QString base = leer("DbName", QString());
     const QString usuario = gFunciones().Desencriptar(
@@ -172,8 +171,8 @@ QString NormalizarServidor(const QString &TextoServidor)
     return s;
 }
 
-void InicioSistema(bool PideParametrosIni, const QString &TextoParametros, const QString &ConnString,
-                   std::int32_t CursorLocation)
+void InicioSistema(bool PideParametrosIni, const QString &TextoParametros,
+    const QString &ConnString, std::int32_t CursorLocation)
 {
     rt::StepRunner paso(manejadorInicio);
     DB_Dll &db = gDB();
@@ -184,7 +183,8 @@ void InicioSistema(bool PideParametrosIni, const QString &TextoParametros, const
     paso([&] { gArchivoAyuda = carpeta + QStringLiteral("htmlhelp/koruvalplus.chm"); });
     paso([&] { gColorLetra = ColorNegro; });
     paso([&] { gColorFondo = ColorBlanco; });
-    paso([&] { texto = TextoParametros.isEmpty() ? inicio::argumentosProceso() : TextoParametros; });
+    paso(
+        [&] { texto = TextoParametros.isEmpty() ? inicio::argumentosProceso() : TextoParametros; });
     paso([&] {
         if (rt::Trim(texto).isEmpty() && PideParametrosIni)
             texto = inicio::parametrosDesdeIni();
@@ -195,8 +195,8 @@ void InicioSistema(bool PideParametrosIni, const QString &TextoParametros, const
             gSeccionPC = rt::Left(gSeccionPC, LargoSeccionPC);
     });
     paso([&] {
-        gFlatToolbars = rt::Variant(rt::Val(
-            gIni().LeerIni(ArchivoInicio, gSeccionPC, QStringLiteral("FlatToolbars"), QStringLiteral("1"))));
+        gFlatToolbars = rt::Variant(rt::Val(gIni().LeerIni(
+            ArchivoInicio, gSeccionPC, QStringLiteral("FlatToolbars"), QStringLiteral("1"))));
     });
 
     if (!paso.left() && !db.gOpenFlag) {
@@ -270,13 +270,12 @@ void ConectarEstadisticas()
     if (est.gOpenFlag) {
         paso([&] { est.gCnn->setDefaultDatabase(Instalacion::BaseEstadisticas()); });
         paso([&] {
-            gCommandTimeout
-                = rt::Variant(rt::Val(CfgVX(QStringLiteral("TimeOut")))).toInteger();
+            gCommandTimeout = rt::Variant(rt::Val(CfgVX(QStringLiteral("TimeOut")))).toInteger();
         });
         paso([&] {
             if (gCommandTimeout == 0)
                 GrabaCfgVX(QStringLiteral("TimeOut"), rt::Variant(0), QString(), false,
-                           QStringLiteral("BaseDeDatos"), true);
+                    QStringLiteral("BaseDeDatos"), true);
         });
     }
     paso([&] {
@@ -329,14 +328,16 @@ void RegistrarAcceso(const QString &Programa)
         bool conFilas = false;
         paso([&] {
             const auto literal = [](const QString &s) {
-                return QStringLiteral("'") + QString(s).replace(QLatin1Char('\''), QStringLiteral("''"))
+                return QStringLiteral("'")
+                    + QString(s).replace(QLatin1Char('\''), QStringLiteral("''"))
                     + QStringLiteral("'");
             };
-            QString sql = QStringLiteral(
-                              "SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave, TA_MENU.Nombre "
-                              "FROM TA_TAREAS with(nolock) INNER JOIN TA_MENU with(nolock) "
-                              "ON TA_TAREAS.TAREA = TA_MENU.Clave "
-                              "WHERE TA_TAREAS.USUARIO = ")
+            QString sql
+                = QStringLiteral(
+                      "SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave, TA_MENU.Nombre "
+                      "FROM TA_TAREAS with(nolock) INNER JOIN TA_MENU with(nolock) "
+                      "ON TA_TAREAS.TAREA = TA_MENU.Clave "
+                      "WHERE TA_TAREAS.USUARIO = ")
                 + literal(gUsuarioLogeado) + QStringLiteral(" AND TA_MENU.Proceso LIKE ")
                 + literal(QStringLiteral("%") + programa + QStringLiteral("%"));
             db.AbrirRecordset(sql, rs);
@@ -344,7 +345,8 @@ void RegistrarAcceso(const QString &Programa)
         paso([&] { conFilas = rs && rs->State() == ado::adStateOpen && !rs->Eof(); });
         paso([&] {
             if (conFilas) {
-                tarea = gFunciones().ValorATexto(rs->Fields()->Item(QStringLiteral("Nombre"))->Value());
+                tarea = gFunciones().ValorATexto(
+                    rs->Fields()->Item(QStringLiteral("Nombre"))->Value());
                 return;
             }
             const QString exe = rt::exeName();
@@ -352,7 +354,7 @@ void RegistrarAcceso(const QString &Programa)
             if (rt::textEquals(exe, QStringLiteral("QD731ZT")))
                 tarea = QStringLiteral("Menu Principal");
             else if (rt::textEquals(db.gUsuario, db.gDBName)
-                     || (!rt::Trim(supervisor).isEmpty() && rt::textEquals(db.gUsuario, supervisor)))
+                || (!rt::Trim(supervisor).isEmpty() && rt::textEquals(db.gUsuario, supervisor)))
                 tarea = exe;
             else
                 tarea.clear();
@@ -370,7 +372,7 @@ void RegistrarAcceso(const QString &Programa)
     paso([&] { tareaTexto = rt::UCase(rt::Trim(tarea)); });
     paso([&] {
         ingreso = rt::Format(rt::Variant(rt::OleDate::fromDateTime(rt::now())),
-                             FormatoFecha() + QStringLiteral(" ") + FormatoHora());
+            FormatoFecha() + QStringLiteral(" ") + FormatoHora());
     });
     paso([&] { nombreUsuario = gUsuarioLogeado; });
 
@@ -382,12 +384,12 @@ void RegistrarAcceso(const QString &Programa)
     paso([&] { AgregarCampoValor(QStringLiteral("Ingreso"), ingreso, texto, false); });
     paso([&] { AgregarCampoValor(QStringLiteral("NombreUsuario"), nombreUsuario, texto, false); });
 
-    QStringList sentencias{QString()};
+    QStringList sentencias { QString() };
     bool hayError = true;
     paso([&] {
         QString where;
-        ArmarInsertUpdate(gCamposValores, sentencias, QStringLiteral("Control_Acceso"), false,
-                          where, false);
+        ArmarInsertUpdate(
+            gCamposValores, sentencias, QStringLiteral("Control_Acceso"), false, where, false);
     });
     paso([&] {
         std::int32_t nativo = 0;
@@ -404,7 +406,8 @@ void RegistrarAcceso(const QString &Programa)
             QStringLiteral("SELECT TOP 1 * FROM Control_Acceso with(nolock) WHERE Maquina = ")
             + literal(maquina) + QStringLiteral(" AND Usuario = ") + literal(usuario)
             + QStringLiteral(" AND Formulario = ") + literal(formulario)
-            + QStringLiteral(" AND Ingreso = ") + literal(ingreso) + QStringLiteral(" ORDER BY ID DESC"));
+            + QStringLiteral(" AND Ingreso = ") + literal(ingreso)
+            + QStringLiteral(" ORDER BY ID DESC"));
         RecordsetPtr rs;
         db.AbrirRecordset(sql, rs);
         if (rs && rs->State() == ado::adStateOpen && !rs->Eof())

@@ -18,15 +18,15 @@ namespace ModGlobal {
 
 // Program-wide values of the start-up (gColorFondo, gColorLetra and gUsuarioLogeado are
 // declared with the configuration, core/config.h).
-extern QString gSeccionPC;          // workstation key, upper case, at most 50 characters
-extern rt::Variant gFlatToolbars;   // tool-bar style (a number)
+extern QString gSeccionPC; // workstation key, upper case, at most 50 characters
+extern rt::Variant gFlatToolbars; // tool-bar style (a number)
 extern QString gParametroAdicional; // "@ParametroAdicional"
-extern QString gMenu;               // "@Menu"
-extern QString gCaja;               // "@Caja"
+extern QString gMenu; // "@Menu"
+extern QString gCaja; // "@Caja"
 extern std::int16_t gCommandTimeout; // seconds
 extern QString gStrConexionReportes; // "DSN=<database>; UID=<user>; PWD=<password>"
-extern std::int32_t gIdAcceso;       // ID of the access row written by this start
-extern QString gArchivoAyuda;        // the application's help file
+extern std::int32_t gIdAcceso; // ID of the access row written by this start
+extern QString gArchivoAyuda; // the application's help file
 
 // The start-up settings file, named without a folder (the reader takes it from the program
 // folder). The program never writes it.
@@ -38,8 +38,8 @@ inline const QString ArchivoInicio = QStringLiteral("QD731zt.INI");
 // missing; the program ends when it does not open), statistics connection, report connection
 // text, configuration and access row. ConnString and CursorLocation go to
 // DB_Dll::OpenServerADODB. Errors other than an invalid argument end the start-up silently.
-void InicioSistema(bool PideParametrosIni, const QString &TextoParametros, const QString &ConnString,
-                   std::int32_t CursorLocation);
+void InicioSistema(bool PideParametrosIni, const QString &TextoParametros,
+    const QString &ConnString, std::int32_t CursorLocation);
 
 // Opens gDBEstadisticas on the main connection's server with the installation's statistics
 // database, user and password, and sets gCommandTimeout from its key "TimeOut" (360 when the

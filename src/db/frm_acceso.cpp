@@ -168,7 +168,7 @@ frmAcceso::frmAcceso()
     setObjectName(QStringLiteral("frmAcceso"));
     setWindowTitle(QStringLiteral("Control de Acceso"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+        | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setModal(true);
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -202,7 +202,7 @@ frmAcceso::frmAcceso()
     TxtServidor = box("TxtServidor", QStringLiteral("ingrese el nombre del servidor e instancia"));
     CboPlataformaDB = new QComboBox(framAcceso);
     CboPlataformaDB->setObjectName(QStringLiteral("CboPlataformaDB"));
-    CboPlataformaDB->addItems({QStringLiteral("SQL Server"), QStringLiteral("ORACLE")});
+    CboPlataformaDB->addItems({ QStringLiteral("SQL Server"), QStringLiteral("ORACLE") });
     TxtPuerto = box("TxtPuerto", QStringLiteral("Ingrese el Puerto "));
     TxtPuerto->setText(QStringLiteral("1433"));
 
@@ -241,7 +241,7 @@ frmAcceso::frmAcceso()
     grid->addWidget(framAcceso, 1, 0);
     grid->addWidget(lstBases, 1, 1);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {bcAceptar, bcCancelar, CmdRegistrar, CmdLineaComando})
+    for (QPushButton *b : { bcAceptar, bcCancelar, CmdRegistrar, CmdLineaComando })
         buttons->addWidget(b);
     grid->addLayout(buttons, 2, 0, 1, 2);
 
@@ -253,7 +253,7 @@ frmAcceso::frmAcceso()
     connect(TxtDbName, &QLineEdit::textChanged, this, [this] { MensajeInicial(TxtDbName); });
     connect(TxtServidor, &QLineEdit::textChanged, this, [this] { MensajeInicial(TxtServidor); });
     connect(TxtUserPassword, &QLineEdit::textChanged, this,
-            [this] { MensajeInicial(TxtUserPassword); });
+        [this] { MensajeInicial(TxtUserPassword); });
     TxtUserId->installEventFilter(this);
 
     connect(lstBases, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -416,8 +416,7 @@ void frmAcceso::closeEvent(QCloseEvent *event)
 }
 
 bool frmAcceso::ExisteBaseDeDatos(const QString &Servidor, const QString &Dbname,
-                                  const QString &Usuario, const QString &Password,
-                                  const QString &Proveedor)
+    const QString &Usuario, const QString &Password, const QString &Proveedor)
 {
     bool result = true;
     auto run = rt::StepRunner([&](const ErrorVB &) {
@@ -451,7 +450,7 @@ void frmAcceso::CmdRegistrar_Click()
     DB_Dll &db = gDB();
 
     // Each step returns how many steps to skip after it (0: go on with the next one).
-    std::vector<std::function<int()>> steps{
+    std::vector<std::function<int()>> steps {
         // 1: refused when the name is already registered.
         [&] {
             nombre = nombreConexion(TxtDbName->text(), TxtServidor->text());
@@ -459,7 +458,7 @@ void frmAcceso::CmdRegistrar_Click()
             DatosBase(nombre);
             if (!rt::Trim(m_servidor).isEmpty()) {
                 ui::MsgBox(QStringLiteral("La conexion que intenta registrar ya existe "),
-                           ui::Information, QStringLiteral("Atencion"));
+                    ui::Information, QStringLiteral("Atencion"));
                 return -1;
             }
             return 0;
@@ -472,7 +471,7 @@ void frmAcceso::CmdRegistrar_Click()
         },
         // 3: the boxes trimmed.
         [&] {
-            for (QLineEdit *e : {TxtServidor, TxtUserId, TxtUserPassword, TxtDbName})
+            for (QLineEdit *e : { TxtServidor, TxtUserId, TxtUserPassword, TxtDbName })
                 e->setText(rt::Trim(e->text()));
             servidorGuardado = TxtServidor->text();
             return 0;
@@ -493,14 +492,13 @@ void frmAcceso::CmdRegistrar_Click()
         [&] {
             if (!db.gOpenFlag) {
                 ui::MsgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR ") + TxtServidor->text()
-                               + QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
-                           ui::Information, QStringLiteral("AVISO AL OPERADOR"));
+                        + QStringLiteral(" VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
+                    ui::Information, QStringLiteral("AVISO AL OPERADOR"));
                 return -1;
             }
             bool oracle = false;
             LBM_Common::RegistrarBase(nombre, TxtDbName->text(), TxtDbName->text(),
-                                      TxtDbName->text(), TxtServidor->text(), m_servidorExtra,
-                                      oracle);
+                TxtDbName->text(), TxtServidor->text(), m_servidorExtra, oracle);
             return 0;
         },
         // 6: the registration helper program, when there is one.
@@ -508,9 +506,9 @@ void frmAcceso::CmdRegistrar_Click()
             const QString programa = carpetaPrograma() + QStringLiteral("ODBC.exe");
             if (ModGlobal::ExisteArchivo(programa)) {
                 shell::startProgram(programa,
-                                    {QStringLiteral("Server=") + servidorGuardado
-                                     + QStringLiteral(";DB=") + db.gDBName + QStringLiteral(";")},
-                                    shell::WindowStyle::MinimizedNoFocus);
+                    { QStringLiteral("Server=") + servidorGuardado + QStringLiteral(";DB=")
+                        + db.gDBName + QStringLiteral(";") },
+                    shell::WindowStyle::MinimizedNoFocus);
             }
             return 0;
         },
@@ -539,9 +537,8 @@ void frmAcceso::CmdRegistrar_Click()
                 continue;
             }
             ui::MsgBox(QStringLiteral("SQL Server start failed.  ") + CR
-                       + QStringLiteral("SQL-DMO error:  ")
-                       + (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n)
-                       + QStringLiteral(" ") + ErrorLog::scrub(e.description));
+                + QStringLiteral("SQL-DMO error:  ") + (n >= 0 ? QStringLiteral(" ") : QString())
+                + QString::number(n) + QStringLiteral(" ") + ErrorLog::scrub(e.description));
             // On with the helper program; an error at or after it goes on with the next step.
             i = i < 5 ? 5 : i + 1;
         }
@@ -564,10 +561,10 @@ void frmAcceso::CmdLineaComando_Click()
         QStringList exec;
         for (const QString &a : argumentos)
             exec << argumentoExec(a);
-        const QStringList lineas{QStringLiteral("[Desktop Entry]"), QStringLiteral("Type=Application"),
-                                 QStringLiteral("Name=Orvex Tareas"),
-                                 QStringLiteral("Exec=") + exec.join(QLatin1Char(' ')),
-                                 QStringLiteral("Icon=") + valorDesktop(programa)};
+        const QStringList lineas { QStringLiteral("[Desktop Entry]"),
+            QStringLiteral("Type=Application"), QStringLiteral("Name=Orvex Tareas"),
+            QStringLiteral("Exec=") + exec.join(QLatin1Char(' ')),
+            QStringLiteral("Icon=") + valorDesktop(programa) };
         QDir().mkpath(carpetaEscritorio());
         QSaveFile f(destino);
         if (!f.open(QIODevice::WriteOnly)
@@ -645,7 +642,7 @@ QString rutaBases()
 }
 
 void RegistrarBase(QString Nombre, QString Base, QString Usuario, QString Password,
-                   QString Servidor, QString ServidorExtra, bool &EsOracle)
+    QString Servidor, QString ServidorExtra, bool &EsOracle)
 {
     const QString sufijo = ServidorExtra.isEmpty()
         ? QString()
@@ -653,10 +650,9 @@ void RegistrarBase(QString Nombre, QString Base, QString Usuario, QString Passwo
     if (EsOracle)
         Servidor = QLatin1Char('#') + Servidor;
     const QString clave = gFunciones().Encriptar(Password);
-    rt::appendLine(rutaBases(), rt::Trim(Nombre) + QLatin1Char(',') + rt::Trim(Base)
-                                    + QLatin1Char(',') + rt::Trim(Usuario) + QLatin1Char(',')
-                                    + rt::Trim(clave) + QLatin1Char(',') + rt::Trim(Servidor)
-                                    + sufijo);
+    rt::appendLine(rutaBases(),
+        rt::Trim(Nombre) + QLatin1Char(',') + rt::Trim(Base) + QLatin1Char(',') + rt::Trim(Usuario)
+            + QLatin1Char(',') + rt::Trim(clave) + QLatin1Char(',') + rt::Trim(Servidor) + sufijo);
 }
 
 } // namespace LBM_Common

@@ -52,7 +52,10 @@ public:
         KoruVal2::Ini::vaciarCache();
     }
     ~CarpetaPrograma() { rt::setAppPath(QString()); }
-    QString ruta(const QString &relativa) const { return m_dir.path() + QLatin1Char('/') + relativa; }
+    QString ruta(const QString &relativa) const
+    {
+        return m_dir.path() + QLatin1Char('/') + relativa;
+    }
     void escribirIni(const QString &texto)
     {
         testsupport::writeFile(ruta(QStringLiteral("QD731zt.INI")), texto.toLatin1());
@@ -63,7 +66,8 @@ private:
     static void copiar(const QString &de, const QString &a)
     {
         QDir().mkpath(a);
-        for (const QFileInfo &i : QDir(de).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo &i :
+            QDir(de).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
             if (i.isDir())
                 copiar(i.filePath(), a + QLatin1Char('/') + i.fileName());
             else
@@ -135,21 +139,21 @@ TEST_F(AparienciaTest, StylesKeySelectsTheSkin)
         const char *archivo; // the sheet loaded
     };
     const Caso casos[] = {
-        {"Styles=1", 1, "Styles/Vista.qss"},
-        {"Styles=2", 2, "Styles/WinXP.Luna.qss"},
-        {"Styles=3", 3, "Styles/WinXP.Royale.qss"},
-        {"Styles=4", 4, "Styles/iTunes/Normalitunes.qss"},
-        {nullptr, 4, "Styles/iTunes/Normalitunes.qss"},
-        {"Styles=0", 0, "Styles/Office2007.qss"},
-        {"Styles=", 0, "Styles/Office2007.qss"},
-        {"Styles=azul", 0, "Styles/Office2007.qss"},
-        {"Styles=9", 9, "Styles/Office2007.qss"},
-        {"Styles=2.6", 3, "Styles/WinXP.Royale.qss"},
+        { "Styles=1", 1, "Styles/Vista.qss" },
+        { "Styles=2", 2, "Styles/WinXP.Luna.qss" },
+        { "Styles=3", 3, "Styles/WinXP.Royale.qss" },
+        { "Styles=4", 4, "Styles/iTunes/Normalitunes.qss" },
+        { nullptr, 4, "Styles/iTunes/Normalitunes.qss" },
+        { "Styles=0", 0, "Styles/Office2007.qss" },
+        { "Styles=", 0, "Styles/Office2007.qss" },
+        { "Styles=azul", 0, "Styles/Office2007.qss" },
+        { "Styles=9", 9, "Styles/Office2007.qss" },
+        { "Styles=2.6", 3, "Styles/WinXP.Royale.qss" },
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.linea ? c.linea : "(sin clave)");
         carpeta.escribirIni(QStringLiteral("[OPERADOR_GESTIONStyles]\r\n")
-                            + (c.linea ? QString::fromLatin1(c.linea) : QString()) + QStringLiteral("\r\n"));
+            + (c.linea ? QString::fromLatin1(c.linea) : QString()) + QStringLiteral("\r\n"));
         Formulario f;
         AplicarSkin(&f.w);
         EXPECT_EQ(gEstiloSkin, c.estilo);
@@ -198,13 +202,15 @@ TEST(SkinFramework, SheetOfAFileOrOfAVariantFolder)
 {
     QTemporaryDir dir;
     testsupport::writeFile(dir.filePath(QStringLiteral("a.qss")), "QWidget { color: blue; }");
-    testsupport::writeFile(dir.filePath(QStringLiteral("V/Oscuro.qss")), "QWidget { color: black; }");
+    testsupport::writeFile(
+        dir.filePath(QStringLiteral("V/Oscuro.qss")), "QWidget { color: black; }");
     EXPECT_EQ(skin::skinSheetFile(dir.filePath(QStringLiteral("a.qss")), QString()),
-              dir.filePath(QStringLiteral("a.qss")));
+        dir.filePath(QStringLiteral("a.qss")));
     EXPECT_EQ(skin::skinSheetFile(dir.filePath(QStringLiteral("V")), QStringLiteral("Oscuro.ini")),
-              dir.filePath(QStringLiteral("V/Oscuro.qss")));
+        dir.filePath(QStringLiteral("V/Oscuro.qss")));
     EXPECT_EQ(skin::skinSheetFile(dir.filePath(QStringLiteral("V")), QString()), QString());
-    EXPECT_EQ(skin::skinSheetFile(dir.filePath(QStringLiteral("V")), QStringLiteral("Claro.ini")), QString());
+    EXPECT_EQ(skin::skinSheetFile(dir.filePath(QStringLiteral("V")), QStringLiteral("Claro.ini")),
+        QString());
     EXPECT_EQ(skin::skinSheetFile(dir.filePath(QStringLiteral("falta.qss")), QString()), QString());
 
     skin::SkinFramework marco;
@@ -224,7 +230,8 @@ TEST_F(AparienciaTest, ScreenshotsOfTheSkins)
         GTEST_SKIP() << "TERLAMO_SCREENSHOT_DIR not set";
     QDir().mkpath(destino);
     for (int estilo = 1; estilo <= 5; ++estilo) {
-        carpeta.escribirIni(QStringLiteral("[OPERADOR_GESTIONStyles]\r\nStyles=%1\r\n").arg(estilo));
+        carpeta.escribirIni(
+            QStringLiteral("[OPERADOR_GESTIONStyles]\r\nStyles=%1\r\n").arg(estilo));
         Formulario f;
         AplicarSkin(&f.w);
         AplicarIconoYBarras(&f.w);
@@ -243,8 +250,9 @@ TEST_F(AparienciaTest, IconFromTheResourceElseFromTheCurrentFolder)
     {
         Formulario f;
         AplicarIconoYBarras(&f.w);
-        EXPECT_EQ(f.w.windowIcon().pixmap(recurso.size()).toImage().convertToFormat(recurso.format()),
-                  recurso);
+        EXPECT_EQ(
+            f.w.windowIcon().pixmap(recurso.size()).toImage().convertToFormat(recurso.format()),
+            recurso);
     }
 
     quitarRecursoIcono();
@@ -268,7 +276,8 @@ TEST_F(AparienciaTest, IconFromTheResourceElseFromTheCurrentFolder)
     }
     {
         // No icon: the file of the current folder.
-        QFile::copy(carpeta.ruta(QStringLiteral("veltrix.ico")), actual.filePath(QStringLiteral("veltrix.ico")));
+        QFile::copy(carpeta.ruta(QStringLiteral("veltrix.ico")),
+            actual.filePath(QStringLiteral("veltrix.ico")));
         Formulario f;
         AplicarIconoYBarras(&f.w);
         EXPECT_FALSE(f.w.windowIcon().isNull());
@@ -298,7 +307,8 @@ TEST_F(AparienciaTest, ToolBarsFoundByNameTakeTheStyle)
     EXPECT_EQ(otra->StyleBar(), 1);
     EXPECT_FALSE(f.w.windowIcon().isNull());
     // Style 0 draws the buttons raised; any other value flat.
-    for (QToolButton *b : f.barra->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QToolButton *b :
+        f.barra->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (b->objectName() != QLatin1String("qt_toolbar_ext_button")) {
             EXPECT_FALSE(b->autoRaise());
         }
@@ -307,7 +317,8 @@ TEST_F(AparienciaTest, ToolBarsFoundByNameTakeTheStyle)
     AplicarIconoYBarras(&f.w);
     EXPECT_EQ(f.barra->StyleBar(), 1);
     f.barra->addAction(QStringLiteral("Nueva"));
-    for (QToolButton *b : f.barra->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QToolButton *b :
+        f.barra->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (b->objectName() != QLatin1String("qt_toolbar_ext_button")) {
             EXPECT_TRUE(b->autoRaise());
         }
@@ -331,9 +342,9 @@ namespace {
 QString escribirPrograma(const QString &ruta)
 {
     testsupport::writeFile(ruta,
-                           "#!/bin/sh\n"
-                           "{ printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > \"$0.args.part\"\n"
-                           "mv \"$0.args.part\" \"$0.args\"\n");
+        "#!/bin/sh\n"
+        "{ printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > \"$0.args.part\"\n"
+        "mv \"$0.args.part\" \"$0.args\"\n");
     QFile::setPermissions(ruta, QFile::permissions(ruta) | QFileDevice::ExeOwner);
     return ruta + QStringLiteral(".args");
 }
@@ -388,12 +399,14 @@ TEST_F(MenuExesTest, StartsTheProgramWithTheSuiteCommandLine)
         QString programa; // the file started, relative to the program folder
     };
     const Caso casos[] = {
-        {QStringLiteral("SHELL:V_TA_TABLAS"), QStringLiteral("V_TA_TABLAS")},
-        {QStringLiteral("shell:V_TA_TABLAS"), QStringLiteral("V_TA_TABLAS")},
-        {QStringLiteral("ABMCLI"), QStringLiteral("ABMCLI")},
+        { QStringLiteral("SHELL:V_TA_TABLAS"), QStringLiteral("V_TA_TABLAS") },
+        { QStringLiteral("shell:V_TA_TABLAS"), QStringLiteral("V_TA_TABLAS") },
+        { QStringLiteral("ABMCLI"), QStringLiteral("ABMCLI") },
         // A name with a folder loses its first six characters, with or without "SHELL:".
-        {QStringLiteral("SHELL:") + carpeta.ruta(QStringLiteral("bin/ABMPRV")), QStringLiteral("bin/ABMPRV")},
-        {QStringLiteral("XXXXXX") + carpeta.ruta(QStringLiteral("bin/ABMART")), QStringLiteral("bin/ABMART")},
+        { QStringLiteral("SHELL:") + carpeta.ruta(QStringLiteral("bin/ABMPRV")),
+            QStringLiteral("bin/ABMPRV") },
+        { QStringLiteral("XXXXXX") + carpeta.ruta(QStringLiteral("bin/ABMART")),
+            QStringLiteral("bin/ABMART") },
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.exe.toStdString());

@@ -43,7 +43,7 @@ TEST_F(DisplayTest, ShownUpdatedAndClosed)
 
     bool cancelado = true;
     d.CartelMostrar(cancelado, rt::Variant(QStringLiteral("Leyendo artículos")), rt::Variant(42),
-                    rt::Variant(QStringLiteral("línea 3")));
+        rt::Variant(QStringLiteral("línea 3")));
     EXPECT_FALSE(cancelado);
     EXPECT_EQ(linea(0), QStringLiteral("Leyendo artículos"));
     EXPECT_EQ(linea(1), QStringLiteral("42"));
@@ -60,9 +60,8 @@ TEST_F(DisplayTest, ShownUpdatedAndClosed)
     d.CartelCerrar();
     EXPECT_EQ(d.ventana(), nullptr);
     const QWidgetList ventanas = QApplication::topLevelWidgets();
-    EXPECT_TRUE(std::none_of(ventanas.begin(), ventanas.end(), [](QWidget *t) {
-        return t->objectName() == QLatin1String("Lbf_CtrlDisplay");
-    }));
+    EXPECT_TRUE(std::none_of(ventanas.begin(), ventanas.end(),
+        [](QWidget *t) { return t->objectName() == QLatin1String("Lbf_CtrlDisplay"); }));
 }
 
 TEST_F(DisplayTest, CancelStaysPressedUntilClosed)
@@ -127,7 +126,7 @@ TEST_F(DisplayTest, AnimationRunsTwelveFramesInACircle)
     EXPECT_TRUE(w->Timer1->isActive());
 
     w->Timer1->stop();
-    const int esperado[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2};
+    const int esperado[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2 };
     for (int numero : esperado) {
         w->Timer1_Timer();
         EXPECT_EQ(cuadroMostrado(), cuadro(numero)) << numero;
@@ -159,7 +158,7 @@ TEST(DisplayGlobal, OneProgramWideInstance)
     gDisplay().CartelInicio(QStringLiteral("Procesando Datos"), true);
     bool cancelado = false;
     gDisplay().CartelMostrar(cancelado, rt::Variant(QStringLiteral("Enviando correo")),
-                             rt::Variant(QStringLiteral("3 de 10")), rt::Variant(QString()));
+        rt::Variant(QStringLiteral("3 de 10")), rt::Variant(QString()));
     // Screenshot for a person to look at: TERLAMO_SCREENSHOT_DIR=<folder>.
     const QString destino = qEnvironmentVariable("TERLAMO_SCREENSHOT_DIR");
     if (!destino.isEmpty()) {

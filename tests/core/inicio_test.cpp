@@ -46,7 +46,8 @@ QString textoEstadisticas()
 {
     return QStringLiteral("PROVIDER=SQLOLEDB;Server=") + QString::fromLatin1(sample::kServer)
         + QStringLiteral(";Database =") + QString::fromLatin1(sample::kStatisticsDatabase)
-        + QStringLiteral(";UId=") + QString::fromLatin1(sample::kDemoUser) + QStringLiteral(";Pwd=;");
+        + QStringLiteral(";UId=") + QString::fromLatin1(sample::kDemoUser)
+        + QStringLiteral(";Pwd=;");
 }
 
 class InicioTest : public ::testing::Test
@@ -60,7 +61,7 @@ protected:
         testsupport::shell().user = QStringLiteral("operador");
         rt::setExeName(QStringLiteral("TERLAMO"));
         inicio::setArgumentosProceso(QString());
-        rt::setEndProgramHook([](int code) { throw rt::ProgramEnded{code}; });
+        rt::setEndProgramHook([](int code) { throw rt::ProgramEnded { code }; });
     }
     void TearDown() override
     {
@@ -113,39 +114,40 @@ TEST(ParametrosSesion, TableOfNamesValuesAndEnds)
     const QString vacio;
     const Caso casos[] = {
         // The line the launcher writes.
-        {" ; @server=SRV01; @dbname=GESTION; @usuario=jperez; @Password=clave; "
-         "@ParametroAdicional=CLIENTES; koru@ ; @UsuarioLogeado = jperez; @Caja=3;",
-         P{},
-         P{"CLIENTES", "", "SRV01", "GESTION", "jperez", "clave", "jperez", "3"}},
+        { " ; @server=SRV01; @dbname=GESTION; @usuario=jperez; @Password=clave; "
+          "@ParametroAdicional=CLIENTES; koru@ ; @UsuarioLogeado = jperez; @Caja=3;",
+            P {}, P { "CLIENTES", "", "SRV01", "GESTION", "jperez", "clave", "jperez", "3" } },
         // Absent names: empty values, "@Caja" 1.
-        {"koru@", P{}, P{"", "", "", "", "", "", "", "1"}},
+        { "koru@", P {}, P { "", "", "", "", "", "", "", "1" } },
         // "=" and ";" at once: empty till.
-        {"@Caja=;", P{}, P{"", "", "", "", "", "", "", ""}},
+        { "@Caja=;", P {}, P { "", "", "", "", "", "", "", "" } },
         // A value at the very end without ";": the till stays as it was (empty at a first
         // start, not "1"), and so do the menu and the logged user; absent names are empty.
-        {"@Caja=7", P{}, P{"", "", "", "", "", "", "", ""}},
-        {"@Caja=7", P{"", "M1", "", "", "", "", "ana", "4"}, P{"", "", "", "", "", "", "", "4"}},
-        {"@Menu=M2", P{"", "M1", "", "", "", "", "", "4"}, P{"", "M1", "", "", "", "", "", "1"}},
-        {"@UsuarioLogeado=pepe", P{"", "", "", "", "", "", "ana", ""},
-         P{"", "", "", "", "", "", "ana", "1"}},
+        { "@Caja=7", P {}, P { "", "", "", "", "", "", "", "" } },
+        { "@Caja=7", P { "", "M1", "", "", "", "", "ana", "4" },
+            P { "", "", "", "", "", "", "", "4" } },
+        { "@Menu=M2", P { "", "M1", "", "", "", "", "", "4" },
+            P { "", "M1", "", "", "", "", "", "1" } },
+        { "@UsuarioLogeado=pepe", P { "", "", "", "", "", "", "ana", "" },
+            P { "", "", "", "", "", "", "ana", "1" } },
         // Server, database, user and password at the end without ";" are empty.
-        {"@Server=SRV01", P{}, P{"", "", "", "", "", "", "", "1"}},
-        {"@Password=x", P{}, P{"", "", "", "", "", "", "", "1"}},
+        { "@Server=SRV01", P {}, P { "", "", "", "", "", "", "", "1" } },
+        { "@Password=x", P {}, P { "", "", "", "", "", "", "", "1" } },
         // "@ParametroAdicional" at the end: a short value is taken whole...
-        {"@Caja=2; @ParametroAdicional=ABC", P{}, P{"ABC", "", "", "", "", "", "", "2"}},
+        { "@Caja=2; @ParametroAdicional=ABC", P {}, P { "ABC", "", "", "", "", "", "", "2" } },
         // ... a longer text gives the 19 characters after the name, each "=" removed.
-        {"@ParametroAdicional=ABCDEFGHIJ=KLMNOPQRSTUVWXYZ", P{},
-         P{"ABCDEFGHIJKLMNOPQ", "", "", "", "", "", "", "1"}},
+        { "@ParametroAdicional=ABCDEFGHIJ=KLMNOPQRSTUVWXYZ", P {},
+            P { "ABCDEFGHIJKLMNOPQ", "", "", "", "", "", "", "1" } },
         // Names in any case; "=" removed from values, which end at the first ";".
-        {"@SERVER=srv02;@DBNAME = ventas ;@PASSWORD=a=b=c;@usuario=u1", P{},
-         P{"", "", "srv02", "ventas", "", "abc", "", "1"}},
-        {"@Password=pa;ss;", P{}, P{"", "", "", "", "", "pa", "", "1"}},
+        { "@SERVER=srv02;@DBNAME = ventas ;@PASSWORD=a=b=c;@usuario=u1", P {},
+            P { "", "", "srv02", "ventas", "", "abc", "", "1" } },
+        { "@Password=pa;ss;", P {}, P { "", "", "", "", "", "pa", "", "1" } },
         // "@Usuario" is found inside "@UsuarioLogeado" when that comes first (or alone).
-        {"@UsuarioLogeado = juan; @Usuario=pepe;", P{},
-         P{"", "", "", "", "Logeado  juan", "", "juan", "1"}},
-        {"@UsuarioLogeado=juan;", P{}, P{"", "", "", "", "Logeadojuan", "", "juan", "1"}},
+        { "@UsuarioLogeado = juan; @Usuario=pepe;", P {},
+            P { "", "", "", "", "Logeado  juan", "", "juan", "1" } },
+        { "@UsuarioLogeado=juan;", P {}, P { "", "", "", "", "Logeadojuan", "", "juan", "1" } },
         // A value without "=" is taken the same way.
-        {"@dbname GESTION;", P{}, P{"", "", "", "GESTION", "", "", "", "1"}},
+        { "@dbname GESTION;", P {}, P { "", "", "", "GESTION", "", "", "", "1" } },
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.linea);
@@ -165,17 +167,18 @@ TEST(ParametrosSesion, TableOfNamesValuesAndEnds)
 TEST(NormalizarServidor, PrefixAndPortAreDropped)
 {
     const std::pair<const char *, const char *> casos[] = {
-        {"SRVDATOS", "SRVDATOS"},
-        {"srvdatos:1500", "srvdatos"},
-        {"PREFIJO/SRVDATOS", "SRVDATOS"},
-        {"a/b:1/c", "b"},
-        {"a/b/c", "b/c"},
-        {"#ORACLE1", "#ORACLE1"},
-        {"SRV\\INSTANCIA", "SRV\\INSTANCIA"},
-        {"", ""},
+        { "SRVDATOS", "SRVDATOS" },
+        { "srvdatos:1500", "srvdatos" },
+        { "PREFIJO/SRVDATOS", "SRVDATOS" },
+        { "a/b:1/c", "b" },
+        { "a/b/c", "b/c" },
+        { "#ORACLE1", "#ORACLE1" },
+        { "SRV\\INSTANCIA", "SRV\\INSTANCIA" },
+        { "", "" },
     };
     for (const auto &[texto, esperado] : casos)
-        EXPECT_EQ(NormalizarServidor(QString::fromUtf8(texto)), QString::fromUtf8(esperado)) << texto;
+        EXPECT_EQ(NormalizarServidor(QString::fromUtf8(texto)), QString::fromUtf8(esperado))
+            << texto;
 }
 
 // ---- the start-up on the demo database ------------------------------------------------------
@@ -257,14 +260,13 @@ TEST_F(InicioTest, CancelledConnectionDialogEndsTheProgram)
         QString linea;
     };
     // No command line at all, and a line with a user but no server.
-    const Caso casos[] = {{"sin linea", QString()},
-                          {"sin servidor", QStringLiteral("@dbname=GESTION; @usuario=demo;")}};
+    const Caso casos[] = { { "sin linea", QString() },
+        { "sin servidor", QStringLiteral("@dbname=GESTION; @usuario=demo;") } };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
         inicio::setArgumentosProceso(c.linea);
-        testsupport::dialogs().expectForm(QStringLiteral("frmAcceso"), [](QWidget *w) {
-            static_cast<frmAcceso *>(w)->bcCancelar->click();
-        });
+        testsupport::dialogs().expectForm(QStringLiteral("frmAcceso"),
+            [](QWidget *w) { static_cast<frmAcceso *>(w)->bcCancelar->click(); });
         EXPECT_THROW(InicioSistema(false, QString(), QString(), 3), rt::ProgramEnded);
         EXPECT_FALSE(gDB().gOpenFlag);
         EXPECT_EQ(demo().scalar(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toLong(), 0);
@@ -281,15 +283,14 @@ TEST_F(InicioTest, StatisticsTimeOutKey)
         const char *guardado; // value of the key afterwards (nullptr: no key)
     };
     const Caso casos[] = {
-        {nullptr, 360, "0"}, // missing: written with 0, the time-out is 360 s
-        {"45", 45, "45"},
-        {"0", 360, "0"},
-        {"abc", 360, "0"},  // no number reads as 0
-        {"99999", 360, "99999"}, // beyond 16 bits: stays 360, nothing written
+        { nullptr, 360, "0" }, // missing: written with 0, the time-out is 360 s
+        { "45", 45, "45" }, { "0", 360, "0" }, { "abc", 360, "0" }, // no number reads as 0
+        { "99999", 360, "99999" }, // beyond 16 bits: stays 360, nothing written
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.valor ? c.valor : "(sin clave)");
-        estadisticas()->Execute(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'TimeOut'"));
+        estadisticas()->Execute(
+            QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'TimeOut'"));
         if (c.valor)
             estadisticas()->Execute(
                 QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, Grupo) VALUES "
@@ -301,17 +302,18 @@ TEST_F(InicioTest, StatisticsTimeOutKey)
 
         EXPECT_EQ(gCommandTimeout, c.timeout);
         EXPECT_EQ(gDB().gCnn->CommandTimeout(), c.timeout);
-        EXPECT_EQ(escalarEstadisticas(QStringLiteral(
-                                          "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'TimeOut'"))
+        EXPECT_EQ(escalarEstadisticas(
+                      QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'TimeOut'"))
                       .text()
                       .trimmed(),
-                  QString::fromLatin1(c.guardado));
+            QString::fromLatin1(c.guardado));
         if (!c.valor) {
-            EXPECT_EQ(escalarEstadisticas(QStringLiteral(
-                                              "SELECT Grupo FROM TA_CONFIGURACION WHERE CLAVE = 'TimeOut'"))
-                          .text()
-                          .trimmed(),
-                      QStringLiteral("BaseDeDatos"));
+            EXPECT_EQ(
+                escalarEstadisticas(
+                    QStringLiteral("SELECT Grupo FROM TA_CONFIGURACION WHERE CLAVE = 'TimeOut'"))
+                    .text()
+                    .trimmed(),
+                QStringLiteral("BaseDeDatos"));
         }
         resetDBInstances();
     }
@@ -363,16 +365,15 @@ TEST_F(InicioTest, ParametersFromTheSettingsFileConnectionSection)
     const QString seccion = QStringLiteral("PC-CAJA01|OPERADORBaseDeDatos");
     EXPECT_EQ(inicio::seccionConexion(), seccion);
     testsupport::writeFile(demo().folder() + QStringLiteral("/QD731zt.INI"),
-                           (QStringLiteral("[") + seccion + QStringLiteral("]\r\nServidor=DE|MO\r\n")
-                            + QStringLiteral("DbName=GESTION\r\nUsuario=")
-                            + gFunciones().Encriptar(QStringLiteral("de|mo"))
-                            + QStringLiteral("\r\nUserPassWord=")
-                            + gFunciones().Encriptar(QStringLiteral("s3cr|eto")) + QStringLiteral("\r\n"))
-                               .toLatin1());
+        (QStringLiteral("[") + seccion + QStringLiteral("]\r\nServidor=DE|MO\r\n")
+            + QStringLiteral("DbName=GESTION\r\nUsuario=")
+            + gFunciones().Encriptar(QStringLiteral("de|mo")) + QStringLiteral("\r\nUserPassWord=")
+            + gFunciones().Encriptar(QStringLiteral("s3cr|eto")) + QStringLiteral("\r\n"))
+            .toLatin1());
     KoruVal2::Ini::vaciarCache();
     EXPECT_EQ(inicio::parametrosDesdeIni(),
-              QStringLiteral("@server=DEMO; @dbname= GESTION; @usuario= demo; @Password= s3creto; "
-                             "@ParametroAdicional=; @Caja=1;koru@"));
+        QStringLiteral("@server=DEMO; @dbname= GESTION; @usuario= demo; @Password= s3creto; "
+                       "@ParametroAdicional=; @Caja=1;koru@"));
 
     // Only with PideParametrosIni and no parameters; the demo ignores the password.
     InicioSistema(true, QString(), QString(), 3);
@@ -386,11 +387,10 @@ TEST_F(InicioTest, SettingsFileDefaultsComeFromTheInstallation)
 {
     // No section: the installation's default user; no server, so the dialog asks.
     EXPECT_EQ(inicio::parametrosDesdeIni(),
-              QStringLiteral("@server=; @dbname= ; @usuario= demo; @Password= ; "
-                             "@ParametroAdicional=; @Caja=1;koru@"));
-    testsupport::dialogs().expectForm(QStringLiteral("frmAcceso"), [](QWidget *w) {
-        static_cast<frmAcceso *>(w)->bcCancelar->click();
-    });
+        QStringLiteral("@server=; @dbname= ; @usuario= demo; @Password= ; "
+                       "@ParametroAdicional=; @Caja=1;koru@"));
+    testsupport::dialogs().expectForm(QStringLiteral("frmAcceso"),
+        [](QWidget *w) { static_cast<frmAcceso *>(w)->bcCancelar->click(); });
     EXPECT_THROW(InicioSistema(true, QString(), QString(), 3), rt::ProgramEnded);
 }
 
@@ -398,11 +398,11 @@ TEST_F(InicioTest, LongWorkstationKeyIsCutForTheToolbarSectionOnly)
 {
     testsupport::shell().machine = QStringLiteral("estacion-de-trabajo-del-deposito-central-01");
     testsupport::shell().user = QStringLiteral("encargado.turno.noche");
-    const QString entera = QStringLiteral("ESTACION-DE-TRABAJO-DEL-DEPOSITO-CENTRAL-01|ENCARGADO.TURNO.NOCHE");
+    const QString entera
+        = QStringLiteral("ESTACION-DE-TRABAJO-DEL-DEPOSITO-CENTRAL-01|ENCARGADO.TURNO.NOCHE");
     const QString cortada = entera.left(50);
     testsupport::writeFile(demo().folder() + QStringLiteral("/QD731zt.INI"),
-                           (QStringLiteral("[") + cortada + QStringLiteral("]\r\nFlatToolbars=0\r\n"))
-                               .toLatin1());
+        (QStringLiteral("[") + cortada + QStringLiteral("]\r\nFlatToolbars=0\r\n")).toLatin1());
     KoruVal2::Ini::vaciarCache();
     inicio::setArgumentosProceso(sample::demoCommandLine());
 
@@ -433,8 +433,9 @@ protected:
         RegistrarAcceso(programa);
         if (demo().scalar(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toLong() == 0)
             return std::nullopt;
-        return std::make_pair(demo().scalar(QStringLiteral("SELECT Tarea FROM Control_Acceso")).text(),
-                              demo().scalar(QStringLiteral("SELECT Formulario FROM Control_Acceso")).text());
+        return std::make_pair(
+            demo().scalar(QStringLiteral("SELECT Tarea FROM Control_Acceso")).text(),
+            demo().scalar(QStringLiteral("SELECT Formulario FROM Control_Acceso")).text());
     }
 };
 
@@ -451,20 +452,20 @@ TEST_F(RegistrarAccesoTest, ProgramListsAndTaskLabels)
     };
     const Caso casos[] = {
         // A task of the user for the program.
-        {"TERLAMO", "demo", "TERLAMO", true, "INFORME DE INSUMOS POR RANGO", "TERLAMO"},
-        {"", "demo", "TERLAMO", true, "INFORME DE INSUMOS POR RANGO", "TERLAMO"},
+        { "TERLAMO", "demo", "TERLAMO", true, "INFORME DE INSUMOS POR RANGO", "TERLAMO" },
+        { "", "demo", "TERLAMO", true, "INFORME DE INSUMOS POR RANGO", "TERLAMO" },
         // A variant name is renamed once and looked up as its program.
-        {"ventas2", "demo", "TERLAMO", true, "FACTURACIÓN", "VENTAS"},
+        { "ventas2", "demo", "TERLAMO", true, "FACTURACIÓN", "VENTAS" },
         // Programs without task lookup, and the one that writes no row.
-        {"QD731ZT", "demo", "TERLAMO", true, "", "QD731ZT"},
-        {"respaldo", "demo", "TERLAMO", false, "", ""},
+        { "QD731ZT", "demo", "TERLAMO", true, "", "QD731ZT" },
+        { "respaldo", "demo", "TERLAMO", false, "", "" },
         // No task: empty, unless the main menu or the owner or supervisor.
-        {"OTRO", "demo", "TERLAMO", true, "", "OTRO"},
-        {"OTRO", "demo", "qd731zt", true, "MENU PRINCIPAL", "OTRO"},
-        {"OTRO", "Supervisor", "TERLAMO", true, "TERLAMO", "OTRO"},
-        {"OTRO", "gestion", "TERLAMO", true, "TERLAMO", "OTRO"},
+        { "OTRO", "demo", "TERLAMO", true, "", "OTRO" },
+        { "OTRO", "demo", "qd731zt", true, "MENU PRINCIPAL", "OTRO" },
+        { "OTRO", "Supervisor", "TERLAMO", true, "TERLAMO", "OTRO" },
+        { "OTRO", "gestion", "TERLAMO", true, "TERLAMO", "OTRO" },
         // Apostrophes reach the query doubled and the row without them.
-        {"OT'RO", "o'brien", "TERLAMO", true, "", "OTRO"},
+        { "OT'RO", "o'brien", "TERLAMO", true, "", "OTRO" },
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::string(c.programa) + " / " + c.usuario + " / " + c.exe);
@@ -478,7 +479,7 @@ TEST_F(RegistrarAccesoTest, ProgramListsAndTaskLabels)
         EXPECT_EQ(fila->second, QString::fromUtf8(c.formulario));
         EXPECT_EQ(gUsuarioLogeado, QString::fromUtf8(c.usuario));
         EXPECT_EQ(demo().scalar(QStringLiteral("SELECT NombreUsuario FROM Control_Acceso")).text(),
-                  QString::fromUtf8(c.usuario).remove(QLatin1Char('\'')));
+            QString::fromUtf8(c.usuario).remove(QLatin1Char('\'')));
     }
 }
 
@@ -486,7 +487,8 @@ TEST_F(RegistrarAccesoTest, IdOfTheRowJustWritten)
 {
     RegistrarAcceso(QString());
     RegistrarAcceso(QString());
-    const auto ultimo = demo().scalar(QStringLiteral("SELECT MAX(ID) FROM Control_Acceso")).toLong();
+    const auto ultimo
+        = demo().scalar(QStringLiteral("SELECT MAX(ID) FROM Control_Acceso")).toLong();
     EXPECT_EQ(demo().scalar(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toLong(), 2);
     EXPECT_EQ(gIdAcceso, ultimo);
 }
@@ -494,8 +496,8 @@ TEST_F(RegistrarAccesoTest, IdOfTheRowJustWritten)
 TEST_F(RegistrarAccesoTest, FailedInsertIsShownAndTheProgramGoesOn)
 {
     demo().execute(QStringLiteral("DROP TABLE Control_Acceso"));
-    testsupport::dialogs().expectMsgBoxContaining(QStringLiteral("Control_Acceso"),
-                                                  QStringLiteral("Aviso al Operador!"), 1);
+    testsupport::dialogs().expectMsgBoxContaining(
+        QStringLiteral("Control_Acceso"), QStringLiteral("Aviso al Operador!"), 1);
     RegistrarAcceso(QString());
     EXPECT_EQ(gIdAcceso, 0);
 }

@@ -57,7 +57,7 @@ protected:
 
     // The dialog's default instance with the boxes typed.
     frmAcceso &escribir(const QString &base, const QString &servidor, const QString &usuario,
-                        const QString &clave, const QString &puerto = QStringLiteral("1433"))
+        const QString &clave, const QString &puerto = QStringLiteral("1433"))
     {
         frmAcceso &f = frmAcceso::instance();
         f.TxtDbName->setText(base);
@@ -89,11 +89,11 @@ TEST_F(FrmAccesoTest, ControlsTextsAndTips)
     EXPECT_EQ(f.Label1[1]->text(), QStringLiteral("Conexiones registradas"));
     EXPECT_TRUE(f.Label1[0]->font().bold());
     const std::pair<QLineEdit *, const char *> tips[] = {
-        {f.TxtUserId, "Ingrese el nombre de usuario"},
-        {f.TxtUserPassword, "Ingrese la contraseña"},
-        {f.TxtDbName, "ingrese el nombre de la base de datos"},
-        {f.TxtServidor, "ingrese el nombre del servidor e instancia"},
-        {f.TxtPuerto, "Ingrese el Puerto "},
+        { f.TxtUserId, "Ingrese el nombre de usuario" },
+        { f.TxtUserPassword, "Ingrese la contraseña" },
+        { f.TxtDbName, "ingrese el nombre de la base de datos" },
+        { f.TxtServidor, "ingrese el nombre del servidor e instancia" },
+        { f.TxtPuerto, "Ingrese el Puerto " },
     };
     for (const auto &[caja, tip] : tips)
         EXPECT_EQ(caja->toolTip(), QString::fromUtf8(tip)) << tip;
@@ -103,10 +103,10 @@ TEST_F(FrmAccesoTest, ControlsTextsAndTips)
     EXPECT_EQ(f.CboPlataformaDB->itemText(0), QStringLiteral("SQL Server"));
     EXPECT_EQ(f.CboPlataformaDB->itemText(1), QStringLiteral("ORACLE"));
     const std::pair<QPushButton *, const char *> botones[] = {
-        {f.bcAceptar, "Aceptar"},
-        {f.bcCancelar, "Cancelar"},
-        {f.CmdRegistrar, "Registrar"},
-        {f.CmdLineaComando, "Crear Acceso Directo"},
+        { f.bcAceptar, "Aceptar" },
+        { f.bcCancelar, "Cancelar" },
+        { f.CmdRegistrar, "Registrar" },
+        { f.CmdLineaComando, "Crear Acceso Directo" },
     };
     int x = -1;
     for (const auto &[boton, texto] : botones) {
@@ -132,8 +132,8 @@ TEST_F(FrmAccesoTest, WithoutListFileTheCallerValuesStay)
         entradas = f->lstBases->count();
         f->bcAceptar->click();
     });
-    dbdll::DatosAcceso datos{QStringLiteral("GESTION"), QStringLiteral("DEMO"), QStringLiteral("demo"),
-                             QStringLiteral("x"), 0};
+    dbdll::DatosAcceso datos { QStringLiteral("GESTION"), QStringLiteral("DEMO"),
+        QStringLiteral("demo"), QStringLiteral("x"), 0 };
     EXPECT_TRUE(dbdll::pedirDatosAcceso(datos));
     EXPECT_EQ(entradas, 0);
     EXPECT_EQ(datos.base, QStringLiteral("GESTION"));
@@ -152,8 +152,9 @@ TEST_F(FrmAccesoTest, ListAndSelection)
                                         "CAÑADA / SUR,Cañada,Cañada,%1, sur \r\n")
                              .arg(ventas)));
     frmAcceso &f = frmAcceso::instance();
-    EXPECT_EQ(lista(f), (QStringList{QStringLiteral("VENTAS / SRVDATOS"), QStringLiteral("GESTION / DEMO"),
-                                     QStringLiteral("CAÑADA / SUR")}));
+    EXPECT_EQ(lista(f),
+        (QStringList { QStringLiteral("VENTAS / SRVDATOS"), QStringLiteral("GESTION / DEMO"),
+            QStringLiteral("CAÑADA / SUR") }));
     // The first entry is selected and shown; its server is split at the colon.
     EXPECT_EQ(f.lstBases->currentRow(), 0);
     EXPECT_EQ(f.TxtServidor->text(), QStringLiteral("SRVDATOS"));
@@ -178,7 +179,8 @@ TEST_F(FrmAccesoTest, DoubleClickShowsTheEntryAndAccepts)
         f->lstBases->setCurrentRow(1);
         emit f->lstBases->itemDoubleClicked(f->lstBases->item(1));
     });
-    dbdll::DatosAcceso datos{QString(), QString(), QStringLiteral("demo"), QStringLiteral("x"), 0};
+    dbdll::DatosAcceso datos { QString(), QString(), QStringLiteral("demo"), QStringLiteral("x"),
+        0 };
     EXPECT_TRUE(dbdll::pedirDatosAcceso(datos));
     EXPECT_EQ(datos.servidor, QStringLiteral("DEMO"));
     EXPECT_EQ(datos.base, QStringLiteral("GESTION"));
@@ -188,10 +190,10 @@ TEST_F(FrmAccesoTest, DoubleClickShowsTheEntryAndAccepts)
 
 TEST_F(FrmAccesoTest, PromptTextIsPassedOnAsTheValue)
 {
-    testsupport::dialogs().expectForm(QStringLiteral("frmAcceso"), [&](QWidget *w) {
-        static_cast<frmAcceso *>(w)->bcAceptar->click();
-    });
-    dbdll::DatosAcceso datos{QString(), QStringLiteral("DEMO"), QStringLiteral("demo"), QString(), 0};
+    testsupport::dialogs().expectForm(QStringLiteral("frmAcceso"),
+        [&](QWidget *w) { static_cast<frmAcceso *>(w)->bcAceptar->click(); });
+    dbdll::DatosAcceso datos { QString(), QStringLiteral("DEMO"), QStringLiteral("demo"), QString(),
+        0 };
     EXPECT_TRUE(dbdll::pedirDatosAcceso(datos));
     EXPECT_EQ(datos.base, QStringLiteral("ingrese el nombre de la base de datos"));
 }
@@ -199,9 +201,9 @@ TEST_F(FrmAccesoTest, PromptTextIsPassedOnAsTheValue)
 TEST_F(FrmAccesoTest, CancelEscapeAndCloseLeaveWithoutAccepting)
 {
     const std::pair<const char *, std::function<void(frmAcceso *)>> salidas[] = {
-        {"Cancelar", [](frmAcceso *f) { f->bcCancelar->click(); }},
-        {"Escape", [](frmAcceso *f) { QTest::keyClick(f, Qt::Key_Escape); }},
-        {"cierre", [](frmAcceso *f) { f->close(); }},
+        { "Cancelar", [](frmAcceso *f) { f->bcCancelar->click(); } },
+        { "Escape", [](frmAcceso *f) { QTest::keyClick(f, Qt::Key_Escape); } },
+        { "cierre", [](frmAcceso *f) { f->close(); } },
     };
     for (const auto &[nombre, salir] : salidas) {
         SCOPED_TRACE(nombre);
@@ -220,8 +222,8 @@ TEST_F(FrmAccesoTest, CancelEscapeAndCloseLeaveWithoutAccepting)
 
 TEST_F(FrmAccesoTest, RegistrationWritesTheTypedConnectionAndShowsTheFirstEntry)
 {
-    frmAcceso &f = escribir(QStringLiteral(" GESTION "), QStringLiteral("DEMO"), QStringLiteral("demo"),
-                            QString(), QStringLiteral("abc"));
+    frmAcceso &f = escribir(QStringLiteral(" GESTION "), QStringLiteral("DEMO"),
+        QStringLiteral("demo"), QString(), QStringLiteral("abc"));
     f.CmdRegistrar_Click();
 
     const QByteArray archivo = leerBases();
@@ -242,7 +244,7 @@ TEST_F(FrmAccesoTest, RegistrationWritesTheTypedConnectionAndShowsTheFirstEntry)
     EXPECT_EQ(f.puerto().toLong(), 1433);
 
     // The boxes show the first entry of the list, user and password empty.
-    EXPECT_EQ(lista(f), QStringList{QStringLiteral("GESTION / DEMO")});
+    EXPECT_EQ(lista(f), QStringList { QStringLiteral("GESTION / DEMO") });
     EXPECT_EQ(f.TxtServidor->text(), QStringLiteral("DEMO"));
     EXPECT_EQ(f.TxtDbName->text(), QStringLiteral("GESTION"));
     EXPECT_EQ(f.TxtUserId->text(), QString());
@@ -250,8 +252,9 @@ TEST_F(FrmAccesoTest, RegistrationWritesTheTypedConnectionAndShowsTheFirstEntry)
 
     // The same connection again is refused and the file stays as it was.
     escribir(QStringLiteral("gestion"), QStringLiteral("demo"), QStringLiteral("demo"), QString());
-    testsupport::dialogs().expectMsgBox(QStringLiteral("La conexion que intenta registrar ya existe "),
-                                        QStringLiteral("Atencion"), 1);
+    testsupport::dialogs().expectMsgBox(
+        QStringLiteral("La conexion que intenta registrar ya existe "), QStringLiteral("Atencion"),
+        1);
     f.CmdRegistrar_Click();
     EXPECT_EQ(testsupport::dialogs().shown().last().style, 64);
     EXPECT_EQ(leerBases(), archivo);
@@ -259,30 +262,37 @@ TEST_F(FrmAccesoTest, RegistrationWritesTheTypedConnectionAndShowsTheFirstEntry)
 
 TEST_F(FrmAccesoTest, NonAsciiNamesAreWrittenInTheListCodePage)
 {
-    QFile::copy(m_demo->mainDatabasePath(),
-                m_demo->folder() + QStringLiteral("/datos/CAÑADA.sqlite"));
-    frmAcceso &f = escribir(QStringLiteral("Cañada"), QStringLiteral("demo"), QStringLiteral("demo"), QString());
+    QFile::copy(
+        m_demo->mainDatabasePath(), m_demo->folder() + QStringLiteral("/datos/CAÑADA.sqlite"));
+    frmAcceso &f = escribir(
+        QStringLiteral("Cañada"), QStringLiteral("demo"), QStringLiteral("demo"), QString());
     f.CmdRegistrar_Click();
     const QByteArray archivo = leerBases();
-    EXPECT_TRUE(archivo.startsWith("CA\xD1" "ADA / DEMO,Ca\xF1" "ada,Ca\xF1" "ada,")) << archivo.constData();
+    EXPECT_TRUE(archivo.startsWith("CA\xD1"
+                                   "ADA / DEMO,Ca\xF1"
+                                   "ada,Ca\xF1"
+                                   "ada,"))
+        << archivo.constData();
     EXPECT_TRUE(archivo.endsWith(",demo\r\n"));
-    EXPECT_EQ(lista(f), QStringList{QStringLiteral("CAÑADA / DEMO")});
+    EXPECT_EQ(lista(f), QStringList { QStringLiteral("CAÑADA / DEMO") });
 }
 
 TEST_F(FrmAccesoTest, DuplicateRulesOfTheConnectionName)
 {
     // The name cuts the server at its first colon: ventas on srvdatos:1500 is VENTAS / SRVDATOS.
     escribirBases("VENTAS / SRVDATOS,ventas,ventas,,srvdatos:1500\r\n");
-    frmAcceso &f = escribir(QStringLiteral("ventas"), QStringLiteral("srvdatos:1500"), QStringLiteral("u"),
-                            QStringLiteral("p"));
-    testsupport::dialogs().expectMsgBox(QStringLiteral("La conexion que intenta registrar ya existe "),
-                                        QStringLiteral("Atencion"), 1);
+    frmAcceso &f = escribir(QStringLiteral("ventas"), QStringLiteral("srvdatos:1500"),
+        QStringLiteral("u"), QStringLiteral("p"));
+    testsupport::dialogs().expectMsgBox(
+        QStringLiteral("La conexion que intenta registrar ya existe "), QStringLiteral("Atencion"),
+        1);
     f.CmdRegistrar_Click();
     frmAcceso::Unload();
 
     // A line with the name but an empty server field is no duplicate.
     escribirBases("GESTION / DEMO,GESTION,GESTION,,\r\n");
-    frmAcceso &g = escribir(QStringLiteral("GESTION"), QStringLiteral("DEMO"), QStringLiteral("demo"), QString());
+    frmAcceso &g = escribir(
+        QStringLiteral("GESTION"), QStringLiteral("DEMO"), QStringLiteral("demo"), QString());
     g.CmdRegistrar_Click();
     const QList<QByteArray> lineas = leerBases().split('\n');
     ASSERT_EQ(lineas.size(), 3);
@@ -291,14 +301,15 @@ TEST_F(FrmAccesoTest, DuplicateRulesOfTheConnectionName)
 
 TEST_F(FrmAccesoTest, FailedConnectionIsNotRegistered)
 {
-    frmAcceso &f = escribir(QStringLiteral("NOEXISTE"), QStringLiteral("DEMO"), QStringLiteral("demo"), QString());
+    frmAcceso &f = escribir(
+        QStringLiteral("NOEXISTE"), QStringLiteral("DEMO"), QStringLiteral("demo"), QString());
     // The connection routine's own error, answered No, then the dialog's message.
     testsupport::dialogs()
         .expectMsgBoxContaining(QStringLiteral("Desea Intentarlo Nuevamente"),
-                                QStringLiteral(" Error de Conexion a Base de Datos"), 7)
+            QStringLiteral(" Error de Conexion a Base de Datos"), 7)
         .expectMsgBox(QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR DEMO VERIFIQUE EL NOMBRE DE "
                                      "USUARIO Y PASSWORD INGRESADO"),
-                      QStringLiteral("AVISO AL OPERADOR"), 1);
+            QStringLiteral("AVISO AL OPERADOR"), 1);
     f.CmdRegistrar_Click();
     EXPECT_FALSE(QFile::exists(bases()));
     EXPECT_FALSE(gDB().gOpenFlag);
@@ -306,12 +317,13 @@ TEST_F(FrmAccesoTest, FailedConnectionIsNotRegistered)
 
 TEST_F(FrmAccesoTest, PortValueOfTheRegistration)
 {
-    const std::pair<const char *, long> casos[] = {{"", 1433}, {"abc", 1433}, {"0", 1433}, {"1500", 1500}};
+    const std::pair<const char *, long> casos[]
+        = { { "", 1433 }, { "abc", 1433 }, { "0", 1433 }, { "1500", 1500 } };
     for (const auto &[texto, puerto] : casos) {
         SCOPED_TRACE(texto);
         QFile::remove(bases());
-        frmAcceso &f = escribir(QStringLiteral("GESTION"), QStringLiteral("DEMO"), QStringLiteral("demo"),
-                                QString(), QString::fromLatin1(texto));
+        frmAcceso &f = escribir(QStringLiteral("GESTION"), QStringLiteral("DEMO"),
+            QStringLiteral("demo"), QString(), QString::fromLatin1(texto));
         f.CmdRegistrar_Click();
         EXPECT_EQ(f.puerto().toLong(), puerto);
         // The port never reaches the file.
@@ -323,11 +335,13 @@ TEST_F(FrmAccesoTest, PortValueOfTheRegistration)
 TEST_F(FrmAccesoTest, RegistrationStartsTheHelperProgramOfTheProgramFolder)
 {
     const QString programa = m_demo->folder() + QStringLiteral("/ODBC.exe");
-    testsupport::writeFile(programa, "#!/bin/sh\n"
-                                     "{ printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > \"$0.args.part\"\n"
-                                     "mv \"$0.args.part\" \"$0.args\"\n");
+    testsupport::writeFile(programa,
+        "#!/bin/sh\n"
+        "{ printf '%s\\n' \"$#\"; printf '%s' \"$1\"; } > \"$0.args.part\"\n"
+        "mv \"$0.args.part\" \"$0.args\"\n");
     QFile::setPermissions(programa, QFile::permissions(programa) | QFileDevice::ExeOwner);
-    frmAcceso &f = escribir(QStringLiteral("GESTION"), QStringLiteral("DEMO"), QStringLiteral("demo"), QString());
+    frmAcceso &f = escribir(
+        QStringLiteral("GESTION"), QStringLiteral("DEMO"), QStringLiteral("demo"), QString());
     f.CmdRegistrar_Click();
 
     QElapsedTimer reloj;
@@ -351,10 +365,11 @@ TEST_F(FrmAccesoTest, DesktopShortcutIsADesktopEntry)
     const QString archivo = escritorio.filePath(QStringLiteral("Orvex Tareas.desktop"));
     const QString exe = QCoreApplication::applicationFilePath();
     EXPECT_EQ(QString::fromUtf8(testsupport::readFile(archivo)),
-              QStringLiteral("[Desktop Entry]\nType=Application\nName=Orvex Tareas\n"
-                             "Exec=\"env\" \"TERLAMO_HOME=")
-                  + QString(carpeta).replace(QStringLiteral("$"), QStringLiteral("\\\\$"))
-                  + QStringLiteral("\" \"") + exe + QStringLiteral("\"\nIcon=") + exe + QStringLiteral("\n"));
+        QStringLiteral("[Desktop Entry]\nType=Application\nName=Orvex Tareas\n"
+                       "Exec=\"env\" \"TERLAMO_HOME=")
+            + QString(carpeta).replace(QStringLiteral("$"), QStringLiteral("\\\\$"))
+            + QStringLiteral("\" \"") + exe + QStringLiteral("\"\nIcon=") + exe
+            + QStringLiteral("\n"));
     EXPECT_TRUE(QFile::permissions(archivo) & QFileDevice::ExeOwner);
 
     // Made again, it replaces the old one.

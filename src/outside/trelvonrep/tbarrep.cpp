@@ -5,7 +5,8 @@
 
 namespace TrelvonRep2021 {
 
-TBarRep::TBarRep(QWidget *parent) : QToolBar(parent)
+TBarRep::TBarRep(QWidget *parent)
+    : QToolBar(parent)
 {
     setMovable(false);
     setFloatable(false);

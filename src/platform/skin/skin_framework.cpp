@@ -21,7 +21,10 @@ QString skinSheetFile(const QString &path, const QString &iniFileName)
     return sheet.isFile() ? sheet.absoluteFilePath() : QString();
 }
 
-SkinFramework::SkinFramework(QObject *parent) : QObject(parent) {}
+SkinFramework::SkinFramework(QObject *parent)
+    : QObject(parent)
+{
+}
 
 bool SkinFramework::LoadSkin(const QString &path, const QString &iniFileName)
 {

@@ -6,7 +6,8 @@
 //
 // A skin is either a style-sheet file (LoadSkin("<folder>/Styles/Vista.qss", "")), or a folder
 // holding several variants of one skin, chosen by the variant's name
-// (LoadSkin("<folder>/Styles/iTunes", "Normalitunes.ini") reads "<folder>/Styles/iTunes/Normalitunes.qss").
+// (LoadSkin("<folder>/Styles/iTunes", "Normalitunes.ini") reads
+// "<folder>/Styles/iTunes/Normalitunes.qss").
 #pragma once
 
 #include <QObject>
