@@ -294,3 +294,13 @@ SELECT ID, TC, IdComprobante AS IDCOMPROBANTE, Fecha_Cpte AS fecha_CPTE, CAE, Ve
        Resultado
 FROM MV_CPTE_ELECTRONICOS
 GO
+
+-- Confidential views read instead of their tables by users who are not administrators: the
+-- ledger accounts stay hidden, client and supplier accounts are visible.
+CREATE VIEW SS_MA_CUENTAS AS
+SELECT * FROM MA_CUENTAS WHERE TipoCuenta IN ('C', 'P')
+GO
+
+CREATE VIEW SS_V_TA_FAMILIAS AS
+SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS
+GO
