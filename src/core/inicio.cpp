@@ -221,8 +221,6 @@ void InicioSistema(bool PideParametrosIni, const QString &TextoParametros,
             const bool pide = rt::Trim(p.usuario).isEmpty() || rt::Trim(p.servidor).isEmpty();
             db.OpenServerADODB(pide, CursorLocation, ConnString, true, true);
         });
-        if (paso.left())
-            return;
         // Without the main connection there is nothing to run: the program ends here.
         if (!db.gOpenFlag)
             rt::endProgram(1);
@@ -232,6 +230,9 @@ void InicioSistema(bool PideParametrosIni, const QString &TextoParametros,
         paso([&] { db.gCnn->setCommandTimeout(gCommandTimeout); });
         paso([&] { db.gCnn->setIsolationLevel(IsolationReadUncommitted); });
     }
+    // Nor does it run when an error stopped the start-up before the connection was made.
+    if (!db.gOpenFlag)
+        rt::endProgram(1);
     if (paso.left())
         return;
 

@@ -10,6 +10,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/environment.h"
 #include "platform/runtime/program_end.h"
+#include "platform/shell/shell.h"
 #include "sample/demo_builder.h"
 #include "tests/db/db_fixture.h"
 #include "tests/support/test_support.h"
@@ -274,6 +275,22 @@ TEST_F(InicioTest, CancelledConnectionDialogEndsTheProgram)
     }
 }
 
+TEST_F(InicioTest, StartUpStoppedByAnErrorBeforeConnectingEndsTheProgram)
+{
+    // An error other than an invalid argument stops the start-up; without a connection the
+    // program does not go on.
+    class SinNombre : public shell::SystemBackend
+    {
+        QString machineName() override { throw ErrorVB(70); }
+    } sinNombre;
+    shell::ScopedBackend guarda(&sinNombre);
+    inicio::setArgumentosProceso(sample::demoCommandLine());
+
+    EXPECT_THROW(InicioSistema(false, QString(), QString(), 3), rt::ProgramEnded);
+    EXPECT_FALSE(gDB().gOpenFlag);
+    EXPECT_EQ(demo().scalar(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toLong(), 0);
+}
+
 TEST_F(InicioTest, StatisticsTimeOutKey)
 {
     struct Caso
@@ -296,10 +313,12 @@ TEST_F(InicioTest, StatisticsTimeOutKey)
                 QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, Grupo) VALUES "
                                "('TimeOut', '%1', 'BaseDeDatos')")
                     .arg(QLatin1String(c.valor)));
-        inicio::setArgumentosProceso(sample::demoCommandLine());
+        // The text given replaces the process's command line.
+        inicio::setArgumentosProceso(QStringLiteral("@server=OTRO; @usuario=nadie;"));
 
-        InicioSistema(false, QString(), QString(), 3);
+        InicioSistema(false, sample::demoCommandLine(), QString(), 3);
 
+        EXPECT_EQ(gDB().gServidor, QStringLiteral("DEMO"));
         EXPECT_EQ(gCommandTimeout, c.timeout);
         EXPECT_EQ(gDB().gCnn->CommandTimeout(), c.timeout);
         EXPECT_EQ(escalarEstadisticas(
