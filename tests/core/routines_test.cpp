@@ -403,3 +403,19 @@ TEST_F(RutinasConBase, FechaServidorComesFromTheDatabase)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FechaServidor, WithoutADatabaseItIsTheWorkstationClock)
+{
+    const QDateTime fijo(QDate(2026, 3, 5), QTime(14, 15, 15));
+    rt::ScopedClock reloj(fijo);
+    ModGlobal::gUtilizarFechaDia = false;
+    // The closed connection is reported by the query routine; the answer Abort ends the query.
+    testsupport::dialogs().expectMsgBoxContaining(
+        QStringLiteral("Ha ocurrido el Siguiente Error (3709)"),
+        QStringLiteral("ADODB.Recordset - AbrirRecordset Aviso al operador!!! - 5 "), 3);
+    EXPECT_EQ(ModGlobal::FechaServidor(), fijo);
+}
+
+} // namespace
