@@ -101,7 +101,7 @@ QString leer(DB_Dll &db, const QString &rutina, const QString &Clave, QString *V
     });
     paso([&] {
         sql = QStringLiteral("SELECT VALOR, valoraux FROM ") + gTablaConfiguracion
-              + QStringLiteral(" with(nolock)  WHERE CLAVE = ") + literal(clave);
+            + QStringLiteral(" with(nolock)  WHERE CLAVE = ") + literal(clave);
     });
     paso([&] {
         if (rt::textEquals(clave, QStringLiteral("[FECHA DESDE]"))
@@ -148,28 +148,29 @@ QString leer(DB_Dll &db, const QString &rutina, const QString &Clave, QString *V
 void registrarFallo(const QString &rutina, const ErrorVB &e)
 {
     rt::ignoreErrors([&] {
-        const QString linea = ErrorLog::line(rt::Variant(rutina),
-                                             ErrorLog::prompt(e.number, ErrorLog::scrub(e.description)), 0);
+        const QString linea = ErrorLog::line(
+            rt::Variant(rutina), ErrorLog::prompt(e.number, ErrorLog::scrub(e.description)), 0);
         ErrorLog::append(ErrorLog::folder() + QStringLiteral("VXERR.LOG"), linea);
     });
 }
 
 void grabar(DB_Dll &db, const QString &rutina, const QString &Clave, const rt::Variant &Valor,
-            const QString &ValorAux, bool PoliticaNegocio, const QString &Grupo, bool TrimValor)
+    const QString &ValorAux, bool PoliticaNegocio, const QString &Grupo, bool TrimValor)
 {
     // A writer called before any reader still names the table.
     if (rt::Trim(gTablaConfiguracion).isEmpty())
         gTablaConfiguracion = QStringLiteral("TA_CONFIGURACION");
     RecordsetPtr rs = ado::Recordset::create();
     QString sql = QStringLiteral("SELECT * FROM ") + gTablaConfiguracion
-                  + QStringLiteral(" with(nolock)  WHERE CLAVE = ") + literal(Clave);
+        + QStringLiteral(" with(nolock)  WHERE CLAVE = ") + literal(Clave);
     // AbrirRecordset reports a statement that fails itself; a recordset that did not open
     // leaves nothing to write.
     rt::ignoreErrors([&] { db.AbrirRecordset(sql, rs, db.gCnn.ptr(), 2, 3, -1, true); });
     if (rs->State() == ado::adStateClosed) {
-        registrarFallo(rutina, ErrorVB(3704, QStringLiteral("No se pudo leer la clave ")
-                                                 + rt::Trim(Clave) + QStringLiteral(" de ")
-                                                 + gTablaConfiguracion));
+        registrarFallo(rutina,
+            ErrorVB(3704,
+                QStringLiteral("No se pudo leer la clave ") + rt::Trim(Clave)
+                    + QStringLiteral(" de ") + gTablaConfiguracion));
         return;
     }
 
@@ -187,8 +188,9 @@ void grabar(DB_Dll &db, const QString &rutina, const QString &Clave, const rt::V
     });
     const auto asignar = [&](const char *campo, const rt::Variant &valor) {
         paso([&] {
-            rs->Fields()->Item(QLatin1String(campo))->setValue(
-                rt::Variant(gFunciones().ValorATexto(valor)));
+            rs->Fields()
+                ->Item(QLatin1String(campo))
+                ->setValue(rt::Variant(gFunciones().ValorATexto(valor)));
         });
     };
     asignar("Grupo", Grupo);
@@ -198,7 +200,9 @@ void grabar(DB_Dll &db, const QString &rutina, const QString &Clave, const rt::V
     else
         asignar("Valor", Valor);
     paso([&] {
-        rs->Fields()->Item(QStringLiteral("PoliticaNegocio"))->setValue(rt::Variant(PoliticaNegocio));
+        rs->Fields()
+            ->Item(QStringLiteral("PoliticaNegocio"))
+            ->setValue(rt::Variant(PoliticaNegocio));
     });
     if (!ValorAux.isEmpty())
         asignar("ValorAux", rt::Trim(ValorAux));
@@ -207,15 +211,30 @@ void grabar(DB_Dll &db, const QString &rutina, const QString &Clave, const rt::V
 }
 
 // Rules of the loader.
-bool reglaSI(const QString &v) { return rt::textEquals(v, QStringLiteral("SI")); }
-bool reglaSIRecortado(const QString &v) { return reglaSI(rt::Trim(v)); }
-bool reglaNoNO(const QString &v) { return !rt::textEquals(rt::Trim(v), QStringLiteral("NO")); }
+bool reglaSI(const QString &v)
+{
+    return rt::textEquals(v, QStringLiteral("SI"));
+}
+bool reglaSIRecortado(const QString &v)
+{
+    return reglaSI(rt::Trim(v));
+}
+bool reglaNoNO(const QString &v)
+{
+    return !rt::textEquals(rt::Trim(v), QStringLiteral("NO"));
+}
 bool reglaBandera(const QString &v)
 {
     return !(rt::Trim(v).isEmpty() || rt::textEquals(v, QStringLiteral("NO")));
 }
-std::int16_t reglaEntero(const QString &v) { return rt::Variant(rt::Val(v)).toInteger(); }
-rt::Currency reglaImporte(const QString &v) { return gFunciones().TextoAMoneda(v); }
+std::int16_t reglaEntero(const QString &v)
+{
+    return rt::Variant(rt::Val(v)).toInteger();
+}
+rt::Currency reglaImporte(const QString &v)
+{
+    return gFunciones().TextoAMoneda(v);
+}
 std::int32_t reglaColor(const QString &v)
 {
     return rt::Variant(gFunciones().TextoAMoneda(v)).toLong();
@@ -248,17 +267,17 @@ QString CfgVX(const QString &Clave, QString &ValorAux)
 }
 
 void GrabaDfg(const QString &Clave, const rt::Variant &Valor, const QString &ValorAux,
-              bool PoliticaNegocio, const QString &Grupo, bool TrimValor)
+    bool PoliticaNegocio, const QString &Grupo, bool TrimValor)
 {
     grabar(gDB(), QStringLiteral("GrabaDfg"), Clave, Valor, ValorAux, PoliticaNegocio, Grupo,
-           TrimValor);
+        TrimValor);
 }
 
 void GrabaCfgVX(const QString &Clave, const rt::Variant &Valor, const QString &ValorAux,
-                bool PoliticaNegocio, const QString &Grupo, bool TrimValor)
+    bool PoliticaNegocio, const QString &Grupo, bool TrimValor)
 {
-    grabar(gDBEstadisticas(), QStringLiteral("GrabaCfgVX"), Clave, Valor, ValorAux,
-           PoliticaNegocio, Grupo, TrimValor);
+    grabar(gDBEstadisticas(), QStringLiteral("GrabaCfgVX"), Clave, Valor, ValorAux, PoliticaNegocio,
+        Grupo, TrimValor);
 }
 
 void LeerConfiguracion(const QString &CarpetaPrograma)
@@ -293,7 +312,7 @@ void LeerConfiguracion(const QString &CarpetaPrograma)
     QString sql;
     paso([&] {
         sql = QStringLiteral("Select * from ta_usuarios  with(nolock)  where Nombre = ")
-              + literal(gUsuarioLogeado);
+            + literal(gUsuarioLogeado);
         rs = ado::Recordset::create();
         gDB().AbrirRecordset(sql, rs);
     });

@@ -76,9 +76,9 @@ QString CfgVX(const QString &Clave, QString &ValorAux);
 // upper case). An empty ValorAux leaves the row's ValorAux column alone. Failures are written to
 // the error log; nothing is shown.
 void GrabaDfg(const QString &Clave, const rt::Variant &Valor, const QString &ValorAux,
-              bool PoliticaNegocio, const QString &Grupo, bool TrimValor);
+    bool PoliticaNegocio, const QString &Grupo, bool TrimValor);
 void GrabaCfgVX(const QString &Clave, const rt::Variant &Valor, const QString &ValorAux,
-                bool PoliticaNegocio, const QString &Grupo, bool TrimValor);
+    bool PoliticaNegocio, const QString &Grupo, bool TrimValor);
 
 // Reads the configuration into the program-wide values above. CarpetaPrograma ends in a
 // separator. Uses gUsuarioLogeado for the user's row.

@@ -28,12 +28,30 @@ QString valor(const QString &seccion, const QString &clave)
     return gIni().LeerIni(archivo(), seccion, clave, QString());
 }
 
-QString BaseEstadisticas() { return valor(Seccion, QStringLiteral("BaseEstadisticas")); }
-QString UsuarioEstadisticas() { return valor(Seccion, QStringLiteral("UsuarioEstadisticas")); }
-QString ClaveEstadisticas() { return protegido(QStringLiteral("ClaveEstadisticas")); }
-QString UsuarioSupervisor() { return valor(Seccion, QStringLiteral("UsuarioSupervisor")); }
-QString UsuarioPorDefecto() { return valor(Seccion, QStringLiteral("UsuarioPorDefecto")); }
-QString ClavePorDefecto() { return protegido(QStringLiteral("ClavePorDefecto")); }
+QString BaseEstadisticas()
+{
+    return valor(Seccion, QStringLiteral("BaseEstadisticas"));
+}
+QString UsuarioEstadisticas()
+{
+    return valor(Seccion, QStringLiteral("UsuarioEstadisticas"));
+}
+QString ClaveEstadisticas()
+{
+    return protegido(QStringLiteral("ClaveEstadisticas"));
+}
+QString UsuarioSupervisor()
+{
+    return valor(Seccion, QStringLiteral("UsuarioSupervisor"));
+}
+QString UsuarioPorDefecto()
+{
+    return valor(Seccion, QStringLiteral("UsuarioPorDefecto"));
+}
+QString ClavePorDefecto()
+{
+    return protegido(QStringLiteral("ClavePorDefecto"));
+}
 
 QStringList lista(const QString &clave)
 {
@@ -61,7 +79,7 @@ QList<QPair<QString, QString>> renombres()
         const QString variante = par.left(p).trimmed();
         const QString programa = par.mid(p + 1).trimmed();
         if (!variante.isEmpty() && !programa.isEmpty())
-            pares.append({variante, programa});
+            pares.append({ variante, programa });
     }
     return pares;
 }

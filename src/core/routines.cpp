@@ -83,11 +83,21 @@ QString escaparHtml(const QString &texto)
     QString out;
     for (const QChar c : texto) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
         default:
             if (c.unicode() >= 0x80 && rt::fromCp1252(rt::toCp1252(QString(c))) != QString(c))
                 out += QStringLiteral("&#%1;").arg(c.unicode());
@@ -116,7 +126,8 @@ QString agrupar(const QString &digitos)
 // At least two digits, the sign in front ("#####00").
 QString dosDigitos(std::int32_t v)
 {
-    const QString digitos = QString::number(std::abs(static_cast<long long>(v))).rightJustified(2, QLatin1Char('0'));
+    const QString digitos
+        = QString::number(std::abs(static_cast<long long>(v))).rightJustified(2, QLatin1Char('0'));
     return v < 0 ? QStringLiteral("-") + digitos : digitos;
 }
 
@@ -129,14 +140,17 @@ QString CarpetaTemporal()
     const QString carpeta = base + QStringLiteral("terlamo-") + QString::number(::getuid());
     const QByteArray ruta = QFile::encodeName(carpeta);
     if (::mkdir(ruta.constData(), 0700) != 0 && errno != EEXIST)
-        throw ErrorVB(rt::err::PathNotFound, QStringLiteral("No se pudo crear la carpeta temporal ") + carpeta);
-    struct stat st {};
+        throw ErrorVB(rt::err::PathNotFound,
+            QStringLiteral("No se pudo crear la carpeta temporal ") + carpeta);
+    struct stat st
+    {
+    };
     if (::lstat(ruta.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         throw ErrorVB(rt::err::PermissionDenied,
-                      QStringLiteral("La carpeta temporal no es propia del usuario: ") + carpeta);
+            QStringLiteral("La carpeta temporal no es propia del usuario: ") + carpeta);
     if ((st.st_mode & 077) != 0 && ::chmod(ruta.constData(), 0700) != 0)
         throw ErrorVB(rt::err::PermissionDenied,
-                      QStringLiteral("La carpeta temporal no es privada: ") + carpeta);
+            QStringLiteral("La carpeta temporal no es privada: ") + carpeta);
     return carpeta + QLatin1Char('/');
 }
 
@@ -145,8 +159,8 @@ QString CrearArchivoTemporal(const QString &extension)
     const QString carpeta = CarpetaTemporal();
     const QString hora = rt::now().toString(QStringLiteral("HHmmss"));
     for (int n = 0; n < 10000; ++n) {
-        const QString ruta = carpeta + hora + (n == 0 ? QString() : QStringLiteral("_%1").arg(n))
-                             + extension;
+        const QString ruta
+            = carpeta + hora + (n == 0 ? QString() : QStringLiteral("_%1").arg(n)) + extension;
         QFile f(ruta);
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             f.close();
@@ -209,8 +223,8 @@ bool CopiarArchivoEnBloques(const QString &Origen, const QString &Destino, qint6
     return destino.flush() && (destino.close(), destino.error() == QFileDevice::NoError);
 }
 
-void ArchivoExportacion(std::int16_t Operacion, const QString &Linea, QString &Extension,
-                        QString &Ruta)
+void ArchivoExportacion(
+    std::int16_t Operacion, const QString &Linea, QString &Extension, QString &Ruta)
 {
     Exportacion &e = exportacion();
     int reintentos = 0;
@@ -283,20 +297,29 @@ void CrearPiePaginaHtml(QString &Ruta)
     paso([&] { ruta = CarpetaTemporal() + QStringLiteral("PiePag.htm"); });
     paso([&] { nombre = Cfg(QStringLiteral("NOMBRE")); });
     paso([&] {
-        rt::writeLines(ruta, {QStringLiteral("<HTML>"), QStringLiteral("<HEAD>"),
-                              QStringLiteral("</HEAD>"), QStringLiteral("<BODY>"),
-                              QStringLiteral("<BR>"),
-                              QStringLiteral("<B>") + escaparHtml(nombre) + QStringLiteral("</B><BR>"),
-                              QStringLiteral("<BR>"), QStringLiteral("<BR>"),
-                              QStringLiteral("</BODY>"), QStringLiteral("</HTML>")});
+        rt::writeLines(ruta,
+            { QStringLiteral("<HTML>"), QStringLiteral("<HEAD>"), QStringLiteral("</HEAD>"),
+                QStringLiteral("<BODY>"), QStringLiteral("<BR>"),
+                QStringLiteral("<B>") + escaparHtml(nombre) + QStringLiteral("</B><BR>"),
+                QStringLiteral("<BR>"), QStringLiteral("<BR>"), QStringLiteral("</BODY>"),
+                QStringLiteral("</HTML>") });
     });
     if (!paso.left())
         Ruta = ruta;
 }
 
-QString FormatoFechaHora() { return QStringLiteral("dd/mm/yy hh:mm"); }
-QString FormatoFecha() { return QStringLiteral("dd/mm/yy"); }
-QString FormatoHora() { return QStringLiteral("hh:mm"); }
+QString FormatoFechaHora()
+{
+    return QStringLiteral("dd/mm/yy hh:mm");
+}
+QString FormatoFecha()
+{
+    return QStringLiteral("dd/mm/yy");
+}
+QString FormatoHora()
+{
+    return QStringLiteral("hh:mm");
+}
 
 QString FmtMoneda(QString Importe, const rt::Variant &Decimales, bool Miles)
 {
@@ -319,16 +342,16 @@ QString FmtMoneda(QString Importe, const rt::Variant &Decimales, bool Miles)
     QString texto = raw < 0 ? QStringLiteral("-") : QString();
     texto += Miles ? agrupar(entero) : entero;
     if (d > 0) {
-        const QString decimales =
-            QString::number(absoluto % rt::Currency::Scale).rightJustified(4, QLatin1Char('0'));
+        const QString decimales
+            = QString::number(absoluto % rt::Currency::Scale).rightJustified(4, QLatin1Char('0'));
         texto += rt::regional().decimalSign;
         texto += d <= 4 ? decimales.left(d) : decimales + QString(d - 4, QLatin1Char('0'));
     }
     return texto;
 }
 
-QString FormatoHoras(const rt::Variant &Minutos, std::int32_t &Horas, std::int32_t &Resto,
-                     bool ForzarDosPuntos)
+QString FormatoHoras(
+    const rt::Variant &Minutos, std::int32_t &Horas, std::int32_t &Resto, bool ForzarDosPuntos)
 {
     QString separador = Cfg(QStringLiteral("SeparadorHora"));
     if (ForzarDosPuntos || rt::Trim(separador).isEmpty())
@@ -355,7 +378,7 @@ QString FormatoHoras(const rt::Variant &Minutos, std::int32_t &Horas, std::int32
 QString SeparadorDecimal()
 {
     return rt::formatNumber(10.0 / 3.0).contains(QLatin1Char(',')) ? QStringLiteral(",")
-                                                                    : QStringLiteral(".");
+                                                                   : QStringLiteral(".");
 }
 
 QDateTime FechaServidor()

@@ -38,8 +38,8 @@ bool CopiarArchivoEnBloques(const QString &Origen, const QString &Destino, qint6
 // The export text file: 1 create (writing Linea first when it is not blank), 2 write a line,
 // 3 close and open it with its program, 4 close and delete it. Ruta receives the file's path
 // after every operation that ends normally.
-void ArchivoExportacion(std::int16_t Operacion, const QString &Linea, QString &Extension,
-                        QString &Ruta);
+void ArchivoExportacion(
+    std::int16_t Operacion, const QString &Linea, QString &Extension, QString &Ruta);
 
 // Opens the file with its associated program (Modo true: minimised).
 void AbrirDocumento(QString Archivo, const rt::Variant &Modo);
@@ -49,8 +49,8 @@ void CrearPiePaginaHtml(QString &Ruta);
 
 // Date and time patterns.
 QString FormatoFechaHora(); // "dd/mm/yy hh:mm"
-QString FormatoFecha();     // "dd/mm/yy"
-QString FormatoHora();      // "hh:mm"
+QString FormatoFecha(); // "dd/mm/yy"
+QString FormatoHora(); // "hh:mm"
 
 // An amount as display text. Decimales: -3 Importe unchanged, -1 the configured number of
 // decimals, 0 the regional currency decimals, -2 none, else that number.
@@ -58,8 +58,8 @@ QString FmtMoneda(QString Importe, const rt::Variant &Decimales, bool Miles);
 
 // A number of minutes as hours and minutes with the configured separator ("SeparadorHora"),
 // or as decimal hours when that separator is ".".
-QString FormatoHoras(const rt::Variant &Minutos, std::int32_t &Horas, std::int32_t &Resto,
-                     bool ForzarDosPuntos);
+QString FormatoHoras(
+    const rt::Variant &Minutos, std::int32_t &Horas, std::int32_t &Resto, bool ForzarDosPuntos);
 
 // The regional decimal sign, "," or ".".
 QString SeparadorDecimal();

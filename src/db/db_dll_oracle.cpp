@@ -18,12 +18,18 @@ constexpr auto CI = Qt::CaseInsensitive;
 const std::array<QString, 12> &scriptKeywords()
 {
     static const std::array<QString, 12> k = {
-        QStringLiteral("INSERT "),          QStringLiteral("DELETE "),
-        QStringLiteral("UPDATE "),          QStringLiteral("CREATE "),
-        QStringLiteral("DROP "),            QStringLiteral("ALTER "),
-        QStringLiteral("SET TRANSACTION"),  QStringLiteral("COMMIT"),
-        QStringLiteral("ROLLBACK"),         QStringLiteral("IF NOT EXIST"),
-        QStringLiteral("IF EXIST"),         QStringLiteral("GRANT "),
+        QStringLiteral("INSERT "),
+        QStringLiteral("DELETE "),
+        QStringLiteral("UPDATE "),
+        QStringLiteral("CREATE "),
+        QStringLiteral("DROP "),
+        QStringLiteral("ALTER "),
+        QStringLiteral("SET TRANSACTION"),
+        QStringLiteral("COMMIT"),
+        QStringLiteral("ROLLBACK"),
+        QStringLiteral("IF NOT EXIST"),
+        QStringLiteral("IF EXIST"),
+        QStringLiteral("GRANT "),
     };
     return k;
 }
@@ -64,10 +70,10 @@ QString topToRownum(const QString &valor)
     }
 
     const QString clause = valor.contains(QLatin1String(" WHERE "), CI)
-                               ? QStringLiteral(" AND ROWNUM <= ") + limit
-                               : QStringLiteral(" WHERE ROWNUM <= ") + limit;
+        ? QStringLiteral(" AND ROWNUM <= ") + limit
+        : QStringLiteral(" WHERE ROWNUM <= ") + limit;
 
-    for (const QString &tail : {grouping, ordering}) {
+    for (const QString &tail : { grouping, ordering }) {
         const QString t = rt::Trim(tail);
         if (!t.isEmpty())
             columns.replace(t, QStringLiteral(" "), CI);
@@ -95,14 +101,14 @@ QString datesToToDate(const QString &w)
         if (!date || static_cast<long long>(date->serial()) == 0)
             continue;
         const QString oracle = QStringLiteral("TO_DATE('")
-                               + date->date().toString(QStringLiteral("dd/MM/yyyy"))
-                               + QStringLiteral("','DD/MM/YYYY')");
+            + date->date().toString(QStringLiteral("dd/MM/yyyy"))
+            + QStringLiteral("','DD/MM/YYYY')");
         copy.replace(QLatin1Char('\'') + literal + QLatin1Char('\''), oracle, CI);
     }
     while (copy.contains(QLatin1String("TO_DATE(TO_DATE("), CI)) {
         copy.replace(QLatin1String("TO_DATE(TO_DATE("), QLatin1String("TO_DATE("), CI);
-        copy.replace(QLatin1String("'DD/MM/YYYY'),'DD/MM/YYYY')"), QLatin1String("'DD/MM/YYYY')"),
-                     CI);
+        copy.replace(
+            QLatin1String("'DD/MM/YYYY'),'DD/MM/YYYY')"), QLatin1String("'DD/MM/YYYY')"), CI);
     }
     return copy;
 }
@@ -153,7 +159,7 @@ QString DB_Dll::ORACLE_Dicc(const QString &Valor)
     if (Valor.contains(QLatin1String("top "), CI))
         w = topToRownum(Valor);
 
-    for (const char *len : {" LEN(", " LEN (", " LEN  (", " LEN   (", " LEN    ("})
+    for (const char *len : { " LEN(", " LEN (", " LEN  (", " LEN   (", " LEN    (" })
         w.replace(QLatin1String(len), QLatin1String(" LENGTH("), CI);
 
     w.replace(QLatin1Char('['), QLatin1Char('"'));
@@ -184,21 +190,21 @@ QString DB_Dll::FiltraSentenciaOracle(QString &SQL)
 
 void DB_Dll::EjecutaScriptOracle(QString &SentenciaSQL, std::int32_t &RecordsAffected)
 {
-    static const std::array<std::pair<const char *, const char *>, 13> normalise = {{
-        {"SET NOCOUNT ON", ""},
-        {"SET NOCOUNT OFF", ""},
-        {" GO ", " "},
-        {"\r\nGO ", " "},
-        {"\r\nGO\r\n", " "},
-        {"\r\n", " "},
-        {"\r", " "},
-        {"BEGIN TRANSACTION", "SET TRANSACTION"},
-        {"BEGIN TRANS", "SET TRANSACTION"},
-        {"COMMIT TRANSACTION", "COMMIT"},
-        {"COMMIT TRANS", "COMMIT"},
-        {"ROLLBACK TRANSACTION", "ROLLBACK"},
-        {"ROLLBACK TRANS", "ROLLBACK"},
-    }};
+    static const std::array<std::pair<const char *, const char *>, 13> normalise = { {
+        { "SET NOCOUNT ON", "" },
+        { "SET NOCOUNT OFF", "" },
+        { " GO ", " " },
+        { "\r\nGO ", " " },
+        { "\r\nGO\r\n", " " },
+        { "\r\n", " " },
+        { "\r", " " },
+        { "BEGIN TRANSACTION", "SET TRANSACTION" },
+        { "BEGIN TRANS", "SET TRANSACTION" },
+        { "COMMIT TRANSACTION", "COMMIT" },
+        { "COMMIT TRANS", "COMMIT" },
+        { "ROLLBACK TRANSACTION", "ROLLBACK" },
+        { "ROLLBACK TRANS", "ROLLBACK" },
+    } };
     for (const auto &[from, to] : normalise)
         SentenciaSQL.replace(QLatin1String(from), QLatin1String(to), CI);
 
@@ -226,8 +232,8 @@ void DB_Dll::EjecutaScriptOracle(QString &SentenciaSQL, std::int32_t &RecordsAff
         if (start < 0)
             break;
         const qsizetype end = firstKeyword(SentenciaSQL, start + 1);
-        const QString statement = rt::Trim(
-            end < 0 ? SentenciaSQL.mid(start) : SentenciaSQL.mid(start, end - start));
+        const QString statement
+            = rt::Trim(end < 0 ? SentenciaSQL.mid(start) : SentenciaSQL.mid(start, end - start));
 
         if (statement.compare(QLatin1String("SET TRANSACTION"), CI) == 0) {
             transaction(QStringLiteral("BeginTrans"));

@@ -14,23 +14,23 @@ struct Sinonimo
     const char *tabla;
     const char *vista;
     const QString *exentos; // list of programs that keep the base table, or nullptr
-    bool llave;             // also rewritten as a field of a selection formula ("{TABLA.")
+    bool llave; // also rewritten as a field of a selection formula ("{TABLA.")
 };
 
 const Sinonimo sinonimos[] = {
-    {"MA_CUENTAS", "SS_MA_CUENTAS", nullptr, true},
-    {"V_TA_DEPOSITO", "SS_V_TA_DEPOSITO", &Instalacion::ExentosDeposito, false},
-    {"MV_ASIENTOS", "SS_MV_ASIENTOS", nullptr, false},
-    {"V_TA_FAMILIAS", "SS_V_TA_FAMILIAS", &Instalacion::ExentosFamilias, false},
-    {"V_TA_CAJAS", "SS_V_TA_CAJAS", nullptr, false},
-    {"AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO", nullptr, false},
-    {"AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO", nullptr, false},
+    { "MA_CUENTAS", "SS_MA_CUENTAS", nullptr, true },
+    { "V_TA_DEPOSITO", "SS_V_TA_DEPOSITO", &Instalacion::ExentosDeposito, false },
+    { "MV_ASIENTOS", "SS_MV_ASIENTOS", nullptr, false },
+    { "V_TA_FAMILIAS", "SS_V_TA_FAMILIAS", &Instalacion::ExentosFamilias, false },
+    { "V_TA_CAJAS", "SS_V_TA_CAJAS", nullptr, false },
+    { "AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO", nullptr, false },
+    { "AC_CUENTASDIARIO_CCOSTO", "SS_AC_CUENTAS_DIARIO_CCOSTO", nullptr, false },
 };
 
 bool esCaracterDeNombre(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@')
-           || c == QLatin1Char('#') || c == QLatin1Char('$');
+        || c == QLatin1Char('#') || c == QLatin1Char('$');
 }
 
 // Replaces every occurrence of the table name that stands as a whole name: the character in

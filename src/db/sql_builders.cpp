@@ -38,10 +38,10 @@ QString listaValores(const QList<CampoValor> &pares)
 void AgregarCampoValor(const QString &Campo, QString &Valor, const QString &Tipo, bool Reiniciar)
 {
     if (Reiniciar) {
-        gCamposValores = {CampoValor{}};
+        gCamposValores = { CampoValor {} };
     } else {
         exigirEntradas(gCamposValores.size());
-        gCamposValores.append(CampoValor{});
+        gCamposValores.append(CampoValor {});
     }
     Valor.remove(QLatin1Char('\''));
     CampoValor &ultimo = gCamposValores.last();
@@ -54,15 +54,15 @@ void AgregarCampoValor(const QString &Campo, QString &Valor, const QString &Tipo
 }
 
 void ArmarInsertUpdate(QList<CampoValor> &Pares, QStringList &Sentencias, const QString &Tabla,
-                       bool EsUpdate, QString &Where, bool Conservar)
+    bool EsUpdate, QString &Where, bool Conservar)
 {
     exigirEntradas(Pares.size());
     exigirEntradas(Sentencias.size());
     QString sentencia;
     if (!EsUpdate) {
-        sentencia = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" ") + QStringLiteral("(")
-                    + listaCampos(Pares) + QStringLiteral(")") + QStringLiteral(" VALUES (")
-                    + listaValores(Pares) + QStringLiteral(")");
+        sentencia = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" ")
+            + QStringLiteral("(") + listaCampos(Pares) + QStringLiteral(")")
+            + QStringLiteral(" VALUES (") + listaValores(Pares) + QStringLiteral(")");
     } else {
         QStringList asignaciones;
         for (const CampoValor &p : Pares)
@@ -70,19 +70,19 @@ void ArmarInsertUpdate(QList<CampoValor> &Pares, QStringList &Sentencias, const 
         if (!Where.contains(QLatin1String("WHERE"), CI))
             Where = QStringLiteral(" WHERE ") + Where;
         sentencia = QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ")
-                    + asignaciones.join(QLatin1Char(',')) + QStringLiteral(" ") + Where;
+            + asignaciones.join(QLatin1Char(',')) + QStringLiteral(" ") + Where;
     }
     Sentencias.append(sentencia);
     Sentencias.append(QString());
     if (!Conservar)
-        Pares = {CampoValor{}};
+        Pares = { CampoValor {} };
 }
 
 void ArmarValoresInsert(QString &Texto, QList<CampoValor> &Pares, bool Borrar)
 {
     exigirEntradas(Pares.size());
     Texto += QStringLiteral("(") + listaCampos(Pares) + QStringLiteral(")")
-             + QStringLiteral(" VALUES (") + listaValores(Pares) + QStringLiteral(")");
+        + QStringLiteral(" VALUES (") + listaValores(Pares) + QStringLiteral(")");
     if (Borrar)
         Pares.clear();
 }

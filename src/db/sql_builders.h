@@ -30,7 +30,7 @@ void AgregarCampoValor(const QString &Campo, QString &Valor, const QString &Tipo
 // caller's variable. Without Conservar, Pares becomes one empty entry. ErrorVB 9 on an empty
 // Pares or Sentencias.
 void ArmarInsertUpdate(QList<CampoValor> &Pares, QStringList &Sentencias, const QString &Tabla,
-                       bool EsUpdate, QString &Where, bool Conservar);
+    bool EsUpdate, QString &Where, bool Conservar);
 
 // Appends "(<campos>) VALUES (<valores>)" to Texto; Borrar empties Pares. ErrorVB 9 on an empty
 // Pares.

@@ -31,25 +31,29 @@ protected:
 
     // Replaces the rows of a key; a null valor writes a row with VALOR Null, `borrar` none at all.
     void fila(const QString &clave, const QString &valor, const QString &aux = QString(),
-              bool borrar = false)
+        bool borrar = false)
     {
         const auto lit = [](const QString &t) {
             return t.isNull() ? QStringLiteral("NULL")
-                              : QStringLiteral("'%1'").arg(QString(t).replace(QLatin1Char('\''), QLatin1String("''")));
+                              : QStringLiteral("'%1'").arg(
+                                  QString(t).replace(QLatin1Char('\''), QLatin1String("''")));
         };
-        demo().execute(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = %1").arg(lit(clave)));
+        demo().execute(
+            QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = %1").arg(lit(clave)));
         if (borrar)
             return;
-        demo().execute(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, ValorAux, Grupo) "
-                                      "VALUES (%1, %2, %3, 'DATOS')")
-                           .arg(lit(clave), lit(valor), lit(aux)));
+        demo().execute(
+            QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, ValorAux, Grupo) "
+                           "VALUES (%1, %2, %3, 'DATOS')")
+                .arg(lit(clave), lit(valor), lit(aux)));
     }
     void sinFila(const QString &clave) { fila(clave, QString(), QString(), true); }
 
     int filas(const QString &clave)
     {
         return demo()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = '%1'").arg(clave))
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE CLAVE = '%1'")
+                        .arg(clave))
             .toLong();
     }
     rt::Variant columna(const QString &col, const QString &clave)
@@ -78,7 +82,8 @@ TEST_F(Configuracion, ReadsMissingPresentAndNullKeys)
     EXPECT_EQ(gTablaConfiguracion, QStringLiteral("TA_CONFIGURACION"));
 
     // No cache: a changed row is seen by the next read.
-    demo().execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'otro' WHERE CLAVE = 'PRUEBA_AUX'"));
+    demo().execute(
+        QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'otro' WHERE CLAVE = 'PRUEBA_AUX'"));
     EXPECT_EQ(Cfg(QStringLiteral("PRUEBA_AUX")), QStringLiteral("otro"));
 }
 
@@ -88,13 +93,14 @@ TEST_F(Configuracion, ThemeReadsAsOneWhenMissingOrBlank)
     {
         const char *valor; // nullptr: no row
         bool nulo;
-    } casos[] = {{nullptr, false}, {nullptr, true}, {"", false}, {"   ", false}};
+    } casos[] = { { nullptr, false }, { nullptr, true }, { "", false }, { "   ", false } };
     for (const auto &c : casos) {
         if (!c.valor && !c.nulo)
             sinFila(QStringLiteral("THEME"));
         else
             fila(QStringLiteral("THEME"), c.nulo ? QString() : QString::fromUtf8(c.valor));
-        EXPECT_EQ(Cfg(QStringLiteral("THEME")), QStringLiteral("1")) << (c.valor ? c.valor : "(none)");
+        EXPECT_EQ(Cfg(QStringLiteral("THEME")), QStringLiteral("1"))
+            << (c.valor ? c.valor : "(none)");
         EXPECT_EQ(Cfg(QStringLiteral("theme")), QStringLiteral("1"));
     }
     sinFila(QStringLiteral("THEME"));
@@ -115,31 +121,39 @@ TEST_F(Configuracion, WritesKeysTrimmedInUpperCase)
 {
     // A key written in lower case updates the row stored in upper case.
     fila(QStringLiteral("EMAIL_DE"), QStringLiteral("viejo@x.com"), QStringLiteral("aux previo"));
-    GrabaDfg(QStringLiteral("email_de"), rt::Variant(QStringLiteral("  nuevo@x.com  ")), QString(), false,
-             QStringLiteral("DATOS"), true);
+    GrabaDfg(QStringLiteral("email_de"), rt::Variant(QStringLiteral("  nuevo@x.com  ")), QString(),
+        false, QStringLiteral("DATOS"), true);
     EXPECT_EQ(filas(QStringLiteral("EMAIL_DE")), 1);
-    EXPECT_EQ(columna(QStringLiteral("CLAVE"), QStringLiteral("EMAIL_DE")).text(), QStringLiteral("EMAIL_DE"));
-    EXPECT_EQ(columna(QStringLiteral("VALOR"), QStringLiteral("EMAIL_DE")).text(), QStringLiteral("nuevo@x.com"));
+    EXPECT_EQ(columna(QStringLiteral("CLAVE"), QStringLiteral("EMAIL_DE")).text(),
+        QStringLiteral("EMAIL_DE"));
+    EXPECT_EQ(columna(QStringLiteral("VALOR"), QStringLiteral("EMAIL_DE")).text(),
+        QStringLiteral("nuevo@x.com"));
     EXPECT_EQ(columna(QStringLiteral("ValorAux"), QStringLiteral("EMAIL_DE")).text(),
-              QStringLiteral("aux previo")); // an empty ValorAux leaves it
+        QStringLiteral("aux previo")); // an empty ValorAux leaves it
 
     // Without TrimValor the blanks stay; a ValorAux is stored trimmed.
-    GrabaDfg(QStringLiteral("EMAIL_DE"), rt::Variant(QStringLiteral("  b@x.com ")), QStringLiteral(" otro "),
-             false, QStringLiteral("DATOS"), false);
-    EXPECT_EQ(columna(QStringLiteral("VALOR"), QStringLiteral("EMAIL_DE")).text(), QStringLiteral("  b@x.com "));
-    EXPECT_EQ(columna(QStringLiteral("ValorAux"), QStringLiteral("EMAIL_DE")).text(), QStringLiteral("otro"));
+    GrabaDfg(QStringLiteral("EMAIL_DE"), rt::Variant(QStringLiteral("  b@x.com ")),
+        QStringLiteral(" otro "), false, QStringLiteral("DATOS"), false);
+    EXPECT_EQ(columna(QStringLiteral("VALOR"), QStringLiteral("EMAIL_DE")).text(),
+        QStringLiteral("  b@x.com "));
+    EXPECT_EQ(columna(QStringLiteral("ValorAux"), QStringLiteral("EMAIL_DE")).text(),
+        QStringLiteral("otro"));
 
     // A new key, with an apostrophe, read back as that exact text.
     sinFila(QStringLiteral("UM_O'NEIL_TERLAMO"));
-    GrabaDfg(QStringLiteral(" um_o'neil_terlamo "), rt::Variant(QStringLiteral("Hola 'mundo'")), QString(),
-             false, QStringLiteral("DATOS"), true);
+    GrabaDfg(QStringLiteral(" um_o'neil_terlamo "), rt::Variant(QStringLiteral("Hola 'mundo'")),
+        QString(), false, QStringLiteral("DATOS"), true);
     EXPECT_EQ(Cfg(QStringLiteral("UM_O'NEIL_TERLAMO")), QStringLiteral("Hola 'mundo'"));
-    EXPECT_EQ(columna(QStringLiteral("Grupo"), QStringLiteral("UM_O''NEIL_TERLAMO")).text(), QStringLiteral("DATOS"));
-    EXPECT_EQ(columna(QStringLiteral("PoliticaNegocio"), QStringLiteral("UM_O''NEIL_TERLAMO")).toLong(), 0);
+    EXPECT_EQ(columna(QStringLiteral("Grupo"), QStringLiteral("UM_O''NEIL_TERLAMO")).text(),
+        QStringLiteral("DATOS"));
+    EXPECT_EQ(
+        columna(QStringLiteral("PoliticaNegocio"), QStringLiteral("UM_O''NEIL_TERLAMO")).toLong(),
+        0);
     EXPECT_TRUE(columna(QStringLiteral("ValorAux"), QStringLiteral("UM_O''NEIL_TERLAMO")).isNull());
 
     // Null writes an empty value.
-    GrabaDfg(QStringLiteral("EMAIL_DE"), rt::Variant::null(), QString(), false, QStringLiteral("DATOS"), true);
+    GrabaDfg(QStringLiteral("EMAIL_DE"), rt::Variant::null(), QString(), false,
+        QStringLiteral("DATOS"), true);
     EXPECT_EQ(Cfg(QStringLiteral("EMAIL_DE")), QString());
 }
 
@@ -147,14 +161,15 @@ TEST_F(Configuracion, WriterFailuresGoToTheErrorLog)
 {
     QTemporaryDir temporal;
     const QByteArray temp = qgetenv("TEMP"), tmp = qgetenv("TMP");
-    const bool hayTemp = qEnvironmentVariableIsSet("TEMP"), hayTmp = qEnvironmentVariableIsSet("TMP");
+    const bool hayTemp = qEnvironmentVariableIsSet("TEMP"),
+               hayTmp = qEnvironmentVariableIsSet("TMP");
     qputenv("TEMP", "x");
     qputenv("TMP", QFile::encodeName(temporal.path()));
     const QString log = ErrorLog::folder() + QStringLiteral("VXERR.LOG");
     EXPECT_TRUE(log.startsWith(temporal.path()));
     fila(QStringLiteral("EMAIL_DE"), QStringLiteral("antes"));
-    GrabaDfg(QStringLiteral("EMAIL_DE"), rt::Variant(QString(300, QLatin1Char('x'))), QString(), false,
-             QStringLiteral("DATOS"), true);
+    GrabaDfg(QStringLiteral("EMAIL_DE"), rt::Variant(QString(300, QLatin1Char('x'))), QString(),
+        false, QStringLiteral("DATOS"), true);
     hayTemp ? qputenv("TEMP", temp) : qunsetenv("TEMP");
     hayTmp ? qputenv("TMP", tmp) : qunsetenv("TMP");
 
@@ -162,7 +177,9 @@ TEST_F(Configuracion, WriterFailuresGoToTheErrorLog)
     ASSERT_TRUE(QFileInfo::exists(log));
     const QStringList lineas = rt::readLines(log);
     ASSERT_EQ(lineas.size(), 1);
-    EXPECT_TRUE(lineas.last().contains(QStringLiteral(" Rutina: - GrabaDfg Mensaje Ha ocurrido el Siguiente Error ("))) << lineas.last().toStdString();
+    EXPECT_TRUE(lineas.last().contains(
+        QStringLiteral(" Rutina: - GrabaDfg Mensaje Ha ocurrido el Siguiente Error (")))
+        << lineas.last().toStdString();
     EXPECT_TRUE(lineas.last().contains(QStringLiteral("truncated"))) << lineas.last().toStdString();
 }
 
@@ -177,7 +194,8 @@ TEST_F(Configuracion, StatisticsStoreOnItsOwnConnection)
     ASSERT_TRUE(vx.gOpenFlag);
 
     gTablaConfiguracion = QStringLiteral("ta_configuracion");
-    GrabaCfgVX(QStringLiteral("TimeOut"), rt::Variant(0), QString(), false, QStringLiteral("BaseDeDatos"), true);
+    GrabaCfgVX(QStringLiteral("TimeOut"), rt::Variant(0), QString(), false,
+        QStringLiteral("BaseDeDatos"), true);
     QString aux = QStringLiteral("x");
     EXPECT_EQ(CfgVX(QStringLiteral("TIMEOUT"), aux), QStringLiteral("0"));
     EXPECT_EQ(aux, QString());
@@ -214,35 +232,35 @@ TEST_F(Cargador, EveryKeyOfTheDemoIsRead)
     EXPECT_FALSE(gUnidadNegocio.isEmpty());
 
     // Every key of the loader has a row in the demo data.
-    for (const char *k : {"MostrarStockenConsultas", "TituloClientes", "TituloProveedores",
-                          "EXIGECLAVECONSULTALIKEARTICULOS", "UsaConsultaLike", "CantidadDecimales",
-                          "SS_CONFIDENCIALIDAD", "CantidadDecimalesVentas", "UsaMultilesMonedas",
-                          "UsaFacturaProforma", "USACCOSTO", "USA_STK_STOCK_UDKG", "UNIDADDEMEDIDA_M3",
-                          "UNIDADDEMEDIDA_BL", "UNIDADDEMEDIDA_KG", "PERIODO", "RazonSocialPorUneg",
-                          "VALIDACODIGOBARRA", "CFondo", "CLetra", "ModuloOrdenDeTrabajo",
-                          "V_ModificaCPrecio", "C_ModificaCPrecio", "MADERERA", "MAD_TIRAS", "MAD_P2",
-                          "MAD_ML", "MAD_M2", "MAD_HOJAS", "MAD_ML_P2", "MAD_M2_P2", "MAD_ML_M2",
-                          "CuentaCtroDist", "MaxDto", "MaxDtoProforma", "PideClave_StockNeg",
-                          "PideClave_MarkUpBase", "PideClave_LimiteCredito", "SS_BloqueoActivo",
-                          "UTILIZARFECHADIA", "AsignacionAutomaticaDeLoteING",
-                          "AsignacionAutomaticaDeLoteINGOP", "CONDIVAEMPRESA", "CONDIVA", "Top_Default"}) {
+    for (const char *k :
+        { "MostrarStockenConsultas", "TituloClientes", "TituloProveedores",
+            "EXIGECLAVECONSULTALIKEARTICULOS", "UsaConsultaLike", "CantidadDecimales",
+            "SS_CONFIDENCIALIDAD", "CantidadDecimalesVentas", "UsaMultilesMonedas",
+            "UsaFacturaProforma", "USACCOSTO", "USA_STK_STOCK_UDKG", "UNIDADDEMEDIDA_M3",
+            "UNIDADDEMEDIDA_BL", "UNIDADDEMEDIDA_KG", "PERIODO", "RazonSocialPorUneg",
+            "VALIDACODIGOBARRA", "CFondo", "CLetra", "ModuloOrdenDeTrabajo", "V_ModificaCPrecio",
+            "C_ModificaCPrecio", "MADERERA", "MAD_TIRAS", "MAD_P2", "MAD_ML", "MAD_M2", "MAD_HOJAS",
+            "MAD_ML_P2", "MAD_M2_P2", "MAD_ML_M2", "CuentaCtroDist", "MaxDto", "MaxDtoProforma",
+            "PideClave_StockNeg", "PideClave_MarkUpBase", "PideClave_LimiteCredito",
+            "SS_BloqueoActivo", "UTILIZARFECHADIA", "AsignacionAutomaticaDeLoteING",
+            "AsignacionAutomaticaDeLoteINGOP", "CONDIVAEMPRESA", "CONDIVA", "Top_Default" }) {
         EXPECT_NE(Cfg(QLatin1String(k)), QStringLiteral(" ")) << k << " is missing";
     }
 }
 
 TEST_F(Cargador, RulesOfTheValues)
 {
-    fila(QStringLiteral("SS_CONFIDENCIALIDAD"), QStringLiteral("SI "));     // SI: False
-    fila(QStringLiteral("VALIDACODIGOBARRA"), QStringLiteral(" si "));      // SI trimmed: True
-    fila(QStringLiteral("MostrarStockenConsultas"), QStringLiteral("Si"));  // SI: True
-    fila(QStringLiteral("MADERERA"), QStringLiteral(" NO"));                // flag: True
-    fila(QStringLiteral("V_ModificaCPrecio"), QStringLiteral("no"));        // flag: False
-    fila(QStringLiteral("C_ModificaCPrecio"), QStringLiteral("   "));       // flag: False
-    sinFila(QStringLiteral("ModuloOrdenDeTrabajo"));                        // not NO: True
-    sinFila(QStringLiteral("PideClave_StockNeg"));                          // flag of " ": False
-    fila(QStringLiteral("PERIODO"), QStringLiteral("2.5 meses"));           // integer: 2
-    fila(QStringLiteral("CFondo"), QStringLiteral("0"));                    // cyan
-    sinFila(QStringLiteral("CLetra"));                                      // black
+    fila(QStringLiteral("SS_CONFIDENCIALIDAD"), QStringLiteral("SI ")); // SI: False
+    fila(QStringLiteral("VALIDACODIGOBARRA"), QStringLiteral(" si ")); // SI trimmed: True
+    fila(QStringLiteral("MostrarStockenConsultas"), QStringLiteral("Si")); // SI: True
+    fila(QStringLiteral("MADERERA"), QStringLiteral(" NO")); // flag: True
+    fila(QStringLiteral("V_ModificaCPrecio"), QStringLiteral("no")); // flag: False
+    fila(QStringLiteral("C_ModificaCPrecio"), QStringLiteral("   ")); // flag: False
+    sinFila(QStringLiteral("ModuloOrdenDeTrabajo")); // not NO: True
+    sinFila(QStringLiteral("PideClave_StockNeg")); // flag of " ": False
+    fila(QStringLiteral("PERIODO"), QStringLiteral("2.5 meses")); // integer: 2
+    fila(QStringLiteral("CFondo"), QStringLiteral("0")); // cyan
+    sinFila(QStringLiteral("CLetra")); // black
     fila(QStringLiteral("MaxDto"), QStringLiteral(" 12,5 "));
     sinFila(QStringLiteral("Top_Default"));
     fila(QStringLiteral("CONDIVAEMPRESA"), QStringLiteral("0"));
@@ -281,13 +299,17 @@ TEST_F(Cargador, SalesProgramsReadTheirOwnNumberOfDecimals)
         const char *ventas;
         const char *resultado;
     } casos[] = {
-        {"terlamo", "4", "2"}, {"ventasmostrador", "4", "4"}, {"VENTAS", "0", "2"}, {"VENTAS", "abc", "2"},
+        { "terlamo", "4", "2" },
+        { "ventasmostrador", "4", "4" },
+        { "VENTAS", "0", "2" },
+        { "VENTAS", "abc", "2" },
     };
     for (const auto &c : casos) {
         rt::setExeName(QString::fromUtf8(c.programa));
         fila(QStringLiteral("CantidadDecimalesVentas"), QString::fromUtf8(c.ventas));
         cargar();
-        EXPECT_EQ(gCantidadDecimales, QString::fromUtf8(c.resultado)) << c.programa << " " << c.ventas;
+        EXPECT_EQ(gCantidadDecimales, QString::fromUtf8(c.resultado))
+            << c.programa << " " << c.ventas;
     }
 }
 
@@ -295,13 +317,15 @@ TEST_F(Cargador, TheUserRowGivesTheBusinessUnitAndProForma)
 {
     fila(QStringLiteral("UsaFacturaProforma"), QStringLiteral("SI"));
     const QString usuario = gUsuarioLogeado;
-    demo().execute(QStringLiteral("UPDATE TA_USUARIOS SET unegocio = '   2', verproforma = 0 WHERE Nombre = '%1'")
+    demo().execute(QStringLiteral(
+        "UPDATE TA_USUARIOS SET unegocio = '   2', verproforma = 0 WHERE Nombre = '%1'")
                        .arg(usuario));
     cargar();
     EXPECT_EQ(gUnidadNegocio, QStringLiteral("   2"));
     EXPECT_FALSE(gUsaFacturaProforma);
 
-    demo().execute(QStringLiteral("UPDATE TA_USUARIOS SET unegocio = NULL, verproforma = NULL WHERE Nombre = '%1'")
+    demo().execute(QStringLiteral(
+        "UPDATE TA_USUARIOS SET unegocio = NULL, verproforma = NULL WHERE Nombre = '%1'")
                        .arg(usuario));
     gUnidadNegocio.clear();
     cargar();

@@ -37,7 +37,8 @@ TEST_F(InstalacionTest, ReadsTheKeysAndDecryptsOnlyProtectedPasswords)
                             "UsuarioPorDefecto=caja\r\n"
                             "ClavePorDefecto=texto plano\r\n")
                  .arg(protegida));
-    EXPECT_EQ(Instalacion::archivo(), QDir(carpeta.path()).filePath(QStringLiteral("Instalacion.ini")));
+    EXPECT_EQ(
+        Instalacion::archivo(), QDir(carpeta.path()).filePath(QStringLiteral("Instalacion.ini")));
     EXPECT_EQ(Instalacion::BaseEstadisticas(), QStringLiteral("ESTADISTICAS"));
     EXPECT_EQ(Instalacion::UsuarioEstadisticas(), QStringLiteral("vx"));
     EXPECT_EQ(Instalacion::ClaveEstadisticas(), QStringLiteral("s3cr;et,"));
@@ -51,7 +52,7 @@ TEST_F(InstalacionTest, ProgramListsAndRenamings)
     escribir(QStringLiteral("[Programas]\r\nVentas= VENTAS ,, Comandas,\r\n"
                             "Renombres=VENTAS2>VENTAS, roto, >X, Y>, COMANDAS_B > COMANDAS\r\n"));
     EXPECT_EQ(Instalacion::lista(Instalacion::Ventas),
-              (QStringList{QStringLiteral("VENTAS"), QStringLiteral("Comandas")}));
+        (QStringList { QStringLiteral("VENTAS"), QStringLiteral("Comandas") }));
     EXPECT_TRUE(Instalacion::enLista(Instalacion::Ventas, QStringLiteral("comandas")));
     EXPECT_TRUE(Instalacion::enLista(Instalacion::Ventas, QStringLiteral("Ventas")));
     EXPECT_FALSE(Instalacion::enLista(Instalacion::Ventas, QStringLiteral("VENTAS2")));

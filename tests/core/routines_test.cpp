@@ -30,7 +30,8 @@ public:
         m_tempSet = qEnvironmentVariableIsSet("TEMP");
         m_tmpSet = qEnvironmentVariableIsSet("TMP");
         qputenv("TEMP", "x");
-        qputenv("TMP", QFile::encodeName(QStringLiteral("  ") + m_dir.path() + QStringLiteral("  ")));
+        qputenv(
+            "TMP", QFile::encodeName(QStringLiteral("  ") + m_dir.path() + QStringLiteral("  ")));
     }
     ~TemporalPropio()
     {
@@ -64,7 +65,9 @@ TEST(CarpetaTemporal, IsAPrivateFolderOfTheUserUnderTmpWhenTempIsSet)
     TemporalPropio temporal;
     const QString carpeta = ModGlobal::CarpetaTemporal();
     EXPECT_EQ(carpeta, temporal.carpeta());
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::lstat(QFile::encodeName(carpeta).constData(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -96,8 +99,8 @@ TEST(CarpetaTemporal, UsesTheLibraryFolderWithoutTemp)
     qunsetenv("TEMP");
     const QString carpeta = ModGlobal::CarpetaTemporal();
     EXPECT_FALSE(carpeta.startsWith(temporal.base()));
-    EXPECT_TRUE(carpeta.endsWith(QStringLiteral("/terlamo-") + QString::number(::getuid())
-                                 + QLatin1Char('/')));
+    EXPECT_TRUE(carpeta.endsWith(
+        QStringLiteral("/terlamo-") + QString::number(::getuid()) + QLatin1Char('/')));
     EXPECT_TRUE(QFileInfo(carpeta).isDir());
 }
 
@@ -106,13 +109,15 @@ TEST(CarpetaTemporal, UsesTheLibraryFolderWithoutTemp)
 TEST(ArchivosPequenos, ExisteArchivoRemovesQuotesPuedeAbrirArchivoDoesNot)
 {
     QTemporaryDir dir;
-    const QString ruta = testsupport::writeFile(dir.filePath(QStringLiteral("con blanco.txt")), "x");
+    const QString ruta
+        = testsupport::writeFile(dir.filePath(QStringLiteral("con blanco.txt")), "x");
     const QString entreComillas = QLatin1Char('"') + ruta + QLatin1Char('"');
     EXPECT_TRUE(ModGlobal::ExisteArchivo(entreComillas));
     EXPECT_FALSE(ModGlobal::PuedeAbrirArchivo(entreComillas));
     EXPECT_TRUE(ModGlobal::PuedeAbrirArchivo(ruta));
     EXPECT_EQ(entreComillas.count(QLatin1Char('"')), 2); // the caller's text is not changed
-    for (const QString &nada : {QString(), dir.path(), dir.filePath(QStringLiteral("falta.txt"))}) {
+    for (const QString &nada :
+        { QString(), dir.path(), dir.filePath(QStringLiteral("falta.txt")) }) {
         EXPECT_FALSE(ModGlobal::ExisteArchivo(nada)) << nada.toStdString();
         EXPECT_FALSE(ModGlobal::PuedeAbrirArchivo(nada)) << nada.toStdString();
     }
@@ -123,9 +128,10 @@ TEST(CopiarArchivo, CopiesEverySizeByteForByte)
     QTemporaryDir dir;
     const QString destino = dir.filePath(QStringLiteral("destino.bin"));
     testsupport::writeFile(destino, "old contents that must go");
-    for (const qsizetype n : {0, 1, 16383, 16384, 32767, 32768, 32769, 65536 + 5, 100000}) {
+    for (const qsizetype n : { 0, 1, 16383, 16384, 32767, 32768, 32769, 65536 + 5, 100000 }) {
         const QByteArray datos = bytesDePrueba(n);
-        const QString origen = testsupport::writeFile(dir.filePath(QStringLiteral("origen.bin")), datos);
+        const QString origen
+            = testsupport::writeFile(dir.filePath(QStringLiteral("origen.bin")), datos);
         EXPECT_TRUE(ModGlobal::CopiarArchivo(origen, destino)) << n;
         EXPECT_EQ(testsupport::readFile(destino), datos) << n;
     }
@@ -140,7 +146,7 @@ TEST(CopiarArchivo, BlockCountIsNotLimitedToSixteenBits)
     {
         qint64 bloque;
         qsizetype tamano;
-    } casos[] = {{1, 70001}, {4, 0}, {4, 7}, {4, 8}, {4, 9}, {4, 17}, {3, 300000}};
+    } casos[] = { { 1, 70001 }, { 4, 0 }, { 4, 7 }, { 4, 8 }, { 4, 9 }, { 4, 17 }, { 3, 300000 } };
     for (const auto &c : casos) {
         const QByteArray datos = bytesDePrueba(c.tamano);
         const QString origen = testsupport::writeFile(dir.filePath(QStringLiteral("o.bin")), datos);
@@ -219,7 +225,8 @@ TEST_F(Exportacion, SpreadsheetLinesEndInCrLfAndAGivenPathIsUsedAsItStands)
 TEST(AbrirDocumento, OpensThePathWithBlanksWhole)
 {
     QTemporaryDir dir;
-    const QString ruta = testsupport::writeFile(dir.filePath(QStringLiteral("mi informe.pdf")), "%PDF");
+    const QString ruta
+        = testsupport::writeFile(dir.filePath(QStringLiteral("mi informe.pdf")), "%PDF");
     ModGlobal::AbrirDocumento(ruta, rt::Variant(true));
     ASSERT_EQ(testsupport::shell().opened.size(), 1);
     EXPECT_EQ(testsupport::shell().opened.first().toLocalFile(), ruta);
@@ -253,42 +260,46 @@ TEST(FmtMoneda, RoundsHalfToEvenAndUsesTheRegionalSigns)
 {
     ModGlobal::gCantidadDecimales = QStringLiteral("3");
     const CasoMoneda casos[] = {
-        {"1234,5", 2, true, "1.234,50"},
-        {"1234,5", 2, false, "1234,50"},
-        {"1234,5", -2, true, "1.234"},
-        {"2,5", -2, false, "2"},
-        {"3,5", -2, false, "4"},
-        {"0,125", 2, false, "0,12"},
-        {"0,135", 2, false, "0,14"},
-        {"-1234567,891", 2, true, "-1.234.567,89"},
-        {"-0,4", -2, false, "0"},
-        {"1234,5", 0, true, "1.234,50"}, // the regional currency decimals
-        {"1234,5", -1, false, "1234,500"},
-        {"1234,5", 6, false, "1234,500000"},
-        {"999999999999", 1, true, "999.999.999.999,0"},
-        {"abc", 2, true, "0,00"},
-        {"", -2, true, "0"},
-        {"abc", -3, true, "abc"},
-        {"", -3, false, ""},
+        { "1234,5", 2, true, "1.234,50" },
+        { "1234,5", 2, false, "1234,50" },
+        { "1234,5", -2, true, "1.234" },
+        { "2,5", -2, false, "2" },
+        { "3,5", -2, false, "4" },
+        { "0,125", 2, false, "0,12" },
+        { "0,135", 2, false, "0,14" },
+        { "-1234567,891", 2, true, "-1.234.567,89" },
+        { "-0,4", -2, false, "0" },
+        { "1234,5", 0, true, "1.234,50" }, // the regional currency decimals
+        { "1234,5", -1, false, "1234,500" },
+        { "1234,5", 6, false, "1234,500000" },
+        { "999999999999", 1, true, "999.999.999.999,0" },
+        { "abc", 2, true, "0,00" },
+        { "", -2, true, "0" },
+        { "abc", -3, true, "abc" },
+        { "", -3, false, "" },
     };
     for (const CasoMoneda &c : casos) {
-        EXPECT_EQ(ModGlobal::FmtMoneda(QString::fromUtf8(c.importe), rt::Variant(c.decimales), c.miles),
-                  QString::fromUtf8(c.texto))
+        EXPECT_EQ(
+            ModGlobal::FmtMoneda(QString::fromUtf8(c.importe), rt::Variant(c.decimales), c.miles),
+            QString::fromUtf8(c.texto))
             << c.importe << " " << c.decimales;
     }
 
     rt::ScopedRegional us(rt::RegionalSettings::unitedStates());
     EXPECT_EQ(ModGlobal::FmtMoneda(QStringLiteral("1234.5"), rt::Variant(2), true),
-              QStringLiteral("1,234.50"));
+        QStringLiteral("1,234.50"));
 }
 
 TEST(FmtMoneda, ConfiguredDecimalsAndInvalidCounts)
 {
     ModGlobal::gCantidadDecimales = QStringLiteral("abc");
-    EXPECT_EQ(ModGlobal::FmtMoneda(QStringLiteral("1,5"), rt::Variant(-1), false), QStringLiteral("1,50"));
+    EXPECT_EQ(ModGlobal::FmtMoneda(QStringLiteral("1,5"), rt::Variant(-1), false),
+        QStringLiteral("1,50"));
     ModGlobal::gCantidadDecimales = QStringLiteral("-2");
-    EXPECT_EQ(ModGlobal::FmtMoneda(QStringLiteral("1,5"), rt::Variant(-1), false), QStringLiteral("2"));
-    for (const auto &[configurados, decimales] : {std::pair{"2", -4}, std::pair{"-5", -1}}) {
+    EXPECT_EQ(
+        ModGlobal::FmtMoneda(QStringLiteral("1,5"), rt::Variant(-1), false), QStringLiteral("2"));
+    for (const auto &[configurados, decimales] :
+        { std::pair { "2", -4 }, std::pair { "-5", -1 } }) {
         ModGlobal::gCantidadDecimales = QString::fromUtf8(configurados);
         try {
             ModGlobal::FmtMoneda(QStringLiteral("1"), rt::Variant(decimales), false);
@@ -309,14 +320,18 @@ TEST(FormatoHoras, ColonWhenTheMainConnectionIsClosed)
         int horas;
         int resto;
     } casos[] = {
-        {rt::Variant(90), "01:30", 1, 30},   {rt::Variant(1505), "25:05", 25, 5},
-        {rt::Variant(0), "00:00", 0, 0},     {rt::Variant(59.5), "01:00", 1, 0},
-        {rt::Variant(58.5), "00:58", 0, 58}, {rt::Variant(QStringLiteral("120")), "02:00", 2, 0},
-        {rt::Variant(-90), "-01:-30", -1, -30},
+        { rt::Variant(90), "01:30", 1, 30 },
+        { rt::Variant(1505), "25:05", 25, 5 },
+        { rt::Variant(0), "00:00", 0, 0 },
+        { rt::Variant(59.5), "01:00", 1, 0 },
+        { rt::Variant(58.5), "00:58", 0, 58 },
+        { rt::Variant(QStringLiteral("120")), "02:00", 2, 0 },
+        { rt::Variant(-90), "-01:-30", -1, -30 },
     };
     for (const auto &c : casos) {
         std::int32_t horas = 77, resto = 77;
-        EXPECT_EQ(ModGlobal::FormatoHoras(c.minutos, horas, resto, false), QString::fromUtf8(c.texto));
+        EXPECT_EQ(
+            ModGlobal::FormatoHoras(c.minutos, horas, resto, false), QString::fromUtf8(c.texto));
         EXPECT_EQ(horas, c.horas) << c.texto;
         EXPECT_EQ(resto, c.resto) << c.texto;
     }
@@ -336,10 +351,12 @@ class RutinasConBase : public testdb::DemoTest
 protected:
     void clave(const QString &clave, const QString &valor)
     {
-        demo().execute(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '%1'").arg(clave));
+        demo().execute(
+            QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = '%1'").arg(clave));
         if (!valor.isNull())
-            demo().execute(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('%1', '%2')")
-                               .arg(clave, QString(valor).replace(QLatin1Char('\''), QLatin1String("''"))));
+            demo().execute(
+                QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('%1', '%2')")
+                    .arg(clave, QString(valor).replace(QLatin1Char('\''), QLatin1String("''"))));
     }
 };
 
@@ -352,15 +369,21 @@ TEST_F(RutinasConBase, FormatoHorasWithTheConfiguredSeparator)
         rt::Variant minutos;
         const char *texto;
     } casos[] = {
-        {nullptr, false, rt::Variant(90), "01:30"}, {"h", false, rt::Variant(90), "01h30"},
-        {"h", true, rt::Variant(90), "01:30"},      {"   ", false, rt::Variant(90), "01:30"},
-        {".", false, rt::Variant(90), "1.50"},      {".", false, rt::Variant(30), ".50"},
-        {".", false, rt::Variant(1505), "25.08"},   {".", false, rt::Variant(0), ".00"},
+        { nullptr, false, rt::Variant(90), "01:30" },
+        { "h", false, rt::Variant(90), "01h30" },
+        { "h", true, rt::Variant(90), "01:30" },
+        { "   ", false, rt::Variant(90), "01:30" },
+        { ".", false, rt::Variant(90), "1.50" },
+        { ".", false, rt::Variant(30), ".50" },
+        { ".", false, rt::Variant(1505), "25.08" },
+        { ".", false, rt::Variant(0), ".00" },
     };
     for (const auto &c : casos) {
-        clave(QStringLiteral("SeparadorHora"), c.separador ? QString::fromUtf8(c.separador) : QString());
+        clave(QStringLiteral("SeparadorHora"),
+            c.separador ? QString::fromUtf8(c.separador) : QString());
         std::int32_t horas = 77, resto = 77;
-        EXPECT_EQ(ModGlobal::FormatoHoras(c.minutos, horas, resto, c.forzar), QString::fromUtf8(c.texto))
+        EXPECT_EQ(
+            ModGlobal::FormatoHoras(c.minutos, horas, resto, c.forzar), QString::fromUtf8(c.texto))
             << (c.separador ? c.separador : "(missing)");
         if (c.separador && QByteArray(c.separador) == "." && !c.forzar) {
             EXPECT_EQ(horas, 77); // left as passed
@@ -377,9 +400,12 @@ TEST_F(RutinasConBase, PiePaginaIsWrittenByteForByteWithTheNameEscaped)
         const char *nombre; // nullptr: the key is missing
         QByteArray linea;
     } casos[] = {
-        {nullptr, "<B> </B><BR>"},
-        {"Ferretería Pérez & Hijos <S.A.>", "<B>Ferreter\xED" "a P\xE9" "rez &amp; Hijos &lt;S.A.&gt;</B><BR>"},
-        {"\"O'Brien\" \xCE\xA9", "<B>&quot;O&#39;Brien&quot; &#937;</B><BR>"},
+        { nullptr, "<B> </B><BR>" },
+        { "Ferretería Pérez & Hijos <S.A.>",
+            "<B>Ferreter\xED"
+            "a P\xE9"
+            "rez &amp; Hijos &lt;S.A.&gt;</B><BR>" },
+        { "\"O'Brien\" \xCE\xA9", "<B>&quot;O&#39;Brien&quot; &#937;</B><BR>" },
     };
     for (const auto &c : casos) {
         clave(QStringLiteral("NOMBRE"), c.nombre ? QString::fromUtf8(c.nombre) : QString());
@@ -387,8 +413,8 @@ TEST_F(RutinasConBase, PiePaginaIsWrittenByteForByteWithTheNameEscaped)
         ModGlobal::CrearPiePaginaHtml(ruta);
         EXPECT_EQ(ruta, temporal.carpeta() + QStringLiteral("PiePag.htm"));
         EXPECT_EQ(testsupport::readFile(ruta),
-                  QByteArray("<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\n<BR>\r\n") + c.linea
-                      + QByteArray("\r\n<BR>\r\n<BR>\r\n</BODY>\r\n</HTML>\r\n"))
+            QByteArray("<HTML>\r\n<HEAD>\r\n</HEAD>\r\n<BODY>\r\n<BR>\r\n") + c.linea
+                + QByteArray("\r\n<BR>\r\n<BR>\r\n</BODY>\r\n</HTML>\r\n"))
             << testsupport::readFile(ruta).toPercentEncoding(" <>/&;#").toStdString();
     }
 }

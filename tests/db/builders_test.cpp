@@ -27,7 +27,8 @@ protected:
     void TearDown() override { gCamposValores.clear(); }
 
     // Adds a pair and returns the literal it got.
-    QString agregar(const QString &campo, QString valor, const QString &tipo, bool reiniciar = false)
+    QString agregar(
+        const QString &campo, QString valor, const QString &tipo, bool reiniciar = false)
     {
         ModGlobal::AgregarCampoValor(campo, valor, tipo, reiniciar);
         return gCamposValores.last().Valor;
@@ -42,16 +43,25 @@ TEST_F(Constructores, LiteralsOfTheFieldValueList)
         const char *tipo;
         const char *literal;
     } casos[] = {
-        {"NULL", "'", "Null"},   {"null", "@", "Null"},       {"NuLl", "", "Null"},
-        {"NULLA", "'", "'NULLA'"}, {"Anull", "", "Anull"},
-        {"O'Brien", "'", "'OBrien'"}, {"'", "'", "''"},      {"'", "", ""},
-        {"12,5", "@", "12.5"},   {"1.234,5", "@", "1234.5"}, {"abc", "@", "0"},
-        {"", "@", "0"},          {"  7 ", "", "  7 "},
+        { "NULL", "'", "Null" },
+        { "null", "@", "Null" },
+        { "NuLl", "", "Null" },
+        { "NULLA", "'", "'NULLA'" },
+        { "Anull", "", "Anull" },
+        { "O'Brien", "'", "'OBrien'" },
+        { "'", "'", "''" },
+        { "'", "", "" },
+        { "12,5", "@", "12.5" },
+        { "1.234,5", "@", "1234.5" },
+        { "abc", "@", "0" },
+        { "", "@", "0" },
+        { "  7 ", "", "  7 " },
     };
     agregar(QStringLiteral("Primero"), QStringLiteral("1"), QString(), true);
     for (const auto &c : casos)
-        EXPECT_EQ(agregar(QStringLiteral("C"), QString::fromUtf8(c.valor), QString::fromUtf8(c.tipo)),
-                  QString::fromUtf8(c.literal))
+        EXPECT_EQ(
+            agregar(QStringLiteral("C"), QString::fromUtf8(c.valor), QString::fromUtf8(c.tipo)),
+            QString::fromUtf8(c.literal))
             << c.valor << " / " << c.tipo;
     EXPECT_EQ(gCamposValores.size(), qsizetype(std::size(casos)) + 1);
 
@@ -65,35 +75,36 @@ TEST_F(Constructores, LiteralsOfTheFieldValueList)
 
 TEST_F(Constructores, TwoStatementsIntoOneList)
 {
-    QStringList sentencias = {QString()}; // dimensioned with one empty entry
+    QStringList sentencias = { QString() }; // dimensioned with one empty entry
     QString where;
     agregar(QStringLiteral("Maquina"), QStringLiteral("PC1"), QStringLiteral("'"), true);
     agregar(QStringLiteral("Tarea"), QStringLiteral("null"), QStringLiteral("'"));
     agregar(QStringLiteral("Importe"), QStringLiteral("3,5"), QStringLiteral("@"));
-    ModGlobal::ArmarInsertUpdate(gCamposValores, sentencias, QStringLiteral("Control_Acceso"), false,
-                                 where, false);
+    ModGlobal::ArmarInsertUpdate(
+        gCamposValores, sentencias, QStringLiteral("Control_Acceso"), false, where, false);
     ASSERT_EQ(gCamposValores.size(), 1); // one empty entry left
     EXPECT_TRUE(gCamposValores[0].Campo.isEmpty() && gCamposValores[0].Valor.isEmpty());
 
     where = QStringLiteral("ID = 4");
     agregar(QStringLiteral("Tarea"), QStringLiteral("Ventas"), QStringLiteral("'"), true);
-    ModGlobal::ArmarInsertUpdate(gCamposValores, sentencias, QStringLiteral("Control_Acceso"), true,
-                                 where, false);
+    ModGlobal::ArmarInsertUpdate(
+        gCamposValores, sentencias, QStringLiteral("Control_Acceso"), true, where, false);
     EXPECT_EQ(where, QStringLiteral(" WHERE ID = 4"));
     EXPECT_EQ(sentencias,
-              (QStringList{QString(),
-                           QStringLiteral("INSERT INTO Control_Acceso (Maquina,Tarea,Importe) VALUES ('PC1',Null,3.5)"),
-                           QString(),
-                           QStringLiteral("UPDATE Control_Acceso SET Tarea = 'Ventas'  WHERE ID = 4"),
-                           QString()}));
+        (QStringList { QString(),
+            QStringLiteral(
+                "INSERT INTO Control_Acceso (Maquina,Tarea,Importe) VALUES ('PC1',Null,3.5)"),
+            QString(), QStringLiteral("UPDATE Control_Acceso SET Tarea = 'Ventas'  WHERE ID = 4"),
+            QString() }));
 }
 
 TEST_F(Constructores, OnePairUpdateConditionsAndKeptLists)
 {
-    QStringList sentencias = {QStringLiteral("previa")};
+    QStringList sentencias = { QStringLiteral("previa") };
     agregar(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("'"), true);
     QString nada;
-    ModGlobal::ArmarInsertUpdate(gCamposValores, sentencias, QStringLiteral("T"), false, nada, true);
+    ModGlobal::ArmarInsertUpdate(
+        gCamposValores, sentencias, QStringLiteral("T"), false, nada, true);
     EXPECT_EQ(sentencias.at(1), QStringLiteral("INSERT INTO T (A) VALUES ('x')"));
     ASSERT_EQ(gCamposValores.size(), 1); // kept
     EXPECT_EQ(gCamposValores[0].Valor, QStringLiteral("'x'"));
@@ -103,18 +114,19 @@ TEST_F(Constructores, OnePairUpdateConditionsAndKeptLists)
         const char *where;
         const char *despues;
     } condiciones[] = {
-        {"WHERE ID = 1", "WHERE ID = 1"},
-        {" where id = 1", " where id = 1"},
-        {"Nombre = 'somewhere'", "Nombre = 'somewhere'"}, // the word anywhere counts
-        {"ID = 1", " WHERE ID = 1"},
-        {"", " WHERE "},
+        { "WHERE ID = 1", "WHERE ID = 1" },
+        { " where id = 1", " where id = 1" },
+        { "Nombre = 'somewhere'", "Nombre = 'somewhere'" }, // the word anywhere counts
+        { "ID = 1", " WHERE ID = 1" },
+        { "", " WHERE " },
     };
     for (const auto &c : condiciones) {
         QString where = QString::fromUtf8(c.where);
-        ModGlobal::ArmarInsertUpdate(gCamposValores, sentencias, QStringLiteral("T"), true, where, true);
+        ModGlobal::ArmarInsertUpdate(
+            gCamposValores, sentencias, QStringLiteral("T"), true, where, true);
         EXPECT_EQ(where, QString::fromUtf8(c.despues));
         EXPECT_EQ(sentencias.at(sentencias.size() - 2),
-                  QStringLiteral("UPDATE T SET A = 'x' ") + QString::fromUtf8(c.despues));
+            QStringLiteral("UPDATE T SET A = 'x' ") + QString::fromUtf8(c.despues));
     }
 }
 
@@ -135,20 +147,26 @@ TEST_F(Constructores, ListsWithoutEntriesAreSubscriptErrors)
 {
     gCamposValores.clear();
     QString v = QStringLiteral("x");
-    esperarError9([&] { ModGlobal::AgregarCampoValor(QStringLiteral("A"), v, QStringLiteral("'"), false); },
-                  "adding to an empty list");
-    QStringList sentencias = {QString()};
+    esperarError9(
+        [&] { ModGlobal::AgregarCampoValor(QStringLiteral("A"), v, QStringLiteral("'"), false); },
+        "adding to an empty list");
+    QStringList sentencias = { QString() };
     QString where, texto;
-    esperarError9([&] {
-        ModGlobal::ArmarInsertUpdate(gCamposValores, sentencias, QStringLiteral("T"), false, where, false);
-    }, "no pairs");
+    esperarError9(
+        [&] {
+            ModGlobal::ArmarInsertUpdate(
+                gCamposValores, sentencias, QStringLiteral("T"), false, where, false);
+        },
+        "no pairs");
     esperarError9([&] { ModGlobal::ArmarValoresInsert(texto, gCamposValores, true); }, "no pairs");
     agregar(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("'"), true);
     QStringList sinDimensionar;
-    esperarError9([&] {
-        ModGlobal::ArmarInsertUpdate(gCamposValores, sinDimensionar, QStringLiteral("T"), false, where,
-                                     false);
-    }, "statement list never dimensioned");
+    esperarError9(
+        [&] {
+            ModGlobal::ArmarInsertUpdate(
+                gCamposValores, sinDimensionar, QStringLiteral("T"), false, where, false);
+        },
+        "statement list never dimensioned");
 }
 
 TEST_F(Constructores, AdaptarSQLMotorOnOracleAndSqlServer)
@@ -156,18 +174,22 @@ TEST_F(Constructores, AdaptarSQLMotorOnOracleAndSqlServer)
     const QString guardado = gDB().gConnString;
     const QString acceso = QStringLiteral("Select TOP 1 * from Control_Acceso  with(nolock) ");
 
-    gDB().gConnString = QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=u;Pwd=p;");
-    for (const QString &sql : {acceso, QStringLiteral("LEN"), QStringLiteral("len")})
+    gDB().gConnString
+        = QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=u;Pwd=p;");
+    for (const QString &sql : { acceso, QStringLiteral("LEN"), QStringLiteral("len") })
         EXPECT_EQ(ModGlobal::AdaptarSQLMotor(sql), sql);
 
-    gDB().gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=X;User Id=u;Password=p;");
+    gDB().gConnString
+        = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=X;User Id=u;Password=p;");
     EXPECT_EQ(ModGlobal::AdaptarSQLMotor(acceso),
-              QStringLiteral("Select ") + QStringLiteral(" * ") + QStringLiteral(" from Control_Acceso  with(nolock) ")
-                  + QStringLiteral(" WHERE ROWNUM <= ") + QStringLiteral(" 1 "));
-    for (const char *len : {"LEN", "len", "Len"})
+        QStringLiteral("Select ") + QStringLiteral(" * ")
+            + QStringLiteral(" from Control_Acceso  with(nolock) ")
+            + QStringLiteral(" WHERE ROWNUM <= ") + QStringLiteral(" 1 "));
+    for (const char *len : { "LEN", "len", "Len" })
         EXPECT_EQ(ModGlobal::AdaptarSQLMotor(QString::fromUtf8(len)), QStringLiteral("LENGTH"));
     EXPECT_EQ(ModGlobal::AdaptarSQLMotor(QStringLiteral("Codigo")), QStringLiteral("Codigo"));
-    EXPECT_EQ(ModGlobal::AdaptarSQLMotor(QStringLiteral("SELECT * FROM T")), QStringLiteral("SELECT * FROM T"));
+    EXPECT_EQ(ModGlobal::AdaptarSQLMotor(QStringLiteral("SELECT * FROM T")),
+        QStringLiteral("SELECT * FROM T"));
     try {
         ModGlobal::AdaptarSQLMotor(QStringLiteral("SELECT TOP 5 Codigo FROM T"));
         ADD_FAILURE() << "a TOP without * was accepted";
@@ -191,17 +213,19 @@ protected:
 
 TEST_F(ConstructoresEnBase, BuiltStatementsRunAsOneScript)
 {
-    const auto antes = demo().scalar(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toLong();
-    QStringList sentencias = {QString()};
+    const auto antes
+        = demo().scalar(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toLong();
+    QStringList sentencias = { QString() };
     QString where;
     const auto fila = [&](const QString &maquina, const QString &tarea) {
-        QString m = maquina, t = tarea, u = QStringLiteral("VENTAS"), i = QStringLiteral("05/03/26 14:15");
+        QString m = maquina, t = tarea, u = QStringLiteral("VENTAS"),
+                i = QStringLiteral("05/03/26 14:15");
         ModGlobal::AgregarCampoValor(QStringLiteral("Maquina"), m, QStringLiteral("'"), true);
         ModGlobal::AgregarCampoValor(QStringLiteral("Usuario"), u, QStringLiteral("'"), false);
         ModGlobal::AgregarCampoValor(QStringLiteral("Tarea"), t, QStringLiteral("'"), false);
         ModGlobal::AgregarCampoValor(QStringLiteral("Ingreso"), i, QStringLiteral("'"), false);
-        ModGlobal::ArmarInsertUpdate(gCamposValores, sentencias, QStringLiteral("Control_Acceso"), false,
-                                     where, false);
+        ModGlobal::ArmarInsertUpdate(
+            gCamposValores, sentencias, QStringLiteral("Control_Acceso"), false, where, false);
     };
     fila(QStringLiteral("PC-O'NEIL"), QStringLiteral("NULL"));
     fila(QStringLiteral("CAJA2"), QStringLiteral("'"));
@@ -209,20 +233,27 @@ TEST_F(ConstructoresEnBase, BuiltStatementsRunAsOneScript)
     QString nuevo = QStringLiteral("Cobranzas");
     ModGlobal::AgregarCampoValor(QStringLiteral("Tarea"), nuevo, QStringLiteral("'"), true);
     where = QStringLiteral("Maquina = 'CAJA2'");
-    ModGlobal::ArmarInsertUpdate(gCamposValores, sentencias, QStringLiteral("Control_Acceso"), true, where,
-                                 false);
+    ModGlobal::ArmarInsertUpdate(
+        gCamposValores, sentencias, QStringLiteral("Control_Acceso"), true, where, false);
 
     bool hayError = true;
     std::int32_t nativo = -1;
     QString script, mensaje;
-    ModGlobal::GActualizarDatoScript(sentencias, hayError, nativo, false, false, script, mensaje, false);
+    ModGlobal::GActualizarDatoScript(
+        sentencias, hayError, nativo, false, false, script, mensaje, false);
     EXPECT_FALSE(hayError) << mensaje.toStdString();
 
-    EXPECT_EQ(demo().scalar(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toLong(), antes + 2);
-    EXPECT_TRUE(demo().scalar(QStringLiteral("SELECT Tarea FROM Control_Acceso WHERE Maquina = 'PC-ONEIL'"))
-                    .isNull());
-    EXPECT_EQ(demo().scalar(QStringLiteral("SELECT Tarea FROM Control_Acceso WHERE Maquina = 'CAJA2'")).text(),
-              QStringLiteral("Cobranzas"));
+    EXPECT_EQ(
+        demo().scalar(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toLong(), antes + 2);
+    EXPECT_TRUE(
+        demo()
+            .scalar(QStringLiteral("SELECT Tarea FROM Control_Acceso WHERE Maquina = 'PC-ONEIL'"))
+            .isNull());
+    EXPECT_EQ(
+        demo()
+            .scalar(QStringLiteral("SELECT Tarea FROM Control_Acceso WHERE Maquina = 'CAJA2'"))
+            .text(),
+        QStringLiteral("Cobranzas"));
 
     // The values appended to an INSERT head run too.
     QString m = QStringLiteral("PC3"), u = QStringLiteral("null");
@@ -231,7 +262,10 @@ TEST_F(ConstructoresEnBase, BuiltStatementsRunAsOneScript)
     QString texto = QStringLiteral("INSERT INTO Control_Acceso ");
     ModGlobal::ArmarValoresInsert(texto, gCamposValores, true);
     demo().execute(texto);
-    EXPECT_TRUE(demo().scalar(QStringLiteral("SELECT Usuario FROM Control_Acceso WHERE Maquina = 'PC3'")).isNull());
+    EXPECT_TRUE(
+        demo()
+            .scalar(QStringLiteral("SELECT Usuario FROM Control_Acceso WHERE Maquina = 'PC3'"))
+            .isNull());
 }
 
 } // namespace

@@ -8,8 +8,10 @@
 
 namespace {
 
-const QString kOracle = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=VENTAS;User Id=u;Password=p;");
-const QString kSqlServer = QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=u;Pwd=p;");
+const QString kOracle
+    = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=VENTAS;User Id=u;Password=p;");
+const QString kSqlServer
+    = QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=u;Pwd=p;");
 
 struct Caso
 {
@@ -20,44 +22,50 @@ struct Caso
 // Every blank counts: the expected texts are what the Oracle installations receive.
 const Caso kCasos[] = {
     // TOP becomes a ROWNUM limit in front of the ordering tail.
-    {"SELECT TOP 10 Codigo, Nombre FROM VT_CLIENTES WHERE Activo = 1 ORDER BY Nombre",
-     "SELECT  Codigo, Nombre FROM VT_CLIENTES WHERE Activo = 1    AND ROWNUM <= 10  ORDER BY Nombre"},
-    {"SELECT TOP 1 * FROM TA_CONFIGURACION", "SELECT  * FROM TA_CONFIGURACION  WHERE ROWNUM <= 1  "},
+    { "SELECT TOP 10 Codigo, Nombre FROM VT_CLIENTES WHERE Activo = 1 ORDER BY Nombre",
+        "SELECT  Codigo, Nombre FROM VT_CLIENTES WHERE Activo = 1    AND ROWNUM <= 10  ORDER BY "
+        "Nombre" },
+    { "SELECT TOP 1 * FROM TA_CONFIGURACION",
+        "SELECT  * FROM TA_CONFIGURACION  WHERE ROWNUM <= 1  " },
     // With a grouping the ordering stays inside the grouping tail.
-    {"SELECT TOP 5 IdFamilia, COUNT(*) FROM V_MA_ARTICULOS GROUP BY IdFamilia ORDER BY IdFamilia",
-     "SELECT  IdFamilia, COUNT(*) FROM V_MA_ARTICULOS    WHERE ROWNUM <= 5  GROUP BY IdFamilia ORDER BY IdFamilia "},
+    { "SELECT TOP 5 IdFamilia, COUNT(*) FROM V_MA_ARTICULOS GROUP BY IdFamilia ORDER BY IdFamilia",
+        "SELECT  IdFamilia, COUNT(*) FROM V_MA_ARTICULOS    WHERE ROWNUM <= 5  GROUP BY IdFamilia "
+        "ORDER BY IdFamilia " },
     // A WHERE of a sub-query counts as the statement's own.
-    {"SELECT TOP 3 a FROM T WHERE b IN (SELECT c FROM U WHERE d = 1)",
-     "SELECT  a FROM T WHERE b IN (SELECT c FROM U WHERE d = 1)  AND ROWNUM <= 3  "},
+    { "SELECT TOP 3 a FROM T WHERE b IN (SELECT c FROM U WHERE d = 1)",
+        "SELECT  a FROM T WHERE b IN (SELECT c FROM U WHERE d = 1)  AND ROWNUM <= 3  " },
     // The letters "top " inside a name are taken for the keyword: broken SQL, as written.
-    {"SELECT desktop , x FROM T", "SELECT desk x FROM T  WHERE ROWNUM <= ,  "},
+    { "SELECT desktop , x FROM T", "SELECT desk x FROM T  WHERE ROWNUM <= ,  " },
     // Brackets, a date literal and comparisons with the empty text after WHERE.
-    {"SELECT [Numero Asiento] FROM MV_ASIENTOS WHERE FECHA >= '01/03/2021' AND Nombre = ''",
-     "SELECT \"Numero Asiento\" FROM MV_ASIENTOS WHERE FECHA >= TO_DATE('01/03/2021','DD/MM/YYYY') AND Nombre  IS NULL "},
-    {"UPDATE T SET A = '' WHERE B = '' AND C=''",
-     "UPDATE T SET A = '' WHERE B  IS NULL  AND C IS NULL "},
+    { "SELECT [Numero Asiento] FROM MV_ASIENTOS WHERE FECHA >= '01/03/2021' AND Nombre = ''",
+        "SELECT \"Numero Asiento\" FROM MV_ASIENTOS WHERE FECHA >= "
+        "TO_DATE('01/03/2021','DD/MM/YYYY') AND Nombre  IS NULL " },
+    { "UPDATE T SET A = '' WHERE B = '' AND C=''",
+        "UPDATE T SET A = '' WHERE B  IS NULL  AND C IS NULL " },
     // A literal with a time loses it; a time alone is no date; a literal already converted stays.
-    {"SELECT * FROM T WHERE F >= '1/3/2021 10:30:00'",
-     "SELECT * FROM T WHERE F >= TO_DATE('01/03/2021','DD/MM/YYYY')"},
-    {"SELECT * FROM T WHERE H = '10:30'", "SELECT * FROM T WHERE H = '10:30'"},
-    {"SELECT * FROM T WHERE F = TO_DATE('13/12/2026','DD/MM/YYYY')",
-     "SELECT * FROM T WHERE F = TO_DATE('13/12/2026','DD/MM/YYYY')"},
-    {"SELECT * FROM T WHERE F = '13/12/2026' OR G = '13/12/2026'",
-     "SELECT * FROM T WHERE F = TO_DATE('13/12/2026','DD/MM/YYYY') OR G = TO_DATE('13/12/2026','DD/MM/YYYY')"},
+    { "SELECT * FROM T WHERE F >= '1/3/2021 10:30:00'",
+        "SELECT * FROM T WHERE F >= TO_DATE('01/03/2021','DD/MM/YYYY')" },
+    { "SELECT * FROM T WHERE H = '10:30'", "SELECT * FROM T WHERE H = '10:30'" },
+    { "SELECT * FROM T WHERE F = TO_DATE('13/12/2026','DD/MM/YYYY')",
+        "SELECT * FROM T WHERE F = TO_DATE('13/12/2026','DD/MM/YYYY')" },
+    { "SELECT * FROM T WHERE F = '13/12/2026' OR G = '13/12/2026'",
+        "SELECT * FROM T WHERE F = TO_DATE('13/12/2026','DD/MM/YYYY') OR G = "
+        "TO_DATE('13/12/2026','DD/MM/YYYY')" },
     // Functions.
-    {"CONVERT(NVARCHAR, FECHA, 103)", "TO_CHAR( FECHA, 'DD/MM/YYYY')"},
-    {"SELECT CONVERT(INT, Codigo) FROM T", "SELECT TO_NUMBER( Codigo) FROM T"},
-    {"SELECT CONVERT(NVARCHAR, ISNULL(F, 103)) FROM T", "SELECT TO_CHAR( NVL(F, 103)) FROM T"},
-    {"CHARINDEX('-', Codigo)", "InStr('-', Codigo)"},
-    {"SELECT SUBSTRING(Codigo,1,4), ISNULL(Precio,0) FROM T", "SELECT SUBSTR(Codigo,1,4), NVL(Precio,0) FROM T"},
-    {"SELECT LEN(Codigo), LEN  (Nombre), X FROM T WHERE LEN    (Y) > 0",
-     "SELECT LENGTH(Codigo), LENGTH(Nombre), X FROM T WHERE LENGTH(Y) > 0"},
-    {"SELECT X,LEN(Codigo) FROM T", "SELECT X,LEN(Codigo) FROM T"},
+    { "CONVERT(NVARCHAR, FECHA, 103)", "TO_CHAR( FECHA, 'DD/MM/YYYY')" },
+    { "SELECT CONVERT(INT, Codigo) FROM T", "SELECT TO_NUMBER( Codigo) FROM T" },
+    { "SELECT CONVERT(NVARCHAR, ISNULL(F, 103)) FROM T", "SELECT TO_CHAR( NVL(F, 103)) FROM T" },
+    { "CHARINDEX('-', Codigo)", "InStr('-', Codigo)" },
+    { "SELECT SUBSTRING(Codigo,1,4), ISNULL(Precio,0) FROM T",
+        "SELECT SUBSTR(Codigo,1,4), NVL(Precio,0) FROM T" },
+    { "SELECT LEN(Codigo), LEN  (Nombre), X FROM T WHERE LEN    (Y) > 0",
+        "SELECT LENGTH(Codigo), LENGTH(Nombre), X FROM T WHERE LENGTH(Y) > 0" },
+    { "SELECT X,LEN(Codigo) FROM T", "SELECT X,LEN(Codigo) FROM T" },
     // Single words.
-    {"len", "LENGTH"},
-    {"Len", "LENGTH"},
-    {"Codigo", "Codigo"},
-    {"ISNULL(Precio,0)", "ISNULL(Precio,0)"},
+    { "len", "LENGTH" },
+    { "Len", "LENGTH" },
+    { "Codigo", "Codigo" },
+    { "ISNULL(Precio,0)", "ISNULL(Precio,0)" },
 };
 
 class OracleDicc : public ::testing::Test
@@ -77,7 +85,7 @@ TEST_F(OracleDicc, RewritesEveryFormOnOracleConnections)
 
 TEST_F(OracleDicc, LeavesEveryTextAloneOnOtherConnections)
 {
-    for (const QString &conexion : {kSqlServer, QString()}) {
+    for (const QString &conexion : { kSqlServer, QString() }) {
         db.gConnString = conexion;
         for (const Caso &c : kCasos) {
             const QString entrada = QString::fromUtf8(c.entrada);
@@ -91,13 +99,13 @@ TEST_F(OracleDicc, ReadsDateLiteralsInTheRegionalOrder)
     rt::ScopedRegional us(rt::RegionalSettings::unitedStates());
     db.gConnString = kOracle;
     EXPECT_EQ(db.ORACLE_Dicc(QStringLiteral("SELECT * FROM T WHERE F = '03/01/2021'")),
-              QStringLiteral("SELECT * FROM T WHERE F = TO_DATE('01/03/2021','DD/MM/YYYY')"));
+        QStringLiteral("SELECT * FROM T WHERE F = TO_DATE('01/03/2021','DD/MM/YYYY')"));
 }
 
 TEST_F(OracleDicc, RejectsALimitAtTheEndAndAnUnclosedLiteral)
 {
     db.gConnString = kOracle;
-    for (const char *sql : {"SELECT * FROM T ORDER BY top 10", "SELECT * FROM T WHERE A = 'x"}) {
+    for (const char *sql : { "SELECT * FROM T ORDER BY top 10", "SELECT * FROM T WHERE A = 'x" }) {
         try {
             db.ORACLE_Dicc(QString::fromUtf8(sql));
             ADD_FAILURE() << "no error for " << sql;
@@ -145,18 +153,19 @@ protected:
 
 TEST_F(OracleScript, TurnsTransactionWordsIntoConnectionCalls)
 {
-    const QStringList esperado = {QStringLiteral("BeginTrans"),
-                                  QStringLiteral("Execute INSERT INTO T VALUES (1)"),
-                                  QStringLiteral("CommitTrans")};
+    const QStringList esperado = { QStringLiteral("BeginTrans"),
+        QStringLiteral("Execute INSERT INTO T VALUES (1)"), QStringLiteral("CommitTrans") };
     struct
     {
         const char *nombre;
         QString script;
     } scripts[] = {
-        {"CR LF with a GO line",
-         QStringLiteral("BEGIN TRANSACTION\r\nINSERT INTO T VALUES (1)\r\nGO\r\nCOMMIT TRANSACTION")},
-        {"bare CR", QStringLiteral("BEGIN TRANSACTION\rINSERT INTO T VALUES (1)\rCOMMIT TRANSACTION")},
-        {"short words", QStringLiteral("begin trans INSERT INTO T VALUES (1) commit trans")},
+        { "CR LF with a GO line",
+            QStringLiteral(
+                "BEGIN TRANSACTION\r\nINSERT INTO T VALUES (1)\r\nGO\r\nCOMMIT TRANSACTION") },
+        { "bare CR",
+            QStringLiteral("BEGIN TRANSACTION\rINSERT INTO T VALUES (1)\rCOMMIT TRANSACTION") },
+        { "short words", QStringLiteral("begin trans INSERT INTO T VALUES (1) commit trans") },
     };
     for (auto &s : scripts) {
         llamadas.clear();
@@ -168,11 +177,13 @@ TEST_F(OracleScript, TurnsTransactionWordsIntoConnectionCalls)
 
 TEST_F(OracleScript, RollbackAndAGoBetweenBareCarriageReturns)
 {
-    QString script = QStringLiteral("BEGIN TRANSACTION\rINSERT INTO T VALUES (1)\rGO\rROLLBACK TRANSACTION");
+    QString script
+        = QStringLiteral("BEGIN TRANSACTION\rINSERT INTO T VALUES (1)\rGO\rROLLBACK TRANSACTION");
     correr(script);
-    EXPECT_EQ(llamadas, (QStringList{QStringLiteral("BeginTrans"),
-                                     QStringLiteral("Execute INSERT INTO T VALUES (1) GO"),
-                                     QStringLiteral("RollbackTrans")}));
+    EXPECT_EQ(llamadas,
+        (QStringList { QStringLiteral("BeginTrans"),
+            QStringLiteral("Execute INSERT INTO T VALUES (1) GO"),
+            QStringLiteral("RollbackTrans") }));
 }
 
 TEST_F(OracleScript, AddsTheRowCountsOfTheStatementsItRuns)
@@ -183,9 +194,10 @@ TEST_F(OracleScript, AddsTheRowCountsOfTheStatementsItRuns)
         "CREATE TABLE X (A INT)");
     EXPECT_EQ(correr(script, 10), 10 + 3 + 3); // the CREATE reports -1 and adds nothing
     EXPECT_EQ(llamadas,
-              (QStringList{QStringLiteral("Execute INSERT INTO T SELECT  * FROM U  WHERE ROWNUM <= 2  "),
-                           QStringLiteral("Execute DELETE FROM V WHERE A  IS NULL "),
-                           QStringLiteral("Execute CREATE TABLE X (A INT)")}));
+        (QStringList {
+            QStringLiteral("Execute INSERT INTO T SELECT  * FROM U  WHERE ROWNUM <= 2  "),
+            QStringLiteral("Execute DELETE FROM V WHERE A  IS NULL "),
+            QStringLiteral("Execute CREATE TABLE X (A INT)") }));
 }
 
 TEST_F(OracleScript, CutsAtKeywordsInsideWordsAndStopsAtTheFirstFailure)
@@ -193,20 +205,20 @@ TEST_F(OracleScript, CutsAtKeywordsInsideWordsAndStopsAtTheFirstFailure)
     fallaCon = QStringLiteral("UPDATE T SET");
     QString script = QStringLiteral("UPDATE T SET COMMITTED = 1");
     correr(script);
-    EXPECT_EQ(llamadas, QStringList{QStringLiteral("Execute UPDATE T SET")});
+    EXPECT_EQ(llamadas, QStringList { QStringLiteral("Execute UPDATE T SET") });
 }
 
 TEST_F(OracleScript, DropsTheConditionOfIfNotExistsAndSendsIfExists)
 {
     QString script = QStringLiteral("IF NOT EXISTS (SELECT * FROM T) CREATE TABLE X (A INT)");
     correr(script);
-    EXPECT_EQ(llamadas, QStringList{QStringLiteral("Execute CREATE TABLE X (A INT)")});
+    EXPECT_EQ(llamadas, QStringList { QStringLiteral("Execute CREATE TABLE X (A INT)") });
 
     llamadas.clear();
     fallaCon = QStringLiteral("IF EXISTS");
     script = QStringLiteral("IF EXISTS (SELECT * FROM T) DROP TABLE X");
     correr(script);
-    EXPECT_EQ(llamadas, QStringList{QStringLiteral("Execute IF EXISTS (SELECT * FROM T)")});
+    EXPECT_EQ(llamadas, QStringList { QStringLiteral("Execute IF EXISTS (SELECT * FROM T)") });
 }
 
 TEST_F(OracleScript, TextWithoutKeywordsRunsNothingAndStaysNormalised)
@@ -220,12 +232,12 @@ TEST_F(OracleScript, TextWithoutKeywordsRunsNothingAndStaysNormalised)
 TEST_F(OracleScript, ClearsALoneNoResultStatus)
 {
     const ado::Error sinResultado(265929, QStringLiteral("No result"), QString(), QString(), 0);
-    db.gCnn->Errors().replace({sinResultado});
+    db.gCnn->Errors().replace({ sinResultado });
     QString script = QStringLiteral("INSERT INTO T VALUES (1)");
     correr(script);
     EXPECT_EQ(db.gCnn->Errors().Count(), 0);
 
-    db.gCnn->Errors().replace({sinResultado, sinResultado});
+    db.gCnn->Errors().replace({ sinResultado, sinResultado });
     script = QStringLiteral("INSERT INTO T VALUES (1)");
     correr(script);
     EXPECT_EQ(db.gCnn->Errors().Count(), 2);
