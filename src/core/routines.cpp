@@ -220,7 +220,10 @@ bool CopiarArchivoEnBloques(const QString &Origen, const QString &Destino, qint6
             return false;
     }
     origen.close();
-    return destino.flush() && (destino.close(), destino.error() == QFileDevice::NoError);
+    if (!destino.flush())
+        return false;
+    destino.close();
+    return destino.error() == QFileDevice::NoError;
 }
 
 void ArchivoExportacion(
