@@ -166,6 +166,16 @@ struct OdbcState
             throw networkFailure(source);
     }
 
+    // A transaction call made in the wrong state (one already open, or none).
+    ProviderError stateError(long number) const
+    {
+        const QString t = describe(number);
+        return ProviderError(number, t, source, { Error(number, t, source, QString(), 0) });
+    }
+
+    // Runs a statement that returns nothing, on a statement handle of its own.
+    void runPlain(const QString &sql);
+
     ProviderError failure(const QList<Diag> &diags, const QString &statement) const
     {
         if (diags.isEmpty()) {
@@ -233,6 +243,14 @@ struct Stmt
 QString readText(SQLHSTMT h, SQLUSMALLINT col, bool *isNull);
 
 } // namespace
+
+void OdbcState::runPlain(const QString &sql)
+{
+    Stmt s(*this);
+    std::vector<SQLWCHAR> w = wide(sql);
+    if (!ok(SQLExecDirectW(s.h, w.data(), SQL_NTS)))
+        throw failure(diagnostics(SQL_HANDLE_STMT, s.h), sql);
+}
 
 QString OdbcState::declaredType(const QString &table, const QString &column)
 {
@@ -506,6 +524,17 @@ bool OdbcProvider::readOnly() const
 
 namespace {
 
+// Reads a fixed-size value of a column; true when it is null.
+template<typename T>
+bool readFixed(
+    OdbcState &s, SQLHSTMT h, SQLUSMALLINT col, SQLSMALLINT cType, T *v, const QString &sql)
+{
+    SQLLEN ind = 0;
+    if (!ok(SQLGetData(h, col, cType, v, 0, &ind)))
+        throw s.failure(diagnostics(SQL_HANDLE_STMT, h), sql);
+    return ind == SQL_NULL_DATA;
+}
+
 // Reads every row of the current result of a statement.
 std::unique_ptr<MemoryCursor> readResult(OdbcState &s, SQLHSTMT h, const QString &sql)
 {
@@ -725,10 +754,7 @@ std::unique_ptr<MemoryCursor> readResult(OdbcState &s, SQLHSTMT h, const QString
             switch (c.fetch) {
             case Fetch::Integer: {
                 SQLBIGINT v = 0;
-                SQLLEN ind = 0;
-                if (!ok(SQLGetData(h, i, SQL_C_SBIGINT, &v, 0, &ind)))
-                    throw s.failure(diagnostics(SQL_HANDLE_STMT, h), sql);
-                if (ind == SQL_NULL_DATA)
+                if (readFixed(s, h, i, SQL_C_SBIGINT, &v, sql))
                     row.push_back(rt::Variant::null());
                 else if (c.kind == ReadKind::Int16 && v >= INT16_MIN && v <= INT16_MAX)
                     row.push_back(rt::Variant(std::int16_t(v)));
@@ -742,18 +768,13 @@ std::unique_ptr<MemoryCursor> readResult(OdbcState &s, SQLHSTMT h, const QString
             }
             case Fetch::Bit: {
                 SQLBIGINT v = 0;
-                SQLLEN ind = 0;
-                if (!ok(SQLGetData(h, i, SQL_C_SBIGINT, &v, 0, &ind)))
-                    throw s.failure(diagnostics(SQL_HANDLE_STMT, h), sql);
-                row.push_back(ind == SQL_NULL_DATA ? rt::Variant::null() : rt::Variant(v != 0));
+                const bool null = readFixed(s, h, i, SQL_C_SBIGINT, &v, sql);
+                row.push_back(null ? rt::Variant::null() : rt::Variant(v != 0));
                 break;
             }
             case Fetch::Double: {
                 double v = 0;
-                SQLLEN ind = 0;
-                if (!ok(SQLGetData(h, i, SQL_C_DOUBLE, &v, 0, &ind)))
-                    throw s.failure(diagnostics(SQL_HANDLE_STMT, h), sql);
-                if (ind == SQL_NULL_DATA)
+                if (readFixed(s, h, i, SQL_C_DOUBLE, &v, sql))
                     row.push_back(rt::Variant::null());
                 else if (c.kind == ReadKind::Single)
                     row.push_back(rt::Variant(float(v)));
@@ -900,6 +921,15 @@ void bindAll(
     }
 }
 
+// Binds the values and runs the statement; the buffers must outlive the reading of its rows.
+SQLRETURN runBound(
+    OdbcState &s, SQLHSTMT h, const QString &sql, const std::vector<BoundValue> &values, Buffers &b)
+{
+    bindAll(s, h, values, b, sql);
+    std::vector<SQLWCHAR> w = wide(sql);
+    return SQLExecDirectW(h, w.data(), SQL_NTS);
+}
+
 } // namespace
 
 std::unique_ptr<Cursor> OdbcProvider::execute(
@@ -1020,9 +1050,7 @@ long OdbcProvider::executeBound(const QString &sql, const std::vector<BoundValue
     d->ensureAlive();
     Stmt s(*d);
     Buffers b;
-    bindAll(*d, s.h, values, b, sql);
-    std::vector<SQLWCHAR> w = wide(sql);
-    const SQLRETURN rc = SQLExecDirectW(s.h, w.data(), SQL_NTS);
+    const SQLRETURN rc = runBound(*d, s.h, sql, values, b);
     if (rc == SQL_NO_DATA)
         return 0;
     if (!ok(rc))
@@ -1038,9 +1066,7 @@ std::unique_ptr<Cursor> OdbcProvider::queryBound(
     d->ensureAlive();
     Stmt s(*d);
     Buffers b;
-    bindAll(*d, s.h, values, b, sql);
-    std::vector<SQLWCHAR> w = wide(sql);
-    const SQLRETURN rc = SQLExecDirectW(s.h, w.data(), SQL_NTS);
+    const SQLRETURN rc = runBound(*d, s.h, sql, values, b);
     if (!ok(rc))
         throw d->failure(diagnostics(SQL_HANDLE_STMT, s.h), sql);
     return readResult(*d, s.h, sql);
@@ -1049,18 +1075,10 @@ std::unique_ptr<Cursor> OdbcProvider::queryBound(
 void OdbcProvider::beginTrans()
 {
     d->ensureAlive();
-    if (d->inTxn) {
-        const QString t = describe(err::TransactionExists);
-        throw ProviderError(err::TransactionExists, t, d->source,
-            { Error(err::TransactionExists, t, d->source, QString(), 0) });
-    }
+    if (d->inTxn)
+        throw d->stateError(err::TransactionExists);
     if (d->sqlite) {
-        long a = 0;
-        Stmt s(*d);
-        std::vector<SQLWCHAR> w = wide(QStringLiteral("BEGIN"));
-        if (!ok(SQLExecDirectW(s.h, w.data(), SQL_NTS)))
-            throw d->failure(diagnostics(SQL_HANDLE_STMT, s.h), QStringLiteral("BEGIN"));
-        (void)a;
+        d->runPlain(QStringLiteral("BEGIN"));
     } else {
         SQLULEN iso = SQL_TXN_READ_COMMITTED;
         if (m_isolation == adXactReadUncommitted)
@@ -1078,21 +1096,15 @@ void OdbcProvider::beginTrans()
     d->nesting = 0;
 }
 
-void OdbcProvider::commitTrans()
+void OdbcProvider::endTransaction(bool commit)
 {
     d->ensureAlive();
-    if (!d->inTxn) {
-        const QString t = describe(err::NoTransaction);
-        throw ProviderError(err::NoTransaction, t, d->source,
-            { Error(err::NoTransaction, t, d->source, QString(), 0) });
-    }
+    if (!d->inTxn)
+        throw d->stateError(err::NoTransaction);
     if (d->sqlite) {
-        Stmt s(*d);
-        std::vector<SQLWCHAR> w = wide(QStringLiteral("COMMIT"));
-        if (!ok(SQLExecDirectW(s.h, w.data(), SQL_NTS)))
-            throw d->failure(diagnostics(SQL_HANDLE_STMT, s.h), QStringLiteral("COMMIT"));
+        d->runPlain(commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
     } else {
-        if (!ok(SQLEndTran(SQL_HANDLE_DBC, d->dbc, SQL_COMMIT)))
+        if (!ok(SQLEndTran(SQL_HANDLE_DBC, d->dbc, commit ? SQL_COMMIT : SQL_ROLLBACK)))
             throw d->failure(diagnostics(SQL_HANDLE_DBC, d->dbc), QString());
         SQLSetConnectAttr(
             d->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -1101,27 +1113,14 @@ void OdbcProvider::commitTrans()
     d->nesting = 0;
 }
 
+void OdbcProvider::commitTrans()
+{
+    endTransaction(true);
+}
+
 void OdbcProvider::rollbackTrans()
 {
-    d->ensureAlive();
-    if (!d->inTxn) {
-        const QString t = describe(err::NoTransaction);
-        throw ProviderError(err::NoTransaction, t, d->source,
-            { Error(err::NoTransaction, t, d->source, QString(), 0) });
-    }
-    if (d->sqlite) {
-        Stmt s(*d);
-        std::vector<SQLWCHAR> w = wide(QStringLiteral("ROLLBACK"));
-        if (!ok(SQLExecDirectW(s.h, w.data(), SQL_NTS)))
-            throw d->failure(diagnostics(SQL_HANDLE_STMT, s.h), QStringLiteral("ROLLBACK"));
-    } else {
-        if (!ok(SQLEndTran(SQL_HANDLE_DBC, d->dbc, SQL_ROLLBACK)))
-            throw d->failure(diagnostics(SQL_HANDLE_DBC, d->dbc), QString());
-        SQLSetConnectAttr(
-            d->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    }
-    d->inTxn = false;
-    d->nesting = 0;
+    endTransaction(false);
 }
 
 bool OdbcProvider::inTransaction()
@@ -1201,9 +1200,7 @@ QList<ColumnRow> OdbcProvider::columnsOf(const QString &table)
             const QString sql = QStringLiteral(
                 "SELECT (SELECT m.name FROM sqlite_master m WHERE m.name = ? COLLATE NOCASE), "
                 "p.cid, p.name, p.type, p.\"notnull\", p.dflt_value FROM pragma_table_info(?) p");
-            bindAll(*d, s.h, v, b, sql);
-            std::vector<SQLWCHAR> w = wide(sql);
-            if (!ok(SQLExecDirectW(s.h, w.data(), SQL_NTS)))
+            if (!ok(runBound(*d, s.h, sql, v, b)))
                 throw d->failure(diagnostics(SQL_HANDLE_STMT, s.h), sql);
             while (ok(SQLFetch(s.h))) {
                 bool isNull = false;
@@ -1260,9 +1257,7 @@ QStringList OdbcProvider::primaryKey(const QString &table)
             = QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk");
         std::vector<BoundValue> v { BoundValue { rt::Variant(table), adVarWChar } };
         Buffers b;
-        bindAll(*d, s.h, v, b, sql);
-        std::vector<SQLWCHAR> w = wide(sql);
-        if (!ok(SQLExecDirectW(s.h, w.data(), SQL_NTS)))
+        if (!ok(runBound(*d, s.h, sql, v, b)))
             return out;
         while (ok(SQLFetch(s.h))) {
             bool isNull = false;

@@ -40,6 +40,8 @@ public:
     QList<Error> takeWarnings() override;
 
 private:
+    void endTransaction(bool commit);
+
     std::unique_ptr<OdbcState> d;
 };
 

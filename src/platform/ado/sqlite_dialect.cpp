@@ -42,6 +42,25 @@ Tokens tokenize(QStringView s)
         t.text = std::move(text);
         out.push_back(std::move(t));
     };
+    // Steps i past a literal that opens at i and closes with the same quote; a doubled quote
+    // stands for itself. An unclosed one is a syntax error quoting the text from `from`.
+    auto skipQuoted = [&](qsizetype from) {
+        const QChar quote = s[i];
+        ++i;
+        for (;;) {
+            if (i >= n)
+                syntaxError(s.mid(from, 20).toString());
+            if (s[i] == quote) {
+                if (i + 1 < n && s[i + 1] == quote) {
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            ++i;
+        }
+    };
     while (i < n) {
         const QChar c = s[i];
         const qsizetype start = i;
@@ -63,20 +82,7 @@ Tokens tokenize(QStringView s)
             if (c != u'\'')
                 ++i; // N'...' is an ordinary text literal here
             const qsizetype open = i;
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    syntaxError(s.mid(open, 20).toString());
-                if (s[i] == u'\'') {
-                    if (i + 1 < n && s[i + 1] == u'\'') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
+            skipQuoted(open);
             push(Tok::String, s.mid(open, i - open).toString());
         } else if (c == u'[') {
             QString name;
@@ -97,20 +103,7 @@ Tokens tokenize(QStringView s)
             }
             push(Tok::Quoted, quoteName(name));
         } else if (c == u'"') {
-            ++i;
-            for (;;) {
-                if (i >= n)
-                    syntaxError(s.mid(start, 20).toString());
-                if (s[i] == u'"') {
-                    if (i + 1 < n && s[i + 1] == u'"') {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
+            skipQuoted(start);
             push(Tok::Quoted, s.mid(start, i - start).toString());
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
             if (c == u'0' && i + 1 < n && (s[i + 1] == u'x' || s[i + 1] == u'X')) {

@@ -565,7 +565,8 @@ std::unique_ptr<Cursor> SqliteProvider::execute(
     return last;
 }
 
-long SqliteProvider::executeBound(const QString &sql, const std::vector<BoundValue> &values)
+sqlite3_stmt *SqliteProvider::stepBound(
+    const QString &sql, const std::vector<BoundValue> &values, int *rc)
 {
     ensureAlive();
     sqlite3 *db = m_h->db;
@@ -576,69 +577,55 @@ long SqliteProvider::executeBound(const QString &sql, const std::vector<BoundVal
         sqlite3_finalize(stmt);
         throw;
     }
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    *rc = sqlite3_step(stmt);
+    if (*rc != SQLITE_DONE && *rc != SQLITE_ROW) {
         sqlite3_finalize(stmt);
-        failWith(db, rc, sql);
+        failWith(db, *rc, sql);
     }
-    sqlite3_finalize(stmt);
-    return long(sqlite3_changes(db));
+    return stmt;
+}
+
+long SqliteProvider::executeBound(const QString &sql, const std::vector<BoundValue> &values)
+{
+    int rc = 0;
+    sqlite3_finalize(stepBound(sql, values, &rc));
+    return long(sqlite3_changes(m_h->db));
 }
 
 std::unique_ptr<Cursor> SqliteProvider::queryBound(
     const QString &sql, const std::vector<BoundValue> &values)
 {
-    ensureAlive();
-    sqlite3 *db = m_h->db;
-    sqlite3_stmt *stmt = prepare(db, sql);
-    try {
-        bindAll(db, stmt, values, sql);
-    } catch (...) {
-        sqlite3_finalize(stmt);
-        throw;
-    }
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        sqlite3_finalize(stmt);
-        failWith(db, rc, sql);
-    }
+    int rc = 0;
+    sqlite3_stmt *stmt = stepBound(sql, values, &rc);
     return std::make_unique<SqliteCursor>(m_h, stmt, rc, sql);
+}
+
+void SqliteProvider::switchTransaction(bool open, const char *sql)
+{
+    ensureAlive();
+    // Autocommit is on exactly when no transaction is open.
+    if (bool(sqlite3_get_autocommit(m_h->db)) != open) {
+        const long number = open ? err::TransactionExists : err::NoTransaction;
+        const QString t = describe(number);
+        throw ProviderError(number, t, kSource, { Error(number, t, kSource, QString(), 0) });
+    }
+    runPlain(sql);
+    m_nesting = 0;
 }
 
 void SqliteProvider::beginTrans()
 {
-    ensureAlive();
-    if (!sqlite3_get_autocommit(m_h->db)) {
-        const QString t = describe(err::TransactionExists);
-        throw ProviderError(err::TransactionExists, t, kSource,
-            { Error(err::TransactionExists, t, kSource, QString(), 0) });
-    }
-    runPlain("BEGIN");
-    m_nesting = 0;
+    switchTransaction(true, "BEGIN");
 }
 
 void SqliteProvider::commitTrans()
 {
-    ensureAlive();
-    if (sqlite3_get_autocommit(m_h->db)) {
-        const QString t = describe(err::NoTransaction);
-        throw ProviderError(err::NoTransaction, t, kSource,
-            { Error(err::NoTransaction, t, kSource, QString(), 0) });
-    }
-    runPlain("COMMIT");
-    m_nesting = 0;
+    switchTransaction(false, "COMMIT");
 }
 
 void SqliteProvider::rollbackTrans()
 {
-    ensureAlive();
-    if (sqlite3_get_autocommit(m_h->db)) {
-        const QString t = describe(err::NoTransaction);
-        throw ProviderError(err::NoTransaction, t, kSource,
-            { Error(err::NoTransaction, t, kSource, QString(), 0) });
-    }
-    runPlain("ROLLBACK");
-    m_nesting = 0;
+    switchTransaction(false, "ROLLBACK");
 }
 
 bool SqliteProvider::inTransaction()

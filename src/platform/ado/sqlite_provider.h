@@ -6,6 +6,8 @@
 
 #include <memory>
 
+struct sqlite3_stmt;
+
 namespace ado::detail {
 
 struct SqliteHandle;
@@ -40,6 +42,10 @@ private:
     void ensureAlive() const;
     void openFile(const QString &database);
     void runPlain(const char *sql);
+    // Opens (open) or ends a transaction with `sql`, after checking that none / one is open.
+    void switchTransaction(bool open, const char *sql);
+    // Prepares, binds and takes the first step; the caller owns the statement.
+    sqlite3_stmt *stepBound(const QString &sql, const std::vector<BoundValue> &values, int *rc);
 
     std::shared_ptr<SqliteHandle> m_h;
     QString m_folder;
