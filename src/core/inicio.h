@@ -37,7 +37,8 @@ inline const QString ArchivoInicio = QStringLiteral("QD731zt.INI");
 // workstation key, main connection (the connection dialog asks when the server or the user is
 // missing; the program ends when it does not open), statistics connection, report connection
 // text, configuration and access row. ConnString and CursorLocation go to
-// DB_Dll::OpenServerADODB. Errors other than an invalid argument end the start-up silently.
+// DB_Dll::OpenServerADODB. An invalid-argument error skips its step; any other error ends the
+// start-up silently (and the program, when the main connection is not open by then).
 void InicioSistema(bool PideParametrosIni, const QString &TextoParametros,
     const QString &ConnString, std::int32_t CursorLocation);
 
