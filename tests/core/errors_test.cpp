@@ -14,37 +14,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using testsupport::ScopedEnv;
+
 namespace {
 
 const QDateTime kNow(QDate(2021, 3, 25), QTime(9, 7, 3));
-
-// Sets (or unsets, for a null value) an environment variable for the scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QString &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value.toLocal8Bit());
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 class ManejoErrorTest : public ::testing::Test
 {

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/environment.h"
+#include "platform/runtime/errorvb.h"
 #include "platform/runtime/regional.h"
 #include "platform/settings/settings.h"
 
@@ -145,6 +146,48 @@ QString sourceDir()
 QString fixturePath(const QString &relative)
 {
     return sourceDir() + QStringLiteral("/tests/fixtures/") + relative;
+}
+
+QString S(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+long errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const ErrorVB &e) {
+        return e.number;
+    }
+    return 0;
+}
+
+ScopedEnv::ScopedEnv(const char *name, const QByteArray &value)
+    : m_name(name)
+    , m_had(qEnvironmentVariableIsSet(name))
+    , m_old(qgetenv(name))
+{
+    qputenv(name, value);
+}
+
+ScopedEnv::ScopedEnv(const char *name, const QString &value)
+    : m_name(name)
+    , m_had(qEnvironmentVariableIsSet(name))
+    , m_old(qgetenv(name))
+{
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value.toLocal8Bit());
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_had)
+        qputenv(m_name, m_old);
+    else
+        qunsetenv(m_name);
 }
 
 QString writeFile(const QString &path, const QByteArray &bytes)

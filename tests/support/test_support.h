@@ -25,6 +25,33 @@ ui::ScriptedDialogs &dialogs();
 QString sourceDir();
 QString fixturePath(const QString &relative);
 
+// A text from UTF-8 source bytes.
+QString S(const char *utf8);
+
+// Runs f and returns the number of the ErrorVB it raised (0 when none).
+long errorOf(const std::function<void()> &f);
+
+// Sets an environment variable for the scope (a null QString unsets it); started programs
+// inherit it. The earlier value, or its absence, comes back at the end.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value);
+    ScopedEnv(const char *name, const QString &value);
+    ScopedEnv(const char *name, const char *value)
+        : ScopedEnv(name, QByteArray(value))
+    {
+    }
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
 // Writes bytes to a file, creating folders; returns the path.
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);

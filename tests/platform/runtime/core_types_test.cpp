@@ -6,6 +6,7 @@
 #include "platform/runtime/regional.h"
 #include "platform/runtime/step_runner.h"
 #include "platform/runtime/variant.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +14,8 @@
 #include <limits>
 
 using namespace rt;
-
-namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const ErrorVB &e) {
-        return e.number;
-    }
-    return 0;
-}
-
-} // namespace
+using testsupport::errorOf;
+using testsupport::S;
 
 // ---- Variant ----------------------------------------------------------------------------
 

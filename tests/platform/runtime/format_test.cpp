@@ -2,17 +2,14 @@
 #include "platform/runtime/errorvb.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/regional.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 using namespace rt;
+using testsupport::S;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 Variant money(const char *text)
 {

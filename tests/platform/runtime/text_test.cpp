@@ -1,32 +1,15 @@
 #include "platform/runtime/errorvb.h"
 #include "platform/runtime/regional.h"
 #include "platform/runtime/text.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace rt;
-
-namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-// Runs f and returns the ErrorVB number it raised (0 when none).
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const ErrorVB &e) {
-        return e.number;
-    }
-    return 0;
-}
-
-} // namespace
+using testsupport::errorOf;
+using testsupport::S;
 
 TEST(Text, MidLeftRightEdges)
 {

@@ -11,27 +11,10 @@
 #include <unistd.h>
 
 using namespace rt;
+using testsupport::errorOf;
 using testsupport::readFile;
+using testsupport::S;
 using testsupport::writeFile;
-
-namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const ErrorVB &e) {
-        return e.number;
-    }
-    return 0;
-}
-
-} // namespace
 
 TEST(Cp1252, ConvertsBothWaysAndMarksWhatItCannotHold)
 {

@@ -7,6 +7,7 @@
 using settings::DeleteSetting;
 using settings::GetSetting;
 using settings::SaveSetting;
+using testsupport::errorOf;
 
 namespace {
 
@@ -26,16 +27,6 @@ protected:
 private:
     QTemporaryDir m_dir;
 };
-
-long errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const ErrorVB &e) {
-        return e.number;
-    }
-    return 0;
-}
 
 } // namespace
 

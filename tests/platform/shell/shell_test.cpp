@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using testsupport::ScopedEnv;
+
 namespace {
 
 const QString kRecorder = QStringLiteral(RECORD_ARGS_PATH);
@@ -37,31 +39,6 @@ std::optional<Recorded> readRecord(const QString &path)
         r.args << QString::fromUtf8(parts[i]);
     return r;
 }
-
-// Sets an environment variable for the scope (started programs inherit it).
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 } // namespace
 
