@@ -145,6 +145,8 @@ private:
     // Statement rewriting and script runner of Oracle connections (own source file).
     QString FiltraSentenciaOracle(QString &SQL);
     void EjecutaScriptOracle(QString &SentenciaSQL, std::int32_t &RecordsAffected);
+    // Expands the markers of a statement and runs it: a script on Oracle, else on gCnn.
+    void ejecutaSentencia(QString &SentenciaSQL, std::int32_t *RecordsAffected, RecordsetPtr *Lrcs);
 
     // Connection text of a SQL Server or Oracle connection from the fields, into gConnString.
     void ArmarConnString();

@@ -52,6 +52,28 @@ int avisoOperador(const ErrorVB &e)
         QStringLiteral("Aviso al Operador"));
 }
 
+// Opens the lookup `sql` into `rs` (created when missing, closed first when open) on the
+// connection `conexion` gives, and tells whether it found a row.
+bool abreEnLrcs(rt::StepRunner &run, RecordsetPtr &rs, const QString &sql,
+    const std::function<ConnectionPtr()> &conexion, bool SoloLectura)
+{
+    bool result = false;
+    if (!rs)
+        rs = ado::Recordset::create();
+    run([&] {
+        if (rs->State() != 0)
+            rs->Close();
+    });
+    run([&] {
+        if (SoloLectura)
+            rs->Open(sql, conexion(), ado::adOpenForwardOnly, ado::adLockReadOnly);
+        else
+            rs->Open(sql, conexion(), rs->CursorType(), rs->LockType());
+    });
+    run([&] { result = !rs->Bof(); });
+    return result;
+}
+
 } // namespace
 
 bool DB_Dll::ExisteEnTabla(const QString &Tabla, const QString &ValorBuscado, const QString &Campo,
@@ -62,23 +84,9 @@ bool DB_Dll::ExisteEnTabla(const QString &Tabla, const QString &ValorBuscado, co
     rt::StepRunner run(avisoOperador);
     run([&] { sql = sentenciaExiste(Tabla, ValorBuscado, Campo, Tipodato, Condicion, true); });
     run([&] { sql = SS_TSinonimos(sql); });
-    if (Lrcs) {
-        if (!*Lrcs)
-            *Lrcs = ado::Recordset::create();
-        RecordsetPtr &rs = *Lrcs;
-        run([&] {
-            if (rs->State() != 0)
-                rs->Close();
-        });
-        run([&] {
-            if (SoloLectura)
-                rs->Open(sql, gCnn.ptr(), ado::adOpenForwardOnly, ado::adLockReadOnly);
-            else
-                rs->Open(sql, gCnn.ptr(), rs->CursorType(), rs->LockType());
-        });
-        run([&] { result = !rs->Bof(); });
-        return result;
-    }
+    if (Lrcs)
+        return abreEnLrcs(
+            run, *Lrcs, sql, [&] { return gCnn.ptr(); }, SoloLectura);
     RecordsetPtr rs = ado::Recordset::create();
     run([&] {
         rs->Open(ORACLE_Dicc(sql), gCnn.ptr(), ado::adOpenForwardOnly, ado::adLockReadOnly, -1);
@@ -101,23 +109,9 @@ bool DB_Dll::ExisteEnTablaST(const QString &Tabla, const QString &ValorBuscado,
     rt::StepRunner run(avisoOperador);
     run([&] { sql = sentenciaExiste(Tabla, ValorBuscado, Campo, Tipodato, Condicion, false); });
     run([&] { conexion = gDB().gCnn.ptr(); });
-    if (Lrcs) {
-        if (!*Lrcs)
-            *Lrcs = ado::Recordset::create();
-        RecordsetPtr &rs = *Lrcs;
-        run([&] {
-            if (rs->State() != 0)
-                rs->Close();
-        });
-        run([&] {
-            if (SoloLectura)
-                rs->Open(sql, conexion, ado::adOpenForwardOnly, ado::adLockReadOnly);
-            else
-                rs->Open(sql, conexion, rs->CursorType(), rs->LockType());
-        });
-        run([&] { result = !rs->Bof(); });
-        return result;
-    }
+    if (Lrcs)
+        return abreEnLrcs(
+            run, *Lrcs, sql, [&] { return conexion; }, SoloLectura);
     RecordsetPtr rs = ado::Recordset::create();
     run([&] { rs->Open(sql, conexion, ado::adOpenForwardOnly, ado::adLockReadOnly, -1); });
     run([&] { result = !rs->Bof(); });

@@ -117,24 +117,30 @@ template<class Sinonimos> void marcadores(QString &sentencia, Sinonimos sinonimo
 
 } // namespace
 
+void DB_Dll::ejecutaSentencia(
+    QString &SentenciaSQL, std::int32_t *RecordsAffected, RecordsetPtr *Lrcs)
+{
+    marcadores(SentenciaSQL, [this](const QString &s) { return SS_TSinonimos(s); });
+    if (contiene(gCnn->ConnectionString(), QStringLiteral("ORACLE"))) {
+        std::int32_t afectados = RecordsAffected ? *RecordsAffected : 0;
+        EjecutaScriptOracle(SentenciaSQL, afectados);
+        if (RecordsAffected)
+            *RecordsAffected = afectados;
+    } else {
+        long afectados = 0;
+        RecordsetPtr rs = gCnn->Execute(SentenciaSQL, &afectados, -1);
+        if (RecordsAffected)
+            *RecordsAffected = std::int32_t(afectados);
+        if (Lrcs && *Lrcs)
+            *Lrcs = rs;
+    }
+}
+
 void DB_Dll::EjecutaConsultaSQL(
     QString &SentenciaSQL, std::int32_t *RecordsAffected, RecordsetPtr *Lrcs)
 {
     try {
-        marcadores(SentenciaSQL, [this](const QString &s) { return SS_TSinonimos(s); });
-        if (contiene(gCnn->ConnectionString(), QStringLiteral("ORACLE"))) {
-            std::int32_t afectados = RecordsAffected ? *RecordsAffected : 0;
-            EjecutaScriptOracle(SentenciaSQL, afectados);
-            if (RecordsAffected)
-                *RecordsAffected = afectados;
-        } else {
-            long afectados = 0;
-            RecordsetPtr rs = gCnn->Execute(SentenciaSQL, &afectados, -1);
-            if (RecordsAffected)
-                *RecordsAffected = std::int32_t(afectados);
-            if (Lrcs && *Lrcs)
-                *Lrcs = rs;
-        }
+        ejecutaSentencia(SentenciaSQL, RecordsAffected, Lrcs);
         limpiaTruncamiento(gDB().gCnn->Errors(), SentenciaSQL, true);
     } catch (const ErrorVB &) {
         rt::ignoreErrors([&] { limpiaTruncamiento(gDB().gCnn->Errors(), SentenciaSQL, false); });
@@ -145,20 +151,7 @@ void DB_Dll::EjecutaConsultaRSQL(
     QString &SentenciaSQL, std::int32_t *RecordsAffected, RecordsetPtr *Lrcs)
 {
     try {
-        marcadores(SentenciaSQL, [this](const QString &s) { return SS_TSinonimos(s); });
-        if (contiene(gCnn->ConnectionString(), QStringLiteral("ORACLE"))) {
-            std::int32_t afectados = RecordsAffected ? *RecordsAffected : 0;
-            EjecutaScriptOracle(SentenciaSQL, afectados);
-            if (RecordsAffected)
-                *RecordsAffected = afectados;
-        } else {
-            long afectados = 0;
-            RecordsetPtr rs = gCnn->Execute(SentenciaSQL, &afectados, -1);
-            if (RecordsAffected)
-                *RecordsAffected = std::int32_t(afectados);
-            if (Lrcs && *Lrcs)
-                *Lrcs = rs;
-        }
+        ejecutaSentencia(SentenciaSQL, RecordsAffected, Lrcs);
         limpiaTruncamiento(gDBErrores().gCnn->Errors(), SentenciaSQL, true);
     } catch (const ErrorVB &e) {
         bool truncado = false;

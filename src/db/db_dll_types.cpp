@@ -214,21 +214,25 @@ void DB_Dll::AddField(const QString &Tabla, const QString &Campo, const QString 
     });
 }
 
-bool DB_Dll::ExisteTablaDB(const QString &Tabla)
+namespace {
+
+// Whether a row of the schema that `abre` opens holds `buscado` (trimmed, any case) in
+// `columna`; false when a step fails and the error handler leaves.
+bool esquemaNombra(
+    const std::function<RecordsetPtr()> &abre, const QString &columna, const QString &buscado)
 {
     rt::StepRunner run([](const ErrorVB &e) {
         return gDB().TratamientoErrores(e, {}, rt::Variant(QStringLiteral("VerificaCampos")));
     });
     bool result = false;
     RecordsetPtr rs;
-    run([&] { rs = gCnn->OpenSchema(ado::adSchemaTables); });
+    run([&] { rs = abre(); });
     run([&] {
         if (!rs || (rs->Bof() && rs->Eof()))
             return;
-        const QString buscada = rt::Trim(Tabla);
+        const QString nombre = rt::Trim(buscado);
         while (!rs->Eof()) {
-            if (rt::textEquals(
-                    rt::Trim(dbdll::field(rs, QStringLiteral("TABLE_NAME")).text()), buscada)) {
+            if (rt::textEquals(rt::Trim(dbdll::field(rs, columna).text()), nombre)) {
                 result = true;
                 break;
             }
@@ -244,40 +248,25 @@ bool DB_Dll::ExisteTablaDB(const QString &Tabla)
     return result;
 }
 
+} // namespace
+
+bool DB_Dll::ExisteTablaDB(const QString &Tabla)
+{
+    return esquemaNombra(
+        [&] { return gCnn->OpenSchema(ado::adSchemaTables); }, QStringLiteral("TABLE_NAME"), Tabla);
+}
+
 bool DB_Dll::ExisteCampoDB(const QString &Tabla, const QString &Campo)
 {
     if (gDB().gProveedor.contains(QLatin1String("ORACLE"), Qt::CaseInsensitive))
         return true;
-    rt::StepRunner run([](const ErrorVB &e) {
-        return gDB().TratamientoErrores(e, {}, rt::Variant(QStringLiteral("VerificaCampos")));
-    });
-    bool result = false;
-    RecordsetPtr rs;
-    run([&] {
-        const QList<rt::Variant> restricciones { rt::Variant(gDBName), rt::Variant(),
-            rt::Variant(Tabla), rt::Variant() };
-        rs = gCnn->OpenSchema(ado::adSchemaColumns, restricciones);
-    });
-    run([&] {
-        if (!rs || (rs->Bof() && rs->Eof()))
-            return;
-        const QString buscado = rt::Trim(Campo);
-        while (!rs->Eof()) {
-            if (rt::textEquals(
-                    rt::Trim(dbdll::field(rs, QStringLiteral("COLUMN_NAME")).text()), buscado)) {
-                result = true;
-                break;
-            }
-            rs->MoveNext();
-        }
-    });
-    if (run.left())
-        return false;
-    rt::ignoreErrors([&] {
-        if (rs && rs->State() != 0)
-            rs->Close();
-    });
-    return result;
+    return esquemaNombra(
+        [&] {
+            const QList<rt::Variant> restricciones { rt::Variant(gDBName), rt::Variant(),
+                rt::Variant(Tabla), rt::Variant() };
+            return gCnn->OpenSchema(ado::adSchemaColumns, restricciones);
+        },
+        QStringLiteral("COLUMN_NAME"), Campo);
 }
 
 bool DB_Dll::VerCampoDB(const QString &Tabla, const QString &Campo, bool Agregar,
