@@ -502,14 +502,12 @@ private:
         return k;
     }
 
-    // CONVERT(type, expr [, style]) -> sqlsrv_convert('type', expr [, style])
-    void rewriteConvert(qsizetype word)
+    // The first (with `last`, the final) token between the brackets at `open` and `close`,
+    // outside any nested brackets, that `is` accepts; -1 when there is none.
+    template<typename Pred>
+    qsizetype topLevel(qsizetype open, qsizetype close, Pred is, bool last) const
     {
-        const qsizetype open = nextSig(m_t, word);
-        const qsizetype close = matchClose(m_t, open);
-        if (close < 0)
-            syntaxError(at(word).text);
-        qsizetype comma = -1;
+        qsizetype found = -1;
         int depth = 0;
         for (qsizetype i = open + 1; i < close; ++i) {
             const Token &k = at(i);
@@ -517,11 +515,24 @@ private:
                 ++depth;
             else if (k.isPunct(u")"))
                 --depth;
-            else if (depth == 0 && k.isPunct(u",")) {
-                comma = i;
-                break;
+            else if (depth == 0 && is(k)) {
+                found = i;
+                if (!last)
+                    break;
             }
         }
+        return found;
+    }
+
+    // CONVERT(type, expr [, style]) -> sqlsrv_convert('type', expr [, style])
+    void rewriteConvert(qsizetype word)
+    {
+        const qsizetype open = nextSig(m_t, word);
+        const qsizetype close = matchClose(m_t, open);
+        if (close < 0)
+            syntaxError(at(word).text);
+        const qsizetype comma = topLevel(
+            open, close, [](const Token &k) { return k.isPunct(u","); }, false);
         if (comma < 0 || comma == open + 1)
             syntaxError(at(word).text);
         const QString type = typeText(m_t, open + 1, comma - 1);
@@ -537,17 +548,8 @@ private:
         const qsizetype close = matchClose(m_t, open);
         if (close < 0)
             syntaxError(at(word).text);
-        qsizetype as = -1;
-        int depth = 0;
-        for (qsizetype i = open + 1; i < close; ++i) {
-            const Token &k = at(i);
-            if (k.isPunct(u"("))
-                ++depth;
-            else if (k.isPunct(u")"))
-                --depth;
-            else if (depth == 0 && k.isWord(u"AS"))
-                as = i;
-        }
+        const qsizetype as = topLevel(
+            open, close, [](const Token &k) { return k.isWord(u"AS"); }, true);
         if (as < 0)
             syntaxError(at(word).text);
         const QString type = typeText(m_t, as + 1, close - 1);
