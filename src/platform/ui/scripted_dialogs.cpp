@@ -166,7 +166,7 @@ int ScriptedDialogs::msgBox(const QString &prompt, int style, const QString &tit
             break;
         }
     }
-    m_shown.append({ Kind::MsgBox, prompt, title, style, answer, {}, bool(e) });
+    m_shown.append({ Kind::MsgBox, prompt, title, style, answer, {}, bool(e), {}, {} });
     return answer;
 }
 

@@ -34,8 +34,9 @@ TEST(Variant, NullAndBadTextRaise)
     };
     for (const auto &[name, convert] : conversions) {
         EXPECT_EQ(errorOf([&] { convert(null); }), 94) << name;
-        if (std::string(name) != "toString")
+        if (std::string(name) != "toString") {
             EXPECT_EQ(errorOf([&] { convert(abc); }), 13) << name;
+        }
     }
     EXPECT_EQ(null.text(), QString());
     EXPECT_EQ(errorOf([] { Variant(S("")).toDouble(); }), 13);
@@ -251,15 +252,17 @@ TEST(Conversion, NumbersUnderBothProfiles)
             ScopedRegional r(RegionalSettings::argentina());
             const auto got = parseNumber(S(c.text));
             EXPECT_EQ(got.has_value(), c.ar.has_value()) << "AR " << c.text;
-            if (got && c.ar)
+            if (got && c.ar) {
                 EXPECT_DOUBLE_EQ(*got, *c.ar) << "AR " << c.text;
+            }
         }
         {
             ScopedRegional r(RegionalSettings::unitedStates());
             const auto got = parseNumber(S(c.text));
             EXPECT_EQ(got.has_value(), c.us.has_value()) << "US " << c.text;
-            if (got && c.us)
+            if (got && c.us) {
                 EXPECT_DOUBLE_EQ(*got, *c.us) << "US " << c.text;
+            }
         }
     }
     ScopedRegional r(RegionalSettings::argentina());

@@ -157,7 +157,7 @@ TEST(QtMsgBox, MnemonicKeyPressesItsButton)
     ui::QtDialogs qt;
     ModalDriver drive([](QWidget *w) {
         w->activateWindow(); // shortcuts reach the active window only
-        QTest::qWaitForWindowActive(w, 2000);
+        (void)QTest::qWaitForWindowActive(w, 2000);
         QTest::keyClick(w, Qt::Key_R, Qt::AltModifier);
     });
     EXPECT_EQ(qt.msgBox(QStringLiteral("x"), ui::AbortRetryIgnore, QStringLiteral("t")), ui::Retry);
