@@ -1,6 +1,7 @@
 #include "outside/koruval2/ini.h"
 
 #include "platform/runtime/environment.h"
+#include "platform/runtime/textfile.h"
 
 #include <QFile>
 #include <QHash>
@@ -84,51 +85,6 @@ Cache &cache()
 
 // Windows-1252 bytes to text (0x80-0x9F differ from Latin-1; the five unassigned codes map to
 // the C1 controls of the same value).
-QString desdeWindows1252(const QByteArray &bytes)
-{
-    static constexpr char16_t alto[32] = {
-        0x20AC,
-        0x0081,
-        0x201A,
-        0x0192,
-        0x201E,
-        0x2026,
-        0x2020,
-        0x2021,
-        0x02C6,
-        0x2030,
-        0x0160,
-        0x2039,
-        0x0152,
-        0x008D,
-        0x017D,
-        0x008F,
-        0x0090,
-        0x2018,
-        0x2019,
-        0x201C,
-        0x201D,
-        0x2022,
-        0x2013,
-        0x2014,
-        0x02DC,
-        0x2122,
-        0x0161,
-        0x203A,
-        0x0153,
-        0x009D,
-        0x017E,
-        0x0178,
-    };
-    QString r(bytes.size(), Qt::Uninitialized);
-    QChar *out = r.data();
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(alto[b - 0x80]) : QChar(char16_t(b));
-    }
-    return r;
-}
-
 QString plegar(const QString &nombre)
 {
     return nombre.trimmed().toCaseFolded();
@@ -137,7 +93,7 @@ QString plegar(const QString &nombre)
 Secciones analizar(const QByteArray &bytes)
 {
     const QString texto = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3))
-                                                           : desdeWindows1252(bytes);
+                                                           : rt::fromCp1252(bytes);
     Secciones secciones;
     Claves *actual = nullptr;
     for (QStringView linea : QStringView(texto).split(u'\n')) {

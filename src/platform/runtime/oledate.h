@@ -28,7 +28,7 @@ public:
     bool isValid() const;
     QDate date() const;
     QTime time() const;          // to the nearest second
-    QDateTime toDateTime() const; // local time spec
+    QDateTime toDateTime() const; // in local time
     bool hasTime() const;
 
     auto operator<=>(const OleDate &) const = default;
