@@ -50,8 +50,10 @@ sqlite3 *openRaw()
     return db;
 }
 
-// Every row and column with the C API, values left in the engine's own representation.
-void BM_SqliteCApi(benchmark::State &state)
+// Every row and column with the C API; texts left in the engine's own representation, or
+// turned into a QString as any Qt caller needs them.
+template<bool AsQString>
+void readWithCApi(benchmark::State &state)
 {
     sqlite3 *db = openRaw();
     if (!db) {
@@ -63,49 +65,7 @@ void BM_SqliteCApi(benchmark::State &state)
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(db, kReadAll, -1, &stmt, nullptr);
         const int columns = sqlite3_column_count(stmt);
-        std::int64_t bytes = 0;
-        double sum = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int i = 0; i < columns; ++i) {
-                switch (sqlite3_column_type(stmt, i)) {
-                case SQLITE_INTEGER:
-                    sum += double(sqlite3_column_int64(stmt, i));
-                    break;
-                case SQLITE_FLOAT:
-                    sum += sqlite3_column_double(stmt, i);
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
-                    bytes += sqlite3_column_bytes(stmt, i);
-                }
-            }
-            ++rows;
-        }
-        sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(bytes);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(rows);
-    sqlite3_close(db);
-}
-BENCHMARK(BM_SqliteCApi)->Unit(benchmark::kMillisecond);
-
-// The same, with every text turned into a QString as any Qt caller needs it.
-void BM_SqliteCApiQString(benchmark::State &state)
-{
-    sqlite3 *db = openRaw();
-    if (!db) {
-        state.SkipWithError("cannot open the demo database");
-        return;
-    }
-    std::int64_t rows = 0;
-    for (auto _ : state) {
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, kReadAll, -1, &stmt, nullptr);
-        const int columns = sqlite3_column_count(stmt);
-        qsizetype chars = 0;
+        std::int64_t size = 0;
         double sum = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             for (int i = 0; i < columns; ++i) {
@@ -120,18 +80,34 @@ void BM_SqliteCApiQString(benchmark::State &state)
                     break;
                 default: {
                     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
-                    chars += QString::fromUtf8(text, sqlite3_column_bytes(stmt, i)).size();
+                    if constexpr (AsQString)
+                        size += QString::fromUtf8(text, sqlite3_column_bytes(stmt, i)).size();
+                    else {
+                        benchmark::DoNotOptimize(text);
+                        size += sqlite3_column_bytes(stmt, i);
+                    }
                 }
                 }
             }
             ++rows;
         }
         sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(chars);
+        benchmark::DoNotOptimize(size);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(rows);
     sqlite3_close(db);
+}
+
+void BM_SqliteCApi(benchmark::State &state)
+{
+    readWithCApi<false>(state);
+}
+BENCHMARK(BM_SqliteCApi)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteCApiQString(benchmark::State &state)
+{
+    readWithCApi<true>(state);
 }
 BENCHMARK(BM_SqliteCApiQString)->Unit(benchmark::kMillisecond);
 
