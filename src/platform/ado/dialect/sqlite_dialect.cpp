@@ -1,7 +1,7 @@
 // The SQL Server dialect translator: tokenizer, statement boundaries, expression rewrites and
 // the translation cache.
-#include "platform/ado/sqlite_dialect.h"
-#include "platform/ado/sqlite_dialect_p.h"
+#include "platform/ado/dialect/sqlite_dialect.h"
+#include "platform/ado/dialect/sqlite_dialect_p.h"
 #include "platform/runtime/errorvb.h"
 
 #include <QHash>

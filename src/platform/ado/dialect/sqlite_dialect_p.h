@@ -1,7 +1,7 @@
 // Internals of the dialect translator: tokens and the statement rewriters.
 #pragma once
 
-#include "platform/ado/sqlite_dialect.h"
+#include "platform/ado/dialect/sqlite_dialect.h"
 
 #include <QString>
 #include <QStringView>
