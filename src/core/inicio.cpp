@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/instalacion.h"
 #include "core/routines.h"
+#include "db/connection_text.h"
 #include "db/db_dll.h"
 #include "db/sql_builders.h"
 #include "outside/koruval2/koruval2.h"
@@ -238,8 +239,9 @@ void InicioSistema(bool PideParametrosIni, const QString &TextoParametros,
 
     if (!db.gDBName.isEmpty()) {
         paso([&] {
-            gStrConexionReportes = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=")
-                + db.gUsuario + QStringLiteral("; PWD=") + db.gUserPassWord;
+            gStrConexionReportes = QStringLiteral("DSN=") + dbdll::connectionValue(db.gDBName)
+                + QStringLiteral("; UID=") + dbdll::connectionValue(db.gUsuario)
+                + QStringLiteral("; PWD=") + dbdll::connectionValue(db.gUserPassWord);
         });
         paso([&] { gReporte().RutaAplicacion(carpeta); });
         paso([&] { db.gCnn->setDefaultDatabase(db.gDBName); });
