@@ -112,6 +112,30 @@ TEST_F(AdoEmbedded, MissingDatabaseFailsAsTheServerDoes)
     EXPECT_FALSE(c->Errors().Item(0).Description().contains(QLatin1String("Pwd")));
 }
 
+TEST_F(AdoEmbedded, DatabaseNameIsOnePlainName)
+{
+    // A database beside the server's folder, reachable by a path.
+    QDir(tmp.path()).mkpath(QStringLiteral("otra"));
+    const QString outside = tmp.path() + QStringLiteral("/otra/OTRA.sqlite");
+    QFile::copy(dbPath(QStringLiteral("GESTION")), outside);
+    const QByteArray before = testsupport::readFile(outside);
+    for (const char *name :
+        { "../otra/OTRA", "../../otra/OTRA", "/tmp/x", "..", ".", "sub\\OTRA", "GES\nTION" }) {
+        auto c = Connection::create();
+        EXPECT_EQ(errorOf([&] {
+            c->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=PRUEBA;Database =\"%1\";UId=sa;Pwd=x;")
+                        .arg(QString::fromUtf8(name)));
+        }),
+            err::ProviderFailure)
+            << name;
+        EXPECT_EQ(c->State(), adStateClosed) << name;
+    }
+    conn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=PRUEBA;Database =GESTION;UId=sa;Pwd=x;"));
+    EXPECT_EQ(errorOf([&] { conn->setDefaultDatabase(QStringLiteral("../otra/OTRA")); }),
+        err::ProviderFailure);
+    EXPECT_EQ(testsupport::readFile(outside), before);
+}
+
 TEST_F(AdoEmbedded, DamagedOrLockedDatabaseIsAConnectionErrorAndStaysUnchanged)
 {
     const QString text

@@ -24,6 +24,18 @@ qint64 nowMs()
         .count();
 }
 
+// A database of the embedded engine is one file in the server's folder: its name is one plain
+// name, never a path.
+bool isPlainName(const QString &name)
+{
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20
+            || c.unicode() == 0x7f;
+    });
+}
+
 // The connection error of a database file that cannot serve: damaged, or locked by another
 // program.
 ProviderError openFailure(const QString &database, const QString &why)
@@ -457,7 +469,7 @@ void SqliteProvider::openFile(const QString &database)
                 if (e.compare(name, Qt::CaseInsensitive) == 0)
                     path = m_folder + QLatin1Char('/') + e;
         }
-        if (!QFileInfo::exists(path))
+        if (!isPlainName(database.trimmed()) || !QFileInfo::exists(path))
             throw sqliteFailure(SQLITE_CANTOPEN, QString(), database.trimmed(), kSource);
         if (!looksWhole(path))
             throw openFailure(
