@@ -1,7 +1,7 @@
 // The demo installation builder: databases, data, settings and command line.
 #include "sample/demo_builder.h"
 
-#include "platform/ado/sqlite_dialect.h"
+#include "platform/ado/dialect/sqlite_dialect.h"
 #include "platform/runtime/errorvb.h"
 
 #include <QDir>
