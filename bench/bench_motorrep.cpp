@@ -43,8 +43,17 @@ double picoMb()
     return 0;
 }
 
+// Starts a new peak (Linux: writing 5 to clear_refs resets VmHWM).
+void reiniciarPico()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 std::shared_ptr<ado::Connection> abrir(const QString &carpeta)
 {
+    reiniciarPico();
     rt::setAppPath(carpeta);
     auto c = ado::Connection::create();
     c->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=demo;Pwd=;"));
