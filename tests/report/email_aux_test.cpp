@@ -2,6 +2,7 @@
 #include "report/email_aux.h"
 
 #include "core/routines.h"
+#include "outside/motorrep/reporte_grabador.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/textfile.h"
 #include "tests/db/db_fixture.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+using testsupport::dialogs;
 using testsupport::ScopedEnv;
 
 class ArchivoTemporalTest : public ::testing::Test
@@ -109,6 +111,68 @@ TEST_F(EstilosTest, StyleSheetMatchesTheReferenceByteForByte)
         = testsupport::readFile(dir.path() + QStringLiteral("/Style_DovoVIVE.css"));
     EXPECT_EQ(fija.count("\r\n"), 33);
     EXPECT_FALSE(fija.contains("TableRowClasificacion"));
+}
+
+} // namespace
+
+namespace {
+
+class ExportarTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registro = std::make_shared<MotorRep::ReporteArchivoGrabador::Registro>();
+        MotorRep::ReporteArchivoGrabador::instalar(registro);
+        reporte = testsupport::writeFile(dir.path() + QStringLiteral("/143055.RPT"), "RPT");
+        destino = dir.path() + QStringLiteral("/143055.PDF");
+    }
+    void TearDown() override { MotorRep::setFabricaReporteArchivo(nullptr); }
+    QTemporaryDir dir;
+    std::shared_ptr<MotorRep::ReporteArchivoGrabador::Registro> registro;
+    QString reporte;
+    QString destino;
+};
+
+TEST_F(ExportarTest, ExportsThroughTheRuntimeAndSkipsFailuresSilently)
+{
+    eMailAux::ExportarReporte(reporte, destino, 31);
+    EXPECT_EQ(registro->llamadas,
+        (QStringList { QStringLiteral("Abrir(") + reporte + QStringLiteral(", 1)"),
+            QStringLiteral("FormatoExportacion(31)"),
+            QStringLiteral("ArchivoDestino(") + destino + QStringLiteral(")"),
+            QStringLiteral("TipoDestino(1)"), QStringLiteral("Exportar()") }));
+
+    registro->llamadas.clear();
+    registro->errorAlAbrir = ErrorVB(13, QStringLiteral("No es un reporte"));
+    eMailAux::ExportarReporte(reporte, destino, 31);
+    EXPECT_EQ(registro->llamadas.size(), 5); // the failed step is skipped, the others run
+
+    registro->llamadas.clear();
+    dialogs().expectMsgBox(
+        QStringLiteral("No se encontró el Reporte: \r\n") + dir.path() + QStringLiteral("/no.RPT"),
+        QStringLiteral("Aviso al Operador!!!"), 1);
+    eMailAux::ExportarReporte(dir.path() + QStringLiteral("/no.RPT"), destino, 31);
+    EXPECT_TRUE(registro->llamadas.isEmpty());
+    EXPECT_EQ(dialogs().shown().last().style, 64);
+}
+
+TEST_F(ExportarTest, ExportarArchivoAsksToRetrySkipOrLeave)
+{
+    const QString titulo = QStringLiteral("ExportarArchivo");
+    const QString texto = QStringLiteral(
+        "Ha ocurrido el siguiente error al intentar exportar el Archivo 57 Error de disco");
+    registro->errorAlExportar = ErrorVB(57, QStringLiteral("Error de disco"));
+    dialogs().expectMsgBox(texto, titulo, 4);
+    eMailAux::ExportarArchivo(reporte, destino, 31);
+    EXPECT_EQ(registro->llamadas.count(QStringLiteral("Exportar()")), 2);
+    EXPECT_EQ(dialogs().shown().last().style, 2 + 32);
+
+    registro->llamadas.clear();
+    registro->errorAlAbrir = ErrorVB(57, QStringLiteral("Error de disco"));
+    dialogs().expectMsgBox(texto, titulo, 3);
+    eMailAux::ExportarArchivo(reporte, destino, 31);
+    EXPECT_EQ(registro->llamadas.size(), 1); // left after the failed open
 }
 
 } // namespace
