@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/inicio.h"
 #include "db/db_dll.h"
+#include "lookup/lib_clscons3.h"
 #include "outside/koruval2/koruval2.h"
 #include "outside/trelvonrep/tbarrep.h"
 #include "platform/runtime/environment.h"
@@ -79,6 +80,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Terlamo"));
 
+    consultas::registrarEnInicio();
     FrmTerlamo form;
     try {
         form.Form_Load();
