@@ -1,10 +1,10 @@
 #include "platform/ado/connection.h"
 
 #include "platform/ado/connection_target.h"
-#include "platform/ado/odbc_provider.h"
+#include "platform/ado/engines/odbc_provider.h"
+#include "platform/ado/engines/sqlite_provider.h"
 #include "platform/ado/provider.h"
 #include "platform/ado/recordset.h"
-#include "platform/ado/sqlite_provider.h"
 #include "platform/runtime/environment.h"
 
 namespace ado {

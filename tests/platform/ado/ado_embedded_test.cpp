@@ -190,3 +190,30 @@ TEST_F(AdoTarget, SqlServerConnectFailuresAreBoundedAndKeepSecrets)
 }
 
 } // namespace
+
+namespace {
+
+// The driver manager's handles of a connection that cannot be made are freed every time
+// (the sanitizer build reports any that stay behind), and a good connection follows.
+TEST_F(AdoTarget, FailingOdbcConnectsInALoopLeaveNothingBehind)
+{
+    const QString missing = tmp.path() + QStringLiteral("/no-existe.db");
+    for (int i = 0; i < 50; ++i) {
+        auto conn = Connection::create();
+        EXPECT_EQ(errorOf([&] {
+            conn->Open(QStringLiteral("Driver=SQLite3;Database=") + missing
+                + QStringLiteral(";NoCreat=1"));
+        }),
+            -2147467259L)
+            << i;
+        EXPECT_EQ(conn->State(), adStateClosed);
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    const QString present = tmp.path() + QStringLiteral("/si.db");
+    auto conn = Connection::create();
+    conn->Open(QStringLiteral("Driver=SQLite3;Database=") + present);
+    EXPECT_EQ(conn->State(), adStateOpen);
+    conn->Close();
+}
+
+} // namespace

@@ -1,5 +1,5 @@
 // The SQL Server functions and the SQLSERVER collation on a real SQLite connection.
-#include "tests/platform/ado/dialect_test_util.h"
+#include "tests/platform/ado/dialect/dialect_test_util.h"
 
 using dialect_test::Db;
 

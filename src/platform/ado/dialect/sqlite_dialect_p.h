@@ -1,7 +1,7 @@
 // Internals of the dialect translator: tokens and the statement rewriters.
 #pragma once
 
-#include "platform/ado/sqlite_dialect.h"
+#include "platform/ado/dialect/sqlite_dialect.h"
 
 #include <QString>
 #include <QStringView>
@@ -66,13 +66,56 @@ QString quoteName(const QString &name);
 
 [[noreturn]] void syntaxError(const QString &near);
 
+// Whether a word is one of `words` (compared without regard to case, without allocating).
+template<size_t N> bool isOneOf(const Token &t, const QStringView (&words)[N])
+{
+    if (t.kind != Tok::Word)
+        return false;
+    for (const QStringView w : words)
+        if (w.size() == t.text.size() && t.text.compare(w, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Clause and operator keywords (they end an operand).
+bool isKeyword(const Token &t);
+// A name that is not a keyword, or a quoted name.
+bool isPlainName(const Token &t);
+
+// Base of the rewriting passes: access to the token list that a pass edits in place.
+class Pass
+{
+protected:
+    explicit Pass(Tokens &t)
+        : m_t(t)
+    {
+    }
+
+    Token &at(qsizetype i) { return m_t[size_t(i)]; }
+    const Token &at(qsizetype i) const { return m_t[size_t(i)]; }
+    qsizetype size() const { return qsizetype(m_t.size()); }
+    void erase(qsizetype from, qsizetype to) // [from, to]
+    {
+        m_t.erase(m_t.begin() + from, m_t.begin() + to + 1);
+    }
+    void insertRaw(qsizetype at, const QString &text);
+    bool followedByParen(qsizetype i) const;
+
+    Tokens &m_t;
+};
+
 // Where a statement is being translated: a statement that runs now (text literals compare
 // with the collation), a stored view (the same, and GETDATE() in a form that needs none of the
 // program's functions), or a column or constraint definition (stored form, literals as written).
 enum class Context { Query, View, Definition };
 
-// Rewrites a DML statement or query (in place).
+// Rewrites a DML statement or query (in place): names, hints and functions, then "+", then
+// TOP, then DELETE without FROM.
 void rewriteExpression(Tokens &t, Context context);
+// The passes of rewriteExpression.
+void rewriteNamesAndFunctions(Tokens &t, Context context);
+void rewriteConcatenation(Tokens &t);
+void rewriteTop(Tokens &t);
 
 // Translates CREATE TABLE / ALTER TABLE ... ADD into steps.
 void translateCreateTable(Tokens t, QList<Step> &out);

@@ -1,6 +1,6 @@
 // CREATE TABLE / CREATE VIEW / ALTER TABLE translation, run on a real SQLite database.
 #include "platform/runtime/errorvb.h"
-#include "tests/platform/ado/dialect_test_util.h"
+#include "tests/platform/ado/dialect/dialect_test_util.h"
 
 using dialect_test::Db;
 using dialect_test::sqlOf;

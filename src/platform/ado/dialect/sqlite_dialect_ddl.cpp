@@ -1,6 +1,6 @@
 // CREATE TABLE and ALTER TABLE ... ADD in the SQL Server dialect, as SQLite definitions that
 // keep the declared types and add the text collation and the declared-length checks.
-#include "platform/ado/sqlite_dialect_p.h"
+#include "platform/ado/dialect/sqlite_dialect_p.h"
 #include "platform/runtime/errorvb.h"
 
 namespace ado::dialect::detail {

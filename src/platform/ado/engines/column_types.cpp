@@ -1,4 +1,4 @@
-#include "platform/ado/column_types.h"
+#include "platform/ado/engines/column_types.h"
 
 #include <algorithm>
 #include <charconv>

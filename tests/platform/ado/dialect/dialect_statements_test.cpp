@@ -2,7 +2,7 @@
 // SQLite database; the rows they return (or leave behind) are checked.
 #include "platform/runtime/clock.h"
 #include "platform/runtime/errorvb.h"
-#include "tests/platform/ado/dialect_test_util.h"
+#include "tests/platform/ado/dialect/dialect_test_util.h"
 
 using dialect_test::Db;
 

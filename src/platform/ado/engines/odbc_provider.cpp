@@ -1,7 +1,7 @@
-#include "platform/ado/odbc_provider.h"
+#include "platform/ado/engines/odbc_provider.h"
 
-#include "platform/ado/column_types.h"
-#include "platform/ado/sqlite_dialect.h"
+#include "platform/ado/dialect/sqlite_dialect.h"
+#include "platform/ado/engines/column_types.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -79,12 +79,48 @@ QString stripPrefixes(QString m)
     return m.trimmed();
 }
 
+// An ODBC handle of one type, freed when it goes.
+class Handle
+{
+public:
+    explicit Handle(SQLSMALLINT type)
+        : m_type(type)
+    {
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    ~Handle() { reset(); }
+
+    // Allocates the handle under `parent`; false when the driver manager refuses.
+    bool allocate(SQLHANDLE parent)
+    {
+        reset();
+        if (ok(SQLAllocHandle(m_type, parent, &m_h)))
+            return true;
+        m_h = nullptr;
+        return false;
+    }
+    void reset()
+    {
+        if (m_h)
+            SQLFreeHandle(m_type, m_h);
+        m_h = nullptr;
+    }
+    operator SQLHANDLE() const { return m_h; }
+
+private:
+    SQLSMALLINT m_type;
+    SQLHANDLE m_h = nullptr;
+};
+
 } // namespace
 
 struct OdbcState
 {
-    SQLHENV env = nullptr;
-    SQLHDBC dbc = nullptr;
+    // Members end in reverse order: the connection is disconnected and freed before the
+    // environment.
+    Handle env { SQL_HANDLE_ENV };
+    Handle dbc { SQL_HANDLE_DBC };
     bool connected = false;
     bool lost = false;
     bool sqlite = false;
@@ -99,6 +135,19 @@ struct OdbcState
     {
         for (const Diag &d : diagnostics(SQL_HANDLE_STMT, h))
             warnings << Error(0, stripPrefixes(d.message), source, d.state, d.native);
+    }
+
+    ~OdbcState()
+    {
+        stopWatchdog();
+        disconnect();
+    }
+
+    void disconnect()
+    {
+        if (connected)
+            SQLDisconnect(dbc);
+        connected = false;
     }
 
     // Watchdog that cancels a statement past its time-out.
@@ -227,16 +276,11 @@ namespace {
 
 struct Stmt
 {
-    SQLHSTMT h = nullptr;
+    Handle h { SQL_HANDLE_STMT };
     explicit Stmt(OdbcState &s)
     {
-        if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, s.dbc, &h)))
+        if (!h.allocate(s.dbc))
             throw s.failure(diagnostics(SQL_HANDLE_DBC, s.dbc), QString());
-    }
-    ~Stmt()
-    {
-        if (h)
-            SQLFreeHandle(SQL_HANDLE_STMT, h);
     }
 };
 
@@ -390,14 +434,40 @@ rt::Variant convertText(const OdbcColumn &c, const QString &text)
 
 // ---- connection --------------------------------------------------------------------
 
+namespace {
+
+// Whatever the driver says, a connection that cannot be made is the provider's generic
+// failure (as a server that does not answer).
+ProviderError connectFailure(const QString &source, QList<Diag> diags)
+{
+    if (diags.isEmpty()) {
+        Diag x;
+        x.state = QStringLiteral("08001");
+        x.message = QStringLiteral("No se puede establecer la conexión.");
+        diags << x;
+    }
+    OdbcState plain;
+    plain.source = source;
+    const ProviderError f = plain.failure(diags, QString());
+    QList<Error> records;
+    for (const Error &r : f.records)
+        records << Error(
+            err::ProviderFailure, r.Description(), r.Source(), r.SQLState(), r.NativeError());
+    return ProviderError(err::ProviderFailure, f.description, f.source, records);
+}
+
+} // namespace
+
 OdbcProvider::OdbcProvider(const Target &target, long loginTimeout, const QString &sqliteExtension)
     : d(std::make_unique<OdbcState>())
 {
     d->readOnly = target.readOnly;
     d->source = QStringLiteral("ODBC ") + target.odbcDriver;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &d->env);
+    if (!d->env.allocate(SQL_NULL_HANDLE))
+        throw connectFailure(d->source, {});
     SQLSetEnvAttr(d->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, d->env, &d->dbc);
+    if (!d->dbc.allocate(d->env))
+        throw connectFailure(d->source, diagnostics(SQL_HANDLE_ENV, d->env));
     SQLSetConnectAttr(d->dbc, SQL_ATTR_LOGIN_TIMEOUT,
         reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeout > 0 ? loginTimeout : 15)), 0);
 
@@ -416,30 +486,8 @@ OdbcProvider::OdbcProvider(const Target &target, long loginTimeout, const QStrin
         return SQLDriverConnectW(
             d->dbc, nullptr, in.data(), SQL_NTS, out, 1024, &outLen, SQL_DRIVER_NOPROMPT);
     };
-    if (!ok(connect(text))) {
-        const QList<Diag> diags = diagnostics(SQL_HANDLE_DBC, d->dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, d->dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, d->env);
-        d->dbc = nullptr;
-        d->env = nullptr;
-        OdbcState plain;
-        plain.source = d->source;
-        QList<Diag> shown = diags;
-        if (shown.isEmpty()) {
-            Diag x;
-            x.state = QStringLiteral("08001");
-            x.message = QStringLiteral("No se puede establecer la conexión.");
-            shown << x;
-        }
-        // Whatever the driver says, a connection that cannot be made is the provider's
-        // generic failure (as a server that does not answer).
-        const ProviderError f = plain.failure(shown, QString());
-        QList<Error> records;
-        for (const Error &r : f.records)
-            records << Error(
-                err::ProviderFailure, r.Description(), r.Source(), r.SQLState(), r.NativeError());
-        throw ProviderError(err::ProviderFailure, f.description, f.source, records);
-    }
+    if (!ok(connect(text)))
+        throw connectFailure(d->source, diagnostics(SQL_HANDLE_DBC, d->dbc));
     d->connected = true;
 
     SQLWCHAR name[256] = {};
@@ -448,7 +496,7 @@ OdbcProvider::OdbcProvider(const Target &target, long loginTimeout, const QStrin
     d->sqlite = fromWide(name, len / 2).contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
     if (d->sqlite && !sqliteDriver && extUsable) {
         // A data source name: connect again with the extension.
-        SQLDisconnect(d->dbc);
+        d->disconnect();
         d->connected = ok(connect(text + QStringLiteral(";LoadExt=") + sqliteExtension));
         if (!d->connected)
             throw d->failure(diagnostics(SQL_HANDLE_DBC, d->dbc), QString());
@@ -478,27 +526,16 @@ OdbcProvider::~OdbcProvider()
 void OdbcProvider::close()
 {
     d->stopWatchdog();
-    if (d->dbc) {
-        if (d->connected) {
-            if (d->inTxn && !d->sqlite)
-                SQLEndTran(SQL_HANDLE_DBC, d->dbc, SQL_ROLLBACK);
-            SQLDisconnect(d->dbc);
-        }
-        SQLFreeHandle(SQL_HANDLE_DBC, d->dbc);
-        d->dbc = nullptr;
-    }
-    if (d->env) {
-        SQLFreeHandle(SQL_HANDLE_ENV, d->env);
-        d->env = nullptr;
-    }
-    d->connected = false;
+    if (d->connected && d->inTxn && !d->sqlite)
+        SQLEndTran(SQL_HANDLE_DBC, d->dbc, SQL_ROLLBACK);
+    d->disconnect();
+    d->dbc.reset();
+    d->env.reset();
 }
 
 void OdbcProvider::drop()
 {
-    if (d->connected)
-        SQLDisconnect(d->dbc);
-    d->connected = false;
+    d->disconnect();
     d->lost = true;
 }
 
@@ -535,209 +572,222 @@ bool readFixed(
     return ind == SQL_NULL_DATA;
 }
 
+// How a column of each SQL type of a server reads: ADO type, defined size, precision and scale
+// (kColumnSize: the column's own size; kDigits: its decimal digits), and the read kind.
+constexpr long kColumnSize = -1;
+constexpr int kDigits = -2;
+
+struct ServerType
+{
+    SQLSMALLINT sqlType;
+    DataTypeEnum type;
+    long definedSize;
+    int precision;
+    int scale;
+    ReadKind kind;
+};
+
+constexpr ServerType kServerTypes[] = {
+    { SQL_CHAR, adChar, kColumnSize, 255, 255, ReadKind::PaddedText },
+    { SQL_WCHAR, adWChar, kColumnSize, 255, 255, ReadKind::PaddedText },
+    { SQL_VARCHAR, adVarChar, kColumnSize, 255, 255, ReadKind::Text },
+    { SQL_WVARCHAR, adVarWChar, kColumnSize, 255, 255, ReadKind::Text },
+    { SQL_LONGVARCHAR, adLongVarChar, kColumnSize, 255, 255, ReadKind::Text },
+    { SQL_WLONGVARCHAR, adLongVarWChar, kColumnSize, 255, 255, ReadKind::Text },
+    { SQL_INTEGER, adInteger, 4, 10, 255, ReadKind::Int32 },
+    { SQL_SMALLINT, adSmallInt, 2, 5, 255, ReadKind::Int16 },
+    { SQL_TINYINT, adUnsignedTinyInt, 1, 3, 255, ReadKind::Byte },
+    { SQL_BIGINT, adBigInt, 8, 19, 255, ReadKind::Int64 },
+    { SQL_BIT, adBoolean, 2, 255, 255, ReadKind::Bool },
+    { SQL_REAL, adSingle, 4, 7, 255, ReadKind::Single },
+    { SQL_FLOAT, adDouble, 8, 15, 255, ReadKind::Double },
+    { SQL_DOUBLE, adDouble, 8, 15, 255, ReadKind::Double },
+    { SQL_DECIMAL, adNumeric, 19, kColumnSize, kDigits, ReadKind::Decimal },
+    { SQL_NUMERIC, adNumeric, 19, kColumnSize, kDigits, ReadKind::Decimal },
+    { SQL_TYPE_TIMESTAMP, adDBTimeStamp, 16, 23, 3, ReadKind::DateTime },
+    { SQL_DATETIME, adDBTimeStamp, 16, 23, 3, ReadKind::DateTime },
+    { SQL_TYPE_DATE, adDBDate, 6, 10, 255, ReadKind::DateTime },
+    { SQL_BINARY, adBinary, kColumnSize, 255, 255, ReadKind::Binary },
+    { SQL_VARBINARY, adVarBinary, kColumnSize, 255, 255, ReadKind::Binary },
+    { SQL_LONGVARBINARY, adLongVarBinary, kColumnSize, 255, 255, ReadKind::Binary },
+    { SQL_GUID, adGUID, 16, 255, 255, ReadKind::Text },
+};
+// A DECIMAL or NUMERIC column whose declared type names money.
+constexpr ServerType kMoney = { SQL_DECIMAL, adCurrency, 8, kColumnSize, 4, ReadKind::Currency };
+// Any other SQL type.
+constexpr ServerType kOtherType = { 0, adVarWChar, kColumnSize, 255, 255, ReadKind::Text };
+
+const ServerType &serverType(SQLSMALLINT sqlType, const QString &declared)
+{
+    if ((sqlType == SQL_DECIMAL || sqlType == SQL_NUMERIC)
+        && declared.contains(QLatin1String("money"), Qt::CaseInsensitive))
+        return kMoney;
+    for (const ServerType &t : kServerTypes)
+        if (t.sqlType == sqlType)
+            return t;
+    return kOtherType;
+}
+
+// A server's column from its SQL type, size and decimal digits.
+void typeServerColumn(OdbcColumn &c, const QString &name, SQLSMALLINT sqlType, SQLULEN size,
+    SQLSMALLINT digits, const QString &declared)
+{
+    const ServerType &t = serverType(sqlType, declared);
+    ColumnInfo &info = c.info;
+    info.name = name;
+    info.type = t.type;
+    info.definedSize = t.definedSize == kColumnSize ? long(size) : t.definedSize;
+    info.precision = t.precision == kColumnSize ? int(size) : t.precision;
+    info.numericScale = t.scale == kDigits ? digits : t.scale;
+    c.kind = t.kind;
+    if (t.kind == ReadKind::PaddedText)
+        info.padTo = int(size);
+}
+
+// A column of SQLite behind ODBC: the declared type as the table states it (an expression has
+// none and is typed by the driver's SQL type, or by its first value).
+void typeSqliteColumn(OdbcState &s, OdbcColumn &c, const QString &name, SQLSMALLINT sqlType,
+    const QString &baseTable, const QString &baseColumn)
+{
+    const QString declared
+        = baseTable.isEmpty() ? QString() : s.declaredType(baseTable, baseColumn);
+    c.info = columnFromDeclared(name, declared, &c.kind);
+    if (c.kind != ReadKind::Untyped)
+        return;
+    switch (sqlType) {
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+    case SQL_BIGINT:
+        typeUntyped(c.info, Storage::Integer, nullptr, 0);
+        c.kind = ReadKind::Int32;
+        break;
+    case SQL_DOUBLE:
+    case SQL_FLOAT:
+    case SQL_REAL:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        typeUntyped(c.info, Storage::Real, nullptr, 0);
+        c.kind = ReadKind::Double;
+        break;
+    default:
+        typeUntyped(c.info, Storage::Null, nullptr, 0);
+    }
+}
+
+Fetch fetchOf(ReadKind kind)
+{
+    switch (kind) {
+    case ReadKind::Int16:
+    case ReadKind::Int32:
+    case ReadKind::Int64:
+    case ReadKind::Byte:
+        return Fetch::Integer;
+    case ReadKind::Bool:
+        return Fetch::Bit;
+    case ReadKind::Double:
+    case ReadKind::Single:
+        return Fetch::Double;
+    case ReadKind::Binary:
+        return Fetch::Binary;
+    default:
+        return Fetch::Text;
+    }
+}
+
+QString columnAttribute(SQLHSTMT h, SQLUSMALLINT col, SQLUSMALLINT field)
+{
+    SQLWCHAR buf[256] = {};
+    SQLSMALLINT len = 0;
+    if (!ok(SQLColAttributeW(h, col, field, buf, sizeof buf, &len, nullptr)))
+        return {};
+    return fromWide(buf, len / 2);
+}
+
+OdbcColumn describeColumn(OdbcState &s, SQLHSTMT h, SQLUSMALLINT i)
+{
+    SQLWCHAR name[512] = {};
+    SQLSMALLINT nameLen = 0, sqlType = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    SQLDescribeColW(h, i, name, 512, &nameLen, &sqlType, &size, &digits, &nullable);
+    const QString colName = fromWide(name, nameLen);
+    const QString baseTable = columnAttribute(h, i, SQL_DESC_BASE_TABLE_NAME);
+    const QString baseColumn = columnAttribute(h, i, SQL_DESC_BASE_COLUMN_NAME);
+    OdbcColumn c;
+    if (s.sqlite)
+        typeSqliteColumn(s, c, colName, sqlType, baseTable, baseColumn);
+    else
+        typeServerColumn(
+            c, colName, sqlType, size, digits, columnAttribute(h, i, SQL_DESC_TYPE_NAME));
+    c.info.baseTable = baseTable;
+    c.info.baseColumn = baseColumn.isEmpty() && !baseTable.isEmpty() ? colName : baseColumn;
+    c.fetch = fetchOf(c.kind);
+    return c;
+}
+
+rt::Variant readInteger(
+    OdbcState &s, SQLHSTMT h, SQLUSMALLINT i, const OdbcColumn &c, const QString &sql)
+{
+    SQLBIGINT v = 0;
+    if (readFixed(s, h, i, SQL_C_SBIGINT, &v, sql))
+        return rt::Variant::null();
+    if (c.kind == ReadKind::Int16 && v >= INT16_MIN && v <= INT16_MAX)
+        return rt::Variant(std::int16_t(v));
+    if (c.kind == ReadKind::Byte && v >= 0 && v <= 255)
+        return rt::Variant(std::uint8_t(v));
+    if (c.kind != ReadKind::Int64 && v >= INT32_MIN && v <= INT32_MAX)
+        return rt::Variant(int(v));
+    return rt::Variant((long long)v);
+}
+
+// One value of the current row. An untyped column takes its type from its first value when
+// `typeFromValue` is set.
+rt::Variant readValue(
+    OdbcState &s, SQLHSTMT h, SQLUSMALLINT i, OdbcColumn &c, const QString &sql, bool typeFromValue)
+{
+    bool isNull = false;
+    switch (c.fetch) {
+    case Fetch::Integer:
+        return readInteger(s, h, i, c, sql);
+    case Fetch::Bit: {
+        SQLBIGINT v = 0;
+        const bool null = readFixed(s, h, i, SQL_C_SBIGINT, &v, sql);
+        return null ? rt::Variant::null() : rt::Variant(v != 0);
+    }
+    case Fetch::Double: {
+        double v = 0;
+        if (readFixed(s, h, i, SQL_C_DOUBLE, &v, sql))
+            return rt::Variant::null();
+        return c.kind == ReadKind::Single ? rt::Variant(float(v)) : rt::Variant(v);
+    }
+    case Fetch::Binary: {
+        const QByteArray b = readBinary(h, i, &isNull);
+        return isNull ? rt::Variant::null() : rt::Variant(b);
+    }
+    default: {
+        const QString t = readText(h, i, &isNull);
+        if (isNull)
+            return rt::Variant::null();
+        if (c.kind == ReadKind::Untyped && typeFromValue) {
+            const QByteArray b = t.toLatin1();
+            typeUntyped(c.info, Storage::Text, b.constData(), int(b.size()));
+        }
+        return convertText(c, t);
+    }
+    }
+}
+
 // Reads every row of the current result of a statement.
 std::unique_ptr<MemoryCursor> readResult(OdbcState &s, SQLHSTMT h, const QString &sql)
 {
     SQLSMALLINT ncols = 0;
     SQLNumResultCols(h, &ncols);
-    std::vector<OdbcColumn> cols(static_cast<size_t>(ncols));
-    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(ncols); ++i) {
-        SQLWCHAR name[512] = {};
-        SQLSMALLINT nameLen = 0, sqlType = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        SQLDescribeColW(h, i, name, 512, &nameLen, &sqlType, &size, &digits, &nullable);
-        OdbcColumn &c = cols[size_t(i - 1)];
-        const QString colName = fromWide(name, nameLen);
-        SQLWCHAR typeName[128] = {};
-        SQLSMALLINT tlen = 0;
-        SQLColAttributeW(h, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &tlen, nullptr);
-        QString declared = fromWide(typeName, tlen / 2);
-        SQLWCHAR buf[256] = {};
-        SQLSMALLINT blen = 0;
-        QString baseTable, baseColumn;
-        if (ok(SQLColAttributeW(h, i, SQL_DESC_BASE_TABLE_NAME, buf, sizeof buf, &blen, nullptr)))
-            baseTable = fromWide(buf, blen / 2);
-        blen = 0;
-        if (ok(SQLColAttributeW(h, i, SQL_DESC_BASE_COLUMN_NAME, buf, sizeof buf, &blen, nullptr)))
-            baseColumn = fromWide(buf, blen / 2);
-
-        if (s.sqlite) {
-            // The declared type as the table states it; an expression has none.
-            declared = baseTable.isEmpty() ? QString() : s.declaredType(baseTable, baseColumn);
-            c.info = columnFromDeclared(colName, declared, &c.kind);
-            if (c.kind == ReadKind::Untyped) {
-                switch (sqlType) {
-                case SQL_INTEGER:
-                case SQL_SMALLINT:
-                case SQL_TINYINT:
-                case SQL_BIGINT:
-                    typeUntyped(c.info, Storage::Integer, nullptr, 0);
-                    c.kind = ReadKind::Int32;
-                    break;
-                case SQL_DOUBLE:
-                case SQL_FLOAT:
-                case SQL_REAL:
-                case SQL_NUMERIC:
-                case SQL_DECIMAL:
-                    typeUntyped(c.info, Storage::Real, nullptr, 0);
-                    c.kind = ReadKind::Double;
-                    break;
-                default:
-                    typeUntyped(c.info, Storage::Null, nullptr, 0);
-                    c.kind = ReadKind::Untyped;
-                }
-            }
-        } else {
-            const QString t = declared.toLower();
-            ColumnInfo &info = c.info;
-            info.name = colName;
-            info.definedSize = long(size);
-            info.precision = 255;
-            info.numericScale = 255;
-            switch (sqlType) {
-            case SQL_CHAR:
-                info.type = adChar;
-                c.kind = ReadKind::PaddedText;
-                info.padTo = int(size);
-                break;
-            case SQL_WCHAR:
-                info.type = adWChar;
-                c.kind = ReadKind::PaddedText;
-                info.padTo = int(size);
-                break;
-            case SQL_VARCHAR:
-                info.type = adVarChar;
-                break;
-            case SQL_WVARCHAR:
-                info.type = adVarWChar;
-                break;
-            case SQL_LONGVARCHAR:
-                info.type = adLongVarChar;
-                break;
-            case SQL_WLONGVARCHAR:
-                info.type = adLongVarWChar;
-                break;
-            case SQL_INTEGER:
-                info.type = adInteger;
-                info.definedSize = 4;
-                info.precision = 10;
-                c.kind = ReadKind::Int32;
-                break;
-            case SQL_SMALLINT:
-                info.type = adSmallInt;
-                info.definedSize = 2;
-                info.precision = 5;
-                c.kind = ReadKind::Int16;
-                break;
-            case SQL_TINYINT:
-                info.type = adUnsignedTinyInt;
-                info.definedSize = 1;
-                info.precision = 3;
-                c.kind = ReadKind::Byte;
-                break;
-            case SQL_BIGINT:
-                info.type = adBigInt;
-                info.definedSize = 8;
-                info.precision = 19;
-                c.kind = ReadKind::Int64;
-                break;
-            case SQL_BIT:
-                info.type = adBoolean;
-                info.definedSize = 2;
-                c.kind = ReadKind::Bool;
-                break;
-            case SQL_REAL:
-                info.type = adSingle;
-                info.definedSize = 4;
-                info.precision = 7;
-                c.kind = ReadKind::Single;
-                break;
-            case SQL_FLOAT:
-            case SQL_DOUBLE:
-                info.type = adDouble;
-                info.definedSize = 8;
-                info.precision = 15;
-                c.kind = ReadKind::Double;
-                break;
-            case SQL_DECIMAL:
-            case SQL_NUMERIC:
-                if (t.contains(QLatin1String("money"))) {
-                    info.type = adCurrency;
-                    info.definedSize = 8;
-                    info.precision = int(size);
-                    info.numericScale = 4;
-                    c.kind = ReadKind::Currency;
-                } else {
-                    info.type = adNumeric;
-                    info.definedSize = 19;
-                    info.precision = int(size);
-                    info.numericScale = digits;
-                    c.kind = ReadKind::Decimal;
-                }
-                break;
-            case SQL_TYPE_TIMESTAMP:
-            case SQL_DATETIME:
-                info.type = adDBTimeStamp;
-                info.definedSize = 16;
-                info.precision = 23;
-                info.numericScale = 3;
-                c.kind = ReadKind::DateTime;
-                break;
-            case SQL_TYPE_DATE:
-                info.type = adDBDate;
-                info.definedSize = 6;
-                info.precision = 10;
-                c.kind = ReadKind::DateTime;
-                break;
-            case SQL_BINARY:
-                info.type = adBinary;
-                c.kind = ReadKind::Binary;
-                break;
-            case SQL_VARBINARY:
-                info.type = adVarBinary;
-                c.kind = ReadKind::Binary;
-                break;
-            case SQL_LONGVARBINARY:
-                info.type = adLongVarBinary;
-                c.kind = ReadKind::Binary;
-                break;
-            case SQL_GUID:
-                info.type = adGUID;
-                info.definedSize = 16;
-                break;
-            default:
-                info.type = adVarWChar;
-                break;
-            }
-        }
-        c.info.baseTable = baseTable;
-        c.info.baseColumn = baseColumn.isEmpty() && !baseTable.isEmpty() ? colName : baseColumn;
-        switch (c.kind) {
-        case ReadKind::Int16:
-        case ReadKind::Int32:
-        case ReadKind::Int64:
-        case ReadKind::Byte:
-            c.fetch = Fetch::Integer;
-            break;
-        case ReadKind::Bool:
-            c.fetch = Fetch::Bit;
-            break;
-        case ReadKind::Double:
-        case ReadKind::Single:
-            c.fetch = Fetch::Double;
-            break;
-        case ReadKind::Binary:
-            c.fetch = Fetch::Binary;
-            break;
-        default:
-            c.fetch = Fetch::Text;
-            break;
-        }
-    }
-
+    std::vector<OdbcColumn> cols;
     std::vector<ColumnInfo> infos;
-    for (const OdbcColumn &c : cols)
-        infos.push_back(c.info);
+    for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(ncols); ++i) {
+        cols.push_back(describeColumn(s, h, i));
+        infos.push_back(cols.back().info);
+    }
     auto cursor = std::make_unique<MemoryCursor>(infos);
     bool typedUntyped = false;
     for (;;) {
@@ -748,61 +798,10 @@ std::unique_ptr<MemoryCursor> readResult(OdbcState &s, SQLHSTMT h, const QString
             throw s.failure(diagnostics(SQL_HANDLE_STMT, h), sql);
         std::vector<rt::Variant> row;
         row.reserve(cols.size());
-        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(ncols); ++i) {
-            OdbcColumn &c = cols[size_t(i - 1)];
-            bool isNull = false;
-            switch (c.fetch) {
-            case Fetch::Integer: {
-                SQLBIGINT v = 0;
-                if (readFixed(s, h, i, SQL_C_SBIGINT, &v, sql))
-                    row.push_back(rt::Variant::null());
-                else if (c.kind == ReadKind::Int16 && v >= INT16_MIN && v <= INT16_MAX)
-                    row.push_back(rt::Variant(std::int16_t(v)));
-                else if (c.kind == ReadKind::Byte && v >= 0 && v <= 255)
-                    row.push_back(rt::Variant(std::uint8_t(v)));
-                else if (c.kind != ReadKind::Int64 && v >= INT32_MIN && v <= INT32_MAX)
-                    row.push_back(rt::Variant(int(v)));
-                else
-                    row.push_back(rt::Variant((long long)v));
-                break;
-            }
-            case Fetch::Bit: {
-                SQLBIGINT v = 0;
-                const bool null = readFixed(s, h, i, SQL_C_SBIGINT, &v, sql);
-                row.push_back(null ? rt::Variant::null() : rt::Variant(v != 0));
-                break;
-            }
-            case Fetch::Double: {
-                double v = 0;
-                if (readFixed(s, h, i, SQL_C_DOUBLE, &v, sql))
-                    row.push_back(rt::Variant::null());
-                else if (c.kind == ReadKind::Single)
-                    row.push_back(rt::Variant(float(v)));
-                else
-                    row.push_back(rt::Variant(v));
-                break;
-            }
-            case Fetch::Binary: {
-                const QByteArray b = readBinary(h, i, &isNull);
-                row.push_back(isNull ? rt::Variant::null() : rt::Variant(b));
-                break;
-            }
-            default: {
-                const QString t = readText(h, i, &isNull);
-                if (isNull) {
-                    row.push_back(rt::Variant::null());
-                    break;
-                }
-                if (c.kind == ReadKind::Untyped && !typedUntyped) {
-                    const QByteArray b = t.toLatin1();
-                    typeUntyped(c.info, Storage::Text, b.constData(), int(b.size()));
-                }
-                row.push_back(convertText(c, t));
-                break;
-            }
-            }
-        }
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(ncols); ++i)
+            row.push_back(readValue(s, h, i, cols[size_t(i - 1)], sql, !typedUntyped));
         if (!typedUntyped) {
+            // Expression columns now carry the type of their first value.
             typedUntyped = true;
             bool changed = false;
             for (size_t k = 0; k < cols.size(); ++k)
@@ -810,10 +809,8 @@ std::unique_ptr<MemoryCursor> readResult(OdbcState &s, SQLHSTMT h, const QString
                     infos[k] = cols[k].info;
                     changed = true;
                 }
-            if (changed) {
-                auto retyped = std::make_unique<MemoryCursor>(infos);
-                cursor = std::move(retyped);
-            }
+            if (changed)
+                cursor = std::make_unique<MemoryCursor>(infos);
         }
         cursor->addRow(std::move(row));
     }

@@ -1,7 +1,7 @@
 // The translator itself: literals and comments left alone, the rewrites of each construct,
 // statement boundaries of scripts, and the texts it refuses.
 #include "platform/runtime/errorvb.h"
-#include "tests/platform/ado/dialect_test_util.h"
+#include "tests/platform/ado/dialect/dialect_test_util.h"
 
 using ado::dialect::Step;
 using ado::dialect::translate;

@@ -2,7 +2,7 @@
 // collation, and helpers that run statements and read rows as text.
 #pragma once
 
-#include "platform/ado/sqlite_dialect.h"
+#include "platform/ado/dialect/sqlite_dialect.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 // The loadable extension: loaded into a plain SQLite connection, and through the SQLite ODBC
 // driver's LoadExt attribute, it gives the same functions and collation.
-#include "tests/platform/ado/dialect_test_util.h"
+#include "tests/platform/ado/dialect/dialect_test_util.h"
 
 #include <QTemporaryDir>
 

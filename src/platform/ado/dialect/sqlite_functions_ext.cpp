@@ -11,7 +11,7 @@ static QDateTime sqlsrvNow()
     return QDateTime::currentDateTime();
 }
 
-#include "platform/ado/sqlite_functions_impl.h"
+#include "platform/ado/dialect/sqlite_functions_impl.h"
 
 extern "C" __attribute__((visibility("default"))) int sqlite3_terlamosqliteext_init(
     sqlite3 *db, char **errorMessage, const sqlite3_api_routines *api)

@@ -1,5 +1,5 @@
 // The SQL Server functions and collation, registered on connections of the embedded engine.
-#include "platform/ado/sqlite_dialect.h"
+#include "platform/ado/dialect/sqlite_dialect.h"
 #include "platform/runtime/clock.h"
 
 #include <sqlite3.h>
@@ -9,7 +9,7 @@ static QDateTime sqlsrvNow()
     return rt::now();
 }
 
-#include "platform/ado/sqlite_functions_impl.h"
+#include "platform/ado/dialect/sqlite_functions_impl.h"
 
 namespace ado::dialect {
 

@@ -1,7 +1,7 @@
-#include "platform/ado/sqlite_provider.h"
+#include "platform/ado/engines/sqlite_provider.h"
 
-#include "platform/ado/column_types.h"
-#include "platform/ado/sqlite_dialect.h"
+#include "platform/ado/dialect/sqlite_dialect.h"
+#include "platform/ado/engines/column_types.h"
 
 #include <QDir>
 #include <QFileInfo>
