@@ -1,5 +1,6 @@
 // The Terlamo executable: the main report form is the start-up object; its Load starts the
 // program as the suite starts it (command line, connection, configuration, access row).
+#include "lookup/lib_clscons3.h"
 #include "platform/runtime/errorvb.h"
 #include "report/frm_terlamo.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Terlamo"));
 
+    consultas::registrarEnInicio();
     auto *form = new FrmTerlamo;
     try {
         form->Form_Load();

@@ -58,6 +58,8 @@ constexpr int LargoSeccionPC = 50;
 // Characters taken after "@ParametroAdicional" when no ";" follows it (the name's length).
 constexpr int LargoParametroAdicional = 19;
 
+inicio::EntregaConsultas entregaConsultas = nullptr;
+
 std::optional<QString> &argumentosFijados()
 {
     static std::optional<QString> texto;
@@ -170,6 +172,11 @@ void setArgumentosProceso(std::optional<QString> texto)
     argumentosFijados() = std::move(texto);
 }
 
+void setEntregaConsultas(EntregaConsultas entrega)
+{
+    entregaConsultas = entrega;
+}
+
 } // namespace inicio
 
 namespace ModGlobal {
@@ -260,9 +267,11 @@ void InicioSistema(bool PideParametrosIni, const QString &TextoParametros,
         MotorRep::setBuscadorConexion(conexionAbierta);
         paso([&] { gReporte().RutaAplicacion(carpeta); });
         paso([&] { db.gCnn->setDefaultDatabase(db.gDBName); });
-        // The hand-over of the connection and the query-mask file (carpeta + "consultas.vlx")
-        // to gConsulta, and the default query masks when that file is missing, come with the
-        // lookup class; nothing to do until it exists.
+        // The connection and the query-mask file go to the lookup class (registered by it).
+        paso([&] {
+            if (entregaConsultas)
+                entregaConsultas(carpeta);
+        });
         paso([&] { LeerConfiguracion(carpeta); });
     }
     paso([&] { RegistrarAcceso(QString()); });
