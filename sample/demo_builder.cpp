@@ -1,6 +1,7 @@
 #include "sample/demo_builder.h"
 
 #include "sample/demo_consultas.h"
+#include "sample/demo_cafeteria.h"
 #include "sample/demo_data.h"
 #include "sample/sqlite_writer.h"
 
@@ -33,6 +34,7 @@ void runSchema(SqliteFile &db, const QString &databaseName)
     QString script = schemaScript(databaseName);
     if (databaseName == QLatin1String(kMainDatabase))
         script += QLatin1Char('\n') + schemaScript(QStringLiteral("consultas"));
+        script += QLatin1Char('\n') + schemaScript(QStringLiteral("comprobantes_lineas"));
     for (const QString &batch : splitBatches(script)) {
         const ado::dialect::Batch translated = ado::dialect::translate(batch);
         for (const ado::dialect::Step &step : translated.steps) {
@@ -187,13 +189,17 @@ Result buildDemo(const QString &programFolder, const Options &options)
     buildDatabase(result.mainDatabasePath, QLatin1String(kMainDatabase), [&](SqliteFile &db) {
         result.counts = fillMainDatabase(db, options);
         fillLookupData(db);
+        const CafeteriaCounts cafeteria = fillCafeteria(db, options.articles > 0);
+        result.counts.cafeteriaArticles = cafeteria.articles;
+        result.counts.vouchers += cafeteria.orders;
     });
     buildDatabase(result.statisticsDatabasePath, QLatin1String(kStatisticsDatabase),
         [](SqliteFile &db) { fillStatisticsDatabase(db); });
     result.counts.supplies
         = countRows(result.mainDatabasePath, "SELECT COUNT(*) FROM MA_ARTICULOS WHERE Insumo = 1");
 
-    writeTextFile(result.settingsPath, settingsText());
+    writeTextFile(result.settingsPath, settingsText() + serialPortsSettings(folder.absolutePath()));
+    result.kitchenPrintersPath = writeKitchenPrinters(folder.absolutePath());
     writeTextFile(result.argumentsPath, result.commandLine + QLatin1Char('\n'));
     return result;
 }
