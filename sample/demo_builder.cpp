@@ -1,7 +1,7 @@
 #include "sample/demo_builder.h"
 
-#include "sample/demo_consultas.h"
 #include "sample/demo_cafeteria.h"
+#include "sample/demo_consultas.h"
 #include "sample/demo_data.h"
 #include "sample/sqlite_writer.h"
 
@@ -32,9 +32,10 @@ const QString kSource = QStringLiteral("terlamo-sample");
 void runSchema(SqliteFile &db, const QString &databaseName)
 {
     QString script = schemaScript(databaseName);
-    if (databaseName == QLatin1String(kMainDatabase))
-        script += QLatin1Char('\n') + schemaScript(QStringLiteral("consultas"));
-        script += QLatin1Char('\n') + schemaScript(QStringLiteral("comprobantes_lineas"));
+    if (databaseName == QLatin1String(kMainDatabase)) {
+        for (const char *extra : { "consultas", "comprobantes_lineas" })
+            script += QLatin1Char('\n') + schemaScript(QLatin1String(extra));
+    }
     for (const QString &batch : splitBatches(script)) {
         const ado::dialect::Batch translated = ado::dialect::translate(batch);
         for (const ado::dialect::Step &step : translated.steps) {
