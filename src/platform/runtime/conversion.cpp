@@ -1,4 +1,5 @@
 #include "platform/runtime/conversion.h"
+#include "platform/runtime/oledate.h"
 #include "platform/runtime/regional.h"
 
 #include <QDate>
@@ -162,7 +163,7 @@ std::optional<OleDate> parseDate(const QString &input)
     if ((am || pm) && timePart.isEmpty())
         return std::nullopt;
 
-    QDate date(1899, 12, 30);
+    QDate date = oleEpoch();
     if (!datePart.isEmpty()) {
         QString d = datePart;
         for (QChar sep : {QChar(u'-'), QChar(u'.'), r.dateSeparator})
@@ -295,7 +296,7 @@ QString formatDate(const OleDate &value)
     const QString time = QString::number(t.hour()).rightJustified(2, QLatin1Char('0')) + r.timeSeparator
         + QString::number(t.minute()).rightJustified(2, QLatin1Char('0')) + r.timeSeparator
         + QString::number(t.second()).rightJustified(2, QLatin1Char('0'));
-    if (d == QDate(1899, 12, 30))
+    if (d == oleEpoch())
         return time;
     if (t == QTime(0, 0))
         return formatShortDate(d);
