@@ -53,6 +53,22 @@ QString ClavePorDefecto()
     return protegido(QStringLiteral("ClavePorDefecto"));
 }
 
+ado::EngineSettings motores()
+{
+    ado::EngineSettings m;
+    m.servers = gIni().LeerSeccion(archivo(), QStringLiteral("Servidores"));
+    const QString odbc = QStringLiteral("ODBC");
+    m.sqlServerDriver = valor(odbc, QStringLiteral("SQLServer"));
+    m.oracleDriver = valor(odbc, QStringLiteral("Oracle"));
+    m.accessDriver = valor(odbc, QStringLiteral("Access"));
+    return m;
+}
+
+void entregarMotores()
+{
+    ado::setEngineSettingsSource(&motores);
+}
+
 QStringList lista(const QString &clave)
 {
     QStringList nombres;

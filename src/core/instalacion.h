@@ -10,6 +10,11 @@
 //   UsuarioPorDefecto=<user offered when the settings file's connection section has none>
 //   ClavePorDefecto=<its password, as KoruVal2 Encriptar protects it>
 //
+//   [Servidores]           logical servers on the embedded engine
+//   <SERVER>=sqlite:<folder>
+//
+//   [ODBC]                 driver names: SQLServer (default FreeTDS), Oracle, Access (MDBTools)
+//
 //   [Programas]            executable names without folder or extension, separated by ","
 //   ExentosDeposito=...    programs that keep the deposit table in the confidential views
 //   ExentosFamilias=...    programs that keep the family table in the confidential views
@@ -28,6 +33,8 @@
 // installation's key reads as "". No value is compiled into the program; a missing key reads
 // as "" and a missing list as empty (it matches no program).
 #pragma once
+
+#include "platform/ado/connection.h"
 
 #include <QList>
 #include <QPair>
@@ -66,6 +73,12 @@ struct PuertoSerie
 };
 // The settings of port COM<numero>.
 PuertoSerie puertoSerie(int numero);
+
+// What the data layer needs of the settings: the servers of section [Servidores] and the ODBC
+// drivers of section [ODBC] (keys SQLServer, Oracle, Access).
+ado::EngineSettings motores();
+// Hands motores() to the data layer, read again whenever a connection opens.
+void entregarMotores();
 
 // List keys of section [Programas].
 inline const QString ExentosDeposito = QStringLiteral("ExentosDeposito");
