@@ -1,5 +1,7 @@
 #include "sample/demo_builder.h"
 
+#include "sample/demo_cafeteria.h"
+#include "sample/demo_consultas.h"
 #include "sample/demo_data.h"
 #include "sample/sqlite_writer.h"
 
@@ -29,7 +31,12 @@ const QString kSource = QStringLiteral("terlamo-sample");
 
 void runSchema(SqliteFile &db, const QString &databaseName)
 {
-    for (const QString &batch : splitBatches(schemaScript(databaseName))) {
+    QString script = schemaScript(databaseName);
+    if (databaseName == QLatin1String(kMainDatabase)) {
+        for (const char *extra : { "consultas", "comprobantes_lineas" })
+            script += QLatin1Char('\n') + schemaScript(QLatin1String(extra));
+    }
+    for (const QString &batch : splitBatches(script)) {
         const ado::dialect::Batch translated = ado::dialect::translate(batch);
         for (const ado::dialect::Step &step : translated.steps) {
             if (step.kind == ado::dialect::Step::Kind::Sql)
@@ -180,14 +187,20 @@ Result buildDemo(const QString &programFolder, const Options &options)
     result.argumentsPath = folder.absoluteFilePath(QStringLiteral("demo.args"));
     result.commandLine = demoCommandLine();
 
-    buildDatabase(result.mainDatabasePath, QLatin1String(kMainDatabase),
-        [&](SqliteFile &db) { result.counts = fillMainDatabase(db, options); });
+    buildDatabase(result.mainDatabasePath, QLatin1String(kMainDatabase), [&](SqliteFile &db) {
+        result.counts = fillMainDatabase(db, options);
+        fillLookupData(db);
+        const CafeteriaCounts cafeteria = fillCafeteria(db, options.articles > 0);
+        result.counts.cafeteriaArticles = cafeteria.articles;
+        result.counts.vouchers += cafeteria.orders;
+    });
     buildDatabase(result.statisticsDatabasePath, QLatin1String(kStatisticsDatabase),
         [](SqliteFile &db) { fillStatisticsDatabase(db); });
     result.counts.supplies
         = countRows(result.mainDatabasePath, "SELECT COUNT(*) FROM MA_ARTICULOS WHERE Insumo = 1");
 
-    writeTextFile(result.settingsPath, settingsText());
+    writeTextFile(result.settingsPath, settingsText() + serialPortsSettings(folder.absolutePath()));
+    result.kitchenPrintersPath = writeKitchenPrinters(folder.absolutePath());
     writeTextFile(result.argumentsPath, result.commandLine + QLatin1Char('\n'));
     return result;
 }
