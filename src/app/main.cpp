@@ -2,6 +2,7 @@
 // configuration, access row), then shows the main window.
 #include "core/apariencia.h"
 #include "core/config.h"
+#include "core/errors.h"
 #include "core/inicio.h"
 #include "db/db_dll.h"
 #include "outside/koruval2/koruval2.h"
@@ -85,6 +86,7 @@ int main(int argc, char **argv)
     } catch (const ErrorVB &e) {
         // Errors the load handler does not trap end the program, as an untrapped error would.
         qCritical("Terlamo: %s", qPrintable(e.description));
+        ErrorLog::showStartupError(e);
         return 1;
     }
     form.show();

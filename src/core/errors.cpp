@@ -154,6 +154,17 @@ QString folder()
     return dataFolder();
 }
 
+void showStartupError(const ErrorVB &error)
+{
+    const QString text = prompt(error.number, error.description);
+    rt::ignoreErrors(
+        [&] { append(folder() + kLogName, line(rt::Variant(QStringLiteral("Inicio")), text, 1)); });
+    rt::ignoreErrors([&] {
+        ui::MsgBox(text, ui::OKOnly + ui::Critical,
+            title(error.source, {}, QStringLiteral(" Aviso al operador!!! - 2 ")));
+    });
+}
+
 QString scrub(const QString &text)
 {
     static const QRegularExpression keyed(

@@ -56,6 +56,10 @@ QString touch(const QString &path);
 // ending in a separator.
 QString folder();
 
+// An error that ends the program before its main window is shown: a box with the error (and
+// its line in VXERR.LOG), so that it is not seen on the terminal only.
+void showStartupError(const ErrorVB &error);
+
 // Removes secrets from a text that will be shown or stored: the values of password keys of
 // connection texts ("Pwd=", "Password=", "Jet OLEDB:Database Password=") and the passwords of
 // the open program-wide connections are replaced by "****".

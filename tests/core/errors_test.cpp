@@ -158,6 +158,17 @@ TEST(ManejoErrorFolder, NeverWritesIntoAFolderThatIsNotOursNorThroughALink)
     EXPECT_EQ(testsupport::readFile(victima), QByteArray("intacto"));
 }
 
+TEST_F(ManejoErrorTest, AnErrorBeforeTheMainWindowIsShownInABoxAndLogged)
+{
+    testsupport::dialogs().expectMsgBox(
+        QStringLiteral("Ha ocurrido el Siguiente Error (6) Desbordamiento"),
+        QStringLiteral("Terlamo Aviso al operador!!! - 2 "), 1);
+    ErrorLog::showStartupError(
+        ErrorVB(6, QStringLiteral("Desbordamiento"), QStringLiteral("Terlamo")));
+    EXPECT_TRUE(testsupport::readFile(logPath()).contains(
+        "Rutina: - Inicio Mensaje Ha ocurrido el Siguiente Error (6) Desbordamiento"));
+}
+
 // ---- the transactional script runner and the error table -----------------------------------
 
 class ScriptTest : public testdb::DemoTest
