@@ -85,6 +85,17 @@ template<class Write> QString withFallback(const QString &path, Write write)
     return {};
 }
 
+// The class library's notice of protected values it could not open goes to the error log.
+[[maybe_unused]] const bool avisoClaveInstalado = [] {
+    KoruVal2::Funciones::setAvisoClave([](const QString &texto) {
+        rt::ignoreErrors([&] {
+            append(
+                folder() + kLogName, line(rt::Variant(QStringLiteral("Desencriptar")), texto, 0));
+        });
+    });
+    return true;
+}();
+
 } // namespace
 
 QString prompt(long number, const QString &description)

@@ -169,6 +169,23 @@ TEST_F(ManejoErrorTest, AnErrorBeforeTheMainWindowIsShownInABoxAndLogged)
         "Rutina: - Inicio Mensaje Ha ocurrido el Siguiente Error (6) Desbordamiento"));
 }
 
+TEST_F(ManejoErrorTest, UnusableInstallationKeyIsWrittenToTheLog)
+{
+    QTemporaryDir programa;
+    const QString anterior = rt::appPath();
+    rt::setAppPath(programa.path());
+    const QString protegido = gFunciones().Encriptar(QStringLiteral("secreto"));
+    testsupport::writeFile(programa.path() + QStringLiteral("/Instalacion.key"), "dañada");
+    EXPECT_EQ(gFunciones().Desencriptar(protegido), QString());
+    const QByteArray log = testsupport::readFile(logPath());
+    EXPECT_EQ(log.count('\n'), 1) << log.constData();
+    EXPECT_TRUE(log.contains("Rutina: - Desencriptar Mensaje Los valores protegidos"))
+        << log.constData();
+    EXPECT_TRUE(log.contains("Instalacion.key"));
+    EXPECT_FALSE(log.contains("secreto"));
+    rt::setAppPath(anterior);
+}
+
 // ---- the transactional script runner and the error table -----------------------------------
 
 class ScriptTest : public testdb::DemoTest
