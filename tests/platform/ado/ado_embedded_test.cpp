@@ -34,12 +34,16 @@ class AdoTarget : public ::testing::Test
 protected:
     void SetUp() override
     {
-        rt::setAppPath(tmp.path());
-        testsupport::writeFile(tmp.path() + QStringLiteral("/Instalacion.ini"),
-            "[ODBC]\nSQLServer=FreeTDS\n\n[Servidores]\n demo = sqlite:datos \n"
-            "Otro=sqlite:/srv/bases\n");
+        ado::setEngineSettingsSource([] {
+            ado::EngineSettings settings;
+            settings.sqlServerDriver = QStringLiteral("FreeTDS");
+            settings.servers.insert(QStringLiteral(" demo "), QStringLiteral(" sqlite:datos "));
+            settings.servers.insert(QStringLiteral("Otro"), QStringLiteral("sqlite:/srv/bases"));
+            return settings;
+        });
     }
-    QTemporaryDir tmp;
+    void TearDown() override { ado::setEngineSettingsSource({}); }
+    testsupport::ProgramFolder tmp;
 };
 
 TEST_F(AdoTarget, MappedServersGoToTheEmbeddedEngine)
