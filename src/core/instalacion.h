@@ -63,6 +63,12 @@ bool enLista(const QString &clave, const QString &programa);
 // The pairs of the key Renombres: (variant name, program name), in the order written.
 QList<QPair<QString, QString>> renombres();
 
+// What the data layer needs of the settings: the servers of section [Servidores] and the ODBC
+// drivers of section [ODBC] (keys SQLServer, Oracle, Access).
+ado::EngineSettings motores();
+// Hands motores() to the data layer, read again whenever a connection opens.
+void entregarMotores();
+
 // Settings of a serial port of section [PuertosSerie].
 struct PuertoSerie
 {
@@ -73,12 +79,6 @@ struct PuertoSerie
 };
 // The settings of port COM<numero>.
 PuertoSerie puertoSerie(int numero);
-
-// What the data layer needs of the settings: the servers of section [Servidores] and the ODBC
-// drivers of section [ODBC] (keys SQLServer, Oracle, Access).
-ado::EngineSettings motores();
-// Hands motores() to the data layer, read again whenever a connection opens.
-void entregarMotores();
 
 // List keys of section [Programas].
 inline const QString ExentosDeposito = QStringLiteral("ExentosDeposito");
