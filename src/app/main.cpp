@@ -1,5 +1,6 @@
 // The Terlamo executable: the main report form is the start-up object; its Load starts the
 // program as the suite starts it (command line, connection, configuration, access row).
+#include "core/errors.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/runtime/errorvb.h"
 #include "report/frm_terlamo.h"
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     } catch (const ErrorVB &e) {
         // Errors the load handler does not trap end the program, as an untrapped error would.
         qCritical("Terlamo: %s", qPrintable(e.description));
+        ErrorLog::showStartupError(e);
         return 1;
     }
     form->show();

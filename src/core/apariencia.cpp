@@ -102,9 +102,11 @@ void AplicarSkin(QWidget *Frm)
 {
     const QString seccion = rt::UCase(gEntorno().NombreUsuario()) + QStringLiteral("_")
         + rt::UCase(gDB().gDBName) + QStringLiteral("Styles");
-    gEstiloSkin = rt::Variant(rt::Val(gIni().LeerIni(ArchivoInicio, seccion,
-                                  QStringLiteral("Styles"), QStringLiteral("4"))))
-                      .toInteger();
+    // A number beyond the 16-bit range reads as the default skin.
+    const double estilo = rt::Val(
+        gIni().LeerIni(ArchivoInicio, seccion, QStringLiteral("Styles"), QStringLiteral("4")));
+    gEstiloSkin = estilo >= -32768.5 && estilo < 32767.5 ? rt::Variant(estilo).toInteger()
+                                                         : std::int16_t(4);
     const apariencia::Skin skin
         = apariencia::skinDeEstilo(gEstiloSkin, gFunciones().AgregarBarra(rt::appPath()));
     auto *marco

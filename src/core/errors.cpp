@@ -13,8 +13,11 @@
 #include "platform/ui/dialogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ErrorLog {
 
@@ -27,14 +30,41 @@ QString withSlash(const QString &folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-// Folders tried, in order, when the log file named by the caller cannot be written.
+// Whether the folder is one of ours: a folder itself (not a link to one) owned by the user.
+bool isOwnFolder(const QString &folder)
+{
+    struct stat st
+    {
+    };
+    return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && st.st_uid == ::geteuid();
+}
+
+// The per-user data folder of the program, made owner-only when it is new ("" when there is
+// none, or when it is not ours).
+QString dataFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return {};
+    const QString folder = data + QStringLiteral("/Terlamo");
+    QDir().mkpath(data);
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return isOwnFolder(folder) ? withSlash(folder) : QString();
+}
+
+// Folders tried, in order, when the log file named by the caller cannot be written: only
+// folders of our own (the private temporary folder, then the per-user data folder), never a
+// shared one.
 QStringList fallbackFolders()
 {
     QStringList folders;
-    rt::ignoreErrors([&] { folders << withSlash(gEntorno().CarpetaTemporal()); });
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!data.isEmpty())
-        folders << withSlash(data + QStringLiteral("/Terlamo"));
+    QString own;
+    if (rt::ignoreErrors([&] { own = ModGlobal::CarpetaTemporal(); }) && !own.isEmpty()
+        && isOwnFolder(own))
+        folders << withSlash(own);
+    if (const QString data = dataFolder(); !data.isEmpty())
+        folders << data;
     return folders;
 }
 
@@ -49,12 +79,22 @@ template<class Write> QString withFallback(const QString &path, Write write)
         const QString candidate = folder + kLogName;
         if (QDir::cleanPath(candidate) == absolute)
             continue;
-        QDir().mkpath(folder);
         if (rt::ignoreErrors([&] { write(candidate); }))
             return candidate;
     }
     return {};
 }
+
+// The class library's notice of protected values it could not open goes to the error log.
+[[maybe_unused]] const bool avisoClaveInstalado = [] {
+    KoruVal2::Funciones::setAvisoClave([](const QString &texto) {
+        rt::ignoreErrors([&] {
+            append(
+                folder() + kLogName, line(rt::Variant(QStringLiteral("Desencriptar")), texto, 0));
+        });
+    });
+    return true;
+}();
 
 } // namespace
 
@@ -107,32 +147,33 @@ QString line(const std::optional<rt::Variant> &rutina, const QString &promptText
 
 QString append(const QString &path, const QString &logLine)
 {
-    return withFallback(path, [&](const QString &p) { rt::appendLine(p, logLine); });
+    return withFallback(path, [&](const QString &p) { rt::appendLogLine(p, logLine); });
 }
 
 QString touch(const QString &path)
 {
-    return withFallback(path, [](const QString &p) {
-        rt::TextWriter w(p, rt::TextWriter::Mode::Append);
-        w.close();
-    });
+    return withFallback(path, [](const QString &p) { rt::appendLogLine(p, QString()); });
 }
 
 QString folder()
 {
-    // The program's own temporary folder (a private folder under the same parent); the
-    // parent itself when that folder cannot be had.
+    // The program's own temporary folder (a private folder under the temporary folder); the
+    // per-user data folder when that folder cannot be had: never the shared parent.
     QString own;
     if (rt::ignoreErrors([&] { own = ModGlobal::CarpetaTemporal(); }) && !own.isEmpty())
         return withSlash(own);
-    QString f;
-    if (!rt::environ(QStringLiteral("TEMP")).isEmpty())
-        f = rt::environ(QStringLiteral("TMP"));
-    f = rt::Trim(f);
-    if (f.isEmpty())
-        f = gEntorno().CarpetaTemporal();
-    f = gFunciones().AgregarBarra(f);
-    return withSlash(f);
+    return dataFolder();
+}
+
+void showStartupError(const ErrorVB &error)
+{
+    const QString text = prompt(error.number, error.description);
+    rt::ignoreErrors(
+        [&] { append(folder() + kLogName, line(rt::Variant(QStringLiteral("Inicio")), text, 1)); });
+    rt::ignoreErrors([&] {
+        ui::MsgBox(text, ui::OKOnly + ui::Critical,
+            title(error.source, {}, QStringLiteral(" Aviso al operador!!! - 2 ")));
+    });
 }
 
 QString scrub(const QString &text)

@@ -43,16 +43,22 @@ QString answerWord(int answer);
 // One log line without its CR LF, stamped with the clock's current time.
 QString line(const std::optional<rt::Variant> &rutina, const QString &prompt, int answer);
 
-// Appends `line` + CR LF in Windows-1252 to `path`, creating the file. When that file cannot be
-// written, the line goes to VXERR.LOG in the first writable fallback folder (the per-user
-// temporary folder, then the per-user data folder). Returns the file written, "" when none.
+// Appends `line` + CR LF in Windows-1252 to `path`, creating the file owner-only; a symbolic
+// link is never followed. When that file cannot be written, the line goes to VXERR.LOG in the
+// first writable fallback folder of our own (the private temporary folder, then the per-user
+// data folder). Returns the file written, "" when none.
 QString append(const QString &path, const QString &line);
 // Opens (creates) the file for appending without writing, with the same fallback.
 QString touch(const QString &path);
 
-// The folder of the shared error log: TMP (trimmed) when TEMP is set and not empty, else the
-// class library's temporary folder; always ending in a separator.
+// The folder of the shared error log: the program's private temporary folder (see
+// ModGlobal::CarpetaTemporal), or the per-user data folder when that cannot be had; always
+// ending in a separator.
 QString folder();
+
+// An error that ends the program before its main window is shown: a box with the error (and
+// its line in VXERR.LOG), so that it is not seen on the terminal only.
+void showStartupError(const ErrorVB &error);
 
 // Removes secrets from a text that will be shown or stored: the values of password keys of
 // connection texts ("Pwd=", "Password=", "Jet OLEDB:Database Password=") and the passwords of

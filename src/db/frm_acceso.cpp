@@ -447,6 +447,19 @@ bool frmAcceso::ExisteBaseDeDatos(const QString &Servidor, const QString &Dbname
     return result;
 }
 
+namespace {
+
+// Whether a database and server can be written as fields of a line of the list file.
+bool nombreRegistrable(const QString &base, const QString &servidor)
+{
+    const auto saltos = [](const QString &t) {
+        return t.contains(QLatin1Char('\r')) || t.contains(QLatin1Char('\n'));
+    };
+    return !base.contains(QLatin1Char(',')) && !saltos(base) && !saltos(servidor);
+}
+
+} // namespace
+
 void frmAcceso::CmdRegistrar_Click()
 {
     const QChar CR(13);
@@ -455,8 +468,15 @@ void frmAcceso::CmdRegistrar_Click()
 
     // Each step returns how many steps to skip after it (0: go on with the next one).
     std::vector<std::function<int()>> steps {
-        // 1: refused when the name is already registered.
+        // 1: refused when the name is already registered, or when the database or server
+        // would shift the fields of the list file or add a line to it (the file has no quoting).
         [&] {
+            if (!nombreRegistrable(TxtDbName->text(), TxtServidor->text())) {
+                ui::MsgBox(QStringLiteral("El nombre de la base de datos no puede contener comas "
+                                          "ni saltos de línea"),
+                    ui::Information, QStringLiteral("Atencion"));
+                return -1;
+            }
             nombre = nombreConexion(TxtDbName->text(), TxtServidor->text());
             m_servidor.clear();
             DatosBase(nombre);

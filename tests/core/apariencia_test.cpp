@@ -147,6 +147,11 @@ TEST_F(AparienciaTest, StylesKeySelectsTheSkin)
         { "Styles=azul", 0, "Styles/Office2007.qss" },
         { "Styles=9", 9, "Styles/Office2007.qss" },
         { "Styles=2.6", 3, "Styles/WinXP.Royale.qss" },
+        // beyond a 16-bit number: the default skin
+        { "Styles=40000", 4, "Styles/iTunes/Normalitunes.qss" },
+        { "Styles=-40000", 4, "Styles/iTunes/Normalitunes.qss" },
+        { "Styles=1e300", 4, "Styles/iTunes/Normalitunes.qss" },
+        { "Styles=32767", 32767, "Styles/Office2007.qss" },
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.linea ? c.linea : "(sin clave)");

@@ -11,8 +11,10 @@
 #include "tests/support/test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using testsupport::ScopedEnv;
 
@@ -115,6 +117,73 @@ TEST(ManejoErrorFolder, WhichTemporaryFolder)
         EXPECT_TRUE(testsupport::readFile(log).endsWith("Respondi\xF3 : Ignorar\r\n"));
         QFile::remove(log);
     }
+}
+
+TEST(ManejoErrorFolder, NeverWritesIntoAFolderThatIsNotOursNorThroughALink)
+{
+    QTemporaryDir shared;
+    QTemporaryDir data;
+    rt::ScopedClock clock(kNow);
+    ScopedEnv temp("TEMP", QStringLiteral("t"));
+    ScopedEnv tmp("TMP", shared.path());
+    ScopedEnv xdg("XDG_DATA_HOME", data.path());
+    // Someone else took the private folder's name, and planted a link where the log would go.
+    const QString privada
+        = shared.path() + QStringLiteral("/terlamo-") + QString::number(::getuid());
+    ASSERT_TRUE(QFile::link(data.path(), privada));
+    const QString victima = shared.path() + QStringLiteral("/victima.txt");
+    testsupport::writeFile(victima, "intacto");
+    ASSERT_TRUE(QFile::link(victima, shared.path() + QStringLiteral("/VXERR.LOG")));
+
+    const auto fallar = [] {
+        testsupport::dialogs().expectMsgBox(QStringLiteral("Ha ocurrido el Siguiente Error (1) e"),
+            QStringLiteral(" Aviso al operador!!! - 2 "), 5);
+        ModGlobal::ManejoError(ErrorVB(1, QStringLiteral("e")));
+    };
+    fallar();
+    EXPECT_EQ(testsupport::readFile(victima), QByteArray("intacto"));
+    const QString log = data.path() + QStringLiteral("/Terlamo/VXERR.LOG");
+    EXPECT_TRUE(testsupport::readFile(log).endsWith("Respondi\xF3 : Ignorar\r\n"));
+    EXPECT_EQ(QFile::permissions(log)
+            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+        QFile::Permissions());
+    EXPECT_EQ(QFileInfo(data.path() + QStringLiteral("/Terlamo")).permissions()
+            & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+        QFile::Permissions());
+
+    // A link planted at the log's own place is not followed either.
+    QFile::remove(log);
+    ASSERT_TRUE(QFile::link(victima, log));
+    fallar();
+    EXPECT_EQ(testsupport::readFile(victima), QByteArray("intacto"));
+}
+
+TEST_F(ManejoErrorTest, AnErrorBeforeTheMainWindowIsShownInABoxAndLogged)
+{
+    testsupport::dialogs().expectMsgBox(
+        QStringLiteral("Ha ocurrido el Siguiente Error (6) Desbordamiento"),
+        QStringLiteral("Terlamo Aviso al operador!!! - 2 "), 1);
+    ErrorLog::showStartupError(
+        ErrorVB(6, QStringLiteral("Desbordamiento"), QStringLiteral("Terlamo")));
+    EXPECT_TRUE(testsupport::readFile(logPath()).contains(
+        "Rutina: - Inicio Mensaje Ha ocurrido el Siguiente Error (6) Desbordamiento"));
+}
+
+TEST_F(ManejoErrorTest, UnusableInstallationKeyIsWrittenToTheLog)
+{
+    QTemporaryDir programa;
+    const QString anterior = rt::appPath();
+    rt::setAppPath(programa.path());
+    const QString protegido = gFunciones().Encriptar(QStringLiteral("secreto"));
+    testsupport::writeFile(programa.path() + QStringLiteral("/Instalacion.key"), "dañada");
+    EXPECT_EQ(gFunciones().Desencriptar(protegido), QString());
+    const QByteArray log = testsupport::readFile(logPath());
+    EXPECT_EQ(log.count('\n'), 1) << log.constData();
+    EXPECT_TRUE(log.contains("Rutina: - Desencriptar Mensaje Los valores protegidos"))
+        << log.constData();
+    EXPECT_TRUE(log.contains("Instalacion.key"));
+    EXPECT_FALSE(log.contains("secreto"));
+    rt::setAppPath(anterior);
 }
 
 // ---- the transactional script runner and the error table -----------------------------------

@@ -1,6 +1,7 @@
 // The error dialog and log of DB_Dll: texts, titles, answers and the log line byte for byte.
 #include "db/db_dll.h"
 
+#include "core/routines.h"
 #include "outside/koruval2/koruval2.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/environment.h"
@@ -111,12 +112,12 @@ TEST_F(TratamientoErroresTest, LogFileProperty)
     EXPECT_FALSE(QFile::exists(defaultLog()));
 }
 
-TEST_F(TratamientoErroresTest, UnwritableLogGoesToTheTemporaryFolder)
+TEST_F(TratamientoErroresTest, UnwritableLogGoesToThePrivateTemporaryFolder)
 {
     // A program folder below a plain file cannot hold the log, whoever runs the test.
     const QString blocker = testsupport::writeFile(dir.path() + QStringLiteral("/archivo"), "x");
     rt::setAppPath(blocker + QStringLiteral("/programa"));
-    const QString fallback = gEntorno().CarpetaTemporal() + QStringLiteral("VXERR.LOG");
+    const QString fallback = ModGlobal::CarpetaTemporal() + QStringLiteral("VXERR.LOG");
     const QByteArray before = testsupport::readFile(fallback);
 
     testsupport::dialogs().expectMsgBox(

@@ -299,6 +299,28 @@ TEST_F(FrmAccesoTest, DuplicateRulesOfTheConnectionName)
     EXPECT_TRUE(lineas[1].startsWith("GESTION / DEMO,GESTION,GESTION,KV1:"));
 }
 
+TEST_F(FrmAccesoTest, NamesThatWouldShiftTheListFieldsAreRefused)
+{
+    // A database whose name holds a comma exists, so only the name stops it.
+    QFile::copy(m_demo->mainDatabasePath(), m_demo->folder() + QStringLiteral("/datos/A,B.sqlite"));
+    const std::pair<QString, QString> casos[] = {
+        { QStringLiteral("A,B"), QStringLiteral("DEMO") },
+        { QStringLiteral("GESTION\r\nOTRA,OTRA,OTRA,,DEMO"), QStringLiteral("DEMO") },
+        { QStringLiteral("GESTION\n"), QStringLiteral("DEMO") },
+        { QStringLiteral("GESTION"), QStringLiteral("DEMO\nX") },
+    };
+    for (const auto &[base, servidor] : casos) {
+        frmAcceso &f = escribir(base, servidor, QStringLiteral("demo"), QString());
+        testsupport::dialogs().expectMsgBox(
+            QStringLiteral("El nombre de la base de datos no puede contener comas ni saltos de "
+                           "línea"),
+            QStringLiteral("Atencion"), 1);
+        f.CmdRegistrar_Click();
+        EXPECT_FALSE(QFile::exists(bases())) << qPrintable(base);
+        frmAcceso::Unload();
+    }
+}
+
 TEST_F(FrmAccesoTest, FailedConnectionIsNotRegistered)
 {
     frmAcceso &f = escribir(

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <concepts>
+#include <functional>
 
 class ErrorVB;
 class QWidget;
@@ -123,9 +124,12 @@ public:
     // call, so two encryptions of one text differ. "" gives "".
     QString Encriptar(const QString &texto) const;
     // The text that Encriptar protected. A text that is not a protected value, was altered or
-    // was protected with another installation's key gives "". A key file that cannot be read
-    // or created raises ErrorVB 75.
+    // was protected with another installation's key gives "". So does a protected value when
+    // the key file is missing, damaged or unreadable; that is reported once per run, without
+    // the value, through the notice set with setAvisoClave.
     QString Desencriptar(const QString &texto) const;
+    // Where the library reports a protected value it could not open (one line, no secret).
+    static void setAvisoClave(std::function<void(const QString &)> aviso);
 
     // --- Forms ----------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "platform/runtime/errorvb.h"
 
 #include <QFile>
+#include <QSet>
 #include <QThread>
 
 #include <array>
@@ -145,7 +146,28 @@ bool obtenerClave(Clave &clave, bool crear)
     errorClave(ruta, QStringLiteral("no se pudo leer"));
 }
 
+std::function<void(const QString &)> &avisoClave()
+{
+    static std::function<void(const QString &)> aviso;
+    return aviso;
+}
+
+// Reports once per run and cause why protected values read as "".
+void avisarClaveInutil(const QString &causa)
+{
+    static QSet<QString> avisadas;
+    if (!avisoClave() || avisadas.contains(causa))
+        return;
+    avisadas.insert(causa);
+    avisoClave()(QStringLiteral("Los valores protegidos se leen vacíos: ") + causa);
+}
+
 } // namespace
+
+void Funciones::setAvisoClave(std::function<void(const QString &)> aviso)
+{
+    avisoClave() = std::move(aviso);
+}
 
 QString Funciones::Encriptar(const QString &texto) const
 {
@@ -183,15 +205,24 @@ QString Funciones::Desencriptar(const QString &texto) const
     if (caja.size() < minimo)
         return {};
     Clave clave;
-    if (!obtenerClave(clave, false))
+    try {
+        if (!obtenerClave(clave, false)) {
+            avisarClaveInutil(rutaClave() + QStringLiteral(" no existe"));
+            return {};
+        }
+    } catch (const ErrorVB &e) {
+        avisarClaveInutil(e.description);
         return {};
+    }
     const auto *nonce = reinterpret_cast<const unsigned char *>(caja.constData());
     QByteArray mensaje(caja.size() - minimo, Qt::Uninitialized);
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(mensaje.data()),
             nonce + crypto_secretbox_NONCEBYTES, size_t(caja.size()) - crypto_secretbox_NONCEBYTES,
             nonce, clave.bytes.data())
-        != 0)
+        != 0) {
+        avisarClaveInutil(rutaClave() + QStringLiteral(" no es la clave con que se protegieron"));
         return {};
+    }
     return QString::fromUtf8(mensaje);
 }
 

@@ -100,14 +100,14 @@ QByteArray pathBytes(const QString &path)
     throw ErrorVB(n);
 }
 
-int openFile(const QString &path, int flags)
+int openFile(const QString &path, int flags, mode_t mode = 0666)
 {
     if (path.isEmpty())
         throw ErrorVB(err::PathFileAccess);
     const QByteArray p = pathBytes(path);
     int fd;
     do {
-        fd = ::open(p.constData(), flags | O_CLOEXEC, 0666);
+        fd = ::open(p.constData(), flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         raise(errno, path);
@@ -217,6 +217,19 @@ QString fromCp1252(const QByteArray &bytes)
 void appendLine(const QString &path, const QString &line)
 {
     writeFile(path, toCp1252(line) + kCrLf, O_APPEND);
+}
+
+void appendLogLine(const QString &path, const QString &line)
+{
+    const int fd = openFile(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, 0600);
+    try {
+        if (!line.isNull())
+            writeAll(fd, toCp1252(line) + kCrLf, -1, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    closeChecked(fd, path);
 }
 
 void writeLines(const QString &path, const QStringList &lines)

@@ -20,6 +20,9 @@ QString fromCp1252(const QByteArray &bytes);
 
 // Appends `line` and CR LF, creating the file when it is missing.
 void appendLine(const QString &path, const QString &line);
+// A log's append: as appendLine, but never through a symbolic link, and a new file is made
+// readable by its owner only. A null `line` only opens (creates) the file.
+void appendLogLine(const QString &path, const QString &line);
 // Replaces the file with the lines, each ended by CR LF.
 void writeLines(const QString &path, const QStringList &lines);
 // Replaces the file with the text as it stands (no line end added).

@@ -144,6 +144,34 @@ TEST_F(Cripto, DamagedKeyFileRaisesInsteadOfBeingReplaced)
     EXPECT_EQ(testsupport::readFile(rutaClave()), QByteArray("corta"));
 }
 
+TEST_F(Cripto, UnusableKeyGivesEmptyValuesAndOneNoticeWithoutTheSecret)
+{
+    const QString protegido = f.Encriptar(QStringLiteral("secreto"));
+    QStringList avisos;
+    Funciones::setAvisoClave([&](const QString &t) { avisos << t; });
+    const struct
+    {
+        const char *que;
+        QByteArray contenido;
+    } casos[] = {
+        { "damaged", QByteArray("corta") },
+        { "another key", QByteArray(32, 'k') },
+    };
+    for (const auto &c : casos) {
+        testsupport::writeFile(rutaClave(), c.contenido);
+        EXPECT_EQ(f.Desencriptar(protegido), QString()) << c.que;
+        EXPECT_EQ(f.Desencriptar(protegido), QString()) << c.que;
+    }
+    QFile::remove(rutaClave());
+    EXPECT_EQ(f.Desencriptar(protegido), QString());
+    Funciones::setAvisoClave(nullptr);
+    ASSERT_EQ(avisos.size(), 3) << avisos.join(QLatin1Char('\n')).toStdString();
+    for (const QString &a : avisos) {
+        EXPECT_TRUE(a.contains(QStringLiteral("Instalacion.key"))) << a.toStdString();
+        EXPECT_FALSE(a.contains(QStringLiteral("secreto")));
+    }
+}
+
 TEST_F(Cripto, ConcurrentFirstUsesAgreeOnOneKey)
 {
     constexpr int hilos = 8;

@@ -527,9 +527,27 @@ void translateStatement(Tokens t, QList<Step> &out)
     out.append(step);
 }
 
+// Brackets nested deeper than the engine's own expression depth limit are refused before the
+// rewriters, whose work grows with the depth, see the statement.
+constexpr int kMaxNesting = 1000;
+
+void checkNesting(const Tokens &t)
+{
+    int depth = 0;
+    for (const Token &k : t) {
+        if (k.isPunct(u"(") && ++depth > kMaxNesting)
+            throw ErrorVB(kSyntaxError,
+                QStringLiteral("Some part of your SQL statement is nested too deeply. Rewrite the "
+                               "query or break it up into smaller queries."));
+        if (k.isPunct(u")"))
+            --depth;
+    }
+}
+
 Batch translateUncached(const QString &text)
 {
     const Tokens tokens = tokenize(text);
+    checkNesting(tokens);
     Batch batch;
     for (const RawStatement &raw : Splitter(tokens).run()) {
         QList<Step> steps;

@@ -198,6 +198,30 @@ TEST(DialectTranslate, UntranslatableTextsAreRefused)
     }
 }
 
+TEST(DialectTranslate, NestingBeyondTheEngineLimitIsRefused)
+{
+    const auto nested = [](int depth) {
+        return QStringLiteral("SELECT ") + QString(depth, u'(') + QStringLiteral("1 + a")
+            + QString(depth, u')') + QStringLiteral(" FROM t");
+    };
+    // Up to the limit the brackets are translated as written.
+    const QString deep = sqlOf(nested(1000));
+    EXPECT_EQ(deep.count(u'('), 1000 + deep.count(QLatin1String("sqlsrv_add(")));
+    for (const int depth : { 1001, 50000 }) {
+        try {
+            translate(nested(depth));
+            ADD_FAILURE() << "translated " << depth << " levels";
+        } catch (const ErrorVB &e) {
+            EXPECT_EQ(e.number, -2147217900);
+            EXPECT_TRUE(e.description.contains(QLatin1String("nested too deeply")))
+                << e.description.toStdString();
+        }
+    }
+    // Brackets inside literals do not count.
+    EXPECT_NO_THROW(
+        translate(QStringLiteral("SELECT '") + QString(5000, u'(') + QStringLiteral("' AS x")));
+}
+
 TEST(DialectTranslate, TopLimitsRowsAlsoAsPercentage)
 {
     Db db;
