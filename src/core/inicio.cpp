@@ -35,6 +35,20 @@ QString gArchivoAyuda;
 
 namespace {
 
+// The report engine's "DSN=<database>": the open main or statistics connection to it ("" the
+// main one).
+std::shared_ptr<ado::Connection> conexionAbierta(const QString &base)
+{
+    for (DB_Dll *d : { &gDB(), &gDBEstadisticas() }) {
+        const bool es = base.isEmpty()
+            ? d == &gDB()
+            : base.compare(d->gDBName.trimmed(), Qt::CaseInsensitive) == 0;
+        if (es && d->gOpenFlag)
+            return d->gCnn.ptr();
+    }
+    return nullptr;
+}
+
 constexpr std::int32_t ColorBlanco = 0xFFFFFF;
 constexpr std::int32_t ColorNegro = 0;
 constexpr long IsolationReadUncommitted = 256;
@@ -241,6 +255,7 @@ void InicioSistema(bool PideParametrosIni, const QString &TextoParametros,
             gStrConexionReportes = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=")
                 + db.gUsuario + QStringLiteral("; PWD=") + db.gUserPassWord;
         });
+        MotorRep::setBuscadorConexion(conexionAbierta);
         paso([&] { gReporte().RutaAplicacion(carpeta); });
         paso([&] { db.gCnn->setDefaultDatabase(db.gDBName); });
         // The hand-over of the connection and the query-mask file (carpeta + "consultas.vlx")
