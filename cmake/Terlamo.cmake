@@ -1,9 +1,9 @@
 # Common options for every target of the project.
 add_library(terlamo_options INTERFACE)
 target_compile_features(terlamo_options INTERFACE cxx_std_20)
-target_compile_options(terlamo_options INTERFACE
-    -Wall -Wextra -Wno-unused-parameter
-    $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-declarations>)
+# -Wno-unused-parameter: the program's routines keep the parameter lists they were given, and
+# some (event handlers, variants of one routine) leave parameters unused.
+target_compile_options(terlamo_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
 target_compile_definitions(terlamo_options INTERFACE
     QT_NO_CAST_FROM_BYTEARRAY)
 target_include_directories(terlamo_options INTERFACE ${PROJECT_SOURCE_DIR}/src)

@@ -53,6 +53,22 @@ QString ClavePorDefecto()
     return protegido(QStringLiteral("ClavePorDefecto"));
 }
 
+ado::EngineSettings motores()
+{
+    ado::EngineSettings m;
+    m.servers = gIni().LeerSeccion(archivo(), QStringLiteral("Servidores"));
+    const QString odbc = QStringLiteral("ODBC");
+    m.sqlServerDriver = valor(odbc, QStringLiteral("SQLServer"));
+    m.oracleDriver = valor(odbc, QStringLiteral("Oracle"));
+    m.accessDriver = valor(odbc, QStringLiteral("Access"));
+    return m;
+}
+
+void entregarMotores()
+{
+    ado::setEngineSettingsSource(&motores);
+}
+
 QStringList lista(const QString &clave)
 {
     QStringList nombres;
@@ -67,6 +83,21 @@ QStringList lista(const QString &clave)
 bool enLista(const QString &clave, const QString &programa)
 {
     return lista(clave).contains(programa.trimmed(), Qt::CaseInsensitive);
+}
+
+PuertoSerie puertoSerie(int numero)
+{
+    const QString seccion = QStringLiteral("PuertosSerie");
+    const QString com = QStringLiteral("COM%1").arg(numero);
+    PuertoSerie puerto;
+    puerto.dispositivo = valor(seccion, com).trimmed();
+    puerto.handshake = valor(seccion, com + QStringLiteral(".Handshake")).trimmed();
+    puerto.codigoPagina = valor(seccion, com + QStringLiteral(".CodigoPagina")).trimmed();
+    bool ok = false;
+    const int segundos = valor(seccion, com + QStringLiteral(".TimeOut")).trimmed().toInt(&ok);
+    if (ok && segundos > 0)
+        puerto.timeOut = segundos;
+    return puerto;
 }
 
 QList<QPair<QString, QString>> renombres()

@@ -2,10 +2,16 @@
 // KoruVal2.Funciones object.
 #include "db/db_dll.h"
 
+#include "core/instalacion.h"
 #include "outside/koruval2/koruval2.h"
 #include "platform/ado/ado.h"
 
-DB_Dll::DB_Dll() = default;
+// The data layer learns the servers and drivers of the installation settings from here, before
+// any connection of the program opens.
+DB_Dll::DB_Dll()
+{
+    Instalacion::entregarMotores();
+}
 
 DB_Dll::~DB_Dll() = default;
 

@@ -56,28 +56,27 @@ public:
     // Public procedures, in order.
     // Condicion (nullptr: left out) is written back when the article rule extends it.
     rt::Variant BuscaMaximo(const QString &QueTabla, const QString &QueCampo,
-                            std::optional<rt::Variant> Tipo = {}, rt::Variant *Condicion = nullptr);
+        std::optional<rt::Variant> Tipo = {}, rt::Variant *Condicion = nullptr);
     rt::Variant BuscaMinimo(const QString &QueTabla, const QString &QueCampo,
-                            std::optional<rt::Variant> Tipo = {},
-                            std::optional<rt::Variant> Condicion = {});
+        std::optional<rt::Variant> Tipo = {}, std::optional<rt::Variant> Condicion = {});
     void OpenServerADODB(bool PideParametrosSQL = false, std::int32_t lCursor = 3,
-                         const QString &ConnString = {}, bool ValidaAdmin = true,
-                         bool MuestraError = true);
+        const QString &ConnString = {}, bool ValidaAdmin = true, bool MuestraError = true);
     void ReintentaConectar();
-    void OpenLocalADODB(const QString &ConnString = {}, const QString &CadenaID = QStringLiteral("User Id"),
-                        const QString &CadenaPWD = QStringLiteral("Password"));
+    void OpenLocalADODB(const QString &ConnString = {},
+        const QString &CadenaID = QStringLiteral("User Id"),
+        const QString &CadenaPWD = QStringLiteral("Password"));
     bool ExisteEnTablaST(const QString &Tabla, const QString &ValorBuscado,
-                         const QString &Campo = QStringLiteral("Codigo"), RecordsetPtr *Lrcs = nullptr,
-                         const rt::Variant &Tipodato = rt::Variant(8), const QString &Condicion = {},
-                         bool SoloLectura = false);
+        const QString &Campo = QStringLiteral("Codigo"), RecordsetPtr *Lrcs = nullptr,
+        const rt::Variant &Tipodato = rt::Variant(8), const QString &Condicion = {},
+        bool SoloLectura = false);
     bool ExisteEnTabla(const QString &Tabla, const QString &ValorBuscado,
-                       const QString &Campo = QStringLiteral("Codigo"), RecordsetPtr *Lrcs = nullptr,
-                       const rt::Variant &Tipodato = rt::Variant(8), const QString &Condicion = {},
-                       bool SoloLectura = true);
-    rt::Variant DatosTabla(const QString &Tabla, const QString &ValorBuscado, const QString &CampoDevuelto,
-                           const QString &Campo = QStringLiteral("Codigo"),
-                           const rt::Variant &Tipodato = rt::Variant(8), const QString &Condicion = {},
-                           bool UsaTrim = true, bool IgnoraError = false);
+        const QString &Campo = QStringLiteral("Codigo"), RecordsetPtr *Lrcs = nullptr,
+        const rt::Variant &Tipodato = rt::Variant(8), const QString &Condicion = {},
+        bool SoloLectura = true);
+    rt::Variant DatosTabla(const QString &Tabla, const QString &ValorBuscado,
+        const QString &CampoDevuelto, const QString &Campo = QStringLiteral("Codigo"),
+        const rt::Variant &Tipodato = rt::Variant(8), const QString &Condicion = {},
+        bool UsaTrim = true, bool IgnoraError = false);
     bool adodate(const rt::Variant &Qtype) const;
     QString ADOComilla(const rt::Variant &Qtype) const;
     bool ADOText(const rt::Variant &Qtype) const;
@@ -85,12 +84,12 @@ public:
     bool ADOCurrency(const rt::Variant &Qtype) const;
     bool ADOBoolean(const rt::Variant &Qtype) const;
     void CierraRecordset(RecordsetPtr &LrcsTemp);
-    void QConsulta(const QString &TB, const rt::Variant &Rsp, const QString &Cl1, const QString &Cl2,
-                   const QString &CmpDisplay = QStringLiteral("Codigo"),
-                   std::optional<rt::Variant> SQLWHERE = {});
-    void QGridConsulta(const QString &Sentencia, const QString &CampoDevuelto1, const QString &gCnnString,
-                       std::optional<rt::Variant> CampoDevuelto2 = {},
-                       std::optional<rt::Variant> CampoDevuelto3 = {});
+    void QConsulta(const QString &TB, const rt::Variant &Rsp, const QString &Cl1,
+        const QString &Cl2, const QString &CmpDisplay = QStringLiteral("Codigo"),
+        std::optional<rt::Variant> SQLWHERE = {});
+    void QGridConsulta(const QString &Sentencia, const QString &CampoDevuelto1,
+        const QString &gCnnString, std::optional<rt::Variant> CampoDevuelto2 = {},
+        std::optional<rt::Variant> CampoDevuelto3 = {});
     QString stSTF(QString &rsName, std::int16_t rnPart);
     QString AddBrackets(const QString &rObjName);
     QString StripConnect(const QString &rsTblName);
@@ -98,31 +97,31 @@ public:
     QString StripOwner(QString &rsTblName);
     QString StripFileName(const QString &rsFileName);
     void EjecutaConsultaSQL(QString &SentenciaSQL, std::int32_t *RecordsAffected = nullptr,
-                            RecordsetPtr *Lrcs = nullptr);
+        RecordsetPtr *Lrcs = nullptr);
     void EjecutaConsultaRSQL(QString &SentenciaSQL, std::int32_t *RecordsAffected = nullptr,
-                             RecordsetPtr *Lrcs = nullptr);
-    void AbrirRecordset(QString &SentenciaSQL, RecordsetPtr &Lrcs, ConnectionPtr Conexionactiva = nullptr,
-                        std::int32_t CursorType = 0, std::int32_t LockType = 1, std::int32_t Options = -1,
-                        bool ConvOracle = true);
+        RecordsetPtr *Lrcs = nullptr);
+    void AbrirRecordset(QString &SentenciaSQL, RecordsetPtr &Lrcs,
+        ConnectionPtr Conexionactiva = nullptr, std::int32_t CursorType = 0,
+        std::int32_t LockType = 1, std::int32_t Options = -1, bool ConvOracle = true);
     QString ORACLE_Dicc(const QString &Valor);
     rt::Variant BuscaUltimoCodigo(const QString &QueTabla, const QString &QueCampo,
-                                  const rt::Variant &Tipo = rt::Variant(8), const QString &Condicion = {});
+        const rt::Variant &Tipo = rt::Variant(8), const QString &Condicion = {});
     QString pJETOLEDB40() const { return QStringLiteral("Microsoft.Jet.OLEDB.4.0"); }
     QString pJETOLEDB35() const { return QStringLiteral("Microsoft.Jet.OLEDB.3.51"); }
     QString pSQLOLEDB() const { return QStringLiteral("SQLOLEDB"); }
     rt::Variant SQLValue(rt::Variant Valor, const QString &Tipo = QStringLiteral("'"));
-    void AddField(const QString &Tabla, const QString &Campo, const QString &Tipo, bool PermiteNulos,
-                  std::optional<rt::Variant> ValorDefault = {});
+    void AddField(const QString &Tabla, const QString &Campo, const QString &Tipo,
+        bool PermiteNulos, std::optional<rt::Variant> ValorDefault = {});
     bool ExisteTablaDB(const QString &Tabla);
     bool ExisteCampoDB(const QString &Tabla, const QString &Campo);
     bool VerCampoDB(const QString &Tabla, const QString &Campo, bool Agregar = true,
-                    const QString &Tipo = {}, bool PermiteNulos = false,
-                    std::optional<rt::Variant> ValorDefault = {});
+        const QString &Tipo = {}, bool PermiteNulos = false,
+        std::optional<rt::Variant> ValorDefault = {});
     QString SS_TSinonimos(const QString &SQL);
     rt::Variant ArchivoErrores() const;
     void setArchivoErrores(const rt::Variant &vNewValue);
     std::int16_t TratamientoErrores(const ErrorVB &CodErr, std::optional<rt::Variant> Botones = {},
-                                    std::optional<rt::Variant> Rutina = {});
+        std::optional<rt::Variant> Rutina = {});
 
     // Test seam of the Oracle script runner: when set, its transaction calls ("BeginTrans",
     // "CommitTrans", "RollbackTrans") and its statements go to these functions instead of gCnn.

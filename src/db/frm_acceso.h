@@ -70,7 +70,7 @@ private:
     void llenarlist();
     void DatosBase(const QString &Nombre);
     bool ExisteBaseDeDatos(const QString &Servidor, const QString &Dbname, const QString &Usuario,
-                           const QString &Password, const QString &Proveedor);
+        const QString &Password, const QString &Proveedor);
     void AsignarDatosBase();
     void MensajeInicial(QLineEdit *ObjTxt);
     bool EjecutarCmdRegDB(const QString &Archivo, QString &ErrDevuelto);
@@ -91,7 +91,7 @@ namespace LBM_Common {
 
 // Appends one connection to BASES.TXT in the program folder (created when missing).
 void RegistrarBase(QString Nombre, QString Base, QString Usuario, QString Password,
-                   QString Servidor, QString ServidorExtra, bool &EsOracle);
+    QString Servidor, QString ServidorExtra, bool &EsOracle);
 
 // The path of BASES.TXT: the program folder followed by "BASES.TXT".
 QString rutaBases();

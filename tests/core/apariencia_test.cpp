@@ -48,10 +48,8 @@ public:
     CarpetaPrograma()
     {
         copiar(testsupport::sourceDir() + QStringLiteral("/sample/programa"), m_dir.path());
-        rt::setAppPath(m_dir.path());
         KoruVal2::Ini::vaciarCache();
     }
-    ~CarpetaPrograma() { rt::setAppPath(QString()); }
     QString ruta(const QString &relativa) const
     {
         return m_dir.path() + QLatin1Char('/') + relativa;
@@ -74,7 +72,7 @@ private:
                 QFile::copy(i.filePath(), a + QLatin1Char('/') + i.fileName());
         }
     }
-    QTemporaryDir m_dir;
+    testsupport::ProgramFolder m_dir;
 };
 
 // A form like the program's: a skin object, a report tool bar and some controls.

@@ -2,6 +2,7 @@
 #include "core/instalacion.h"
 
 #include "outside/koruval2/koruval2.h"
+#include "platform/ado/connection_target.h"
 #include "platform/runtime/environment.h"
 #include "platform/runtime/textfile.h"
 #include "tests/support/test_support.h"
@@ -14,16 +15,12 @@ namespace {
 class InstalacionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(carpeta.isValid());
-        rt::setAppPath(carpeta.path());
-    }
+    void SetUp() override { ASSERT_TRUE(carpeta.isValid()); }
     void escribir(const QString &texto)
     {
         rt::writeAllText(QDir(carpeta.path()).filePath(QStringLiteral("Instalacion.ini")), texto);
     }
-    QTemporaryDir carpeta;
+    testsupport::ProgramFolder carpeta;
 };
 
 TEST_F(InstalacionTest, ReadsTheKeysAndDecryptsOnlyProtectedPasswords)
@@ -71,6 +68,31 @@ TEST_F(InstalacionTest, AMissingFileGivesEmptyValues)
     EXPECT_EQ(Instalacion::ClaveEstadisticas(), QString());
     EXPECT_TRUE(Instalacion::lista(Instalacion::SinRegistro).isEmpty());
     EXPECT_TRUE(Instalacion::renombres().isEmpty());
+}
+
+// The data layer is given the servers and drivers of the one settings file, read as every
+// other key is (Windows-1252, ";" comments), and sees a change at the next connection.
+TEST_F(InstalacionTest, EnginesGoToTheDataLayerFromTheSettingsFile)
+{
+    rt::writeAllText(QDir(carpeta.path()).filePath(QStringLiteral("Instalacion.ini")),
+        QStringLiteral("[Servidores]\r\n; OTRO=sqlite:x\r\n Demo = sqlite:datos \r\n"
+                       "Año=sqlite:/srv/año\r\n[odbc]\r\nOracle=OracleODBC\r\n"));
+    const ado::EngineSettings m = Instalacion::motores();
+    EXPECT_EQ(m.servers.size(), 2);
+    EXPECT_EQ(m.servers.value(QStringLiteral("demo")), QStringLiteral("sqlite:datos"));
+    EXPECT_EQ(m.servers.value(testsupport::S("año")), testsupport::S("sqlite:/srv/año"));
+    EXPECT_EQ(m.oracleDriver, QStringLiteral("OracleODBC"));
+    EXPECT_EQ(m.sqlServerDriver, QString());
+
+    Instalacion::entregarMotores();
+    const QString texto = QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;");
+    const auto mapeado = ado::detail::resolveTarget(texto, {}, {}, {});
+    EXPECT_EQ(mapeado.kind, ado::detail::Target::Kind::Embedded);
+    EXPECT_EQ(mapeado.folder, QDir(carpeta.path()).filePath(QStringLiteral("datos")));
+    rt::writeAllText(QDir(carpeta.path()).filePath(QStringLiteral("Instalacion.ini")),
+        QStringLiteral("[Servidores]\r\n"));
+    EXPECT_EQ(ado::detail::resolveTarget(texto, {}, {}, {}).kind, ado::detail::Target::Kind::Odbc);
+    EXPECT_TRUE(Instalacion::motores().servers.isEmpty());
 }
 
 } // namespace

@@ -18,15 +18,11 @@ const QDateTime kNow(QDate(2021, 3, 25), QTime(14, 5, 9));
 class TratamientoErroresTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        rt::setAppPath(dir.path());
-    }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     QString defaultLog() const { return dir.path() + QStringLiteral("/VXERR.LOG"); }
 
-    QTemporaryDir dir;
+    testsupport::ProgramFolder dir;
     rt::ScopedClock clock { kNow };
     DB_Dll db;
 };

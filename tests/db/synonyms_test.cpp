@@ -23,7 +23,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(carpeta.isValid());
-        rt::setAppPath(carpeta.path());
         escribirInstalacion("[Programas]\r\nExentosDeposito = FichaStock, InfStock\r\n"
                             "ExentosFamilias=\r\n");
         ModGlobal::gConfidencialidad = false;
@@ -45,7 +44,7 @@ protected:
         }
     }
 
-    QTemporaryDir carpeta;
+    testsupport::ProgramFolder carpeta;
     DB_Dll db;
 };
 

@@ -224,11 +224,12 @@ TEST_F(DemoDatabase, CountsFollowTheOptions)
 {
     const Db db(s_result->mainDatabasePath);
     EXPECT_EQ(s_result->counts.articles, kArticles);
-    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), kArticles);
+    const int all = kArticles + s_result->counts.cafeteriaArticles;
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), all);
     // The view's joins neither lose nor repeat articles.
-    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")), kArticles);
-    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(DISTINCT IdArticulo) FROM V_MA_ARTICULOS")),
-        kArticles);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")), all);
+    EXPECT_EQ(
+        db.count(QStringLiteral("SELECT COUNT(DISTINCT IdArticulo) FROM V_MA_ARTICULOS")), all);
     const qint64 supplies = db.count(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS_1"));
     EXPECT_EQ(supplies, s_result->counts.supplies);
     EXPECT_GT(supplies, 0);
@@ -525,8 +526,8 @@ TEST(DemoBuild, RebuildingReplacesTheDatabases)
     sample::Options options;
     options.articles = 120;
     const sample::Result first = sample::buildDemo(dir.path(), options);
-    ASSERT_EQ(
-        Db(first.mainDatabasePath).count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), 120);
+    ASSERT_EQ(Db(first.mainDatabasePath).count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")),
+        120 + first.counts.cafeteriaArticles);
 
     // A file in the way of the work file, and a foreign row, are both gone after the rebuild.
     {
@@ -546,7 +547,8 @@ TEST(DemoBuild, RebuildingReplacesTheDatabases)
     options.articles = 60;
     const sample::Result second = sample::buildDemo(dir.path(), options);
     const Db db(second.mainDatabasePath);
-    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), 60);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")),
+        60 + second.counts.cafeteriaArticles);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")), 0);
     EXPECT_FALSE(QFileInfo::exists(first.mainDatabasePath + QStringLiteral(".tmp")));
 }
@@ -557,7 +559,7 @@ TEST(DemoBuild, DefaultSizeAndAnEmptyArticleMaster)
     const sample::Result result = sample::buildDemo(dir.path());
     EXPECT_EQ(
         Db(result.mainDatabasePath).count(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
-        5000);
+        5000 + result.counts.cafeteriaArticles);
 
     sample::Options none;
     none.articles = 0;

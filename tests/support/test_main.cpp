@@ -1,5 +1,7 @@
-// Test main: offscreen platform unless one is set, a per-run configuration folder, one
-// QApplication, the scripted dialog double reporting unexpected prompts as test failures.
+// Test main: offscreen platform unless one is set, a private temporary folder of the run (which
+// holds every temporary file and folder the tests and the code under test make, and the run's
+// configuration), one QApplication, the scripted dialog double reporting unexpected prompts as
+// test failures.
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -27,6 +29,16 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing of the run stays in the system's temporary folder: temporary files and folders go
+    // into this one, removed when the run ends.
+    QTemporaryDir run;
+    if (run.isValid()) {
+        const QByteArray path = QFile::encodeName(run.path());
+        qputenv("TMPDIR", path);
+        for (const char *name : { "TMP", "TEMP" })
+            if (!qEnvironmentVariableIsEmpty(name))
+                qputenv(name, path);
+    }
     // Per-user configuration written by the code under test lands in a folder of this run,
     // never in the user's own.
     QTemporaryDir config;

@@ -190,6 +190,23 @@ ScopedEnv::~ScopedEnv()
         qunsetenv(m_name);
 }
 
+ProgramFolder::ProgramFolder()
+{
+    if (m_dir.isValid())
+        rt::setAppPath(m_dir.path());
+}
+
+ProgramFolder::~ProgramFolder()
+{
+    if (rt::appPath() == m_dir.path())
+        rt::setAppPath(QString());
+}
+
+QString ProgramFolder::write(const QString &relative, const QByteArray &bytes) const
+{
+    return writeFile(filePath(relative), bytes);
+}
+
 QString writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

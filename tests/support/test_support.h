@@ -1,5 +1,5 @@
 // Shared test helpers: the scripted dialogs and recording shell of the running test, a driver
-// for modal windows, files and paths of the source tree.
+// for modal windows, a temporary program folder, files and paths of the source tree.
 #pragma once
 
 #include "platform/shell/shell.h"
@@ -50,6 +50,28 @@ private:
     const char *m_name;
     bool m_had;
     QByteArray m_old;
+};
+
+// A temporary program folder for one test: an empty folder in the run's own temporary folder,
+// set as the program folder while it lives (the program folder is reset after every test
+// anyway), removed with everything in it at the end.
+class ProgramFolder
+{
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    ProgramFolder(const ProgramFolder &) = delete;
+    ProgramFolder &operator=(const ProgramFolder &) = delete;
+
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    // The path of a file or folder inside it.
+    QString filePath(const QString &relative) const { return m_dir.filePath(relative); }
+    // Writes bytes to a file inside it, creating folders; returns the path.
+    QString write(const QString &relative, const QByteArray &bytes) const;
+
+private:
+    QTemporaryDir m_dir;
 };
 
 // Writes bytes to a file, creating folders; returns the path.

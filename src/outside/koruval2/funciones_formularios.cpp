@@ -4,6 +4,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/conversion.h"
 #include "platform/runtime/errorvb.h"
+#include "platform/runtime/oledate.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/dialogs.h"
 
@@ -81,7 +82,7 @@ void Funciones::ElegirFecha(QString &fecha) const
 
     const auto actual = rt::parseDate(fecha);
     QDate inicial = actual ? actual->date() : QDate();
-    if (!inicial.isValid() || inicial == QDate(1899, 12, 30))
+    if (!inicial.isValid() || inicial == rt::oleEpoch())
         inicial = rt::today();
     calendario->setSelectedDate(inicial);
     dialogo.setResult(QDialog::Rejected);

@@ -132,13 +132,16 @@ QString rutaCompleta(const QString &archivo)
 
 } // namespace
 
-QString Ini::LeerIni(const QString &archivo, const QString &seccion, const QString &clave,
-    const QString &predeterminado) const
+namespace {
+
+// The parsed sections of a file (from the cache while the file is unchanged); none when the
+// file cannot be read.
+std::optional<Secciones> secciones(const QString &archivo)
 {
     const QString ruta = rutaCompleta(archivo.trimmed());
     const auto version = archivo.trimmed().isEmpty() ? std::nullopt : versionDe(ruta);
     if (!version)
-        return predeterminado;
+        return std::nullopt;
 
     Cache &c = cache();
     QMutexLocker lock(&c.mutex);
@@ -146,18 +149,40 @@ QString Ini::LeerIni(const QString &archivo, const QString &seccion, const QStri
     if (it == c.archivos.end() || !it->asentado || !(it->version == *version)) {
         QFile f(ruta);
         if (!f.open(QIODevice::ReadOnly))
-            return predeterminado;
+            return std::nullopt;
         Entrada e;
         e.version = *version;
         e.asentado = asentado(*version);
         e.secciones = analizar(f.readAll());
         it = c.archivos.insert(ruta, std::move(e));
     }
-    const auto sec = it->secciones.constFind(plegar(seccion));
-    if (sec == it->secciones.constEnd())
+    return it->secciones;
+}
+
+} // namespace
+
+QString Ini::LeerIni(const QString &archivo, const QString &seccion, const QString &clave,
+    const QString &predeterminado) const
+{
+    const auto todas = secciones(archivo);
+    if (!todas)
+        return predeterminado;
+    const auto sec = todas->constFind(plegar(seccion));
+    if (sec == todas->constEnd())
         return predeterminado;
     const auto val = sec->constFind(plegar(clave));
     return val == sec->constEnd() ? predeterminado : *val;
+}
+
+QMap<QString, QString> Ini::LeerSeccion(const QString &archivo, const QString &seccion) const
+{
+    QMap<QString, QString> claves;
+    if (const auto todas = secciones(archivo)) {
+        const Claves sec = todas->value(plegar(seccion));
+        for (auto it = sec.constBegin(); it != sec.constEnd(); ++it)
+            claves.insert(it.key(), it.value());
+    }
+    return claves;
 }
 
 void Ini::vaciarCache()

@@ -1,6 +1,7 @@
 // KoruVal2.Ini: a reader of Windows-style settings files.
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 namespace KoruVal2 {
@@ -18,6 +19,9 @@ public:
     QString LeerIni(const QString &archivo, const QString &seccion, const QString &clave,
         const QString &predeterminado = {}) const;
 
+    // Every key of `[seccion]` (names folded to lower case) with its value, read as LeerIni reads
+    // one; empty when the file or the section is missing.
+    QMap<QString, QString> LeerSeccion(const QString &archivo, const QString &seccion) const;
     // Empties the cache of parsed files.
     static void vaciarCache();
 };

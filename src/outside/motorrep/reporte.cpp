@@ -18,12 +18,6 @@ std::function<std::unique_ptr<MotorRep::ReporteArchivo>()> &fabrica()
     return f;
 }
 
-MotorRep::BuscadorConexion &buscador()
-{
-    static MotorRep::BuscadorConexion b;
-    return b;
-}
-
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
 
 } // namespace
@@ -105,15 +99,6 @@ void Reporte::IndicadorD(bool Valor)
     m_estado.indicadorD = Valor;
 }
 
-void Reporte::Imprimir(const QString &, const QStringList &, const QString &, const QString &,
-    std::optional<rt::Variant>, std::optional<rt::Variant>, std::optional<rt::Variant>,
-    std::optional<rt::Variant>, std::optional<rt::Variant>, const QString &, const QString &,
-    const QString &)
-{
-    throw ErrorVB(
-        -2147467259, QStringLiteral("El motor de reportes no está construido aún"), kFuente);
-}
-
 void Reporte::FinImpresion(std::int16_t)
 {
     m_estado.formulas.clear();
@@ -150,12 +135,6 @@ void ReporteArchivo::TipoDestino(int Tipo)
     m_tipoDestino = Tipo;
 }
 
-void ReporteArchivo::Exportar()
-{
-    throw ErrorVB(
-        -2147467259, QStringLiteral("El motor de reportes no está construido aún"), kFuente);
-}
-
 void exportarArchivo(const QString &Reporte, const QString &Destino, int Formato)
 {
     auto r = nuevoReporteArchivo();
@@ -178,9 +157,17 @@ void setFabricaReporteArchivo(std::function<std::unique_ptr<ReporteArchivo>()> f
     fabrica() = std::move(f);
 }
 
+namespace detail {
+BuscadorConexion &buscadorConexion()
+{
+    static BuscadorConexion b;
+    return b;
+}
+} // namespace detail
+
 void setBuscadorConexion(BuscadorConexion b)
 {
-    buscador() = std::move(b);
+    detail::buscadorConexion() = std::move(b);
 }
 
 } // namespace MotorRep

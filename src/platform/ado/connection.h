@@ -9,7 +9,9 @@
 #include "platform/runtime/variant.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,22 @@ class Cursor;
 // libterlamo_sqlite_ext.so in the program folder.
 void setSqliteExtensionPath(const QString &path);
 QString sqliteExtensionPath();
+
+// What the program's installation settings say about the engines: the logical servers on the
+// embedded engine (server name -> "sqlite:<folder>", the folder relative to the program folder
+// unless absolute; names compared without regard to case) and the ODBC driver names (empty:
+// FreeTDS for SQL Server and MDBTools for Jet files; Oracle has no default). The layer reads no
+// settings file itself.
+struct EngineSettings
+{
+    QMap<QString, QString> servers;
+    QString sqlServerDriver;
+    QString oracleDriver;
+    QString accessDriver;
+};
+// The source of those settings, asked every time a connection is opened (none: no mapped
+// server and the default drivers).
+void setEngineSettingsSource(std::function<EngineSettings()> source);
 
 class Connection : public std::enable_shared_from_this<Connection>
 {
@@ -70,6 +88,11 @@ public:
     {
         return Execute(commandText, &recordsAffected, options);
     }
+
+    // Runs one query as written ("?" markers bound in order to `values`; no dialect rewriting,
+    // so the text must be SQL that every engine reads; on SQLite a text value compares with the
+    // dialect's collation, as a text literal does). Forward-only and read-only.
+    std::shared_ptr<Recordset> ExecuteBound(const QString &sql, const QList<rt::Variant> &values);
 
     long BeginTrans();
     void CommitTrans();

@@ -4,7 +4,6 @@
 #include "platform/runtime/environment.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace ado::detail {
@@ -65,32 +64,20 @@ QString odbcQuote(const QString &value)
     return QLatin1Char('{') + v + QLatin1Char('}');
 }
 
-QString installationSetting(const QString &section, const QString &key)
+namespace {
+
+std::function<EngineSettings()> &settingsSource()
 {
-    QFile f(rt::appPath() + QStringLiteral("/Instalacion.ini"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(f.readAll());
-    bool inSection = false;
-    for (const QString &raw : text.split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))
-            || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            inSection = line.mid(1, line.indexOf(QLatin1Char(']')) - 1)
-                            .trimmed()
-                            .compare(section, Qt::CaseInsensitive)
-                == 0;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1).trimmed();
-    }
-    return {};
+    static std::function<EngineSettings()> source;
+    return source;
+}
+
+} // namespace
+
+EngineSettings engineSettings()
+{
+    const auto &source = settingsSource();
+    return source ? source() : EngineSettings();
 }
 
 namespace {
@@ -105,10 +92,17 @@ QString first(const QMap<QString, QString> &m, std::initializer_list<const char 
     return {};
 }
 
-QString driverSetting(const char *key, const char *fallback)
+QString orDefault(const QString &driver, const char *fallback)
 {
-    const QString v = installationSetting(QStringLiteral("ODBC"), QLatin1String(key));
-    return v.isEmpty() ? QLatin1String(fallback) : v;
+    return driver.isEmpty() ? QLatin1String(fallback) : driver;
+}
+
+QString mappedServer(const EngineSettings &settings, const QString &server)
+{
+    for (auto it = settings.servers.begin(); it != settings.servers.end(); ++it)
+        if (it.key().trimmed().compare(server.trimmed(), Qt::CaseInsensitive) == 0)
+            return it.value().trimmed();
+    return {};
 }
 
 } // namespace
@@ -158,7 +152,8 @@ Target resolveTarget(const QString &connectionString, const QString &user, const
         || p.startsWith(QLatin1String("MSOLEDBSQL"))) {
         const QString server = first(kv, { "server", "data source", "address", "addr" });
         const QString database = first(kv, { "database", "initial catalog" });
-        const QString mapped = installationSetting(QStringLiteral("Servidores"), server);
+        const EngineSettings settings = engineSettings();
+        const QString mapped = mappedServer(settings, server);
         if (!server.isEmpty() && mapped.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
             t.kind = Target::Kind::Embedded;
             QString folder = mapped.mid(7).trimmed();
@@ -169,7 +164,7 @@ Target resolveTarget(const QString &connectionString, const QString &user, const
             return t;
         }
         t.kind = Target::Kind::Odbc;
-        t.odbcDriver = driverSetting("SQLServer", "FreeTDS");
+        t.odbcDriver = orDefault(settings.sqlServerDriver, "FreeTDS");
         QString host = server;
         QString port;
         if (const qsizetype comma = host.indexOf(QLatin1Char(',')); comma >= 0) {
@@ -188,8 +183,7 @@ Target resolveTarget(const QString &connectionString, const QString &user, const
     }
 
     if (p.startsWith(QLatin1String("ORAOLEDB")) || p.startsWith(QLatin1String("MSDAORA"))) {
-        const QString driver
-            = installationSetting(QStringLiteral("ODBC"), QStringLiteral("Oracle"));
+        const QString driver = engineSettings().oracleDriver;
         if (driver.isEmpty())
             raise(err::ProviderNotFound, QStringLiteral("ADODB.Connection"));
         t.kind = Target::Kind::Odbc;
@@ -203,7 +197,7 @@ Target resolveTarget(const QString &connectionString, const QString &user, const
     if (p.startsWith(QLatin1String("MICROSOFT.JET.OLEDB"))) {
         t.kind = Target::Kind::Odbc;
         t.readOnly = true;
-        t.odbcDriver = driverSetting("Access", "MDBTools");
+        t.odbcDriver = orDefault(engineSettings().accessDriver, "MDBTools");
         QString file = first(kv, { "data source" });
         file.replace(QLatin1Char('\\'), QLatin1Char('/'));
         t.odbcText = QStringLiteral("Driver=") + odbcQuote(t.odbcDriver) + QStringLiteral(";DBQ=")
@@ -215,3 +209,12 @@ Target resolveTarget(const QString &connectionString, const QString &user, const
 }
 
 } // namespace ado::detail
+
+namespace ado {
+
+void setEngineSettingsSource(std::function<EngineSettings()> source)
+{
+    detail::settingsSource() = std::move(source);
+}
+
+} // namespace ado

@@ -1,6 +1,8 @@
 // Reading ADO connection texts and deciding which engine serves them.
 #pragma once
 
+#include "platform/ado/connection.h"
+
 #include <QMap>
 #include <QString>
 
@@ -15,9 +17,8 @@ QMap<QString, QString> parseConnectionString(const QString &text);
 // character of it can end the value or add an attribute.
 QString odbcQuote(const QString &value);
 
-// A value of the installation settings file (Instalacion.ini in the program folder);
-// section and key without regard to case. Empty when missing.
-QString installationSetting(const QString &section, const QString &key);
+// The engine settings that the program gave the layer (empty when it gave none).
+EngineSettings engineSettings();
 
 struct Target
 {

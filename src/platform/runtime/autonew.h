@@ -5,12 +5,14 @@
 
 namespace rt {
 
-template<class T>
-class AutoNew
+template<class T> class AutoNew
 {
 public:
     AutoNew() = default;
-    AutoNew(std::shared_ptr<T> p) : m_p(std::move(p)) {}
+    AutoNew(std::shared_ptr<T> p)
+        : m_p(std::move(p))
+    {
+    }
 
     T *operator->() const { return &get(); }
     T &operator*() const { return get(); }

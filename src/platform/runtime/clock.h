@@ -18,7 +18,10 @@ void resetClock();
 class ScopedClock
 {
 public:
-    explicit ScopedClock(const QDateTime &fixed) { setClock([fixed] { return fixed; }); }
+    explicit ScopedClock(const QDateTime &fixed)
+    {
+        setClock([fixed] { return fixed; });
+    }
     explicit ScopedClock(std::function<QDateTime()> source) { setClock(std::move(source)); }
     ~ScopedClock() { resetClock(); }
     ScopedClock(const ScopedClock &) = delete;

@@ -1,4 +1,5 @@
 #include "platform/runtime/conversion.h"
+#include "platform/runtime/oledate.h"
 #include "platform/runtime/regional.h"
 
 #include <QDate>
@@ -70,8 +71,9 @@ QString normaliseNumber(const QString &input)
     }
     if (digits == 0)
         return {};
-    if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E') || t[i] == QLatin1Char('d')
-                         || t[i] == QLatin1Char('D'))) {
+    if (i < t.size()
+        && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E') || t[i] == QLatin1Char('d')
+            || t[i] == QLatin1Char('D'))) {
         QString e = QStringLiteral("e");
         ++i;
         if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
@@ -135,7 +137,7 @@ std::optional<OleDate> parseDate(const QString &input)
     bool pm = false, am = false;
     {
         const QString lower = t.toLower();
-        for (const char *m : {"p. m.", "p.m.", "pm", "a. m.", "a.m.", "am"}) {
+        for (const char *m : { "p. m.", "p.m.", "pm", "a. m.", "a.m.", "am" }) {
             if (lower.endsWith(QLatin1String(m))) {
                 (m[0] == 'p' ? pm : am) = true;
                 t = t.left(t.size() - qsizetype(qstrlen(m))).trimmed();
@@ -162,10 +164,10 @@ std::optional<OleDate> parseDate(const QString &input)
     if ((am || pm) && timePart.isEmpty())
         return std::nullopt;
 
-    QDate date(1899, 12, 30);
+    QDate date = oleEpoch();
     if (!datePart.isEmpty()) {
         QString d = datePart;
-        for (QChar sep : {QChar(u'-'), QChar(u'.'), r.dateSeparator})
+        for (QChar sep : { QChar(u'-'), QChar(u'.'), r.dateSeparator })
             d.replace(sep, QLatin1Char('/'));
         const QStringList parts = d.split(QLatin1Char('/'));
         if (parts.size() != 3)
@@ -214,7 +216,7 @@ std::optional<OleDate> parseDate(const QString &input)
         // "h:mm[:ss]", or an hour alone before a morning/afternoon marker.
         if (parts.size() > 3 || (parts.size() < 2 && !(am || pm)))
             return std::nullopt;
-        int v[3] = {0, 0, 0};
+        int v[3] = { 0, 0, 0 };
         for (int k = 0; k < parts.size(); ++k) {
             bool ok = false;
             v[k] = parts[k].trimmed().toInt(&ok);
@@ -292,10 +294,10 @@ QString formatDate(const OleDate &value)
     const RegionalSettings &r = regional();
     const QDate d = value.date();
     const QTime t = value.time();
-    const QString time = QString::number(t.hour()).rightJustified(2, QLatin1Char('0')) + r.timeSeparator
-        + QString::number(t.minute()).rightJustified(2, QLatin1Char('0')) + r.timeSeparator
-        + QString::number(t.second()).rightJustified(2, QLatin1Char('0'));
-    if (d == QDate(1899, 12, 30))
+    const QString time = QString::number(t.hour()).rightJustified(2, QLatin1Char('0'))
+        + r.timeSeparator + QString::number(t.minute()).rightJustified(2, QLatin1Char('0'))
+        + r.timeSeparator + QString::number(t.second()).rightJustified(2, QLatin1Char('0'));
+    if (d == oleEpoch())
         return time;
     if (t == QTime(0, 0))
         return formatShortDate(d);

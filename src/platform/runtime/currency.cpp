@@ -23,7 +23,8 @@ std::int64_t divRoundEven(__int128 num, __int128 den)
         if (twice > den || (twice == den && (q % 2 != 0)))
             q += neg ? -1 : 1;
     }
-    if (q > std::numeric_limits<std::int64_t>::max() || q < std::numeric_limits<std::int64_t>::min())
+    if (q > std::numeric_limits<std::int64_t>::max()
+        || q < std::numeric_limits<std::int64_t>::min())
         throw ErrorVB(err::Overflow);
     return std::int64_t(q);
 }
@@ -92,7 +93,8 @@ std::optional<Currency> Currency::parseInvariant(const QString &text)
     }
     if (neg)
         mant = -mant;
-    if (mant > std::numeric_limits<std::int64_t>::max() || mant < std::numeric_limits<std::int64_t>::min())
+    if (mant > std::numeric_limits<std::int64_t>::max()
+        || mant < std::numeric_limits<std::int64_t>::min())
         return std::nullopt;
     return fromRaw(std::int64_t(mant));
 }
@@ -121,7 +123,8 @@ QString Currency::toString(QChar decimalSign) const
 {
     std::int64_t v = m_raw;
     const bool neg = v < 0;
-    unsigned long long a = neg ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    unsigned long long a
+        = neg ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
     unsigned long long whole = a / Scale;
     unsigned long long frac = a % Scale;
     QString s = QString::number(whole);

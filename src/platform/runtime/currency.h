@@ -2,8 +2,8 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
 #include <compare>
+#include <cstdint>
 #include <optional>
 
 namespace rt {
@@ -14,14 +14,26 @@ public:
     static constexpr std::int64_t Scale = 10000;
 
     constexpr Currency() = default;
-    constexpr Currency(int units) : m_raw(std::int64_t(units) * Scale) {}
+    constexpr Currency(int units)
+        : m_raw(std::int64_t(units) * Scale)
+    {
+    }
     // Throws ErrorVB 6 when the amount is out of range.
-    constexpr Currency(std::int64_t units) : m_raw(checkedUnits(units)) {}
+    constexpr Currency(std::int64_t units)
+        : m_raw(checkedUnits(units))
+    {
+    }
 
-    static constexpr Currency fromRaw(std::int64_t raw) { Currency c; c.m_raw = raw; return c; }
+    static constexpr Currency fromRaw(std::int64_t raw)
+    {
+        Currency c;
+        c.m_raw = raw;
+        return c;
+    }
     // Nearest amount, halves to the even ten-thousandth. Throws ErrorVB 6 out of range.
     static Currency fromDouble(double value);
-    // Parses "-123.4567" style text with '.' as decimal sign (no grouping). nullopt when not a number.
+    // Parses "-123.4567" style text with '.' as decimal sign (no grouping). nullopt when not a
+    // number.
     static std::optional<Currency> parseInvariant(const QString &text);
 
     constexpr std::int64_t raw() const { return m_raw; }
@@ -37,8 +49,8 @@ public:
     Currency operator-() const; // ErrorVB 6 for the lowest amount
     Currency operator+(Currency o) const;
     Currency operator-(Currency o) const;
-    Currency operator*(Currency o) const;   // exact, rounded half-even to 4 places
-    Currency operator/(Currency o) const;   // ErrorVB 11 on zero
+    Currency operator*(Currency o) const; // exact, rounded half-even to 4 places
+    Currency operator/(Currency o) const; // ErrorVB 11 on zero
     Currency &operator+=(Currency o) { return *this = *this + o; }
     Currency &operator-=(Currency o) { return *this = *this - o; }
 

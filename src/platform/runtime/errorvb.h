@@ -2,8 +2,8 @@
 // error handlers. Every platform operation reports failure by throwing it.
 #pragma once
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <exception>
 
 class ErrorVB : public std::exception

@@ -5,7 +5,7 @@
 namespace rt {
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
+const QDate kEpoch = oleEpoch();
 }
 
 OleDate OleDate::fromDate(const QDate &d)

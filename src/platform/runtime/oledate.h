@@ -9,11 +9,23 @@
 
 namespace rt {
 
+// Day 0 of the serial.
+inline constexpr int kOleEpochYear = 1899;
+inline constexpr int kOleEpochMonth = 12;
+inline constexpr int kOleEpochDay = 30;
+inline QDate oleEpoch()
+{
+    return QDate(kOleEpochYear, kOleEpochMonth, kOleEpochDay);
+}
+
 class OleDate
 {
 public:
     constexpr OleDate() = default;
-    constexpr explicit OleDate(double serial) : m_serial(serial) {}
+    constexpr explicit OleDate(double serial)
+        : m_serial(serial)
+    {
+    }
 
     static OleDate fromDate(const QDate &d);
     static OleDate fromDateTime(const QDateTime &dt);
@@ -27,7 +39,7 @@ public:
     // A finite serial whose day lies within MinSerial..MaxSerial. date() is invalid otherwise.
     bool isValid() const;
     QDate date() const;
-    QTime time() const;          // to the nearest second
+    QTime time() const; // to the nearest second
     QDateTime toDateTime() const; // in local time
     bool hasTime() const;
 

@@ -4,7 +4,7 @@ namespace rt {
 
 RegionalSettings RegionalSettings::argentina()
 {
-    return RegionalSettings{};
+    return RegionalSettings {};
 }
 
 RegionalSettings RegionalSettings::unitedStates()

@@ -31,7 +31,11 @@ void setRegional(const RegionalSettings &settings);
 class ScopedRegional
 {
 public:
-    explicit ScopedRegional(const RegionalSettings &s) : m_saved(regional()) { setRegional(s); }
+    explicit ScopedRegional(const RegionalSettings &s)
+        : m_saved(regional())
+    {
+        setRegional(s);
+    }
     ~ScopedRegional() { setRegional(m_saved); }
     ScopedRegional(const ScopedRegional &) = delete;
     ScopedRegional &operator=(const ScopedRegional &) = delete;

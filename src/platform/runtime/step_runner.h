@@ -18,7 +18,10 @@ using ErrorHandler = std::function<int(const ErrorVB &)>;
 class StepRunner
 {
 public:
-    explicit StepRunner(ErrorHandler handler) : m_handler(std::move(handler)) {}
+    explicit StepRunner(ErrorHandler handler)
+        : m_handler(std::move(handler))
+    {
+    }
 
     // A runner that answers 5 to every error: "ignore errors statement by statement".
     static StepRunner ignoring()
@@ -27,8 +30,7 @@ public:
     }
 
     // Runs one step unless the procedure was left. Returns *this for chaining.
-    template<class F>
-    StepRunner &operator()(F &&step)
+    template<class F> StepRunner &operator()(F &&step)
     {
         while (!m_left) {
             try {
@@ -47,15 +49,18 @@ public:
         return *this;
     }
 
-    template<class F>
-    StepRunner &step(F &&f) { return (*this)(std::forward<F>(f)); }
+    template<class F> StepRunner &step(F &&f) { return (*this)(std::forward<F>(f)); }
 
     // True once an answer other than 4 or 5 ended the procedure.
     bool left() const { return m_left; }
     // The last error met (kept after an Ignore), and the answer given to it.
     const std::optional<ErrorVB> &lastError() const { return m_lastError; }
     int lastAnswer() const { return m_lastAnswer; }
-    void clearError() { m_lastError.reset(); m_lastAnswer = 0; }
+    void clearError()
+    {
+        m_lastError.reset();
+        m_lastAnswer = 0;
+    }
 
 private:
     ErrorHandler m_handler;
@@ -65,8 +70,7 @@ private:
 };
 
 // Runs f, swallowing an ErrorVB. Returns false when one was thrown.
-template<class F>
-bool ignoreErrors(F &&f)
+template<class F> bool ignoreErrors(F &&f)
 {
     try {
         f();

@@ -1,6 +1,7 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/conversion.h"
 #include "platform/runtime/errorvb.h"
+#include "platform/runtime/oledate.h"
 #include "platform/runtime/textfile.h"
 
 #include <QDate>
@@ -25,7 +26,7 @@ Qt::CaseSensitivity cs(Compare c)
 
 constexpr QChar kBlank = QLatin1Char(' ');
 
-const QDate kEpoch(1899, 12, 30);
+const QDate kEpoch = oleEpoch();
 
 // A date as whole days from the epoch and seconds into the day (always 0..86399).
 struct DayTime

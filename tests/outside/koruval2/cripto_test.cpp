@@ -20,14 +20,10 @@ namespace {
 class Cripto : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        rt::setAppPath(dir.path());
-    }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString rutaClave() const { return dir.path() + QStringLiteral("/Instalacion.key"); }
 
-    QTemporaryDir dir;
+    testsupport::ProgramFolder dir;
     Funciones f;
 };
 

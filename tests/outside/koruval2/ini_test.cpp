@@ -17,7 +17,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        rt::setAppPath(dir.path());
         Ini::vaciarCache();
     }
     QString escribir(const QString &nombre, const QByteArray &bytes)
@@ -25,7 +24,7 @@ protected:
         return testsupport::writeFile(dir.path() + QLatin1Char('/') + nombre, bytes);
     }
 
-    QTemporaryDir dir;
+    testsupport::ProgramFolder dir;
     Ini ini;
 };
 

@@ -37,17 +37,20 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp.isValid());
-        rt::setAppPath(tmp.path());
         ado::setSqliteExtensionPath(QStringLiteral(TERLAMO_SQLITE_EXT_PATH));
         QDir(tmp.path()).mkpath(QStringLiteral("datos"));
-        testsupport::writeFile(
-            tmp.path() + QStringLiteral("/Instalacion.ini"), "[Servidores]\nPRUEBA=sqlite:datos\n");
+        ado::setEngineSettingsSource([] {
+            ado::EngineSettings settings;
+            settings.servers.insert(QStringLiteral("PRUEBA"), QStringLiteral("sqlite:datos"));
+            return settings;
+        });
         createDatabase(QStringLiteral("GESTION"));
         conn = ado::Connection::create();
     }
 
     void TearDown() override
     {
+        ado::setEngineSettingsSource({});
         if (conn && conn->State() == ado::adStateOpen)
             conn->Close();
     }
@@ -91,7 +94,7 @@ protected:
         return rs->Fields()->Item(0)->Value();
     }
 
-    QTemporaryDir tmp;
+    testsupport::ProgramFolder tmp;
     std::shared_ptr<ado::Connection> conn;
 };
 

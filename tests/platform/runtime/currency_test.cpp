@@ -7,17 +7,26 @@ using rt::Currency;
 
 TEST(Currency, ParsesAndRoundsHalfToEven)
 {
-    struct Case { const char *text; std::int64_t raw; };
+    struct Case
+    {
+        const char *text;
+        std::int64_t raw;
+    };
     const Case cases[] = {
-        {"12.5", 125000}, {"-0.00005", 0}, {"0.00015", 2}, {"0.00025", 2}, {"1.23456", 12346},
-        {"  7 ", 70000}, {"+3", 30000},
+        { "12.5", 125000 },
+        { "-0.00005", 0 },
+        { "0.00015", 2 },
+        { "0.00025", 2 },
+        { "1.23456", 12346 },
+        { "  7 ", 70000 },
+        { "+3", 30000 },
     };
     for (const Case &c : cases) {
         const auto v = Currency::parseInvariant(QString::fromLatin1(c.text));
         ASSERT_TRUE(v.has_value()) << c.text;
         EXPECT_EQ(v->raw(), c.raw) << c.text;
     }
-    for (const char *bad : {"", "abc", "1.2.3", "1,5", "-", "."})
+    for (const char *bad : { "", "abc", "1.2.3", "1,5", "-", "." })
         EXPECT_FALSE(Currency::parseInvariant(QString::fromLatin1(bad)).has_value()) << bad;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ado/engines/column_types.h"
 
+#include "platform/runtime/oledate.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -62,7 +64,7 @@ long long daysFromCivil(long long y, unsigned m, unsigned d)
     return era * 146097 + (long long)doe - 719468;
 }
 
-const long long kEpochDays = daysFromCivil(1899, 12, 30);
+const long long kEpochDays = daysFromCivil(rt::kOleEpochYear, rt::kOleEpochMonth, rt::kOleEpochDay);
 
 void civilFromDays(long long z, int &y, int &m, int &d)
 {

@@ -1,10 +1,13 @@
 #include "platform/ado/engines/sqlite_provider.h"
 
+#include "platform/ado/ado_error.h"
 #include "platform/ado/dialect/sqlite_dialect.h"
 #include "platform/ado/engines/column_types.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <sqlite3.h>
@@ -20,6 +23,58 @@ qint64 nowMs()
         std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// A database of the embedded engine is one file in the server's folder: its name is one plain
+// name, never a path.
+bool isPlainName(const QString &name)
+{
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20
+            || c.unicode() == 0x7f;
+    });
+}
+
+// The connection error of a database file that cannot serve: damaged, or locked by another
+// program.
+ProviderError openFailure(const QString &database, const QString &why)
+{
+    const QString text = QStringLiteral("Cannot open database \"%1\": %2.").arg(database, why);
+    return ProviderError(err::ProviderFailure, text, kSource,
+        { Error(err::ProviderFailure, text, kSource, QStringLiteral("08004"),
+            native::CannotOpenDatabase) });
+}
+
+// Whether the file's header and size describe a whole database (read only, nothing written):
+// empty, or the header's magic text, a valid page size, whole pages, and at least as many pages
+// as the header counts.
+bool looksWhole(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = f.size();
+    if (size == 0) // a new database: the engine writes its first page with the first table
+        return true;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100 || !h.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return false;
+    const auto byte = [&](int i) { return quint32(quint8(h[i])); };
+    const auto word
+        = [&](int i) { return byte(i) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3); };
+    quint32 pageSize = byte(16) << 8 | byte(17);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return false;
+    if (size % pageSize != 0)
+        return false;
+    const quint32 pages = word(28);
+    const bool countValid = pages > 0 && word(24) == word(92);
+    return !countValid || qint64(pages) * pageSize <= size;
+}
+
 } // namespace
 
 class SqliteCursor;
@@ -414,8 +469,11 @@ void SqliteProvider::openFile(const QString &database)
                 if (e.compare(name, Qt::CaseInsensitive) == 0)
                     path = m_folder + QLatin1Char('/') + e;
         }
-        if (!QFileInfo::exists(path))
+        if (!isPlainName(database.trimmed()) || !QFileInfo::exists(path))
             throw sqliteFailure(SQLITE_CANTOPEN, QString(), database.trimmed(), kSource);
+        if (!looksWhole(path))
+            throw openFailure(
+                database.trimmed(), QStringLiteral("the file is damaged or is not a database"));
     }
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(
@@ -428,6 +486,17 @@ void SqliteProvider::openFile(const QString &database)
     sqlite3_busy_timeout(db, 5000);
     ado::dialect::registerFunctions(db);
     sqlite3_exec(db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    // Reading the schema finds a damaged file, or one that another program holds locked.
+    const int check
+        = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (check != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        const int primary = check & 0xff;
+        throw openFailure(database.trimmed(),
+            primary == SQLITE_BUSY || primary == SQLITE_LOCKED
+                ? QStringLiteral("another program holds it locked")
+                : QStringLiteral("the file is damaged or is not a database"));
+    }
 
     m_h->closeAll();
     m_h->db = db;

@@ -1,0 +1,172 @@
+// The mail object: a message with a 10 MB attachment sent to a local SMTP server (the test
+// servers of tests/messaging/smtp_server.py), beside curl's command-line tool sending the same
+// message to the same server; building that message alone; and the processor time the timed
+// message box spends during its 3-second wait.
+//
+//   bench_qmemail [benchmark options]
+#include "messaging/frm_msgbox.h"
+#include "outside/qmemail/qmemail.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+QTemporaryDir *g_dir = nullptr;
+QString g_attachment;
+QString g_script;
+int g_port = 0;
+
+constexpr qsizetype kAttachmentBytes = 10 * 1024 * 1024;
+
+bool startServer()
+{
+    g_script = QStringLiteral(TERLAMO_SOURCE_DIR "/tests/messaging/smtp_server.py");
+    const QString state = g_dir->filePath(QStringLiteral("smtp"));
+    if (QProcess::execute(
+            QStringLiteral("/usr/bin/python3"), { g_script, QStringLiteral("start"), state })
+        != 0)
+        return false;
+    QFile f(state + QStringLiteral("/state.json"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    g_port = QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String("plano")).toInt();
+    return g_port > 0;
+}
+
+void stopServer()
+{
+    QProcess::execute(QStringLiteral("/usr/bin/python3"),
+        { g_script, QStringLiteral("stop"), g_dir->filePath(QStringLiteral("smtp")) });
+}
+
+void fill(QmEmail &mail)
+{
+    mail.Crear();
+    mail.setRemitente(QStringLiteral("remitente@prueba.example"));
+    mail.setResponderA(QStringLiteral("remitente@prueba.example"));
+    mail.AgregarDestinatario(QStringLiteral("bench@prueba.example"));
+    mail.setMotivo(QStringLiteral("Informe de Insumos por Rango"));
+    mail.setMensajeTexto(QStringLiteral("Adjunto el informe."));
+    mail.setMensajeHTML(QStringLiteral("<HTML><BODY>Adjunto el informe.</BODY></HTML>"));
+    mail.Adjuntar(g_attachment);
+}
+
+void BM_QmEmail_Adjunto10MB(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QmEmail mail;
+        if (!mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, g_port)) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        fill(mail);
+        if (!mail.Enviar()) {
+            state.SkipWithError("not sent");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_QmEmail_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_CurlCli_Adjunto10MB(benchmark::State &state)
+{
+    // The same message, built once, handed to curl's command-line tool.
+    QmEmail mail;
+    mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, g_port);
+    fill(mail);
+    const QString file = g_dir->filePath(QStringLiteral("mensaje.eml"));
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(mail.MensajeArmado());
+    out.close();
+    const QStringList args { QStringLiteral("-sS"), QStringLiteral("--url"),
+        QStringLiteral("smtp://127.0.0.1:%1").arg(g_port), QStringLiteral("--mail-from"),
+        QStringLiteral("remitente@prueba.example"), QStringLiteral("--mail-rcpt"),
+        QStringLiteral("bench@prueba.example"), QStringLiteral("-T"), file };
+    for (auto _ : state) {
+        if (QProcess::execute(QStringLiteral("curl"), args) != 0) {
+            state.SkipWithError("curl failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_CurlCli_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_ConstruirMensaje_Adjunto10MB(benchmark::State &state)
+{
+    QmEmail mail;
+    mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, g_port);
+    for (auto _ : state) {
+        fill(mail);
+        benchmark::DoNotOptimize(mail.MensajeArmado());
+    }
+}
+BENCHMARK(BM_ConstruirMensaje_Adjunto10MB)->Unit(benchmark::kMillisecond);
+
+double cpuSeconds()
+{
+    rusage r {};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec)
+        + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_FrmMsgBox_Espera3s(benchmark::State &state)
+{
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        FrmMsgBox &caja = FrmMsgBox::instance();
+        caja.Titulo = QStringLiteral("Aviso del mail");
+        caja.mensaje = QStringLiteral("Mensaje Enviado correctamente");
+        caja.Espera = 3;
+        QElapsedTimer t;
+        t.start();
+        const double c0 = cpuSeconds();
+        caja.show();
+        while (caja.isVisible())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        cpu += cpuSeconds() - c0;
+        wall += double(t.elapsed()) / 1000.0;
+        FrmMsgBox::Unload();
+    }
+    state.counters["cpu_pct_of_core"] = wall > 0 ? 100.0 * cpu / wall : 0;
+}
+BENCHMARK(BM_FrmMsgBox_Espera3s)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    QByteArray data(kAttachmentBytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char((i * 2654435761u) >> 13);
+    g_attachment = dir.filePath(QStringLiteral("informe.pdf"));
+    QFile f(g_attachment);
+    f.open(QIODevice::WriteOnly);
+    f.write(data);
+    f.close();
+    if (!startServer()) {
+        std::fprintf(stderr, "bench_qmemail: the SMTP server did not start\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    stopServer();
+    return 0;
+}

@@ -1,0 +1,176 @@
+// The sender form: load sequence, keys, attachments, recipient lookup, closing and its text
+// routines.
+#include "mensajeria_fixture.h"
+
+#include "core/config.h"
+#include "messaging/frm_enviar.h"
+#include "platform/runtime/environment.h"
+#include "tests/support/test_support.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextBrowser>
+
+using testsupport::S;
+
+namespace mensajeriatest {
+namespace {
+
+class Formulario : public MensajeriaTest
+{
+};
+
+TEST_F(Formulario, ElAsuntoCargaLaVentanaYElInformeSeVuelvePdf)
+{
+    const QString rpt
+        = testsupport::writeFile(carpeta + QStringLiteral("informe.rpt"), "%PDF-1.4 x");
+    cfg(QStringLiteral("Nombre"), S("FERRETERÍA DEL PLATA"));
+    FrmEnviar::archAdjunto = rpt;
+    EXPECT_FALSE(FrmEnviar::isLoaded());
+    FrmEnviar &f = FrmEnviar::instance();
+    f.setCampo(QStringLiteral("Asunto"), S("Informe de Insumos por Rango"));
+    ASSERT_EQ(exportados.size(), 1);
+    EXPECT_EQ(exportados[0], rpt + QLatin1Char('|') + carpeta + QStringLiteral("120000.PDF|31"));
+    EXPECT_EQ(FrmEnviar::archAdjunto, carpeta + QStringLiteral("120000.PDF"));
+    EXPECT_EQ(f.txtAttach->text(), FrmEnviar::archAdjunto);
+    EXPECT_EQ(f.campo(QStringLiteral("De")), QStringLiteral("demo@ferreteria.example"));
+    EXPECT_EQ(f.campo(QStringLiteral("Mensaje")), S("\r\n\r\nFERRETERÍA DEL PLATA"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Formulario Envio de eMail"));
+    EXPECT_EQ(FrmEnviar::destinatarios(), QStringList { QString() });
+    EXPECT_FALSE(f.frameWhatsapp->isVisibleTo(&f));
+    EXPECT_FALSE(f.optMetodoEnvio[1]->isEnabled());
+}
+
+TEST_F(Formulario, UnPdfNoVaAlCuadroDeAdjuntosEnLaCarga)
+{
+    FrmEnviar::archAdjunto = carpeta + QStringLiteral("x.pdf");
+    FrmEnviar &f = FrmEnviar::instance();
+    EXPECT_TRUE(exportados.isEmpty());
+    EXPECT_TRUE(f.txtAttach->text().isEmpty());
+    EXPECT_EQ(FrmEnviar::archAdjunto, carpeta + QStringLiteral("x.pdf"));
+}
+
+TEST_F(Formulario, NavegadorSegunArchivoWebYMostrarAntes)
+{
+    const QString html = testsupport::writeFile(carpeta + QStringLiteral("v.htm"),
+        "<HTML><BODY><b>Factura</b><img src=\"http://example.invalid/x.png\"></BODY></HTML>");
+    FrmEnviar::ArchivoWeb = html;
+    FrmEnviar::MostrarAntes = true;
+    {
+        FrmEnviar &f = FrmEnviar::instance();
+        EXPECT_TRUE(f.WebBrowser1->isVisibleTo(&f));
+        EXPECT_TRUE(f.WebBrowser1->toPlainText().contains(QStringLiteral("Factura")));
+        EXPECT_EQ(f.txtfields[3]->height(), 1260 / 15);
+    }
+    FrmEnviar::Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FrmEnviar::EnvioManual = true;
+    FrmEnviar &f = FrmEnviar::instance();
+    EXPECT_FALSE(f.WebBrowser1->isVisibleTo(&f));
+    EXPECT_EQ(f.txtfields[3]->height(), 5460 / 15);
+}
+
+TEST_F(Formulario, ConsultaDeDestinatarios)
+{
+    FrmEnviar &f = FrmEnviar::instance();
+    valoresConsulta = { QStringLiteral("a@x.example"), QStringLiteral("b@x.example"),
+        QStringLiteral("c@x.example") };
+    QTest::keyClick(&f, Qt::Key_F5);
+    EXPECT_EQ(f.campo(QStringLiteral("Para")), QStringLiteral("Seleccion Multiple"));
+    EXPECT_EQ(FrmEnviar::destinatarios(), QStringList({ QString() }) + valoresConsulta);
+    valoresConsulta = { QStringLiteral("d@x.example") };
+    f.CmdConsultar_Click();
+    EXPECT_EQ(f.campo(QStringLiteral("Para")), QStringLiteral("d@x.example"));
+    valoresConsulta.clear();
+    f.CmdConsultar_Click();
+    EXPECT_EQ(f.campo(QStringLiteral("Para")), QString());
+    EXPECT_EQ(FrmEnviar::destinatarios().size(), 2);
+    EXPECT_TRUE(FrmEnviar::isLoaded());
+}
+
+TEST_F(Formulario, AgregarAdjuntosYCancelar)
+{
+    FrmEnviar &f = FrmEnviar::instance();
+    f.txtAttach->setText(QStringLiteral("/docs/x.pdf"));
+    testsupport::dialogs().expectOpenFiles(QStringLiteral("Select File Attachment(s)"),
+        { QStringLiteral("/docs/a.txt"), QStringLiteral("/docs/b.txt") });
+    f.cmdBrowse->click();
+    EXPECT_EQ(f.txtAttach->text(), QStringLiteral("/docs/x.pdf;/docs/a.txt;/docs/b.txt"));
+    testsupport::dialogs().expectOpenFiles(QStringLiteral("Select File Attachment(s)"), {});
+    testsupport::dialogs().expectMsgBox(
+        QStringLiteral("Cancel was selected."), QStringLiteral("Error"), ui::OK);
+    f.cmdBrowse->click();
+    EXPECT_EQ(f.txtAttach->text(), QStringLiteral("/docs/x.pdf;/docs/a.txt;/docs/b.txt"));
+}
+
+TEST_F(Formulario, AbrirCadaAdjunto)
+{
+    FrmEnviar &f = FrmEnviar::instance();
+    f.txtAttach->setText(QStringLiteral("/docs/x.pdf;/docs/mi informe.pdf;"));
+    f.CmdAbrir->click();
+    const auto &abiertos = testsupport::shell().opened;
+    ASSERT_EQ(abiertos.size(), 2);
+    EXPECT_EQ(abiertos[0].toLocalFile(), QStringLiteral("/docs/x.pdf"));
+    EXPECT_EQ(abiertos[1].toLocalFile(), QStringLiteral("/docs/mi informe.pdf"));
+}
+
+TEST_F(Formulario, EscapeCierraConPSalir)
+{
+    FrmEnviar::EnvioManual = true;
+    FrmEnviar &f = FrmEnviar::instance();
+    f.show();
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_TRUE(FrmEnviar::pSalir);
+    EXPECT_FALSE(FrmEnviar::EnvioManual);
+    EXPECT_FALSE(FrmEnviar::isLoaded());
+}
+
+TEST_F(Formulario, EnviarMailEspecialPreparaElHtml)
+{
+    demo().execute(QStringLiteral(
+        "INSERT INTO MA_CUENTASADIC (Codigo, Mail) VALUES ('ZZ01', 'zz@clientes.example')"));
+    usuario(QStringLiteral("email_usuario = 'yo@ferreteria.example'"));
+    const QString html = testsupport::writeFile(
+        carpeta + QStringLiteral("resumen.htm"), "<HTML>\r\n<BODY>Saldo</BODY>\r\n</HTML>\r\n");
+    FrmEnviar::EnviarMail_Especial(QStringLiteral("ZZ01"), html);
+    ASSERT_TRUE(FrmEnviar::isLoaded());
+    FrmEnviar &f = FrmEnviar::instance();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(FrmEnviar::MostrarAntes);
+    EXPECT_TRUE(f.WebBrowser1->isVisibleTo(&f));
+    EXPECT_EQ(f.campo(QStringLiteral("De")), QStringLiteral("yo@ferreteria.example"));
+    EXPECT_EQ(f.campo(QStringLiteral("Para")), QStringLiteral("zz@clientes.example"));
+    EXPECT_EQ(
+        f.campo(QStringLiteral("Mensaje")), QStringLiteral("<HTML><BODY>Saldo</BODY></HTML>"));
+    const QStringList adjuntos = f.txtAttach->text().split(QLatin1Char(';'));
+    ASSERT_EQ(adjuntos.size(), 2);
+    EXPECT_EQ(adjuntos[0], html);
+    EXPECT_TRUE(adjuntos[1].endsWith(QStringLiteral("/Style_DovoVIVE.css")));
+    EXPECT_TRUE(QFile::exists(adjuntos[1]));
+    QFile::remove(adjuntos[1]);
+}
+
+TEST(FrmEnviarTexto, ColorARGB)
+{
+    EXPECT_EQ(FrmEnviar::ColorARGB(QStringLiteral("255")), QStringLiteral("#FF0000"));
+    EXPECT_EQ(FrmEnviar::ColorARGB(QStringLiteral("16711680")), QStringLiteral("#0000FF"));
+    EXPECT_EQ(FrmEnviar::ColorARGB(QStringLiteral("0")), QStringLiteral("#000000"));
+    EXPECT_EQ(testsupport::errorOf([] { FrmEnviar::ColorARGB(QStringLiteral("rojo")); }), 13);
+}
+
+TEST(FrmEnviarTexto, GetStringFile)
+{
+    QString v = QStringLiteral("a%20b+c%2525/d");
+    EXPECT_EQ(FrmEnviar::GetStringFile(v, true), QStringLiteral("a_b_c%25\\d"));
+    EXPECT_EQ(v, QStringLiteral("a b c%25\\d"));
+    QString malo = QStringLiteral("a%zz");
+    EXPECT_EQ(testsupport::errorOf([&] { FrmEnviar::GetStringFile(malo, false); }), 13);
+}
+
+} // namespace
+} // namespace mensajeriatest
