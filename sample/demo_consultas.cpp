@@ -15,15 +15,16 @@ QString text(const char *utf8)
 
 void fillLookupData(SqliteFile &db)
 {
-    // Stock colours (red in the low byte) and the headings of the price columns.
+    // Stock colours (red in the low byte) and the headings of the price columns; keys are
+    // stored in upper case.
     {
         Insert insert(db,
             QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, ValorAux, Grupo, "
                            "PoliticaNegocio) VALUES (?, ?, NULL, 'CONSULTAS', 0)"));
-        insert.row({ text("Stk_Nivel1"), text("32768") }); // green: stock, no reorder point
-        insert.row({ text("Stk_Nivel2"), text("8388608") }); // navy: above the reorder point
-        insert.row({ text("Stk_Nivel3"), text("255") }); // red: below the reorder point
-        insert.row({ text("Stk_Nivel4"), text("8421504") }); // grey: any other case
+        insert.row({ text("STK_NIVEL1"), text("32768") }); // green: stock, no reorder point
+        insert.row({ text("STK_NIVEL2"), text("8388608") }); // navy: above the reorder point
+        insert.row({ text("STK_NIVEL3"), text("255") }); // red: below the reorder point
+        insert.row({ text("STK_NIVEL4"), text("8421504") }); // grey: any other case
         const char *precios[] = { "Público", "Costo", "Mayorista", "Distribuidor", "Gremio",
             "Contado", "Tarjeta", "Especial" };
         for (int i = 0; i < 8; ++i)

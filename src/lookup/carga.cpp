@@ -96,11 +96,15 @@ ResultadoCarga leerFilas(
         ix.puntoPedido = fields->indexOf(QLatin1StringView("PUNTOPEDIDO"));
         ix.stock = fields->indexOf(QLatin1StringView("Stock"));
     }
+    // The fields, resolved once.
+    std::vector<const ado::Field *> campos;
+    for (int i = 0; i < n; ++i)
+        campos.push_back(fields->Item(i).get());
     std::optional<QColor> paleta[4];
     for (int k = 0; k < 4; ++k)
         paleta[k] = colorDe(o.niveles[k]);
     auto numero = [&](int i) {
-        return fn.TextoAMoneda(fn.ValorATexto(fields->Item(i)->Value())).toDouble();
+        return fn.TextoAMoneda(fn.ValorATexto(campos[std::size_t(i)]->Value())).toDouble();
     };
 
     ResultadoCarga r;
@@ -110,9 +114,10 @@ ResultadoCarga leerFilas(
         try {
             FilaLista fila;
             fila.celdas.reserve(n);
-            fila.celdas.append(fn.ValorATexto(fields->Item(0)->Value()).trimmed());
-            for (int i = 1; i < n; ++i)
-                fila.celdas.append(fn.FormatearCodigo(fn.ValorATexto(fields->Item(i)->Value())));
+            // Cells as the list shows them: the value's text, trimmed (FormatearCodigo
+            // without a width).
+            for (int i = 0; i < n; ++i)
+                fila.celdas.append(fn.ValorATexto(campos[std::size_t(i)]->Value()).trimmed());
             if (ix.devuelto >= 0)
                 fila.marcada = enValoresDefault(fila.celdas.at(ix.devuelto), o.valoresDefault);
             if (ix.puntoPedido >= 0 && ix.stock >= 0) {

@@ -371,7 +371,10 @@ void Lib_FrmCons3::CalcularAncho()
     int total = 0;
     for (int i = 0; i < m_modelo->columnCount(); ++i)
         total += ListView1->columnWidth(i);
-    const int lista = total + twipsAPixeles(360);
+    // The list's frame, its vertical scroll bar and the dialog's margins come on top.
+    const QMargins m = layout()->contentsMargins();
+    const int lista = total + twipsAPixeles(360) + 2 * ListView1->frameWidth()
+        + ListView1->verticalScrollBar()->sizeHint().width() + m.left() + m.right();
     const QScreen *pantalla = screen() ? screen() : QApplication::primaryScreen();
     const int anchoPantalla = pantalla ? pantalla->availableGeometry().width() : 1280;
     const int ancho = lista + twipsAPixeles(360) < anchoPantalla

@@ -81,15 +81,15 @@ void ModeloLista::setCasillas(bool casillas)
 void ModeloLista::ordenar(int c, Qt::SortOrder orden)
 {
     beginResetModel();
-    const std::size_t i = std::size_t(qMax(0, c - 1));
-    auto texto = [&](int fila) -> const QString & {
-        static const QString vacio;
-        const QStringList &celdas = m_filas[std::size_t(fila)].celdas;
-        return i < std::size_t(celdas.size()) ? celdas[qsizetype(i)] : vacio;
-    };
+    // Keys folded once, so the sort compares plain texts.
+    const qsizetype i = qMax(0, c - 1);
+    std::vector<QString> claves(m_filas.size());
+    for (std::size_t f = 0; f < m_filas.size(); ++f)
+        claves[f] = m_filas[f].celdas.value(i).toCaseFolded();
     std::stable_sort(m_orden.begin(), m_orden.end(), [&](int a, int b) {
-        const int cmp = texto(a).compare(texto(b), Qt::CaseInsensitive);
-        return orden == Qt::AscendingOrder ? cmp < 0 : cmp > 0;
+        const QString &x = claves[std::size_t(a)];
+        const QString &y = claves[std::size_t(b)];
+        return orden == Qt::AscendingOrder ? x < y : y < x;
     });
     endResetModel();
 }

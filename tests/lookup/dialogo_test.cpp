@@ -411,3 +411,23 @@ TEST_F(DialogoTest, NuevoStartsTheTablesMaintenanceProgram)
     EXPECT_TRUE(linea.contains(QStringLiteral("@server=DEMO"))) << qPrintable(linea);
     EXPECT_TRUE(linea.contains(QStringLiteral("@ParametroAdicional=0;"))) << qPrintable(linea);
 }
+
+// With TERLAMO_CAPTURAS naming a folder, saves the article lookup as a user sees it.
+TEST_F(DialogoTest, Captura)
+{
+    const QString carpeta = qEnvironmentVariable("TERLAMO_CAPTURAS");
+    if (carpeta.isEmpty())
+        GTEST_SKIP() << "TERLAMO_CAPTURAS not set";
+    gConsulta().Checks = true;
+    consultar(QStringLiteral("SELECT IdArticulo, DESCRIPCION, CUENTAPROVEEDOR AS PROVEEDOR, Stock, "
+                             "PUNTOPEDIDO FROM VT_MA_ARTICULOS ORDER BY IdArticulo"),
+        QStringLiteral("IdArticulo"), [&](Lib_FrmCons3 &d) {
+            QTest::keyClicks(caja(d, 1), QStringLiteral("tor"));
+            const int r = d.filaSeleccionada();
+            d.lista().setMarcada(r - 2, true);
+            d.lista().setMarcada(r - 5, true);
+            QTest::qWait(200);
+            d.grab().save(QDir(carpeta).filePath(QStringLiteral("lib_frmcons3.png")));
+            d.CmdCancelar->click();
+        });
+}
