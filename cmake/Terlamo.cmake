@@ -32,7 +32,9 @@ function(terlamo_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
-    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TERLAMO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    # One variable per property: a ";" inside a value would split the pairs handed to discovery.
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        ENVIRONMENT_MODIFICATION "TERLAMO_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
     if(ARG_FIXTURES)
         list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
     endif()

@@ -4,7 +4,7 @@
 #include "sample/demo_data.h"
 #include "sample/sqlite_writer.h"
 
-#include "platform/ado/sqlite_dialect.h"
+#include "platform/ado/dialect/sqlite_dialect.h"
 #include "platform/runtime/errorvb.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The demo installation builder: databases, data, settings and command line.
 #include "sample/demo_builder.h"
 
-#include "platform/ado/sqlite_dialect.h"
+#include "platform/ado/dialect/sqlite_dialect.h"
 #include "platform/runtime/errorvb.h"
 
 #include <QDir>
@@ -243,7 +243,7 @@ TEST_F(DemoDatabase, CountsFollowTheOptions)
         s_result->counts.electronicVouchers);
 }
 
-TEST_F(DemoDatabase, CodesHaveTheirFixedWidthsRightAligned)
+TEST_F(DemoDatabase, CodesAreFittedInTheirWidths)
 {
     const Db db(s_result->mainDatabasePath);
     // column expression, source, width
@@ -273,13 +273,16 @@ TEST_F(DemoDatabase, CodesHaveTheirFixedWidthsRightAligned)
                                   .arg(QLatin1String(c.source), QLatin1String(c.column));
         const qint64 all = db.count(QStringLiteral("SELECT COUNT(*) ") + where);
         EXPECT_GT(all, 0) << c.source << "." << c.column;
-        // Right-aligned: the full width, and a last character that is not a blank.
+        // The full width; digits right-aligned (no blank at the end), any other code padded on
+        // the right (no blank at the start).
         EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) %1 AND length(%2) = %3 AND "
-                                          "substr(%2, %3, 1) <> ' '")
+                                          "CASE WHEN trim(%2) GLOB '*[^0-9]*' "
+                                          "THEN substr(%2, 1, 1) <> ' ' "
+                                          "ELSE substr(%2, %3, 1) <> ' ' END")
                                .arg(where, QLatin1String(c.column))
                                .arg(c.width)),
             all)
-            << c.source << "." << c.column << " not right-aligned in " << c.width;
+            << c.source << "." << c.column << " not fitted in " << c.width;
     }
     // Voucher numbers: point of sale (4), number (8) and letter (1).
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE IdComprobante NOT GLOB "

@@ -1,0 +1,189 @@
+#include "outside/qmemail/mime.h"
+
+#include <QMimeDatabase>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace QmMime {
+
+namespace {
+
+const QByteArray kFin = QByteArrayLiteral("\r\n");
+
+bool asciiImprimible(const QString &texto)
+{
+    for (const QChar c : texto) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    }
+    return true;
+}
+
+QByteArray aleatorio(int bytes)
+{
+    QByteArray b(bytes, Qt::Uninitialized);
+    for (char &c : b)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return b.toHex();
+}
+
+// Encoded words of at most 75 characters, cut between whole UTF-8 characters.
+QList<QByteArray> palabrasCodificadas(const QString &valor)
+{
+    QList<QByteArray> palabras;
+    const QByteArray utf8 = valor.toUtf8();
+    constexpr int kMaxBytes = 39; // 52 base64 characters + 12 of "=?UTF-8?B??="
+    int inicio = 0;
+    while (inicio < utf8.size()) {
+        int fin = qMin(inicio + kMaxBytes, int(utf8.size()));
+        while (fin < utf8.size() && fin > inicio && (uchar(utf8[fin]) & 0xC0) == 0x80)
+            --fin;
+        palabras.append("=?UTF-8?B?" + utf8.mid(inicio, fin - inicio).toBase64() + "?=");
+        inicio = fin;
+    }
+    return palabras;
+}
+
+// Plain ASCII words folded at blanks before column 76.
+QByteArray plegar(const QByteArray &nombre, const QByteArray &valor)
+{
+    QByteArray linea = nombre + ": ";
+    QByteArray salida;
+    const QList<QByteArray> palabras = valor.split(' ');
+    bool primera = true;
+    for (const QByteArray &p : palabras) {
+        if (!primera && linea.size() + 1 + p.size() > 76) {
+            salida += linea + kFin;
+            linea = " " + p;
+        } else {
+            linea += (primera ? "" : " ") + p;
+        }
+        primera = false;
+    }
+    return salida + linea + kFin;
+}
+
+QByteArray tipoDeArchivo(const QString &nombre)
+{
+    static const QMimeDatabase db;
+    const QMimeType tipo = db.mimeTypeForFile(nombre, QMimeDatabase::MatchExtension);
+    return tipo.isValid() && !tipo.isDefault() ? tipo.name().toLatin1()
+                                               : QByteArrayLiteral("application/octet-stream");
+}
+
+// Content-Type name and Content-Disposition filename: plain when the name is printable ASCII
+// without quotes or backslashes, else RFC 2231 (filename*) with an RFC 2047 name beside it.
+QByteArray cabecerasAdjunto(const Adjunto &a)
+{
+    QString nombre = unaLinea(a.nombre);
+    const bool simple = asciiImprimible(nombre) && !nombre.contains(QLatin1Char('"'))
+        && !nombre.contains(QLatin1Char('\\'));
+    QByteArray salida = "Content-Type: " + tipoDeArchivo(nombre) + ";" + kFin;
+    if (simple) {
+        salida += " name=\"" + nombre.toLatin1() + "\"" + kFin;
+        salida += "Content-Disposition: attachment;" + kFin + " filename=\"" + nombre.toLatin1()
+            + "\"" + kFin;
+    } else {
+        salida += " name=\"" + palabrasCodificadas(nombre).join(' ') + "\"" + kFin;
+        salida += "Content-Disposition: attachment;" + kFin + " filename*=UTF-8''"
+            + QUrl::toPercentEncoding(nombre) + kFin;
+    }
+    return salida + "Content-Transfer-Encoding: base64" + kFin + kFin;
+}
+
+QByteArray parteTexto(const QByteArray &subtipo, const QString &texto)
+{
+    // Line breaks as CR LF whatever the text held.
+    QString normal = texto;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    normal.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return "Content-Type: text/" + subtipo + "; charset=UTF-8" + kFin
+        + "Content-Transfer-Encoding: base64" + kFin + kFin + base64EnLineas(normal.toUtf8());
+}
+
+QByteArray dominio(const QString &direccion)
+{
+    const int arroba = direccion.lastIndexOf(QLatin1Char('@'));
+    const QString d = arroba >= 0 ? direccion.mid(arroba + 1) : QString();
+    return direccionValida(QStringLiteral("x@") + d) ? d.toLatin1()
+                                                     : QByteArrayLiteral("terlamo.local");
+}
+
+} // namespace
+
+bool direccionValida(const QString &direccion)
+{
+    if (direccion.isEmpty() || direccion.size() > 254)
+        return false;
+    for (const QChar c : direccion) {
+        const ushort u = c.unicode();
+        if (u < 0x21 || u == 0x7f || (u >= 0x80 && u < 0xa0) || c.isSpace())
+            return false;
+        if (QStringLiteral("<>,;\"()[]\\").contains(c))
+            return false;
+    }
+    const int arroba = direccion.indexOf(QLatin1Char('@'));
+    return arroba > 0 && arroba == direccion.lastIndexOf(QLatin1Char('@'))
+        && arroba < direccion.size() - 1;
+}
+
+QString unaLinea(const QString &valor)
+{
+    static const QRegularExpression saltos(QStringLiteral("[\\r\\n]+"));
+    QString v = valor;
+    return v.replace(saltos, QStringLiteral(" "));
+}
+
+QByteArray encabezado(const QByteArray &nombre, const QString &valor)
+{
+    const QString linea = unaLinea(valor);
+    if (asciiImprimible(linea))
+        return plegar(nombre, linea.toLatin1());
+    return nombre + ": " + palabrasCodificadas(linea).join(kFin + " ") + kFin;
+}
+
+QByteArray base64EnLineas(const QByteArray &datos)
+{
+    const QByteArray b64 = datos.toBase64();
+    QByteArray salida;
+    salida.reserve(b64.size() + b64.size() / 76 * 2 + 2);
+    for (qsizetype i = 0; i < b64.size(); i += 76)
+        salida += b64.mid(i, 76) + kFin;
+    return salida;
+}
+
+QByteArray construir(const Mensaje &m)
+{
+    const QByteArray mixto = "=_mixto_" + aleatorio(12);
+    const QByteArray alternativo = "=_alt_" + aleatorio(12);
+    const QDateTime fecha = m.fecha.isValid() ? m.fecha : QDateTime::currentDateTime();
+    const QByteArray id = m.idMensaje.isEmpty() ? aleatorio(16) + "@" + dominio(m.remitente)
+                                                : unaLinea(m.idMensaje).toLatin1();
+
+    QByteArray salida;
+    salida += encabezado("From", m.remitente);
+    if (!m.responderA.isEmpty())
+        salida += encabezado("Reply-To", m.responderA);
+    salida += encabezado("To", m.destinatarios.join(QStringLiteral(", ")));
+    salida += encabezado("Subject", m.motivo);
+    salida += "Date: " + fecha.toString(Qt::RFC2822Date).toLatin1() + kFin;
+    salida += "Message-ID: <" + id + ">" + kFin;
+    salida += "MIME-Version: 1.0" + kFin;
+    salida += "Content-Type: multipart/mixed; boundary=\"" + mixto + "\"" + kFin + kFin;
+
+    salida += "--" + mixto + kFin;
+    salida += "Content-Type: multipart/alternative; boundary=\"" + alternativo + "\"" + kFin + kFin;
+    salida += "--" + alternativo + kFin + parteTexto("plain", m.texto);
+    salida += "--" + alternativo + kFin + parteTexto("html", m.html);
+    salida += "--" + alternativo + "--" + kFin;
+    for (const Adjunto &a : m.adjuntos) {
+        salida += "--" + mixto + kFin + cabecerasAdjunto(a);
+        salida += base64EnLineas(a.datos);
+    }
+    salida += "--" + mixto + "--" + kFin;
+    return salida;
+}
+
+} // namespace QmMime

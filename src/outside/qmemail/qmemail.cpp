@@ -1,0 +1,228 @@
+#include "outside/qmemail/qmemail.h"
+
+#include "platform/runtime/errorvb.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <cstring>
+
+namespace {
+
+const QString kFuente = QStringLiteral("QmEmail");
+constexpr const char *kCarpetaSistema = "/etc/ssl/certs";
+
+[[noreturn]] void error(long numero, const QString &descripcion)
+{
+    throw ErrorVB(numero, descripcion, kFuente);
+}
+
+struct Global
+{
+    Global() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+void limpiar(QByteArray &b)
+{
+    if (!b.isEmpty())
+        std::memset(b.data(), 0, size_t(b.size()));
+    b.clear();
+}
+
+} // namespace
+
+struct QmEmail::Curl
+{
+    CURL *easy = nullptr;
+    curl_slist *destinatarios = nullptr;
+    char error[CURL_ERROR_SIZE] = {};
+    QByteArray url, usuario, clave, caFile, remitente;
+    QByteArray datos;
+    qsizetype leido = 0;
+
+    Curl()
+    {
+        static Global global;
+        easy = curl_easy_init();
+    }
+    ~Curl()
+    {
+        curl_slist_free_all(destinatarios);
+        if (easy)
+            curl_easy_cleanup(easy);
+        limpiar(clave);
+    }
+    void soltarDestinatarios()
+    {
+        curl_slist_free_all(destinatarios);
+        destinatarios = nullptr;
+    }
+
+    static size_t leer(char *buffer, size_t size, size_t n, void *yo)
+    {
+        auto *c = static_cast<Curl *>(yo);
+        const size_t cuanto = qMin(size * n, size_t(c->datos.size() - c->leido));
+        std::memcpy(buffer, c->datos.constData() + c->leido, cuanto);
+        c->leido += qsizetype(cuanto);
+        return cuanto;
+    }
+    // Replies to commands are not kept.
+    static size_t descartar(char *, size_t size, size_t n, void *) { return size * n; }
+};
+
+QmEmail::QmEmail()
+    : m_curl(std::make_unique<Curl>())
+{
+}
+
+QmEmail::~QmEmail() = default;
+
+void QmEmail::preparar(const QString &servidor, long puerto)
+{
+    CURL *e = m_curl->easy;
+    const bool implicito = puerto == 465;
+    m_curl->url = (implicito ? "smtps://" : "smtp://") + QUrl::toAce(servidor.trimmed()) + ":"
+        + QByteArray::number(qint64(puerto));
+    curl_easy_setopt(e, CURLOPT_URL, m_curl->url.constData());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_curl->error);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Curl::descartar);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, SegundosEspera);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, SegundosEspera);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (QFileInfo(QString::fromLatin1(kCarpetaSistema)).isDir())
+        curl_easy_setopt(e, CURLOPT_CAPATH, kCarpetaSistema);
+    m_curl->caFile = QFile::encodeName(ArchivoCA.trimmed());
+    if (!m_curl->caFile.isEmpty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, m_curl->caFile.constData());
+    // A password only ever goes over TLS; without one, TLS is used when offered.
+    const bool login = !m_curl->clave.isEmpty();
+    curl_easy_setopt(e, CURLOPT_USE_SSL, long(login ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    if (login) {
+        curl_easy_setopt(e, CURLOPT_USERNAME, m_curl->usuario.constData());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, m_curl->clave.constData());
+    }
+}
+
+int QmEmail::ejecutar()
+{
+    m_curl->error[0] = '\0';
+    const CURLcode r = curl_easy_perform(m_curl->easy);
+    m_ultimoError = r == CURLE_OK ? QString()
+        : m_curl->error[0]        ? QString::fromUtf8(m_curl->error)
+                                  : QString::fromUtf8(curl_easy_strerror(r));
+    return int(r);
+}
+
+bool QmEmail::Conectar(
+    const QString &servidor, const QString &usuario, const QString &clave, long puerto)
+{
+    m_conectado = false;
+    if (servidor.trimmed().isEmpty() || puerto < 1 || puerto > 65535)
+        error(ErrFaltanDatos, QStringLiteral("Falta el servidor SMTP o su puerto"));
+    limpiar(m_curl->clave);
+    m_curl->usuario = usuario.trimmed().toUtf8();
+    m_curl->clave = clave.toUtf8();
+    preparar(servidor, puerto);
+    CURL *e = m_curl->easy;
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(e, CURLOPT_MAIL_RCPT, static_cast<curl_slist *>(nullptr));
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "NOOP");
+    const int r = ejecutar();
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, static_cast<char *>(nullptr));
+    switch (r) {
+    case CURLE_OK:
+        m_conectado = true;
+        return true;
+    case CURLE_LOGIN_DENIED:
+        return false;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        error(ErrSinConexion, m_ultimoError);
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        error(ErrConexionSegura,
+            QStringLiteral("No se pudo establecer una conexión segura con el servidor SMTP: ")
+                + m_ultimoError);
+    default:
+        error(ErrSinConexion, m_ultimoError);
+    }
+}
+
+bool QmEmail::Crear()
+{
+    m_mensaje = {};
+    m_creado = m_conectado;
+    return m_creado;
+}
+
+bool QmEmail::AgregarDestinatario(const QString &direccion)
+{
+    const QString d = direccion.trimmed();
+    if (!m_creado || !QmMime::direccionValida(d))
+        return false;
+    m_mensaje.destinatarios.append(d);
+    return true;
+}
+
+bool QmEmail::Adjuntar(const QString &ruta)
+{
+    if (!m_creado)
+        return false;
+    QFile archivo(ruta.trimmed());
+    if (!archivo.open(QIODevice::ReadOnly))
+        return false;
+    QmMime::Adjunto a;
+    a.nombre = QFileInfo(archivo.fileName()).fileName();
+    a.datos = archivo.readAll();
+    if (archivo.error() != QFileDevice::NoError)
+        return false;
+    m_mensaje.adjuntos.append(std::move(a));
+    return true;
+}
+
+QByteArray QmEmail::MensajeArmado() const
+{
+    return QmMime::construir(m_mensaje);
+}
+
+bool QmEmail::Enviar()
+{
+    if (!m_creado)
+        return false;
+    if (!QmMime::direccionValida(m_mensaje.remitente)
+        || (!m_mensaje.responderA.isEmpty() && !QmMime::direccionValida(m_mensaje.responderA))
+        || m_mensaje.destinatarios.isEmpty())
+        error(ErrFaltanDatos, QStringLiteral("Falta el remitente o el destinatario del correo"));
+    CURL *e = m_curl->easy;
+    m_curl->soltarDestinatarios();
+    for (const QString &d : std::as_const(m_mensaje.destinatarios))
+        m_curl->destinatarios = curl_slist_append(m_curl->destinatarios, d.toUtf8().constData());
+    m_curl->remitente = "<" + m_mensaje.remitente.toUtf8() + ">";
+    m_curl->datos = MensajeArmado();
+    m_curl->leido = 0;
+    curl_easy_setopt(e, CURLOPT_MAIL_FROM, m_curl->remitente.constData());
+    curl_easy_setopt(e, CURLOPT_MAIL_RCPT, m_curl->destinatarios);
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, &Curl::leer);
+    curl_easy_setopt(e, CURLOPT_READDATA, m_curl.get());
+    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_curl->datos.size()));
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+    const int r = ejecutar();
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 0L);
+    m_curl->datos.clear();
+    m_creado = false;
+    return r == CURLE_OK;
+}

@@ -1,0 +1,81 @@
+// QmEmail: the mail object. One SMTP connection (libcurl) opened and logged in by Conectar and
+// reused by every message sent through it; one message built at a time.
+//
+// Security: a login is always made over TLS (implicit on port 465, else STARTTLS, which the
+// server must offer); the certificate and the host name are always checked against the system
+// store and, when set, the file ArchivoCA. The password never leaves the object.
+#pragma once
+
+#include "outside/qmemail/mime.h"
+
+#include <QString>
+#include <memory>
+
+class QmEmail
+{
+public:
+    // Error numbers raised (ErrorVB) for the failures the callers tell apart.
+    static constexpr long ErrSinConexion = -2147220973; // the server cannot be reached
+    static constexpr long ErrFaltanDatos = -2147220979; // no host, sender or recipient
+    static constexpr long ErrCredenciales = -2147220975; // login refused while sending
+    static constexpr long ErrConexionSegura = -2147220960; // TLS refused or not offered
+
+    QmEmail();
+    ~QmEmail();
+    QmEmail(const QmEmail &) = delete;
+    QmEmail &operator=(const QmEmail &) = delete;
+
+    // Optional file of extra trusted certificates (PEM), used beside the system store.
+    QString ArchivoCA;
+    // Seconds allowed to open the connection, and without progress during a transfer.
+    long SegundosEspera = 30;
+
+    // Connects to host:puerto and, when a password is given, logs in over TLS, then checks the
+    // session with NOOP. False when the server refuses the login. Raises ErrFaltanDatos for an
+    // empty host or a port outside 1..65535, ErrSinConexion when nothing answers and
+    // ErrConexionSegura when TLS cannot be set up as required.
+    bool Conectar(
+        const QString &servidor, const QString &usuario, const QString &clave, long puerto);
+
+    // Starts a new, empty message. False before Conectar.
+    bool Crear();
+
+    QString Remitente() const { return m_mensaje.remitente; }
+    void setRemitente(const QString &direccion) { m_mensaje.remitente = direccion.trimmed(); }
+    QString ResponderA() const { return m_mensaje.responderA; }
+    void setResponderA(const QString &direccion) { m_mensaje.responderA = direccion.trimmed(); }
+
+    // Adds one recipient: False (and nothing added) unless the trimmed text is one mailbox.
+    bool AgregarDestinatario(const QString &direccion);
+
+    QString Motivo() const { return m_mensaje.motivo; }
+    void setMotivo(const QString &texto) { m_mensaje.motivo = texto; }
+    QString MensajeTexto() const { return m_mensaje.texto; }
+    void setMensajeTexto(const QString &texto) { m_mensaje.texto = texto; }
+    QString MensajeHTML() const { return m_mensaje.html; }
+    void setMensajeHTML(const QString &texto) { m_mensaje.html = texto; }
+
+    // Reads the file now and attaches it under its own name. False when it cannot be read.
+    bool Adjuntar(const QString &ruta);
+
+    // Sends the current message over the connection. False when the server did not take it.
+    // Raises ErrFaltanDatos when the sender is not one mailbox or there is no recipient.
+    bool Enviar();
+
+    // Why the last Conectar or Enviar failed (curl's reason; never holds the password).
+    QString UltimoError() const { return m_ultimoError; }
+
+    // The message as Enviar would hand it over (for checks and measurements).
+    QByteArray MensajeArmado() const;
+
+private:
+    struct Curl;
+    void preparar(const QString &servidor, long puerto);
+    int ejecutar();
+
+    std::unique_ptr<Curl> m_curl;
+    QmMime::Mensaje m_mensaje;
+    bool m_conectado = false;
+    bool m_creado = false;
+    QString m_ultimoError;
+};

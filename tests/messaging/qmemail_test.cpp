@@ -1,0 +1,252 @@
+// The mail object against the local SMTP test servers, and the message it builds.
+#include "smtp_fixture.h"
+
+#include "outside/qmemail/qmemail.h"
+#include "platform/runtime/errorvb.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+using testsupport::S;
+
+namespace {
+
+QString marca()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).left(12);
+}
+
+QString direccion(const QString &marca, const char *quien = "dest")
+{
+    return QLatin1String(quien) + QLatin1Char('.') + marca + QStringLiteral("@prueba.example");
+}
+
+long errorDe(const std::function<void()> &f)
+{
+    return testsupport::errorOf(f);
+}
+
+TEST(QmMime, DireccionesQueNoSonUnBuzonSeRechazan)
+{
+    for (const char *valida : { "juan@x.example", "a.b+c@sub.x.example", "ñandu@x.example" }) {
+        EXPECT_TRUE(QmMime::direccionValida(S(valida))) << valida;
+    }
+    for (const char *mala : { "", "juan", "@x.example", "juan@", "a@b@c", "juan @x.example",
+             "Juan <juan@x.example>", "a@x.example,b@x.example", "a@x.example\r\nRCPT TO:<b@x>",
+             "a@x.example\n", "a\x01@x.example", "a@x.example;", "\"a\"@x.example" }) {
+        EXPECT_FALSE(QmMime::direccionValida(S(mala))) << mala;
+    }
+}
+
+TEST(QmMime, UnSaltoDeLineaNuncaEmpiezaUnEncabezado)
+{
+    const QByteArray h
+        = QmMime::encabezado("Subject", QStringLiteral("Hola\r\nBcc: otro@x.example"));
+    EXPECT_EQ(h, QByteArray("Subject: Hola Bcc: otro@x.example\r\n"));
+    const QByteArray acentos
+        = QmMime::encabezado("Subject", S("Informe de insumos por rango — año 2026\nBcc: x@y"));
+    EXPECT_FALSE(acentos.contains("\nBcc")) << acentos.constData();
+    EXPECT_EQ(smtptest::decodificar(acentos.mid(9).trimmed()),
+        S("Informe de insumos por rango — año 2026 Bcc: x@y"));
+    for (const QByteArray &linea : acentos.split('\n')) {
+        EXPECT_LE(linea.size(), 77);
+    }
+}
+
+TEST(QmMime, MensajeConPartesYAdjuntoConNombreAcentuado)
+{
+    QmMime::Mensaje m;
+    m.remitente = QStringLiteral("de@x.example");
+    m.responderA = m.remitente;
+    m.destinatarios = { QStringLiteral("para@x.example") };
+    m.motivo = S("Señal");
+    m.texto = S("Línea 1\r\nLínea 2");
+    m.html = S("<HTML><BODY>Línea 1<BR>\nLínea 2</BODY></HTML>");
+    m.adjuntos.append({ S("informe año.pdf"), QByteArray(5000, '\x07') });
+    const QByteArray crudo = QmMime::construir(m);
+    const auto cab = smtptest::encabezadosDe(crudo);
+    EXPECT_EQ(cab.encabezado("from"), "de@x.example");
+    EXPECT_EQ(cab.encabezado("reply-to"), "de@x.example");
+    EXPECT_EQ(smtptest::decodificar(cab.encabezado("subject")), S("Señal"));
+    EXPECT_FALSE(cab.encabezado("date").isEmpty());
+    EXPECT_TRUE(cab.encabezado("message-id").endsWith("@x.example>"));
+    const auto partes = smtptest::partes(crudo);
+    ASSERT_EQ(partes.size(), 3);
+    EXPECT_EQ(QString::fromUtf8(partes[0].cuerpo), S("Línea 1\r\nLínea 2"));
+    EXPECT_TRUE(partes[1].encabezado("content-type").startsWith("text/html; charset=UTF-8"));
+    EXPECT_EQ(partes[2].cuerpo, QByteArray(5000, '\x07'));
+    EXPECT_TRUE(partes[2].encabezado("content-type").startsWith("application/pdf"));
+    EXPECT_TRUE(partes[2]
+                    .encabezado("content-disposition")
+                    .contains("filename*=UTF-8''informe%20a%C3%B1o.pdf"));
+    for (const QByteArray &linea : crudo.split('\n'))
+        ASSERT_LE(linea.size(), 999);
+}
+
+class QmEmailServidor : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString adjunto(const QByteArray &datos, const QString &nombre = QStringLiteral("informe.pdf"))
+    {
+        return testsupport::writeFile(dir.filePath(nombre), datos);
+    }
+    // One message through `mail` to `para`.
+    bool enviar(QmEmail &mail, const QString &para, const QString &archivo = {})
+    {
+        EXPECT_TRUE(mail.Crear());
+        mail.setRemitente(QStringLiteral("remitente@prueba.example"));
+        mail.setResponderA(QStringLiteral("remitente@prueba.example"));
+        EXPECT_TRUE(mail.AgregarDestinatario(para));
+        mail.setMotivo(S("Informe de Insumos — señales"));
+        mail.setMensajeTexto(QStringLiteral("Texto"));
+        mail.setMensajeHTML(QStringLiteral("<HTML><BODY>Texto</BODY></HTML>"));
+        if (!archivo.isEmpty()) {
+            EXPECT_TRUE(mail.Adjuntar(archivo));
+        }
+        return mail.Enviar();
+    }
+};
+
+TEST_F(QmEmailServidor, DosMensajesPorUnaSesionConElAdjuntoIntacto)
+{
+    QByteArray pdf("%PDF-1.4\n");
+    for (int i = 0; i < 70000; ++i)
+        pdf.append(char(i * 7));
+    const QString m = marca();
+    QmEmail mail;
+    ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, smtptest::puerto("plano")));
+    EXPECT_TRUE(enviar(mail, direccion(m, "a"), adjunto(pdf)));
+    EXPECT_TRUE(enviar(mail, direccion(m, "b")));
+    const auto llegados = smtptest::recibidos(m);
+    ASSERT_EQ(llegados.size(), 2);
+    EXPECT_EQ(llegados[0].puertoCliente, llegados[1].puertoCliente);
+    EXPECT_EQ(llegados[0].para, QStringList { direccion(m, "a") });
+    EXPECT_EQ(llegados[1].para, QStringList { direccion(m, "b") });
+    const auto partes = smtptest::partes(llegados[0].crudo);
+    ASSERT_EQ(partes.size(), 3);
+    EXPECT_EQ(partes[2].cuerpo, pdf);
+    EXPECT_EQ(
+        smtptest::decodificar(smtptest::encabezadosDe(llegados[0].crudo).encabezado("subject")),
+        S("Informe de Insumos — señales"));
+    // Conectar's NOOP and both messages went through one connection.
+    int noops = 0;
+    for (const QString &c : smtptest::comandos("plano"))
+        noops += c == QString::number(llegados[0].puertoCliente) + QStringLiteral(" NOOP");
+    EXPECT_EQ(noops, 1);
+}
+
+TEST_F(QmEmailServidor, UnDestinatarioRechazadoNoImpideElSiguiente)
+{
+    const QString m = marca();
+    QmEmail mail;
+    ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, smtptest::puerto("plano")));
+    EXPECT_FALSE(enviar(mail, direccion(m, "rechazado")));
+    EXPECT_FALSE(mail.UltimoError().isEmpty());
+    EXPECT_TRUE(enviar(mail, direccion(m, "bueno")));
+    const auto llegados = smtptest::recibidos(m);
+    ASSERT_EQ(llegados.size(), 1);
+    EXPECT_EQ(llegados[0].para, QStringList { direccion(m, "bueno") });
+}
+
+TEST_F(QmEmailServidor, UnSaltoDeLineaEnElDestinatarioNoLlegaAlServidor)
+{
+    const QString m = marca();
+    QmEmail mail;
+    ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, smtptest::puerto("plano")));
+    ASSERT_TRUE(mail.Crear());
+    EXPECT_FALSE(mail.AgregarDestinatario(direccion(m) + QStringLiteral("\r\nRCPT TO:<otro.") + m
+        + QStringLiteral("@prueba.example>")));
+    EXPECT_FALSE(
+        mail.AgregarDestinatario(QStringLiteral("Juan <") + direccion(m) + QLatin1Char('>')));
+    mail.setRemitente(QStringLiteral("remitente@prueba.example\r\nRCPT TO:<x@y.example>"));
+    EXPECT_TRUE(mail.AgregarDestinatario(direccion(m)));
+    EXPECT_EQ(errorDe([&] { mail.Enviar(); }), QmEmail::ErrFaltanDatos);
+    EXPECT_TRUE(smtptest::recibidos(m).isEmpty());
+}
+
+TEST_F(QmEmailServidor, StarttlsYLoginConLaCaDeLaPrueba)
+{
+    const QString m = marca();
+    QmEmail mail;
+    mail.ArchivoCA = smtptest::archivoCA();
+    ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), smtptest::usuario(), smtptest::clave(),
+        smtptest::puerto("tls")));
+    EXPECT_TRUE(enviar(mail, direccion(m)));
+    const auto llegados = smtptest::recibidos(m);
+    ASSERT_EQ(llegados.size(), 1);
+    EXPECT_EQ(llegados[0].servidor, QStringLiteral("tls"));
+    // On the connection that carried the message, the login came after STARTTLS.
+    const QString cliente = QString::number(llegados[0].puertoCliente) + QLatin1Char(' ');
+    QStringList log;
+    for (const QString &c : smtptest::comandos("tls")) {
+        if (c.startsWith(cliente))
+            log.append(c.mid(cliente.size()));
+    }
+    const qsizetype tls = log.indexOf(QStringLiteral("STARTTLS"));
+    const qsizetype auth = log.indexOf(QStringLiteral("AUTH PLAIN"));
+    EXPECT_GE(tls, 0) << log.join(QLatin1Char(',')).toStdString();
+    EXPECT_GT(auth, tls) << log.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(QmEmailServidor, ClaveEquivocadaDaFalse)
+{
+    QmEmail mail;
+    mail.ArchivoCA = smtptest::archivoCA();
+    EXPECT_FALSE(mail.Conectar(QStringLiteral("127.0.0.1"), smtptest::usuario(),
+        QStringLiteral("otra"), smtptest::puerto("tls")));
+    EXPECT_FALSE(mail.Crear());
+    EXPECT_FALSE(mail.UltimoError().contains(QStringLiteral("otra")));
+}
+
+TEST_F(QmEmailServidor, SinTlsConfiableLaClaveNoSale)
+{
+    struct Caso
+    {
+        const char *servidor;
+        QString ca;
+    };
+    for (const Caso &c : { Caso { "nocert", smtptest::archivoCA() }, Caso { "sintls", {} } }) {
+        QmEmail mail;
+        mail.ArchivoCA = c.ca;
+        EXPECT_EQ(errorDe([&] {
+            mail.Conectar(QStringLiteral("127.0.0.1"), smtptest::usuario(), smtptest::clave(),
+                smtptest::puerto(c.servidor));
+        }),
+            QmEmail::ErrConexionSegura)
+            << c.servidor;
+        EXPECT_TRUE(smtptest::comandos(c.servidor).filter(QStringLiteral("AUTH")).isEmpty())
+            << c.servidor;
+        EXPECT_TRUE(smtptest::comandos(c.servidor).filter(QStringLiteral("LOGIN")).isEmpty())
+            << c.servidor;
+    }
+}
+
+TEST_F(QmEmailServidor, NadieEscuchaOFaltaElServidor)
+{
+    QmEmail mail;
+    mail.SegundosEspera = 5;
+    EXPECT_EQ(errorDe([&] {
+        mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, smtptest::puerto("cerrado"));
+    }),
+        QmEmail::ErrSinConexion);
+    EXPECT_EQ(
+        errorDe([&] { mail.Conectar(QStringLiteral("  "), {}, {}, 25); }), QmEmail::ErrFaltanDatos);
+    EXPECT_EQ(errorDe([&] { mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, 0); }),
+        QmEmail::ErrFaltanDatos);
+}
+
+TEST_F(QmEmailServidor, UnAdjuntoQueNoSePuedeLeerDaFalse)
+{
+    QmEmail mail;
+    ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, smtptest::puerto("plano")));
+    ASSERT_TRUE(mail.Crear());
+    EXPECT_FALSE(mail.Adjuntar(dir.filePath(QStringLiteral("no-existe.pdf"))));
+    EXPECT_FALSE(mail.Adjuntar(dir.path()));
+    EXPECT_TRUE(mail.Adjuntar(adjunto("x")));
+}
+
+} // namespace
