@@ -6,14 +6,11 @@
 // The demo database is built once, in a temporary folder, before the benchmarks run.
 #include "sample/demo_builder.h"
 
-#include "platform/ado/sqlite_dialect.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/dialect/sqlite_dialect.h"
+#include "platform/ado/recordset.h"
 #include "platform/runtime/environment.h"
 #include "platform/runtime/errorvb.h"
-
-#if TERLAMO_BENCH_WITH_ADO
-#include "platform/ado/connection.h"
-#include "platform/ado/recordset.h"
-#endif
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -52,8 +49,7 @@ sqlite3 *openRaw()
 
 // Every row and column with the C API; texts left in the engine's own representation, or
 // turned into a QString as any Qt caller needs them.
-template<bool AsQString>
-void readWithCApi(benchmark::State &state)
+template<bool AsQString> void readWithCApi(benchmark::State &state)
 {
     sqlite3 *db = openRaw();
     if (!db) {
@@ -111,7 +107,6 @@ void BM_SqliteCApiQString(benchmark::State &state)
 }
 BENCHMARK(BM_SqliteCApiQString)->Unit(benchmark::kMillisecond);
 
-#if TERLAMO_BENCH_WITH_ADO
 // Forward-only, read-only recordset; every field read by name in every row.
 void BM_AdoForwardOnly(benchmark::State &state)
 {
@@ -148,7 +143,6 @@ void BM_AdoForwardOnly(benchmark::State &state)
     cnn->Close();
 }
 BENCHMARK(BM_AdoForwardOnly)->Unit(benchmark::kMillisecond);
-#endif
 
 // Translation of a statement never seen before (the cache cannot answer it).
 void BM_TranslateCold(benchmark::State &state)

@@ -24,7 +24,8 @@ struct Options
 // Row counts of the generated data, for callers that check or report them.
 struct Counts
 {
-    int articles = 0;
+    int articles = 0; // generated articles (--articles)
+    int cafeteriaArticles = 0; // the cafeteria's, besides them
     int supplies = 0; // articles flagged as supplies (V_MA_ARTICULOS_1)
     int suppliers = 0;
     int clients = 0;
@@ -43,6 +44,7 @@ struct Result
     QString statisticsDatabasePath; // <folder>/datos/ESTADISTICAS.sqlite
     QString settingsPath; // <folder>/Instalacion.ini
     QString argumentsPath; // <folder>/demo.args
+    QString kitchenPrintersPath; // <folder>/Comanderas.cfg
     QString commandLine; // the contents of demo.args
     Counts counts;
 };

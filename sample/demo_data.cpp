@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace sample {
 
@@ -209,7 +210,10 @@ QString phone(Rng &rng, const catalog::Place &place)
 
 QString fixedCode(const QString &code, int width)
 {
-    return code.rightJustified(width, QLatin1Char(' '));
+    const bool digitsOnly = std::all_of(code.cbegin(), code.cend(),
+        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return digitsOnly ? code.rightJustified(width, QLatin1Char(' '))
+                      : code.leftJustified(width, QLatin1Char(' '));
 }
 
 Counts fillMainDatabase(SqliteFile &db, const Options &options)

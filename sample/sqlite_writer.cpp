@@ -1,6 +1,6 @@
 #include "sample/sqlite_writer.h"
 
-#include "platform/ado/sqlite_dialect.h"
+#include "platform/ado/dialect/sqlite_dialect.h"
 #include "platform/runtime/errorvb.h"
 
 #include <sqlite3.h>

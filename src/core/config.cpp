@@ -240,6 +240,12 @@ std::int32_t reglaColor(const QString &v)
     return rt::Variant(gFunciones().TextoAMoneda(v)).toLong();
 }
 
+// Whether the connection can still serve statements: opened and not closed since.
+bool conexionUtil(DB_Dll &db)
+{
+    return db.gOpenFlag && db.gCnn->State() == ado::adStateOpen;
+}
+
 } // namespace
 
 QString Cfg(const QString &Clave)
@@ -282,8 +288,14 @@ void GrabaCfgVX(const QString &Clave, const rt::Variant &Valor, const QString &V
 
 void LeerConfiguracion(const QString &CarpetaPrograma)
 {
-    // Every step that fails is skipped; each key read shows its reader's own dialogs.
-    rt::StepRunner paso = rt::StepRunner::ignoring();
+    // Every step that fails is skipped; each key read shows its reader's own dialogs. Once the
+    // main connection is lost the remaining steps are not run: each would only ask about the
+    // same failure again.
+    rt::StepRunner ignorando = rt::StepRunner::ignoring();
+    const auto paso = [&ignorando](auto &&paso) {
+        if (conexionUtil(gDB()))
+            ignorando(paso);
+    };
     const auto clave = [](const char *k) { return Cfg(QLatin1String(k)); };
 
     paso([&] { gTablaConfiguracion = QStringLiteral("ta_configuracion"); });

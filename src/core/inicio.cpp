@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/instalacion.h"
 #include "core/routines.h"
+#include "db/connection_text.h"
 #include "db/db_dll.h"
 #include "db/sql_builders.h"
 #include "outside/koruval2/koruval2.h"
@@ -35,6 +36,20 @@ QString gArchivoAyuda;
 
 namespace {
 
+// The report engine's "DSN=<database>": the open main or statistics connection to it ("" the
+// main one).
+std::shared_ptr<ado::Connection> conexionAbierta(const QString &base)
+{
+    for (DB_Dll *d : { &gDB(), &gDBEstadisticas() }) {
+        const bool es = base.isEmpty()
+            ? d == &gDB()
+            : base.compare(d->gDBName.trimmed(), Qt::CaseInsensitive) == 0;
+        if (es && d->gOpenFlag)
+            return d->gCnn.ptr();
+    }
+    return nullptr;
+}
+
 constexpr std::int32_t ColorBlanco = 0xFFFFFF;
 constexpr std::int32_t ColorNegro = 0;
 constexpr long IsolationReadUncommitted = 256;
@@ -42,6 +57,8 @@ constexpr std::int16_t TimeOutPredeterminado = 360;
 constexpr int LargoSeccionPC = 50;
 // Characters taken after "@ParametroAdicional" when no ";" follows it (the name's length).
 constexpr int LargoParametroAdicional = 19;
+
+inicio::EntregaConsultas entregaConsultas = nullptr;
 
 std::optional<QString> &argumentosFijados()
 {
@@ -155,6 +172,11 @@ void setArgumentosProceso(std::optional<QString> texto)
     argumentosFijados() = std::move(texto);
 }
 
+void setEntregaConsultas(EntregaConsultas entrega)
+{
+    entregaConsultas = entrega;
+}
+
 } // namespace inicio
 
 namespace ModGlobal {
@@ -238,14 +260,18 @@ void InicioSistema(bool PideParametrosIni, const QString &TextoParametros,
 
     if (!db.gDBName.isEmpty()) {
         paso([&] {
-            gStrConexionReportes = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=")
-                + db.gUsuario + QStringLiteral("; PWD=") + db.gUserPassWord;
+            gStrConexionReportes = QStringLiteral("DSN=") + dbdll::connectionValue(db.gDBName)
+                + QStringLiteral("; UID=") + dbdll::connectionValue(db.gUsuario)
+                + QStringLiteral("; PWD=") + dbdll::connectionValue(db.gUserPassWord);
         });
+        MotorRep::setBuscadorConexion(conexionAbierta);
         paso([&] { gReporte().RutaAplicacion(carpeta); });
         paso([&] { db.gCnn->setDefaultDatabase(db.gDBName); });
-        // The hand-over of the connection and the query-mask file (carpeta + "consultas.vlx")
-        // to gConsulta, and the default query masks when that file is missing, come with the
-        // lookup class; nothing to do until it exists.
+        // The connection and the query-mask file go to the lookup class (registered by it).
+        paso([&] {
+            if (entregaConsultas)
+                entregaConsultas(carpeta);
+        });
         paso([&] { LeerConfiguracion(carpeta); });
     }
     paso([&] { RegistrarAcceso(QString()); });

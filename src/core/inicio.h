@@ -89,4 +89,10 @@ QString seccionConexion();
 QString argumentosProceso();
 void setArgumentosProceso(std::optional<QString> texto);
 
+// The lookup library's part of the start-up, which sits above the core: called with the
+// program folder (ending in "/") once the main connection is open and a database name is
+// known. Not set: nothing is handed over.
+using EntregaConsultas = void (*)(const QString &carpetaPrograma);
+void setEntregaConsultas(EntregaConsultas entrega);
+
 } // namespace inicio

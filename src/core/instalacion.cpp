@@ -69,6 +69,21 @@ bool enLista(const QString &clave, const QString &programa)
     return lista(clave).contains(programa.trimmed(), Qt::CaseInsensitive);
 }
 
+PuertoSerie puertoSerie(int numero)
+{
+    const QString seccion = QStringLiteral("PuertosSerie");
+    const QString com = QStringLiteral("COM%1").arg(numero);
+    PuertoSerie puerto;
+    puerto.dispositivo = valor(seccion, com).trimmed();
+    puerto.handshake = valor(seccion, com + QStringLiteral(".Handshake")).trimmed();
+    puerto.codigoPagina = valor(seccion, com + QStringLiteral(".CodigoPagina")).trimmed();
+    bool ok = false;
+    const int segundos = valor(seccion, com + QStringLiteral(".TimeOut")).trimmed().toInt(&ok);
+    if (ok && segundos > 0)
+        puerto.timeOut = segundos;
+    return puerto;
+}
+
 QList<QPair<QString, QString>> renombres()
 {
     QList<QPair<QString, QString>> pares;

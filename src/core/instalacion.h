@@ -18,6 +18,12 @@
 //   SinTarea=...           programs whose access row carries no task
 //   SinRegistro=...        programs that write no access row
 //
+//   [PuertosSerie]         serial ports of the kitchen printers, by COM name
+//   COM1=<device>          e.g. /dev/ttyUSB0; without it COMn is /dev/ttyS<n-1>
+//   COM1.Handshake=<Ninguno | RTS | XONXOFF | RTSXONXOFF>   (default Ninguno)
+//   COM1.CodigoPagina=<code page of the printer, e.g. CP850>  (default Windows-1252)
+//   COM1.TimeOut=<seconds without a byte taken before a ticket fails>  (default 5)
+//
 // Passwords are stored only in the protected form: a value that does not decrypt with this
 // installation's key reads as "". No value is compiled into the program; a missing key reads
 // as "" and a missing list as empty (it matches no program).
@@ -49,6 +55,17 @@ QStringList lista(const QString &clave);
 bool enLista(const QString &clave, const QString &programa);
 // The pairs of the key Renombres: (variant name, program name), in the order written.
 QList<QPair<QString, QString>> renombres();
+
+// Settings of a serial port of section [PuertosSerie].
+struct PuertoSerie
+{
+    QString dispositivo; // "" when the COM name is not mapped
+    QString handshake; // as written ("" when missing)
+    QString codigoPagina; // as written ("" when missing)
+    int timeOut = 5; // seconds, at least 1
+};
+// The settings of port COM<numero>.
+PuertoSerie puertoSerie(int numero);
 
 // List keys of section [Programas].
 inline const QString ExentosDeposito = QStringLiteral("ExentosDeposito");

@@ -3,6 +3,7 @@
 #include "db/db_dll.h"
 
 #include "core/errors.h"
+#include "db/connection_text.h"
 #include "db/db_dll_internal.h"
 #include "outside/koruval2/koruval2.h"
 #include "platform/ado/ado.h"
@@ -26,18 +27,6 @@ constexpr long ErrProviderFailure = -2147467259;
 // How many times a Jet database password may be asked for (or the stored one tried) before the
 // open gives up.
 constexpr int MaxJetPasswordAttempts = 3;
-
-// A value for a connection text: one holding ";" (or quotes, or outer blanks) is enclosed in
-// double quotes with inner ones doubled, so that it cannot add attributes.
-QString connValue(const QString &value)
-{
-    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"'))
-        && !value.contains(QLatin1Char('\'')) && value.trimmed() == value)
-        return value;
-    QString v = value;
-    v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + v + QLatin1Char('"');
-}
 
 // Runs the steps in order; a step returning false ends the run. A thrown ErrorVB goes to
 // `onError`, which answers whether to run the failed step again (true) or end (false).
@@ -77,16 +66,18 @@ bool ignoraClave(const rt::Variant &v)
 void DB_Dll::ArmarConnString()
 {
     if (gServidor.contains(QLatin1Char('#'))) {
-        gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=") + connValue(gDBName)
-            + QStringLiteral(";User Id=") + connValue(gUsuario) + QStringLiteral(";Password=")
-            + connValue(gUserPassWord) + QStringLiteral(";");
+        gConnString = QStringLiteral("Provider=OraOLEDB.Oracle.1;Data Source=")
+            + dbdll::connectionValue(gDBName) + QStringLiteral(";User Id=")
+            + dbdll::connectionValue(gUsuario) + QStringLiteral(";Password=")
+            + dbdll::connectionValue(gUserPassWord) + QStringLiteral(";");
         return;
     }
     gConnString = QStringLiteral("PROVIDER=") + gDB().pSQLOLEDB() + QStringLiteral(";")
-        + QStringLiteral("Server=") + connValue(gServidor) + QStringLiteral(";")
-        + QStringLiteral("Database =") + connValue(gDBName) + QStringLiteral(";")
-        + QStringLiteral("UId=") + connValue(gUsuario) + QStringLiteral(";")
-        + QStringLiteral("Pwd=") + connValue(gUserPassWord) + QStringLiteral(";") + gExtended;
+        + QStringLiteral("Server=") + dbdll::connectionValue(gServidor) + QStringLiteral(";")
+        + QStringLiteral("Database =") + dbdll::connectionValue(gDBName) + QStringLiteral(";")
+        + QStringLiteral("UId=") + dbdll::connectionValue(gUsuario) + QStringLiteral(";")
+        + QStringLiteral("Pwd=") + dbdll::connectionValue(gUserPassWord) + QStringLiteral(";")
+        + gExtended;
 }
 
 bool DB_Dll::PideDatosConexion()
@@ -272,9 +263,10 @@ void DB_Dll::OpenLocalADODB(
                 texto = ConnString;
             } else {
                 texto = QStringLiteral("PROVIDER=") + gProveedor + QStringLiteral(";")
-                    + QStringLiteral("Data Source =") + connValue(gDBName) + QStringLiteral(";")
-                    + CadenaID + QStringLiteral("=") + connValue(gUsuario) + QStringLiteral(";")
-                    + CadenaPWD + QStringLiteral("=") + connValue(gUserPassWord)
+                    + QStringLiteral("Data Source =") + dbdll::connectionValue(gDBName)
+                    + QStringLiteral(";") + CadenaID + QStringLiteral("=")
+                    + dbdll::connectionValue(gUsuario) + QStringLiteral(";") + CadenaPWD
+                    + QStringLiteral("=") + dbdll::connectionValue(gUserPassWord)
                     + QStringLiteral(";") + gExtended;
             }
             texto += propiedadClave;
@@ -324,7 +316,7 @@ void DB_Dll::OpenLocalADODB(
                         return;
                     }
                     propiedadClave = QStringLiteral("Jet OLEDB:Database Password=")
-                        + connValue(gUserPassWord) + QStringLiteral(";");
+                        + dbdll::connectionValue(gUserPassWord) + QStringLiteral(";");
                     continue;
                 }
                 ui::InputBoxResult r;
@@ -334,8 +326,8 @@ void DB_Dll::OpenLocalADODB(
                 });
                 if (r.cancelled)
                     return;
-                propiedadClave = QStringLiteral(" Jet OLEDB:Database Password=") + connValue(r.text)
-                    + QStringLiteral(";");
+                propiedadClave = QStringLiteral(" Jet OLEDB:Database Password=")
+                    + dbdll::connectionValue(r.text) + QStringLiteral(";");
                 continue;
             }
             muestra();

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/routines.h"
+#include "db/connection_text.h"
 #include "db/db_dll.h"
 #include "db/db_dll_internal.h"
 #include "outside/koruval2/koruval2.h"
@@ -429,11 +430,14 @@ bool frmAcceso::ExisteBaseDeDatos(const QString &Servidor, const QString &Dbname
             db.gCnn->Close();
     });
     run([&] {
-        const QString texto = QStringLiteral("PROVIDER=") + Proveedor + QStringLiteral(";")
-            + QStringLiteral("Server=") + (m_servidorExtra.isEmpty() ? Servidor : m_servidorExtra)
-            + QStringLiteral(";") + QStringLiteral("Database =") + Dbname + QStringLiteral(";")
-            + QStringLiteral("UId=") + Usuario + QStringLiteral(";") + QStringLiteral("Pwd=")
-            + Password + QStringLiteral(";");
+        using dbdll::connectionValue;
+        const QString texto = QStringLiteral("PROVIDER=") + connectionValue(Proveedor)
+            + QStringLiteral(";") + QStringLiteral("Server=")
+            + connectionValue(m_servidorExtra.isEmpty() ? Servidor : m_servidorExtra)
+            + QStringLiteral(";") + QStringLiteral("Database =") + connectionValue(Dbname)
+            + QStringLiteral(";") + QStringLiteral("UId=") + connectionValue(Usuario)
+            + QStringLiteral(";") + QStringLiteral("Pwd=") + connectionValue(Password)
+            + QStringLiteral(";");
         db.gCnn->Open(texto, QString(), QString(), -1);
     });
     run([&] {

@@ -248,6 +248,16 @@ TEST_F(Cargador, EveryKeyOfTheDemoIsRead)
     }
 }
 
+TEST_F(Cargador, StopsAtALostConnectionInsteadOfAskingPerKey)
+{
+    // No prompt is expected: the scripted dialogs fail on any.
+    gConfiguracionLeida = false;
+    gDB().gCnn->Close();
+    cargar();
+    EXPECT_FALSE(gConfiguracionLeida);
+    EXPECT_TRUE(gUnidadNegocio.isEmpty());
+}
+
 TEST_F(Cargador, RulesOfTheValues)
 {
     fila(QStringLiteral("SS_CONFIDENCIALIDAD"), QStringLiteral("SI ")); // SI: False

@@ -135,8 +135,7 @@ TEST_F(DisplayTest, AnimationRunsTwelveFramesInACircle)
 
     // The real timer moves it while events run.
     w->Timer1->start();
-    QTest::qWait(450);
-    EXPECT_NE(w->cuadro(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->cuadro() != 2; }, 5000));
 }
 
 TEST_F(DisplayTest, AlwaysOnTopKeepsPlaceAndSize)

@@ -291,6 +291,33 @@ TEST_F(InicioTest, StartUpStoppedByAnErrorBeforeConnectingEndsTheProgram)
     EXPECT_EQ(demo().scalar(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toLong(), 0);
 }
 
+TEST_F(InicioTest, DamagedMainDatabaseIsOneConnectionErrorAndTheFileStaysUnchanged)
+{
+    const QString ruta = demo().mainDatabasePath();
+    const QByteArray entera = testsupport::readFile(ruta);
+    const struct
+    {
+        const char *que;
+        QByteArray bytes;
+    } casos[] = {
+        { "truncated", entera.left(entera.size() / 2) },
+        { "header only", entera.left(100) },
+        { "random", QByteArray(entera.size(), '\x5a') },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.que);
+        testsupport::writeFile(ruta, c.bytes);
+        inicio::setArgumentosProceso(sample::demoCommandLine());
+        testsupport::dialogs().expectMsgBoxContaining(
+            QStringLiteral("damaged"), QStringLiteral(" Error de Conexion a Base de Datos"), 7);
+        EXPECT_THROW(InicioSistema(false, QString(), QString(), 3), rt::ProgramEnded);
+        EXPECT_FALSE(gDB().gOpenFlag);
+        EXPECT_FALSE(gConfiguracionLeida);
+        EXPECT_EQ(testsupport::readFile(ruta), c.bytes);
+        resetDBInstances();
+    }
+}
+
 TEST_F(InicioTest, StatisticsTimeOutKey)
 {
     struct Caso

@@ -4,6 +4,7 @@
 #include "db/frm_acceso.h"
 
 #include "platform/ado/ado.h"
+#include "platform/ado/connection_target.h"
 #include "platform/runtime/environment.h"
 #include "tests/db/db_fixture.h"
 #include "tests/support/test_support.h"
@@ -114,6 +115,68 @@ TEST_F(ConnectionTest, ASemicolonInAPasswordCannotAddAttributes)
         QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=demo;"
                        "Pwd=\"a;Database =OTRA\";"));
     EXPECT_EQ(db.gCnn->DefaultDatabase(), QStringLiteral("GESTION"));
+}
+
+TEST_F(ConnectionTest, HostileValuesCannotEndTheirValueOrAddAttributes)
+{
+    const QString hostile[] = {
+        QStringLiteral("};Provider=MSDASQL;Driver=/path/x.so;X={"),
+        QStringLiteral("{x"),
+        QStringLiteral("{x}"),
+        QStringLiteral("x}"),
+        QStringLiteral("\"x"),
+        QStringLiteral("'x'"),
+        QStringLiteral(" x "),
+        QStringLiteral("a;Driver=/path/x.so"),
+        QStringLiteral("a\r\nDriver=/path/x.so"),
+        QStringLiteral("\"\";Provider=MSDASQL"),
+    };
+    const struct
+    {
+        const char *key;
+        QString DB_Dll::*field;
+    } fields[] = {
+        { "server", &DB_Dll::gServidor },
+        { "database", &DB_Dll::gDBName },
+        { "uid", &DB_Dll::gUsuario },
+        { "pwd", &DB_Dll::gUserPassWord },
+    };
+    for (const QString &h : hostile) {
+        for (const auto &f : fields) {
+            DB_Dll db;
+            useDemo(db);
+            db.gUserPassWord = QStringLiteral("secreto");
+            db.*f.field = h;
+            // Only the text counts here: a server that is not mapped is left to the driver.
+            db.OpenServerADODB(false, 3, QString(), false, false);
+            const auto kv = ado::detail::parseConnectionString(db.gConnString);
+            EXPECT_EQ(kv.keys(),
+                QStringList({ QStringLiteral("database"), QStringLiteral("provider"),
+                    QStringLiteral("pwd"), QStringLiteral("server"), QStringLiteral("uid") }))
+                << f.key << " = " << qPrintable(h);
+            EXPECT_EQ(kv.value(QLatin1String(f.key)), h) << f.key;
+            EXPECT_EQ(kv.value(QStringLiteral("provider")), QStringLiteral("SQLOLEDB"));
+            if (db.gOpenFlag)
+                db.gCnn->Close();
+        }
+    }
+    // On a server of the ODBC driver the user stays the login name and the password stays
+    // apart, and no library named in a value is loaded.
+    DB_Dll db;
+    useDemo(db);
+    db.gServidor = QStringLiteral("SQLSRV");
+    db.gUsuario = QStringLiteral("{x");
+    db.gDBName = QStringLiteral("};Provider=MSDASQL;Driver=/path/x.so;X={");
+    db.gUserPassWord = QStringLiteral("secreto");
+    db.gProveedor = QStringLiteral("SQLOLEDB");
+    db.OpenServerADODB(false, 3, QString(), false, false);
+    const ado::detail::Target t = ado::detail::resolveTarget(db.gConnString, {}, {}, {});
+    const auto odbc = ado::detail::parseConnectionString(t.odbcText);
+    EXPECT_EQ(t.odbcDriver, QStringLiteral("FreeTDS"));
+    EXPECT_EQ(odbc.value(QStringLiteral("driver")), QStringLiteral("FreeTDS"));
+    EXPECT_EQ(odbc.value(QStringLiteral("uid")), QStringLiteral("{x"));
+    EXPECT_EQ(odbc.value(QStringLiteral("pwd")), QStringLiteral("secreto"));
+    EXPECT_EQ(odbc.value(QStringLiteral("database")), db.gDBName);
 }
 
 TEST_F(ConnectionTest, AdministratorFlagFollowsTheUsersRow)

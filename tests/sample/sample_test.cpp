@@ -1,7 +1,7 @@
 // The demo installation builder: databases, data, settings and command line.
 #include "sample/demo_builder.h"
 
-#include "platform/ado/sqlite_dialect.h"
+#include "platform/ado/dialect/sqlite_dialect.h"
 #include "platform/runtime/errorvb.h"
 
 #include <QDir>
@@ -224,11 +224,12 @@ TEST_F(DemoDatabase, CountsFollowTheOptions)
 {
     const Db db(s_result->mainDatabasePath);
     EXPECT_EQ(s_result->counts.articles, kArticles);
-    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), kArticles);
+    const int all = kArticles + s_result->counts.cafeteriaArticles;
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), all);
     // The view's joins neither lose nor repeat articles.
-    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")), kArticles);
-    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(DISTINCT IdArticulo) FROM V_MA_ARTICULOS")),
-        kArticles);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")), all);
+    EXPECT_EQ(
+        db.count(QStringLiteral("SELECT COUNT(DISTINCT IdArticulo) FROM V_MA_ARTICULOS")), all);
     const qint64 supplies = db.count(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS_1"));
     EXPECT_EQ(supplies, s_result->counts.supplies);
     EXPECT_GT(supplies, 0);
@@ -242,7 +243,7 @@ TEST_F(DemoDatabase, CountsFollowTheOptions)
         s_result->counts.electronicVouchers);
 }
 
-TEST_F(DemoDatabase, CodesHaveTheirFixedWidthsRightAligned)
+TEST_F(DemoDatabase, CodesAreFittedInTheirWidths)
 {
     const Db db(s_result->mainDatabasePath);
     // column expression, source, width
@@ -272,13 +273,16 @@ TEST_F(DemoDatabase, CodesHaveTheirFixedWidthsRightAligned)
                                   .arg(QLatin1String(c.source), QLatin1String(c.column));
         const qint64 all = db.count(QStringLiteral("SELECT COUNT(*) ") + where);
         EXPECT_GT(all, 0) << c.source << "." << c.column;
-        // Right-aligned: the full width, and a last character that is not a blank.
+        // The full width; digits right-aligned (no blank at the end), any other code padded on
+        // the right (no blank at the start).
         EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) %1 AND length(%2) = %3 AND "
-                                          "substr(%2, %3, 1) <> ' '")
+                                          "CASE WHEN trim(%2) GLOB '*[^0-9]*' "
+                                          "THEN substr(%2, 1, 1) <> ' ' "
+                                          "ELSE substr(%2, %3, 1) <> ' ' END")
                                .arg(where, QLatin1String(c.column))
                                .arg(c.width)),
             all)
-            << c.source << "." << c.column << " not right-aligned in " << c.width;
+            << c.source << "." << c.column << " not fitted in " << c.width;
     }
     // Voucher numbers: point of sale (4), number (8) and letter (1).
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTE WHERE IdComprobante NOT GLOB "
@@ -522,8 +526,8 @@ TEST(DemoBuild, RebuildingReplacesTheDatabases)
     sample::Options options;
     options.articles = 120;
     const sample::Result first = sample::buildDemo(dir.path(), options);
-    ASSERT_EQ(
-        Db(first.mainDatabasePath).count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), 120);
+    ASSERT_EQ(Db(first.mainDatabasePath).count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")),
+        120 + first.counts.cafeteriaArticles);
 
     // A file in the way of the work file, and a foreign row, are both gone after the rebuild.
     {
@@ -543,7 +547,8 @@ TEST(DemoBuild, RebuildingReplacesTheDatabases)
     options.articles = 60;
     const sample::Result second = sample::buildDemo(dir.path(), options);
     const Db db(second.mainDatabasePath);
-    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")), 60);
+    EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")),
+        60 + second.counts.cafeteriaArticles);
     EXPECT_EQ(db.count(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")), 0);
     EXPECT_FALSE(QFileInfo::exists(first.mainDatabasePath + QStringLiteral(".tmp")));
 }
@@ -554,7 +559,7 @@ TEST(DemoBuild, DefaultSizeAndAnEmptyArticleMaster)
     const sample::Result result = sample::buildDemo(dir.path());
     EXPECT_EQ(
         Db(result.mainDatabasePath).count(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
-        5000);
+        5000 + result.counts.cafeteriaArticles);
 
     sample::Options none;
     none.articles = 0;

@@ -5,6 +5,7 @@
 #include "platform/runtime/regional.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -231,8 +232,13 @@ QString Funciones::FormatearCodigo(const QString &valor, int ancho) const
     const QString codigo = valor.trimmed();
     if (codigo.isEmpty())
         return {};
-    // Never cut: a longer code keeps every character, so it cannot collide with another code.
-    return codigo.rightJustified(ancho, QLatin1Char(' '), false);
+    // Digits right-aligned, so that numeric codes sort as numbers; any other code padded on the
+    // right, so that a CHAR column compares equal to the bare code. Never cut: a longer code keeps
+    // every character, so it cannot collide with another code.
+    const bool soloDigitos = std::all_of(codigo.cbegin(), codigo.cend(),
+        [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return soloDigitos ? codigo.rightJustified(ancho, QLatin1Char(' '), false)
+                       : codigo.leftJustified(ancho, QLatin1Char(' '), false);
 }
 
 QString Funciones::FormatearCodigo(const QString &valor) const

@@ -97,7 +97,8 @@ public:
     // 0 when the text does not start with a number. Raises ErrorVB 6 beyond 32 bits.
     int TextoAEntero(const QString &texto) const;
 
-    // A code in the fixed width of code columns: trimmed and right-aligned in `ancho`. A code
+    // A code in the fixed width of code columns, trimmed: a code of digits only is right-aligned
+    // in `ancho` ("   1"), any other code is padded with blanks on the right ("FC  "). A code
     // longer than the width is kept whole (never cut, so distinct codes stay distinct); a blank
     // code gives "".
     QString FormatearCodigo(const QString &valor, int ancho) const;

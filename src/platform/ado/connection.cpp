@@ -1,10 +1,10 @@
 #include "platform/ado/connection.h"
 
 #include "platform/ado/connection_target.h"
-#include "platform/ado/odbc_provider.h"
+#include "platform/ado/engines/odbc_provider.h"
+#include "platform/ado/engines/sqlite_provider.h"
 #include "platform/ado/provider.h"
 #include "platform/ado/recordset.h"
-#include "platform/ado/sqlite_provider.h"
 #include "platform/runtime/environment.h"
 
 namespace ado {
@@ -190,6 +190,56 @@ std::shared_ptr<Recordset> Connection::Execute(
         rs->attach(shared_from_this(), std::move(cursor), client ? adOpenStatic : adOpenForwardOnly,
             adLockReadOnly, client);
     }
+    return rs;
+}
+
+namespace {
+
+// On SQLite a bound text compares as a text literal of the dialect does: with the SQLSERVER
+// collation, also against an expression such as LTRIM(RTRIM(col)).
+QString collateTextMarkers(const QString &sql, const QList<rt::Variant> &values)
+{
+    QString out;
+    out.reserve(sql.size() + 24 * values.size());
+    qsizetype n = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        out += c;
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            if (n < values.size() && values[n].isString())
+                out += QLatin1String(" COLLATE SQLSERVER");
+            ++n;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::shared_ptr<Recordset> Connection::ExecuteBound(
+    const QString &sql, const QList<rt::Variant> &values)
+{
+    detail::Provider &e = engine(err::ObjectClosed);
+    const QString text = e.isSqlite() ? collateTextMarkers(sql, values) : sql;
+    std::vector<detail::BoundValue> bound;
+    bound.reserve(size_t(values.size()));
+    for (const rt::Variant &v : values)
+        bound.push_back({ v, adVarWChar });
+    std::unique_ptr<detail::Cursor> cursor;
+    try {
+        cursor = e.queryBound(text, bound);
+    } catch (const detail::ProviderError &pe) {
+        fail(pe);
+    }
+    std::shared_ptr<Recordset> rs = Recordset::create();
+    rs->m_source = sql;
+    if (cursor)
+        rs->attach(shared_from_this(), std::move(cursor), adOpenForwardOnly, adLockReadOnly, false);
     return rs;
 }
 

@@ -71,6 +71,11 @@ public:
         return Execute(commandText, &recordsAffected, options);
     }
 
+    // Runs one query as written ("?" markers bound in order to `values`; no dialect rewriting,
+    // so the text must be SQL that every engine reads; on SQLite a text value compares with the
+    // dialect's collation, as a text literal does). Forward-only and read-only.
+    std::shared_ptr<Recordset> ExecuteBound(const QString &sql, const QList<rt::Variant> &values);
+
     long BeginTrans();
     void CommitTrans();
     void RollbackTrans();

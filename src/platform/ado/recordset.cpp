@@ -1,7 +1,7 @@
 #include "platform/ado/recordset.h"
 
-#include "platform/ado/column_types.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/engines/column_types.h"
 #include "platform/ado/provider.h"
 
 #include <cstring>

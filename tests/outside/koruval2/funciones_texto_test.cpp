@@ -66,7 +66,7 @@ TEST(Funciones, AlinearDerechaPadsOnTheLeftAndKeepsALongerTextWhole)
         q("Milanesa napolitana con $ 1250.00"));
 }
 
-TEST(Funciones, FormatearCodigoRightAlignsInTheCodeWidthAndNeverCuts)
+TEST(Funciones, FormatearCodigoRightAlignsDigitsPadsOtherCodesAndNeverCuts)
 {
     struct Caso
     {
@@ -75,20 +75,27 @@ TEST(Funciones, FormatearCodigoRightAlignsInTheCodeWidthAndNeverCuts)
         const char *esperado;
     };
     const Caso casos[] = {
-        { "FC", 4, "  FC" },
-        { "  FC ", 4, "  FC" }, // trimmed before it is fitted
+        { "1", 4, "   1" },
+        { "12", 4, "  12" },
+        { "0012", 4, "0012" },
+        { "1", 2, " 1" },
+        { "FC", 4, "FC  " },
+        { "  FC ", 4, "FC  " }, // trimmed before it is fitted
+        { "RM", 4, "RM  " },
+        { "A100", 25, "A100                     " },
+        { "100A", 6, "100A  " }, // a letter anywhere makes it a text code
+        { "1 2", 4, "1 2 " }, // so does an inner blank
+        { "-5", 4, "-5  " }, // and a sign
         { "Todo", 4, "Todo" }, // a code of the full width comes back unchanged
-        { "ABCDE", 4, "ABCDE" }, // longer: kept whole
+        { "12345", 4, "12345" }, // longer: kept whole
+        { "ABCDE", 4, "ABCDE" },
         { "", 4, "" },
         { "    ", 25, "" },
-        { "1", 2, " 1" },
-        { "A100", 25, "                     A100" },
     };
     Funciones f;
     for (const Caso &c : casos)
         EXPECT_EQ(f.FormatearCodigo(q(c.valor), c.ancho), q(c.esperado))
             << c.valor << "/" << c.ancho;
-    EXPECT_EQ(f.FormatearCodigo(q("A100"), 25).size(), 25);
     // Without a width: the display text of a list cell.
     EXPECT_EQ(f.FormatearCodigo(q("  12,5  ")), q("12,5"));
     EXPECT_EQ(f.FormatearCodigo(QString()), QString());
@@ -394,5 +401,5 @@ TEST(Funciones, ProgramWideInstancesAreCreatedOnce)
     EXPECT_EQ(&gEntorno(), &gEntorno());
     EXPECT_EQ(&gIni(), &gIni());
     EXPECT_EQ(&gControles(), &gControles());
-    EXPECT_EQ(gFunciones().FormatearCodigo(q("FC"), 4), q("  FC"));
+    EXPECT_EQ(gFunciones().FormatearCodigo(q("FC"), 4), q("FC  "));
 }

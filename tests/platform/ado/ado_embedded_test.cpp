@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -111,6 +112,89 @@ TEST_F(AdoEmbedded, MissingDatabaseFailsAsTheServerDoes)
     EXPECT_FALSE(c->Errors().Item(0).Description().contains(QLatin1String("Pwd")));
 }
 
+TEST_F(AdoEmbedded, DatabaseNameIsOnePlainName)
+{
+    // A database beside the server's folder, reachable by a path.
+    QDir(tmp.path()).mkpath(QStringLiteral("otra"));
+    const QString outside = tmp.path() + QStringLiteral("/otra/OTRA.sqlite");
+    QFile::copy(dbPath(QStringLiteral("GESTION")), outside);
+    const QByteArray before = testsupport::readFile(outside);
+    for (const char *name :
+        { "../otra/OTRA", "../../otra/OTRA", "/tmp/x", "..", ".", "sub\\OTRA", "GES\nTION" }) {
+        auto c = Connection::create();
+        EXPECT_EQ(errorOf([&] {
+            c->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=PRUEBA;Database =\"%1\";UId=sa;Pwd=x;")
+                        .arg(QString::fromUtf8(name)));
+        }),
+            err::ProviderFailure)
+            << name;
+        EXPECT_EQ(c->State(), adStateClosed) << name;
+    }
+    conn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=PRUEBA;Database =GESTION;UId=sa;Pwd=x;"));
+    EXPECT_EQ(errorOf([&] { conn->setDefaultDatabase(QStringLiteral("../otra/OTRA")); }),
+        err::ProviderFailure);
+    EXPECT_EQ(testsupport::readFile(outside), before);
+}
+
+TEST_F(AdoEmbedded, DamagedOrLockedDatabaseIsAConnectionErrorAndStaysUnchanged)
+{
+    const QString text
+        = QStringLiteral("PROVIDER=SQLOLEDB;Server=PRUEBA;Database =GESTION;UId=sa;Pwd=x;");
+    conn->Open(text);
+    exec(QStringLiteral("CREATE TABLE T (A INT, B VARCHAR(200))"));
+    conn->BeginTrans();
+    for (int i = 0; i < 200; ++i)
+        exec(QStringLiteral("INSERT INTO T VALUES (%1, '%2')").arg(i).arg(QString(150, u'x')));
+    conn->CommitTrans();
+    conn->Close();
+    const QString path = dbPath(QStringLiteral("GESTION"));
+    const QByteArray whole = testsupport::readFile(path);
+    ASSERT_GT(whole.size(), 8192);
+    QByteArray random(whole.size(), '\0');
+    for (qsizetype i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        { "truncated", whole.left(whole.size() / 2) },
+        { "cut inside a page", whole.left(whole.size() - 100) },
+        { "random", random },
+        { "header only", whole.left(100) },
+        { "header of another format", QByteArray("PK\x03\x04") + whole.mid(4) },
+    };
+    for (const auto &c : cases) {
+        testsupport::writeFile(path, c.bytes);
+        auto k = Connection::create();
+        EXPECT_EQ(errorOf([&] { k->Open(text); }), err::ProviderFailure) << c.what;
+        EXPECT_EQ(k->State(), adStateClosed) << c.what;
+        ASSERT_EQ(k->Errors().Count(), 1) << c.what;
+        EXPECT_TRUE(k->Errors().Item(0).Description().contains(QLatin1String("damaged")))
+            << c.what << ": " << qPrintable(k->Errors().Item(0).Description());
+        EXPECT_TRUE(k->Errors().Item(0).SQLState().startsWith(QLatin1String("08"))) << c.what;
+        EXPECT_EQ(testsupport::readFile(path), c.bytes) << c.what;
+    }
+
+    // Held by another program's exclusive lock.
+    testsupport::writeFile(path, whole);
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto k = Connection::create();
+    EXPECT_EQ(errorOf([&] { k->Open(text); }), err::ProviderFailure);
+    ASSERT_EQ(k->Errors().Count(), 1);
+    EXPECT_TRUE(k->Errors().Item(0).Description().contains(QLatin1String("locked")));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(testsupport::readFile(path), whole);
+    k->Open(text);
+    EXPECT_EQ(
+        k->Execute(QStringLiteral("SELECT COUNT(*) FROM T"))->Fields()->Item(0)->Value().toLong(),
+        200);
+    k->Close();
+}
+
 TEST_F(AdoEmbedded, DefaultDatabaseSwitchesTheFileOnTheSameServer)
 {
     createDatabase(QStringLiteral("ESTADISTICAS"));
@@ -187,6 +271,33 @@ TEST_F(AdoTarget, SqlServerConnectFailuresAreBoundedAndKeepSecrets)
     ASSERT_GE(c->Errors().Count(), 1);
     for (long i = 0; i < c->Errors().Count(); ++i)
         EXPECT_FALSE(c->Errors().Item(i).Description().contains(QLatin1String("Secreto")));
+}
+
+} // namespace
+
+namespace {
+
+// The driver manager's handles of a connection that cannot be made are freed every time
+// (the sanitizer build reports any that stay behind), and a good connection follows.
+TEST_F(AdoTarget, FailingOdbcConnectsInALoopLeaveNothingBehind)
+{
+    const QString missing = tmp.path() + QStringLiteral("/no-existe.db");
+    for (int i = 0; i < 50; ++i) {
+        auto conn = Connection::create();
+        EXPECT_EQ(errorOf([&] {
+            conn->Open(QStringLiteral("Driver=SQLite3;Database=") + missing
+                + QStringLiteral(";NoCreat=1"));
+        }),
+            -2147467259L)
+            << i;
+        EXPECT_EQ(conn->State(), adStateClosed);
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    const QString present = tmp.path() + QStringLiteral("/si.db");
+    auto conn = Connection::create();
+    conn->Open(QStringLiteral("Driver=SQLite3;Database=") + present);
+    EXPECT_EQ(conn->State(), adStateOpen);
+    conn->Close();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Stored values, declared types and engine failures as the layer reads them.
 #include "tests/platform/ado/ado_fixture.h"
 
-#include "platform/ado/column_types.h"
+#include "platform/ado/engines/column_types.h"
 
 using namespace adotest;
 using namespace ado;

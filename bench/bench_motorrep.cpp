@@ -1,0 +1,187 @@
+// The report engine on the demo database: 100,000 articles read and laid out to PDF, HTML, RTF
+// and a spreadsheet; the same rows read through the ADO layer alone; and a 5,000-article
+// database printed with a three-range formula.
+//
+//   bench_motorrep [--articles=N] [benchmark options]
+//
+// Run one benchmark per process (--benchmark_filter) to read its own peak memory (peak_mb).
+#include "outside/motorrep/datos.h"
+#include "outside/motorrep/exportar.h"
+#include "outside/motorrep/reporte.h"
+#include "platform/ado/ado.h"
+#include "platform/runtime/environment.h"
+#include "sample/demo_builder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <cstring>
+
+namespace {
+
+int g_articles = 100000;
+QTemporaryDir *g_grande = nullptr;
+QTemporaryDir *g_chica = nullptr;
+std::shared_ptr<ado::Connection> g_conexion;
+
+const QString kRango = QStringLiteral(
+    "{V_MA_ARTICULOS.IdArticulo} >= '                      100'  AND "
+    "{V_MA_ARTICULOS.IdArticulo} <= '                     4000'  AND "
+    "{V_MA_ARTICULOS.idrubro} >= '   1'  AND {V_MA_ARTICULOS.idrubro} <= '   8'  AND "
+    "{V_MA_ARTICULOS.IdFamilia} >= '01'  AND {V_MA_ARTICULOS.IdFamilia} <= '05' ");
+
+double picoMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// Starts a new peak (Linux: writing 5 to clear_refs resets VmHWM).
+void reiniciarPico()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+std::shared_ptr<ado::Connection> abrir(const QString &carpeta)
+{
+    reiniciarPico();
+    rt::setAppPath(carpeta);
+    auto c = ado::Connection::create();
+    c->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=demo;Pwd=;"));
+    MotorRep::setBuscadorConexion([c](const QString &) { return c; });
+    return c;
+}
+
+MotorRep::Documento documento(const QString &formula)
+{
+    QFile f(QStringLiteral(TERLAMO_SOURCE_DIR "/sample/programa/ArticulosPorRango.rpt"));
+    f.open(QIODevice::ReadOnly);
+    MotorRep::Documento d;
+    d.textoPlantilla = QString::fromUtf8(f.readAll());
+    d.plantilla = MotorRep::leerPlantilla(d.textoPlantilla);
+    d.formulas = d.plantilla.formulas;
+    d.formulas[QStringLiteral("empresa")] = QStringLiteral("Ferretería Demo S.A.");
+    d.campos = d.plantilla.campos();
+    d.generado = QDateTime::currentDateTime();
+    MotorRep::leerTodo(QStringLiteral("DSN=GESTION"), {}, formula, d);
+    return d;
+}
+
+void contadores(benchmark::State &state, std::int64_t filas)
+{
+    state.counters["rows_per_s"] = benchmark::Counter(double(filas), benchmark::Counter::kIsRate);
+    state.counters["peak_mb"] = picoMb();
+}
+
+// The template's query through the ADO layer alone: the baseline of the ratio.
+void BM_LeerAdo(benchmark::State &state)
+{
+    abrir(g_grande->path());
+    MotorRep::Documento d = documento(QStringLiteral("1 = 0"));
+    const MotorRep::CondicionSql c = MotorRep::armarConsulta(d.plantilla, d.campos, {}, {});
+    std::int64_t filas = 0;
+    for (auto _ : state) {
+        auto rs = g_conexion->ExecuteBound(c.sql, c.valores);
+        const long n = rs->Fields()->Count();
+        while (!rs->Eof()) {
+            for (long i = 0; i < n; ++i)
+                benchmark::DoNotOptimize(rs->Fields()->Item(i)->Value());
+            rs->MoveNext();
+            ++filas;
+        }
+    }
+    contadores(state, filas);
+}
+
+// Reading, layout and PDF of every article, as Imprimir does it for a file.
+void BM_Pdf(benchmark::State &state)
+{
+    abrir(g_grande->path());
+    const QString pdf = QDir(g_grande->path()).filePath(QStringLiteral("r.pdf"));
+    std::int64_t filas = 0;
+    for (auto _ : state) {
+        MotorRep::Documento d = documento({});
+        MotorRep::exportarDocumento(d, MotorRep::TipoPdf, pdf);
+        filas += d.filas.size();
+    }
+    contadores(state, filas);
+    state.counters["pdf_mb"] = double(QFileInfo(pdf).size()) / 1e6;
+}
+
+// One export type of the rows already read (layout included).
+template<int Tipo> void BM_Exportar(benchmark::State &state)
+{
+    abrir(g_grande->path());
+    const MotorRep::Documento d = documento({});
+    const QString ruta = QDir(g_grande->path()).filePath(QStringLiteral("r.%1").arg(Tipo));
+    const double antes = picoMb();
+    for (auto _ : state)
+        MotorRep::exportarDocumento(d, Tipo, ruta);
+    contadores(state, std::int64_t(d.filas.size()) * state.iterations());
+    state.counters["data_mb"] = antes;
+}
+
+// 5,000 articles, three ranges, to PDF.
+void BM_RangoPdf(benchmark::State &state)
+{
+    abrir(g_chica->path());
+    const QString pdf = QDir(g_chica->path()).filePath(QStringLiteral("r.pdf"));
+    std::int64_t filas = 0;
+    for (auto _ : state) {
+        MotorRep::Documento d = documento(kRango);
+        MotorRep::exportarDocumento(d, MotorRep::TipoPdf, pdf);
+        filas += d.filas.size();
+    }
+    contadores(state, filas);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--articles=", 11) == 0)
+            g_articles = std::atoi(argv[i] + 11);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir grande, chica;
+    g_grande = &grande;
+    g_chica = &chica;
+    sample::Options o;
+    o.articles = g_articles;
+    sample::buildDemo(grande.path(), o);
+    o.articles = 5000;
+    sample::buildDemo(chica.path(), o);
+    g_conexion = abrir(grande.path());
+    benchmark::RegisterBenchmark("LeerAdo", BM_LeerAdo)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("Pdf", BM_Pdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("Html", BM_Exportar<MotorRep::TipoHtml>)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("Rtf", BM_Exportar<MotorRep::TipoRtf>)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("Xlsx", BM_Exportar<MotorRep::TipoXlsx>)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("RangoPdf5000", BM_RangoPdf)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_conexion.reset();
+    MotorRep::setBuscadorConexion(nullptr);
+    return 0;
+}

@@ -1,0 +1,145 @@
+#include "lookup/carga.h"
+
+#include "core/config.h"
+#include "core/errors.h"
+#include "outside/koruval2/koruval2.h"
+#include "platform/ado/recordset.h"
+#include "platform/runtime/step_runner.h"
+#include "platform/runtime/text.h"
+
+namespace consultas {
+
+namespace {
+
+bool contiene(const QString &texto, const char *parte)
+{
+    return texto.contains(QLatin1String(parte), Qt::CaseInsensitive);
+}
+
+struct Indices
+{
+    int devuelto = -1;
+    int puntoPedido = -1;
+    int stock = -1;
+};
+
+} // namespace
+
+std::vector<ColumnaLista> columnas(const ado::Recordset &rs, const OpcionesCarga &o)
+{
+    const bool articulos = contiene(o.sql, "V_MA_ARTICULOS") || contiene(o.sql, "STK_MA_ARTICULOS");
+    const auto &fields = rs.Fields();
+    std::vector<ColumnaLista> cols;
+    for (long j = 0; j < fields->Count(); ++j) {
+        const ado::Field &f = *fields->Item(j);
+        int w = int(f.DefinedSize());
+        if (f.Type() == ado::adCurrency || f.Type() == ado::adNumeric)
+            w = 12;
+        w = qMin(w, 60);
+        QString encabezado = f.Name();
+        if (articulos) {
+            for (int k = 1; k <= 8; ++k) {
+                if (encabezado.compare(QStringLiteral("PRECIO%1").arg(k), Qt::CaseInsensitive) == 0)
+                    encabezado = ModGlobal::Cfg(QStringLiteral("NOM_PCLASE%1").arg(k));
+            }
+        } else if (o.valoresDefault == QLatin1String("@10")) {
+            w += 10;
+        }
+        cols.push_back({ encabezado, f.Name(), w });
+    }
+    return cols;
+}
+
+int nivelStock(double puntoPedido, double stock)
+{
+    if (puntoPedido == 0 && stock > 0)
+        return 1;
+    if (puntoPedido > 0 && stock > puntoPedido)
+        return 2;
+    if (puntoPedido > 0 && stock < puntoPedido)
+        return 3;
+    return 4;
+}
+
+std::optional<QColor> colorDe(const rt::Variant &valor)
+{
+    const QString texto = gFunciones().ValorATexto(valor).trimmed();
+    if (texto.isEmpty())
+        return std::nullopt;
+    const auto n = static_cast<quint32>(qint64(rt::Val(texto)));
+    return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
+}
+
+bool enValoresDefault(const QString &valor, const QString &valoresDefault)
+{
+    const QString buscado = valor.trimmed();
+    const QStringList items = valoresDefault.split(QLatin1Char(','));
+    for (const QString &item : items) {
+        if (item.trimmed().compare(buscado, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+ResultadoCarga leerFilas(
+    ado::Recordset &rs, const OpcionesCarga &o, const std::function<bool(int filas)> &avance)
+{
+    const KoruVal2::Funciones &fn = gFunciones();
+    const auto &fields = rs.Fields();
+    const int n = int(fields->Count());
+    Indices ix;
+    if (o.casillas && !o.campoDevuelto.isEmpty())
+        ix.devuelto = fields->indexOf(QStringView(o.campoDevuelto));
+    const bool colores = contiene(o.sql, "articulos")
+        && o.muestraStock.compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
+    if (colores) {
+        ix.puntoPedido = fields->indexOf(QLatin1StringView("PUNTOPEDIDO"));
+        ix.stock = fields->indexOf(QLatin1StringView("Stock"));
+    }
+    std::optional<QColor> paleta[4];
+    for (int k = 0; k < 4; ++k)
+        paleta[k] = colorDe(o.niveles[k]);
+    auto numero = [&](int i) {
+        return fn.TextoAMoneda(fn.ValorATexto(fields->Item(i)->Value())).toDouble();
+    };
+
+    ResultadoCarga r;
+    if (rs.Bof() && rs.Eof())
+        return r;
+    while (!rs.Eof()) {
+        try {
+            FilaLista fila;
+            fila.celdas.reserve(n);
+            fila.celdas.append(fn.ValorATexto(fields->Item(0)->Value()).trimmed());
+            for (int i = 1; i < n; ++i)
+                fila.celdas.append(fn.FormatearCodigo(fn.ValorATexto(fields->Item(i)->Value())));
+            if (ix.devuelto >= 0)
+                fila.marcada = enValoresDefault(fila.celdas.at(ix.devuelto), o.valoresDefault);
+            if (ix.puntoPedido >= 0 && ix.stock >= 0) {
+                const std::optional<QColor> &c
+                    = paleta[nivelStock(numero(ix.puntoPedido), numero(ix.stock)) - 1];
+                if (c) {
+                    fila.negrita = true;
+                    fila.color = c;
+                }
+            }
+            r.filas.push_back(std::move(fila));
+            rs.MoveNext();
+        } catch (const ErrorVB &e) {
+            const int respuesta
+                = ModGlobal::ManejoError(e, {}, rt::Variant(QStringLiteral("FORM_LOAD")));
+            if (respuesta == rt::AnswerRetry)
+                continue;
+            if (respuesta != rt::AnswerIgnore)
+                break;
+            rt::ignoreErrors([&] { rs.MoveNext(); });
+        }
+        if (avance && r.filas.size() % 256 == 0 && avance(int(r.filas.size()))) {
+            r.cancelada = true;
+            break;
+        }
+    }
+    return r;
+}
+
+} // namespace consultas

@@ -1,0 +1,233 @@
+#include "outside/motorrep/datos.h"
+
+#include "outside/motorrep/reporte.h"
+#include "platform/ado/ado.h"
+#include "platform/runtime/errorvb.h"
+
+#include <QRegularExpression>
+
+namespace MotorRep {
+
+namespace detail {
+BuscadorConexion &buscadorConexion();
+}
+
+namespace {
+
+const QString kFuente = QStringLiteral("MotorRep.Reporte");
+
+bool nombreValido(const QString &n)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(n).hasMatch();
+}
+
+QString identificador(const QString &n)
+{
+    if (!nombreValido(n))
+        throw ErrorVB(
+            kErrorFormula, QStringLiteral("Nombre incorrecto en el reporte: %1").arg(n), kFuente);
+    return u'"' + n + u'"';
+}
+
+// Key/value pairs of "DSN=x; UID=y; PWD=z" (keys lower case).
+QMap<QString, QString> pares(const QString &texto)
+{
+    QMap<QString, QString> r;
+    for (const QString &p : texto.split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype i = p.indexOf(u'=');
+        if (i > 0)
+            r[p.left(i).trimmed().toLower()] = p.mid(i + 1).trimmed();
+    }
+    return r;
+}
+
+TipoDato tipoDe(long t)
+{
+    switch (t) {
+    case ado::adSmallInt:
+    case ado::adInteger:
+    case ado::adSingle:
+    case ado::adDouble:
+    case ado::adCurrency:
+    case ado::adBoolean:
+    case ado::adDecimal:
+    case ado::adTinyInt:
+    case ado::adUnsignedTinyInt:
+    case ado::adUnsignedSmallInt:
+    case ado::adUnsignedInt:
+    case ado::adBigInt:
+    case ado::adUnsignedBigInt:
+    case ado::adNumeric:
+        return TipoDato::Numero;
+    case ado::adDate:
+    case ado::adDBDate:
+    case ado::adDBTimeStamp:
+        return TipoDato::Fecha;
+    default:
+        return TipoDato::Texto;
+    }
+}
+
+QString celda(const rt::Variant &v)
+{
+    switch (v.type()) {
+    case rt::VarType::Empty:
+    case rt::VarType::Null:
+        return {};
+    case rt::VarType::Date:
+        return v.toDate().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case rt::VarType::Boolean:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case rt::VarType::Decimal:
+        return v.toString().replace(u',', u'.');
+    case rt::VarType::String: {
+        QString s = v.toString();
+        qsizetype n = s.size();
+        while (n > 0 && s[n - 1] == u' ')
+            --n;
+        s.truncate(n);
+        return s;
+    }
+    default:
+        if (v.isNumber()) {
+            if (v.type() == rt::VarType::Single || v.type() == rt::VarType::Double
+                || v.type() == rt::VarType::Currency)
+                return QString::number(v.toDouble(), 'g', 15);
+            return QString::number(v.toLongLong());
+        }
+        return v.toString();
+    }
+}
+
+} // namespace
+
+std::shared_ptr<ado::Connection> conectar(const QString &conexion)
+{
+    const QMap<QString, QString> p = pares(conexion);
+    const QString base = p.value(QStringLiteral("dsn"));
+    if (const BuscadorConexion &b = detail::buscadorConexion()) {
+        if (auto c = b(base))
+            return c;
+    }
+    if (base.isEmpty())
+        throw ErrorVB(-2147467259,
+            QStringLiteral("El reporte no tiene conexión con una base de datos"), kFuente);
+    auto c = ado::Connection::create();
+    const QString clave = p.value(QStringLiteral("pwd"));
+    try {
+        c->Open(
+            QStringLiteral("Provider=MSDASQL;DSN=") + base, p.value(QStringLiteral("uid")), clave);
+    } catch (const ErrorVB &e) {
+        QString d = e.description;
+        if (!clave.isEmpty())
+            d.replace(clave, QStringLiteral("****"));
+        throw ErrorVB(
+            e.number, QStringLiteral("No se pudo conectar con %1: %2").arg(base, d), kFuente);
+    }
+    return c;
+}
+
+QString expresionCampo(const Plantilla &p, const QString &vista, const QString &columna)
+{
+    bool conocida = vista.compare(p.vista, Qt::CaseInsensitive) == 0;
+    for (const Enlace &e : p.enlaces)
+        conocida = conocida || vista.compare(e.vista, Qt::CaseInsensitive) == 0;
+    if (!conocida)
+        throw ErrorVB(kErrorFormula,
+            QStringLiteral("El campo {%1.%2} no es de las vistas del reporte").arg(vista, columna),
+            kFuente);
+    return identificador(vista) + u'.' + identificador(columna);
+}
+
+CondicionSql armarConsulta(const Plantilla &p, const QList<CampoRef> &campos,
+    const QString &formula, const QStringList &orden)
+{
+    const ResolverCampo campo
+        = [&p](const QString &v, const QString &c) { return expresionCampo(p, v, c); };
+    CondicionSql r;
+    QStringList columnas;
+    for (const CampoRef &c : campos)
+        columnas << campo(c.vista, c.columna);
+    if (columnas.isEmpty())
+        columnas << QStringLiteral("1");
+    r.sql = QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", "))
+        + QStringLiteral(" FROM ") + identificador(p.vista);
+    for (const Enlace &e : p.enlaces) {
+        const CondicionSql on = compilarFormula(e.condicion, campo);
+        if (on.sql.isEmpty())
+            throw ErrorVB(
+                kErrorFormula, QStringLiteral("Enlace sin condición: ") + e.vista, kFuente);
+        r.sql += QStringLiteral(" LEFT JOIN ") + identificador(e.vista) + QStringLiteral(" ON ")
+            + on.sql;
+        r.valores += on.valores;
+    }
+    const CondicionSql donde = compilarFormula(formula, campo);
+    if (!donde.sql.isEmpty()) {
+        r.sql += QStringLiteral(" WHERE ") + donde.sql;
+        r.valores += donde.valores;
+    }
+    QStringList por;
+    for (const Grupo &g : p.grupos)
+        por << campo(g.campo.vista, g.campo.columna);
+    for (QString o : orden) {
+        o = o.trimmed();
+        if (o.isEmpty())
+            continue;
+        const bool desc = o.startsWith(u'-');
+        if (o.startsWith(u'-') || o.startsWith(u'+'))
+            o = o.mid(1).trimmed();
+        CampoRef c;
+        if (!leerCampo(o, &c))
+            throw ErrorVB(
+                kErrorFormula, QStringLiteral("Campo de orden incorrecto: ") + o, kFuente);
+        por << campo(c.vista, c.columna) + (desc ? QStringLiteral(" DESC") : QString());
+    }
+    for (const Orden &o : p.orden)
+        por << campo(o.campo.vista, o.campo.columna)
+                + (o.descendente ? QStringLiteral(" DESC") : QString());
+    if (!por.isEmpty())
+        r.sql += QStringLiteral(" ORDER BY ") + por.join(QStringLiteral(", "));
+    return r;
+}
+
+LectorDatos::LectorDatos(
+    std::shared_ptr<ado::Connection> conexion, const CondicionSql &consulta, Documento &doc)
+    : m_conexion(std::move(conexion))
+    , m_doc(doc)
+{
+    m_rs = m_conexion->ExecuteBound(consulta.sql, consulta.valores);
+    m_doc.tipos.clear();
+    const auto &campos = m_rs->Fields();
+    for (int i = 0; i < m_doc.campos.size(); ++i)
+        m_doc.tipos << (i < campos->Count() ? tipoDe(campos->Item(i)->Type()) : TipoDato::Texto);
+    m_fin = m_rs->State() != ado::adStateOpen || m_rs->Eof();
+}
+
+LectorDatos::~LectorDatos() = default;
+
+bool LectorDatos::leer(int maximo)
+{
+    const int n = m_doc.campos.size();
+    const auto &campos = m_rs->Fields();
+    QStringList fila;
+    for (int k = 0; k < maximo && !m_fin; ++k) {
+        fila.clear();
+        for (int i = 0; i < n; ++i)
+            fila << celda(campos->Item(i)->Value());
+        m_doc.filas.agregar(fila);
+        m_rs->MoveNext();
+        m_fin = m_rs->Eof();
+    }
+    return !m_fin;
+}
+
+void leerTodo(
+    const QString &conexion, const QStringList &orden, const QString &formula, Documento &doc)
+{
+    const CondicionSql c = armarConsulta(doc.plantilla, doc.campos, formula, orden);
+    LectorDatos lector(conectar(conexion), c, doc);
+    while (lector.leer(4096)) { }
+}
+
+} // namespace MotorRep

@@ -1,0 +1,62 @@
+// A report with its data: the template, the formula values and the rows read, kept as text
+// cells in one buffer (a few bytes a cell). It is what the layout reads and what a saved
+// report (type 7) holds.
+#pragma once
+
+#include "outside/motorrep/plantilla.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+namespace MotorRep {
+
+// Kind of a column's values.
+enum class TipoDato : char { Texto = 't', Numero = 'n', Fecha = 'd' };
+
+// Rows of text cells: numbers in C form ("1234.5"), dates as "yyyy-MM-dd HH:mm:ss", texts
+// without trailing blanks, Null as the empty text.
+class Filas
+{
+public:
+    int size() const { return int(m_inicios.size()); }
+    void agregar(const QStringList &celdas);
+    QStringList fila(int i) const;
+    void limpiar();
+    qsizetype bytes() const { return m_datos.size(); }
+
+    QByteArray serializar() const;
+    static Filas deserializar(const QByteArray &datos, int cantidad);
+
+private:
+    QByteArray m_datos;
+    std::vector<quint32> m_inicios;
+};
+
+struct Documento
+{
+    QString textoPlantilla; // the template's text, kept for the saved report
+    QString archivoPlantilla;
+    Plantilla plantilla;
+    QMap<QString, QString> formulas; // lower-case name -> value
+    QList<CampoRef> campos; // the cells of each row, in order
+    QList<TipoDato> tipos;
+    Filas filas;
+    QDateTime generado;
+
+    int indice(const CampoRef &c) const;
+    QString formula(const QString &nombre) const { return formulas.value(nombre.toLower()); }
+};
+
+// Formats a cell for show: "#,##0.00"-like patterns (regional signs), "0", a date pattern
+// (dd/mm/yyyy, hh:nn), or nothing (the text without surrounding blanks; a number shortest,
+// a date as a short date).
+QString formatear(const QString &valor, TipoDato tipo, const QString &formato);
+
+// Saved reports (type 7): write and read; reading raises ErrorVB when the file is not one.
+void guardarDocumento(const Documento &d, const QString &ruta);
+Documento abrirDocumento(const QString &ruta);
+bool esDocumentoGuardado(const QString &ruta);
+
+} // namespace MotorRep

@@ -1,0 +1,398 @@
+#include "outside/motorrep/exportar.h"
+
+#include "outside/motorrep/reporte.h"
+#include "platform/runtime/errorvb.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <malloc.h>
+#include <xlsxwriter.h>
+
+namespace MotorRep {
+
+namespace {
+
+const QString kFuente = QStringLiteral("MotorRep.Reporte");
+
+[[noreturn]] void noSeEscribe(const QString &ruta)
+{
+    throw ErrorVB(rt::err::PathFileAccess,
+        QStringLiteral("No se puede escribir el archivo ") + ruta, kFuente);
+}
+
+void escribir(const QString &ruta, const QByteArray &datos)
+{
+    QSaveFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit())
+        noSeEscribe(ruta);
+}
+
+// Visits the bands of a report in order, as one flow without pages.
+struct Flujo
+{
+    std::function<void(const QStringList &)> titulo; // lines of the title and header
+    std::function<void(const QStringList &)> grupo; // lines of a group header
+    std::function<void(int fila)> fila;
+    std::function<void(const QStringList &lineas, const QStringList &totales, bool general)> pie;
+};
+
+void recorrer(const Maquetado &m, const Flujo &f)
+{
+    const Plantilla &p = m.documento().plantilla;
+    const int primera = m.documento().filas.size() > 0 ? 0 : -1;
+    f.titulo(m.lineas(p.tituloReporte, primera, 0, nullptr)
+        + m.lineas(p.encabezado, primera, 0, nullptr));
+    for (int i = 0; i < m.paginas(); ++i) {
+        for (const Elemento &e : m.pagina(i).elementos) {
+            switch (e.tipo) {
+            case Elemento::Fila:
+                f.fila(e.indice);
+                break;
+            case Elemento::EncabezadoGrupo:
+                f.grupo(m.lineas(p.grupos[e.nivel].encabezado, e.indice, i, nullptr));
+                break;
+            case Elemento::PieGrupo:
+            case Elemento::Resumen: {
+                const Totales &t = m.totales(e.indice);
+                const bool general = e.tipo == Elemento::Resumen;
+                const auto &textos = general ? p.resumen : p.grupos[e.nivel].pie;
+                f.pie(m.lineas(textos, t.fila, i, &t),
+                    p.sumas.isEmpty() ? QStringList() : m.celdasTotales(t), general);
+                break;
+            }
+            }
+        }
+    }
+}
+
+QString html(const QString &s)
+{
+    return s.toHtmlEscaped();
+}
+
+QByteArray rtf(const QString &s)
+{
+    QByteArray r;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'{' || u == u'}')
+            r += '\\', r += char(u);
+        else if (u < 128)
+            r += char(u);
+        else
+            r += "\\u" + QByteArray::number(qint16(u)) + '?';
+    }
+    return r;
+}
+
+} // namespace
+
+void exportarPdf(Maquetado &m, const QString &ruta)
+{
+    // Qt's PDF engine frees and asks again for ~140 KB a page: keep it in the heap.
+    static const bool ajustado = [] {
+        mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+        return true;
+    }();
+    Q_UNUSED(ajustado);
+    QPdfWriter w(ruta);
+    w.setPageSize(m.tamanoPapel());
+    w.setPageOrientation(m.apaisado() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    w.setPageMargins(QMarginsF(0, 0, 0, 0));
+    w.setResolution(72);
+    w.setCreator(QStringLiteral("MotorRep"));
+    w.setTitle(m.documento().plantilla.titulo);
+    QPainter p;
+    if (!p.begin(&w))
+        noSeEscribe(ruta);
+    for (int i = 0; i < m.paginas(); ++i) {
+        if (i > 0)
+            w.newPage();
+        m.pintar(p, i);
+    }
+    if (!p.end())
+        noSeEscribe(ruta);
+}
+
+void exportarHtml(const Maquetado &m, const QString &ruta)
+{
+    const Plantilla &p = m.documento().plantilla;
+    const int ncol = int(p.columnas.size());
+    QString h;
+    h.reserve(1 << 16);
+    h += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>")
+        + html(p.titulo)
+        + QStringLiteral(
+            "</title>\n<style>body{font-family:'%1',sans-serif;font-size:%2pt;color:#1f2a37}"
+            "table{border-collapse:collapse;width:100%}th{background:#e4e9f0;text-align:left;"
+            "padding:3px 6px}td{padding:2px 6px}.d{text-align:right}.c{text-align:center}"
+            "tr.g td{background:#f2f4f7;font-weight:bold}tr.p td{color:#6b7580;border-top:1px "
+            "solid #a9b2bd}tr.r td{font-weight:bold;border-top:2px solid #1f2a37}"
+            ".t{margin:2px 0}</style></head><body>\n")
+              .arg(html(p.fuente))
+              .arg(p.tamano + 1);
+    auto clase = [](Alineacion a) {
+        return a == Alineacion::Derecha ? QStringLiteral(" class=\"d\"")
+            : a == Alineacion::Centro   ? QStringLiteral(" class=\"c\"")
+                                        : QString();
+    };
+    Flujo f;
+    f.titulo = [&](const QStringList &l) {
+        for (const QString &s : l)
+            h += QStringLiteral("<p class=\"t\">") + html(s) + QStringLiteral("</p>\n");
+        h += QStringLiteral("<table>\n<thead><tr>");
+        for (const Columna &c : p.columnas)
+            h += QStringLiteral("<th%1>").arg(clase(c.alineacion)) + html(c.titulo)
+                + QStringLiteral("</th>");
+        h += QStringLiteral("</tr></thead>\n<tbody>\n");
+    };
+    f.grupo = [&](const QStringList &l) {
+        h += QStringLiteral("<tr class=\"g\"><td colspan=\"%1\">").arg(ncol)
+            + html(l.join(QStringLiteral(" "))) + QStringLiteral("</td></tr>\n");
+    };
+    f.fila = [&](int fila) {
+        const QStringList c = m.celdas(fila);
+        h += QStringLiteral("<tr>");
+        for (int i = 0; i < ncol; ++i)
+            h += QStringLiteral("<td%1>").arg(clase(p.columnas[i].alineacion)) + html(c[i])
+                + QStringLiteral("</td>");
+        h += QStringLiteral("</tr>\n");
+    };
+    f.pie = [&](const QStringList &l, const QStringList &t, bool general) {
+        const QString tr
+            = general ? QStringLiteral("<tr class=\"r\">") : QStringLiteral("<tr class=\"p\">");
+        if (!t.isEmpty()) {
+            h += tr;
+            for (int i = 0; i < ncol; ++i)
+                h += QStringLiteral("<td class=\"d\">") + html(t[i]) + QStringLiteral("</td>");
+            h += QStringLiteral("</tr>\n");
+        }
+        for (const QString &s : l)
+            h += tr + QStringLiteral("<td colspan=\"%1\">").arg(ncol) + html(s)
+                + QStringLiteral("</td></tr>\n");
+    };
+    recorrer(m, f);
+    h += QStringLiteral("</tbody></table>\n</body></html>\n");
+    escribir(ruta, h.toUtf8());
+}
+
+void exportarRtf(const Maquetado &m, const QString &ruta)
+{
+    const Plantilla &p = m.documento().plantilla;
+    const int ncol = int(p.columnas.size());
+    const QSizeF tam = m.tamano();
+    auto tw = [](double puntos) { return QByteArray::number(qRound(puntos * 20)); };
+    const double izq = p.margenes[3] * 72 / 25.4, der = p.margenes[1] * 72 / 25.4;
+    QByteArray r;
+    r.reserve(1 << 16);
+    r += "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss " + rtf(p.fuente) + ";}}\n";
+    r += "\\paperw" + tw(tam.width()) + "\\paperh" + tw(tam.height()) + "\\margl" + tw(izq)
+        + "\\margr" + tw(der) + "\\margt" + tw(p.margenes[0] * 72 / 25.4) + "\\margb"
+        + tw(p.margenes[2] * 72 / 25.4) + (p.apaisado ? "\\landscape" : "") + "\n";
+    const QByteArray fs = "\\fs" + QByteArray::number(qRound(p.tamano * 2));
+    double total = 0;
+    for (const Columna &c : p.columnas)
+        total += c.ancho;
+    QByteArray definicion = "\\trowd\\trgaph60";
+    double x = 0;
+    for (const Columna &c : p.columnas) {
+        x += c.ancho / total * (tam.width() - izq - der);
+        definicion += "\\cellx" + tw(x);
+    }
+    auto fila = [&](const QStringList &celdas, const QByteArray &extra) {
+        r += definicion + "\n";
+        for (int i = 0; i < ncol; ++i) {
+            const Alineacion a = p.columnas[i].alineacion;
+            r += QByteArray("\\pard\\intbl")
+                + (a == Alineacion::Derecha       ? "\\qr"
+                        : a == Alineacion::Centro ? "\\qc"
+                                                  : "\\ql")
+                + fs + extra + " " + rtf(celdas.value(i)) + "\\cell\n";
+        }
+        r += "\\row\n";
+    };
+    auto parrafo = [&](const QString &s, const QByteArray &extra) {
+        r += "\\pard" + fs + extra + " " + rtf(s) + "\\par\n";
+    };
+    Flujo f;
+    f.titulo = [&](const QStringList &l) {
+        for (const QString &s : l)
+            parrafo(s, "\\b");
+        QStringList t;
+        for (const Columna &c : p.columnas)
+            t << c.titulo;
+        fila(t, "\\b");
+    };
+    f.grupo = [&](const QStringList &l) { parrafo(l.join(QStringLiteral(" ")), "\\b"); };
+    f.fila = [&](int i) { fila(m.celdas(i), ""); };
+    f.pie = [&](const QStringList &l, const QStringList &t, bool general) {
+        if (!t.isEmpty())
+            fila(t, general ? "\\b" : "\\i");
+        for (const QString &s : l)
+            parrafo(s, general ? "\\b" : "\\i");
+    };
+    recorrer(m, f);
+    r += "}\n";
+    escribir(ruta, r);
+}
+
+void exportarXlsx(const Maquetado &m, const QString &ruta)
+{
+    const Plantilla &p = m.documento().plantilla;
+    const Documento &doc = m.documento();
+    const int ncol = int(p.columnas.size());
+    // libxlsxwriter writes the file itself: a work file beside the target, renamed at the end.
+    const QString trabajo = ruta + QStringLiteral(".tmp");
+    const QByteArray ctrabajo = QFile::encodeName(trabajo);
+    const QByteArray tmpdir = QFile::encodeName(QFileInfo(ruta).absolutePath());
+    lxw_workbook_options opciones {};
+    opciones.constant_memory = LXW_TRUE;
+    opciones.tmpdir = const_cast<char *>(tmpdir.constData());
+    lxw_workbook *wb = workbook_new_opt(ctrabajo.constData(), &opciones);
+    if (!wb)
+        noSeEscribe(ruta);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format *negrita = workbook_add_format(wb);
+    format_set_bold(negrita);
+    lxw_format *cabecera = workbook_add_format(wb);
+    format_set_bold(cabecera);
+    format_set_bg_color(cabecera, 0xE4E9F0);
+    std::vector<lxw_format *> formatos;
+    std::vector<int> indices;
+    for (int c = 0; c < ncol; ++c) {
+        const Columna &col = p.columnas[c];
+        lxw_format *f = nullptr;
+        if (!col.formato.isEmpty() && doc.tipos.value(doc.indice(col.campo)) == TipoDato::Numero) {
+            f = workbook_add_format(wb);
+            format_set_num_format(f, col.formato.toUtf8().constData());
+        }
+        formatos.push_back(f);
+        indices.push_back(doc.indice(col.campo));
+        worksheet_set_column(
+            ws, lxw_col_t(c), lxw_col_t(c), std::max(6.0, col.ancho * 0.55), nullptr);
+    }
+    lxw_row_t fila = 0;
+    auto texto = [&](lxw_col_t c, const QString &s, lxw_format *f) {
+        if (!s.isEmpty())
+            worksheet_write_string(ws, fila, c, s.toUtf8().constData(), f);
+    };
+    Flujo fl;
+    fl.titulo = [&](const QStringList &l) {
+        for (const QString &s : l)
+            texto(0, s, negrita), ++fila;
+        ++fila;
+        for (int c = 0; c < ncol; ++c)
+            texto(lxw_col_t(c), p.columnas[c].titulo, cabecera);
+        ++fila;
+    };
+    fl.grupo = [&](const QStringList &l) {
+        texto(0, l.join(QStringLiteral(" ")), negrita);
+        ++fila;
+    };
+    fl.fila = [&](int r) {
+        const QStringList crudo = doc.filas.fila(r);
+        const QStringList vista = m.celdas(r);
+        for (int c = 0; c < ncol; ++c) {
+            const QString v = crudo.value(indices[size_t(c)]);
+            bool ok = false;
+            const double d
+                = doc.tipos.value(indices[size_t(c)]) == TipoDato::Numero ? v.toDouble(&ok) : 0;
+            if (ok)
+                worksheet_write_number(ws, fila, lxw_col_t(c), d, formatos[size_t(c)]);
+            else
+                texto(lxw_col_t(c), vista[c], nullptr);
+        }
+        ++fila;
+    };
+    fl.pie = [&](const QStringList &l, const QStringList &t, bool general) {
+        if (!t.isEmpty()) {
+            for (int c = 0; c < ncol; ++c)
+                texto(lxw_col_t(c), t[c], general ? negrita : nullptr);
+            ++fila;
+        }
+        for (const QString &s : l)
+            texto(0, s, general ? negrita : nullptr), ++fila;
+    };
+    recorrer(m, fl);
+    const lxw_error e = workbook_close(wb);
+    if (e != LXW_NO_ERROR) {
+        QFile::remove(trabajo);
+        noSeEscribe(ruta);
+    }
+    QFile::remove(ruta);
+    if (!QFile::rename(trabajo, ruta))
+        noSeEscribe(ruta);
+}
+
+void exportarDocumento(const Documento &doc, int tipo, const QString &ruta)
+{
+    if (ruta.trimmed().isEmpty())
+        throw ErrorVB(
+            rt::err::InvalidCall, QStringLiteral("Falta el nombre del archivo de salida"), kFuente);
+    if (tipo == TipoReporte) {
+        guardarDocumento(doc, ruta);
+        return;
+    }
+    Maquetado m(doc);
+    m.terminar();
+    switch (tipo) {
+    case TipoHtml:
+        exportarHtml(m, ruta);
+        break;
+    case TipoRtf:
+        exportarRtf(m, ruta);
+        break;
+    case TipoXlsx:
+        exportarXlsx(m, ruta);
+        break;
+    default:
+        exportarPdf(m, ruta);
+        break;
+    }
+}
+
+void imprimirEnImpresora(Maquetado &m, const QString &nombre, const QString &titulo)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const QString n = nombre.trimmed();
+    const QString pdf = qEnvironmentVariable("TERLAMO_IMPRESORA_PDF");
+    const bool instalada = n.isEmpty() ? !QPrinterInfo::defaultPrinter().isNull()
+                                       : !QPrinterInfo::printerInfo(n).isNull();
+    if (instalada && !n.isEmpty()) {
+        printer.setPrinterName(n);
+    } else if (!instalada) {
+        if (pdf.isEmpty())
+            throw ErrorVB(-2147467259,
+                n.isEmpty() ? QStringLiteral("No hay una impresora predeterminada")
+                            : QStringLiteral("No se encuentra la impresora ") + n,
+                kFuente);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    }
+    printer.setDocName(titulo);
+    printer.setPageSize(m.tamanoPapel());
+    printer.setPageOrientation(m.apaisado() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setFullPage(true);
+    QPainter p;
+    if (!p.begin(&printer))
+        throw ErrorVB(-2147467259,
+            QStringLiteral("No se puede imprimir en ") + (n.isEmpty() ? pdf : n), kFuente);
+    const double escala = printer.resolution() / 72.0;
+    for (int i = 0; i < m.paginas(); ++i) {
+        if (i > 0)
+            printer.newPage();
+        p.save();
+        p.scale(escala, escala);
+        m.pintar(p, i);
+        p.restore();
+    }
+    p.end();
+}
+
+} // namespace MotorRep

@@ -1,0 +1,23 @@
+// Writing a laid-out report: PDF through QPainter, HTML and RTF as built text, a spreadsheet
+// through libxlsxwriter (constant memory), a saved report (type 7), and a printer by name.
+#pragma once
+
+#include "outside/motorrep/maquetado.h"
+
+#include <QString>
+
+namespace MotorRep {
+
+void exportarPdf(Maquetado &m, const QString &ruta);
+void exportarHtml(const Maquetado &m, const QString &ruta);
+void exportarRtf(const Maquetado &m, const QString &ruta);
+void exportarXlsx(const Maquetado &m, const QString &ruta);
+
+// Writes the document as `tipo` (a TipoArchivo; 0 and unknown types write PDF) to `ruta`.
+void exportarDocumento(const Documento &doc, int tipo, const QString &ruta);
+
+// Prints on the printer named `nombre` (the default printer when empty). With
+// TERLAMO_IMPRESORA_PDF set, a printer that is not installed prints to that PDF file instead.
+void imprimirEnImpresora(Maquetado &m, const QString &nombre, const QString &titulo);
+
+} // namespace MotorRep

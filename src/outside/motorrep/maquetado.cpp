@@ -1,0 +1,526 @@
+#include "outside/motorrep/maquetado.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+
+namespace MotorRep {
+
+namespace {
+
+constexpr double kMm = 72.0 / 25.4;
+const QColor kTinta(0x1f, 0x2a, 0x37);
+const QColor kGris(0x6b, 0x75, 0x80);
+const QColor kFondoCabecera(0xe4, 0xe9, 0xf0);
+const QColor kFondoGrupo(0xf2, 0xf4, 0xf7);
+const QColor kRegla(0xa9, 0xb2, 0xbd);
+
+double altoLinea(double tamano)
+{
+    return tamano * 1.45;
+}
+
+} // namespace
+
+Tipografia::Tipografia(const QString &familia, double tamano, bool negrita, bool cursiva)
+{
+    QFont f(familia);
+    f.setBold(negrita);
+    f.setItalic(cursiva);
+    f.setPointSizeF(tamano);
+    m_fuente = QRawFont::fromFont(f);
+    if (!m_fuente.isValid()) {
+        f.setFamily(QStringLiteral("DejaVu Sans"));
+        m_fuente = QRawFont::fromFont(f);
+    }
+    m_fuente.setPixelSize(tamano);
+}
+
+const Tipografia::Glifo &Tipografia::glifo(QChar c)
+{
+    const char16_t u = c.unicode();
+    Glifo &g = u < 256 ? m_latin[u] : m_resto[u];
+    if (g.avance < 0) {
+        const QList<quint32> i = m_fuente.glyphIndexesForString(QString(c));
+        const QList<QPointF> a = m_fuente.advancesForGlyphIndexes(i);
+        g.indice = i.value(0);
+        g.avance = float(a.isEmpty() ? 0 : a[0].x());
+    }
+    return g;
+}
+
+double Tipografia::ancho(QStringView texto)
+{
+    double w = 0;
+    for (const QChar c : texto)
+        w += glifo(c).avance;
+    return w;
+}
+
+double Tipografia::agregar(QStringView texto, double x, double y, double maximo,
+    QList<quint32> &glifos, QList<QPointF> &posiciones)
+{
+    double w = 0;
+    for (const QChar c : texto) {
+        const Glifo &g = glifo(c);
+        if (w + g.avance > maximo)
+            break;
+        glifos << g.indice;
+        posiciones << QPointF(x + w, y);
+        w += g.avance;
+    }
+    return w;
+}
+
+Maquetado::Maquetado(const Documento &doc)
+    : m_doc(doc)
+{
+    const Plantilla &p = doc.plantilla;
+    m_tamano = tamanoPapel().sizePoints();
+    if (p.apaisado)
+        m_tamano.transpose();
+    m_arriba = p.margenes[0] * kMm;
+    m_derecha = m_tamano.width() - p.margenes[1] * kMm;
+    m_abajo = m_tamano.height() - p.margenes[2] * kMm;
+    m_izquierda = p.margenes[3] * kMm;
+    m_altoFila = p.tamano * 1.5;
+    m_altoCabecera = p.columnas.isEmpty() ? 0 : p.tamano * 2.2;
+    m_altoTitulo = p.tituloReporte.isEmpty() ? 0 : alto(p.tituloReporte) + 6;
+    m_altoEncabezado = p.encabezado.isEmpty() ? 0 : alto(p.encabezado) + 4;
+    m_altoPie = p.pie.isEmpty() ? 0 : alto(p.pie) + 6;
+
+    double total = 0;
+    for (const Columna &c : p.columnas)
+        total += c.ancho;
+    const double escala = total > 0 ? (m_derecha - m_izquierda) / total : 1;
+    double x = m_izquierda;
+    for (const Columna &c : p.columnas) {
+        m_x.push_back(x);
+        m_anchos.push_back(c.ancho * escala);
+        x += c.ancho * escala;
+        m_indiceColumna.push_back(doc.indice(c.campo));
+        m_suma.push_back(p.sumas.contains(c.campo));
+    }
+    for (const Grupo &g : p.grupos)
+        m_indiceGrupo.push_back(doc.indice(g.campo));
+    m_abiertos.resize(p.grupos.size());
+    m_general.sumas.assign(p.columnas.size(), 0);
+    nuevaPagina();
+}
+
+Maquetado::~Maquetado() = default;
+
+QPageSize Maquetado::tamanoPapel() const
+{
+    const QString &papel = m_doc.plantilla.papel;
+    if (papel.compare(QLatin1String("Carta"), Qt::CaseInsensitive) == 0)
+        return QPageSize(QPageSize::Letter);
+    if (papel.compare(QLatin1String("Oficio"), Qt::CaseInsensitive) == 0)
+        return QPageSize(QPageSize::Legal);
+    return QPageSize(QPageSize::A4);
+}
+
+bool Maquetado::apaisado() const
+{
+    return m_doc.plantilla.apaisado;
+}
+
+QList<Maquetado::Linea> Maquetado::armarLineas(const QList<Texto> &textos) const
+{
+    QList<Linea> r;
+    for (const Texto &t : textos) {
+        if (!t.mismaLinea || r.isEmpty())
+            r.append(Linea());
+        const double tam = t.estilo.tamano > 0 ? t.estilo.tamano : m_doc.plantilla.tamano;
+        r.last().textos << &t;
+        r.last().alto = std::max(r.last().alto, altoLinea(tam) + (t.estilo.regla ? 3 : 0));
+    }
+    return r;
+}
+
+double Maquetado::alto(const QList<Texto> &textos) const
+{
+    double h = 0;
+    for (const Linea &l : armarLineas(textos))
+        h += l.alto;
+    return h;
+}
+
+double Maquetado::altoPie(int nivel) const
+{
+    const bool sumas = !m_doc.plantilla.sumas.isEmpty();
+    return std::max(alto(m_doc.plantilla.grupos[nivel].pie), sumas ? m_altoFila : 0.0) + 5;
+}
+
+void Maquetado::nuevaPagina()
+{
+    m_paginas.emplace_back();
+    m_y = m_arriba + (m_paginas.size() == 1 ? m_altoTitulo : 0) + m_altoEncabezado + m_altoCabecera;
+}
+
+void Maquetado::agregarElemento(Elemento e, double alto, double altoSiguiente)
+{
+    const double fondo = m_abajo - m_altoPie;
+    if (m_y + alto + altoSiguiente > fondo && !m_paginas.back().elementos.empty())
+        nuevaPagina();
+    e.y = float(m_y);
+    Pagina &pag = m_paginas.back();
+    if (pag.primeraFila < 0 && (e.tipo == Elemento::Fila || e.tipo == Elemento::EncabezadoGrupo))
+        pag.primeraFila = e.indice;
+    pag.elementos.push_back(e);
+    m_y += alto;
+}
+
+void Maquetado::cerrarGrupos(int desde)
+{
+    const Plantilla &p = m_doc.plantilla;
+    for (int l = int(p.grupos.size()) - 1; l >= desde; --l) {
+        m_totales.push_back(m_abiertos[size_t(l)]);
+        if (!p.grupos[l].pie.isEmpty() || !p.sumas.isEmpty())
+            agregarElemento(
+                { Elemento::PieGrupo, quint8(l), qint32(m_totales.size() - 1) }, altoPie(l));
+    }
+}
+
+void Maquetado::continuar()
+{
+    const Plantilla &p = m_doc.plantilla;
+    const int n = m_doc.filas.size();
+    const int niveles = int(p.grupos.size());
+    for (; m_siguiente < n; ++m_siguiente) {
+        const int r = m_siguiente;
+        const QStringList fila = m_doc.filas.fila(r);
+        QStringList claves;
+        for (int i : m_indiceGrupo)
+            claves << fila.value(i).trimmed().toLower();
+        int desde = 0;
+        if (r > 0) {
+            desde = niveles;
+            for (int l = 0; l < niveles; ++l)
+                if (claves[l] != m_clavesGrupo[l]) {
+                    desde = l;
+                    break;
+                }
+            cerrarGrupos(desde);
+        }
+        for (int l = desde; l < niveles; ++l) {
+            m_abiertos[size_t(l)] = Totales { 0, r, std::vector<double>(p.columnas.size(), 0) };
+            if (!p.grupos[l].encabezado.isEmpty())
+                agregarElemento({ Elemento::EncabezadoGrupo, quint8(l), r },
+                    alto(p.grupos[l].encabezado) + 3, m_altoFila);
+        }
+        m_clavesGrupo = claves;
+        agregarElemento({ Elemento::Fila, 0, r }, m_altoFila);
+        auto sumar = [&](Totales &t) {
+            ++t.registros;
+            t.fila = r;
+            for (size_t c = 0; c < m_suma.size(); ++c)
+                if (m_suma[c])
+                    t.sumas[c] += fila.value(m_indiceColumna[c]).toDouble();
+        };
+        for (Totales &t : m_abiertos)
+            sumar(t);
+        sumar(m_general);
+    }
+}
+
+void Maquetado::terminar()
+{
+    continuar();
+    if (m_terminado)
+        return;
+    const Plantilla &p = m_doc.plantilla;
+    if (m_doc.filas.size() > 0)
+        cerrarGrupos(0);
+    m_totales.push_back(m_general);
+    if (!p.resumen.isEmpty() || !p.sumas.isEmpty())
+        agregarElemento({ Elemento::Resumen, 0, qint32(m_totales.size() - 1) },
+            alto(p.resumen) + (p.sumas.isEmpty() ? 0 : m_altoFila) + 8);
+    m_terminado = true;
+}
+
+Tipografia &Maquetado::tipografia(const Estilo &e)
+{
+    const double tam = e.tamano > 0 ? e.tamano : m_doc.plantilla.tamano;
+    const int clave = int(tam * 10) * 4 + (e.negrita ? 2 : 0) + (e.cursiva ? 1 : 0);
+    auto &t = m_tipografias[clave];
+    if (!t)
+        t = std::make_unique<Tipografia>(m_doc.plantilla.fuente, tam, e.negrita, e.cursiva);
+    return *t;
+}
+
+QString Maquetado::valor(const Pieza &p, int fila, int pagina, const Totales *t) const
+{
+    switch (p.tipo) {
+    case Pieza::Literal:
+        return p.texto;
+    case Pieza::Campo: {
+        const int i = m_doc.indice(p.campo);
+        if (i < 0 || fila < 0 || fila >= m_doc.filas.size())
+            return {};
+        QString formato;
+        for (const Columna &c : m_doc.plantilla.columnas)
+            if (c.campo == p.campo)
+                formato = c.formato;
+        return formatear(m_doc.filas.fila(fila).value(i), m_doc.tipos.value(i), formato);
+    }
+    case Pieza::Formula:
+        return m_doc.formulas.contains(p.texto) ? m_doc.formulas.value(p.texto)
+                                                : m_doc.plantilla.formulas.value(p.texto);
+    case Pieza::Especial:
+        if (p.texto == u"pagina")
+            return QString::number(pagina + 1);
+        if (p.texto == u"paginas")
+            return m_terminado ? QString::number(paginas()) : QStringLiteral("…");
+        if (p.texto == u"fecha")
+            return m_doc.generado.toString(QStringLiteral("dd/MM/yyyy"));
+        if (p.texto == u"hora")
+            return m_doc.generado.toString(QStringLiteral("HH:mm"));
+        if (p.texto == u"registros")
+            return QString::number(t ? t->registros : m_general.registros);
+        return m_doc.plantilla.titulo;
+    }
+    return {};
+}
+
+QStringList Maquetado::lineas(
+    const QList<Texto> &textos, int fila, int pagina, const Totales *t) const
+{
+    QStringList r;
+    for (const Linea &l : armarLineas(textos)) {
+        QStringList partes;
+        for (const Texto *tx : l.textos) {
+            QString s;
+            for (const Pieza &p : tx->piezas)
+                s += valor(p, fila, pagina, t);
+            partes << s;
+        }
+        r << partes.join(QStringLiteral("   "));
+    }
+    return r;
+}
+
+QStringList Maquetado::celdas(int fila) const
+{
+    const QStringList f = m_doc.filas.fila(fila);
+    QStringList r;
+    const auto &cols = m_doc.plantilla.columnas;
+    for (int c = 0; c < cols.size(); ++c) {
+        const int i = m_indiceColumna[size_t(c)];
+        r << formatear(f.value(i), m_doc.tipos.value(i), cols[c].formato);
+    }
+    return r;
+}
+
+QStringList Maquetado::celdasTotales(const Totales &t) const
+{
+    QStringList r;
+    const auto &cols = m_doc.plantilla.columnas;
+    for (int c = 0; c < cols.size(); ++c) {
+        if (!m_suma[size_t(c)]) {
+            r << QString();
+            continue;
+        }
+        const QString f = cols[c].formato.isEmpty() ? QStringLiteral("#,##0.00") : cols[c].formato;
+        r << formatear(QString::number(t.sumas[size_t(c)], 'f', 6), TipoDato::Numero, f);
+    }
+    return r;
+}
+
+void Maquetado::pintarBanda(
+    QPainter &p, const QList<Texto> &textos, double y, int fila, int pagina, const Totales *t)
+{
+    for (const Linea &l : armarLineas(textos)) {
+        for (const Texto *tx : l.textos) {
+            QString s;
+            for (const Pieza &pz : tx->piezas)
+                s += valor(pz, fila, pagina, t);
+            Tipografia &tip = tipografia(tx->estilo);
+            const double w = std::min(tip.ancho(s), m_derecha - m_izquierda);
+            double x = m_izquierda;
+            if (tx->alineacion == Alineacion::Centro)
+                x = (m_izquierda + m_derecha - w) / 2;
+            else if (tx->alineacion == Alineacion::Derecha)
+                x = m_derecha - w;
+            m_glifos.clear();
+            m_posiciones.clear();
+            const double base = y + (l.alto - (tx->estilo.regla ? 3 : 0)) * 0.74;
+            tip.agregar(s, x, base, m_derecha - x, m_glifos, m_posiciones);
+            QGlyphRun run;
+            run.setRawFont(tip.fuente());
+            run.setGlyphIndexes(m_glifos);
+            run.setPositions(m_posiciones);
+            p.drawGlyphRun(QPointF(0, 0), run);
+            if (tx->estilo.regla) {
+                p.save();
+                p.setPen(QPen(kRegla, 0.8));
+                p.drawLine(
+                    QPointF(m_izquierda, y + l.alto - 1), QPointF(m_derecha, y + l.alto - 1));
+                p.restore();
+            }
+        }
+        y += l.alto;
+    }
+}
+
+void Maquetado::pintarEncabezadoColumnas(QPainter &p, double y)
+{
+    if (m_altoCabecera <= 0)
+        return;
+    p.fillRect(QRectF(m_izquierda, y, m_derecha - m_izquierda, m_altoCabecera - 2), kFondoCabecera);
+    Tipografia &tip = tipografia(Estilo { true });
+    m_glifos.clear();
+    m_posiciones.clear();
+    const auto &cols = m_doc.plantilla.columnas;
+    const double base = y + (m_altoCabecera - 2) * 0.66;
+    for (int c = 0; c < cols.size(); ++c) {
+        const double ancho = m_anchos[size_t(c)] - 6;
+        const double w = std::min(tip.ancho(cols[c].titulo), ancho);
+        double x = m_x[size_t(c)] + 3;
+        if (cols[c].alineacion == Alineacion::Derecha)
+            x += ancho - w;
+        else if (cols[c].alineacion == Alineacion::Centro)
+            x += (ancho - w) / 2;
+        tip.agregar(cols[c].titulo, x, base, ancho, m_glifos, m_posiciones);
+    }
+    QGlyphRun run;
+    run.setRawFont(tip.fuente());
+    run.setGlyphIndexes(m_glifos);
+    run.setPositions(m_posiciones);
+    p.drawGlyphRun(QPointF(0, 0), run);
+}
+
+void Maquetado::pintarTotales(QPainter &p, const Totales &t, double y, bool negrita)
+{
+    const QStringList s = celdasTotales(t);
+    Tipografia &tip = tipografia(Estilo { negrita });
+    m_glifos.clear();
+    m_posiciones.clear();
+    p.save();
+    p.setPen(QPen(kRegla, 0.6));
+    for (int c = 0; c < s.size(); ++c) {
+        if (s[c].isEmpty())
+            continue;
+        const double ancho = m_anchos[size_t(c)] - 6;
+        const double x0 = m_x[size_t(c)] + 3;
+        p.drawLine(QPointF(x0, y + 0.5), QPointF(x0 + ancho, y + 0.5));
+        const double w = std::min(tip.ancho(s[c]), ancho);
+        tip.agregar(s[c], x0 + ancho - w, y + m_altoFila * 0.72, ancho, m_glifos, m_posiciones);
+    }
+    p.restore();
+    QGlyphRun run;
+    run.setRawFont(tip.fuente());
+    run.setGlyphIndexes(m_glifos);
+    run.setPositions(m_posiciones);
+    p.drawGlyphRun(QPointF(0, 0), run);
+}
+
+void Maquetado::pintar(QPainter &p, int i)
+{
+    const Plantilla &pl = m_doc.plantilla;
+    const Pagina &pag = m_paginas[size_t(i)];
+    const int primera = pag.primeraFila >= 0 ? pag.primeraFila : m_doc.filas.size() - 1;
+    p.setPen(kTinta);
+    double y = m_arriba;
+    if (i == 0 && m_altoTitulo > 0) {
+        pintarBanda(p, pl.tituloReporte, y, 0, i, nullptr);
+        y += m_altoTitulo;
+    }
+    if (m_altoEncabezado > 0) {
+        pintarBanda(p, pl.encabezado, y, primera, i, nullptr);
+        y += m_altoEncabezado;
+    }
+    pintarEncabezadoColumnas(p, y);
+
+    Tipografia &tip = tipografia(Estilo {});
+    const auto &cols = pl.columnas;
+    for (const Elemento &e : pag.elementos) {
+        switch (e.tipo) {
+        case Elemento::Fila: {
+            const QStringList f = m_doc.filas.fila(e.indice);
+            m_glifos.clear();
+            m_posiciones.clear();
+            const double base = e.y + m_altoFila * 0.72;
+            for (int c = 0; c < cols.size(); ++c) {
+                const int k = m_indiceColumna[size_t(c)];
+                const QString s = formatear(f.value(k), m_doc.tipos.value(k), cols[c].formato);
+                const double ancho = m_anchos[size_t(c)] - 6;
+                double x = m_x[size_t(c)] + 3;
+                if (cols[c].alineacion != Alineacion::Izquierda) {
+                    const double w = std::min(tip.ancho(s), ancho);
+                    x += cols[c].alineacion == Alineacion::Derecha ? ancho - w : (ancho - w) / 2;
+                }
+                tip.agregar(s, x, base, ancho, m_glifos, m_posiciones);
+            }
+            QGlyphRun run;
+            run.setRawFont(tip.fuente());
+            run.setGlyphIndexes(m_glifos);
+            run.setPositions(m_posiciones);
+            p.drawGlyphRun(QPointF(0, 0), run);
+            break;
+        }
+        case Elemento::EncabezadoGrupo: {
+            const auto &textos = pl.grupos[e.nivel].encabezado;
+            p.fillRect(
+                QRectF(m_izquierda, e.y + 1, m_derecha - m_izquierda, alto(textos)), kFondoGrupo);
+            pintarBanda(p, textos, e.y + 1, e.indice, i, nullptr);
+            break;
+        }
+        case Elemento::PieGrupo: {
+            const Totales &t = m_totales[size_t(e.indice)];
+            p.setPen(kGris);
+            pintarBanda(p, pl.grupos[e.nivel].pie, e.y + 1, t.fila, i, &t);
+            p.setPen(kTinta);
+            if (!pl.sumas.isEmpty())
+                pintarTotales(p, t, e.y + 1, false);
+            break;
+        }
+        case Elemento::Resumen: {
+            const Totales &t = m_totales[size_t(e.indice)];
+            p.save();
+            p.setPen(QPen(kTinta, 1.2));
+            p.drawLine(QPointF(m_izquierda, e.y + 3), QPointF(m_derecha, e.y + 3));
+            p.restore();
+            double y2 = e.y + 6;
+            if (!pl.sumas.isEmpty()) {
+                pintarTotales(p, t, y2, true);
+                y2 += m_altoFila;
+            }
+            pintarBanda(p, pl.resumen, y2, t.fila, i, &t);
+            break;
+        }
+        }
+    }
+    if (m_altoPie > 0) {
+        const double yp = m_abajo - m_altoPie + 4;
+        p.save();
+        p.setPen(QPen(kRegla, 0.6));
+        p.drawLine(QPointF(m_izquierda, yp), QPointF(m_derecha, yp));
+        p.restore();
+        p.setPen(kGris);
+        pintarBanda(p, pl.pie, yp + 2, primera, i, nullptr);
+        p.setPen(kTinta);
+    }
+}
+
+int Maquetado::buscar(const QString &texto, int desde) const
+{
+    if (texto.isEmpty())
+        return -1;
+    for (int i = std::max(0, desde); i < paginas(); ++i) {
+        for (const Elemento &e : m_paginas[size_t(i)].elementos) {
+            if (e.tipo == Elemento::Fila) {
+                if (celdas(e.indice).join(u'\n').contains(texto, Qt::CaseInsensitive))
+                    return i;
+            } else if (e.tipo == Elemento::EncabezadoGrupo) {
+                const auto &textos = m_doc.plantilla.grupos[e.nivel].encabezado;
+                if (lineas(textos, e.indice, i, nullptr)
+                        .join(u'\n')
+                        .contains(texto, Qt::CaseInsensitive))
+                    return i;
+            }
+        }
+    }
+    return -1;
+}
+
+} // namespace MotorRep

@@ -1,0 +1,141 @@
+// Layout of a report into pages, once: each page keeps only the list of its bands (row
+// numbers, group headers and footers, the summary) and their places; painting formats the
+// rows of one page from the document and draws each row as one glyph run. Lengths are points
+// (1/72 inch) from the page's top left corner.
+#pragma once
+
+#include "outside/motorrep/documento.h"
+
+#include <QPageSize>
+#include <QRawFont>
+#include <QSizeF>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace MotorRep {
+
+// Fonts of a report with a cache of glyph indexes and advances.
+class Tipografia
+{
+public:
+    Tipografia(const QString &familia, double tamano, bool negrita, bool cursiva);
+    const QRawFont &fuente() const { return m_fuente; }
+    double ascenso() const { return m_fuente.ascent(); }
+    double ancho(QStringView texto);
+    // Appends the glyphs of `texto` starting at x on the baseline y, cut to `maximo` width.
+    double agregar(QStringView texto, double x, double y, double maximo, QList<quint32> &glifos,
+        QList<QPointF> &posiciones);
+
+private:
+    struct Glifo
+    {
+        quint32 indice = 0;
+        float avance = -1;
+    };
+    const Glifo &glifo(QChar c);
+
+    QRawFont m_fuente;
+    Glifo m_latin[256];
+    QHash<char16_t, Glifo> m_resto;
+};
+
+struct Elemento
+{
+    enum Tipo : quint8 { Fila, EncabezadoGrupo, PieGrupo, Resumen };
+    Tipo tipo = Fila;
+    quint8 nivel = 0; // group level
+    qint32 indice = 0; // row number, or totals number (footers, summary)
+    float y = 0;
+};
+
+struct Pagina
+{
+    std::vector<Elemento> elementos;
+    int primeraFila = -1;
+};
+
+struct Totales
+{
+    int registros = 0;
+    int fila = 0; // last row of the group
+    std::vector<double> sumas; // by detail column (0 for columns not summed)
+};
+
+class Maquetado
+{
+public:
+    explicit Maquetado(const Documento &doc);
+    ~Maquetado();
+
+    // Lays out the rows read so far that are not laid out yet.
+    void continuar();
+    // Closes the open groups and adds the summary; the layout is then complete.
+    void terminar();
+    bool terminado() const { return m_terminado; }
+
+    int paginas() const { return int(m_paginas.size()); }
+    // Pages that will not change any more.
+    int paginasListas() const { return m_terminado ? paginas() : std::max(0, paginas() - 1); }
+    const Pagina &pagina(int i) const { return m_paginas[size_t(i)]; }
+    const Totales &totales(int i) const { return m_totales[size_t(i)]; }
+    QSizeF tamano() const { return m_tamano; }
+    QPageSize tamanoPapel() const;
+    bool apaisado() const;
+
+    // Draws page `i` (0-based) in points.
+    void pintar(QPainter &p, int i);
+
+    // Flat forms for HTML, RTF and spreadsheets.
+    const Documento &documento() const { return m_doc; }
+    QStringList celdas(int fila) const; // formatted by column
+    QStringList celdasTotales(const Totales &t) const; // sums formatted; "" where none
+    // The lines of a band, each line its texts joined by blanks.
+    QStringList lineas(const QList<Texto> &textos, int fila, int pagina, const Totales *t) const;
+    QString valor(const Pieza &p, int fila, int pagina, const Totales *t) const;
+    const Totales &totalGeneral() const { return m_general; }
+
+    // The first page at or after `desde` that shows `texto` (no regard to case), -1 when none.
+    int buscar(const QString &texto, int desde) const;
+
+private:
+    struct Linea
+    {
+        QList<const Texto *> textos;
+        double alto = 0;
+    };
+    QList<Linea> armarLineas(const QList<Texto> &textos) const;
+    double alto(const QList<Texto> &textos) const;
+    double altoPie(int nivel) const;
+    void agregarElemento(Elemento e, double alto, double altoSiguiente = 0);
+    void nuevaPagina();
+    void cerrarGrupos(int desde);
+    void pintarBanda(
+        QPainter &p, const QList<Texto> &textos, double y, int fila, int pagina, const Totales *t);
+    void pintarTotales(QPainter &p, const Totales &t, double y, bool negrita);
+    void pintarEncabezadoColumnas(QPainter &p, double y);
+    Tipografia &tipografia(const Estilo &e);
+
+    const Documento &m_doc;
+    QSizeF m_tamano;
+    double m_izquierda = 0, m_derecha = 0, m_arriba = 0, m_abajo = 0;
+    double m_altoFila = 0, m_altoCabecera = 0, m_altoTitulo = 0, m_altoEncabezado = 0,
+           m_altoPie = 0;
+    std::vector<double> m_x, m_anchos; // detail columns
+    std::vector<int> m_indiceColumna, m_indiceGrupo;
+    std::vector<bool> m_suma;
+    std::vector<Pagina> m_paginas;
+    std::vector<Totales> m_totales;
+    std::vector<Totales> m_abiertos; // by group level
+    Totales m_general;
+    QStringList m_clavesGrupo;
+    double m_y = 0;
+    int m_siguiente = 0;
+    bool m_terminado = false;
+    std::map<int, std::unique_ptr<Tipografia>> m_tipografias;
+    QList<quint32> m_glifos;
+    QList<QPointF> m_posiciones;
+};
+
+} // namespace MotorRep

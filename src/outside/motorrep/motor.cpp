@@ -1,0 +1,157 @@
+// The print of a report: template, formulas, data, then the destination.
+#include "outside/motorrep/datos.h"
+#include "outside/motorrep/exportar.h"
+#include "outside/motorrep/reporte.h"
+#include "outside/motorrep/vista_previa.h"
+#include "platform/runtime/errorvb.h"
+#include "platform/shell/shell.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace MotorRep {
+
+namespace {
+
+const QString kFuente = QStringLiteral("MotorRep.Reporte");
+
+// A report path, or a template name in the program folder (".RPT" added when missing).
+QString resolverReporte(const QString &reporte, const QString &carpeta)
+{
+    const QString r = reporte.trimmed();
+    if (r.isEmpty())
+        throw ErrorVB(rt::err::FileNotFound, QStringLiteral("No se indicó el reporte"), kFuente);
+    QStringList candidatos { r };
+    if (QFileInfo(r).isRelative() && !carpeta.isEmpty())
+        candidatos << QDir(carpeta).filePath(r);
+    const QStringList base = candidatos;
+    for (const QString &c : base)
+        if (QFileInfo(c).suffix().isEmpty())
+            candidatos << c + QStringLiteral(".RPT") << c + QStringLiteral(".rpt");
+    for (const QString &c : candidatos)
+        if (QFileInfo(c).isFile())
+            return c;
+    throw ErrorVB(
+        rt::err::FileNotFound, QStringLiteral("No se encontró el reporte: ") + r, kFuente);
+}
+
+void asignar(Documento &doc, const QString &texto)
+{
+    if (texto.trimmed().isEmpty())
+        return;
+    QString nombre, valor;
+    if (!leerAsignacion(texto, &nombre, &valor))
+        throw ErrorVB(kErrorFormula, QStringLiteral("Fórmula incorrecta: ") + texto, kFuente);
+    doc.formulas[nombre.toLower()] = valor;
+}
+
+// The document of a template (rows still to read) or of a saved report (complete).
+std::unique_ptr<Documento> cargar(const QString &ruta, bool *guardado)
+{
+    *guardado = esDocumentoGuardado(ruta);
+    if (*guardado)
+        return std::make_unique<Documento>(abrirDocumento(ruta));
+    auto doc = std::make_unique<Documento>();
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErrorVB(
+            rt::err::FileNotFound, QStringLiteral("No se encontró el reporte: ") + ruta, kFuente);
+    doc->textoPlantilla = QString::fromUtf8(f.readAll());
+    doc->archivoPlantilla = QFileInfo(ruta).fileName();
+    doc->plantilla = leerPlantilla(doc->textoPlantilla, doc->archivoPlantilla);
+    doc->formulas = doc->plantilla.formulas;
+    doc->campos = doc->plantilla.campos();
+    doc->generado = QDateTime::currentDateTime();
+    return doc;
+}
+
+void mostrarEnPantalla(
+    std::unique_ptr<Documento> doc, std::unique_ptr<LectorDatos> lector, const EstadoTrabajo &e)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        throw ErrorVB(
+            -2147467259, QStringLiteral("No hay pantalla para mostrar el reporte"), kFuente);
+    OpcionesVista o { e.indicadorA, e.indicadorB, e.indicadorD, e.impresora };
+    QPointer<VistaPrevia> v = new VistaPrevia(std::move(doc), std::move(lector), o);
+    if (o.maximizada)
+        v->showMaximized();
+    else
+        v->show();
+    if (e.indicadorC) {
+        QEventLoop bucle;
+        QObject::connect(v, &QObject::destroyed, &bucle, &QEventLoop::quit);
+        bucle.exec();
+    }
+}
+
+} // namespace
+
+void Reporte::Imprimir(const QString &Reporte, const QStringList &OrdenCampos,
+    const QString &FormulaSeleccion, const QString &Conexion, std::optional<rt::Variant> Formula1,
+    std::optional<rt::Variant> Formula2, std::optional<rt::Variant> Formula3,
+    std::optional<rt::Variant> Formula4, std::optional<rt::Variant> Formula5, const QString &,
+    const QString &, const QString &)
+{
+    const QString ruta = resolverReporte(Reporte, m_rutaAplicacion);
+    bool guardado = false;
+    std::unique_ptr<Documento> doc = cargar(ruta, &guardado);
+    for (const QString &f : m_estado.formulas)
+        asignar(*doc, f);
+    for (const auto &f : { Formula1, Formula2, Formula3, Formula4, Formula5 })
+        if (f && !f->isNull())
+            asignar(*doc, f->text());
+
+    std::unique_ptr<LectorDatos> lector;
+    if (!guardado) {
+        const CondicionSql consulta
+            = armarConsulta(doc->plantilla, doc->campos, FormulaSeleccion, OrdenCampos);
+        lector = std::make_unique<LectorDatos>(conectar(Conexion), consulta, *doc);
+    }
+    const std::int16_t destino = m_estado.destino;
+    if (destino == 0 || destino == DestinoPantalla()) {
+        mostrarEnPantalla(std::move(doc), std::move(lector), m_estado);
+        return;
+    }
+    if (lector)
+        while (lector->leer(4096)) { }
+    if (destino == DestinoImpresora()) {
+        Maquetado m(*doc);
+        m.terminar();
+        imprimirEnImpresora(m, m_estado.impresora, doc->plantilla.titulo);
+    } else if (destino == DestinoArchivo()) {
+        exportarDocumento(*doc, m_estado.tipoArchivo, m_estado.archivoSalida);
+    } else if (destino == DestinoCorreo()) {
+        QString archivo = m_estado.archivoSalida;
+        int tipo = m_estado.tipoArchivo;
+        if (archivo.trimmed().isEmpty()) {
+            archivo = QDir(shell::tempFolder())
+                          .filePath(QFileInfo(ruta).completeBaseName() + QStringLiteral(".pdf"));
+            tipo = TipoPdf;
+        }
+        exportarDocumento(*doc, tipo, archivo);
+        shell::startProgram(QStringLiteral("xdg-email"), { QStringLiteral("--attach"), archivo });
+    } else {
+        throw ErrorVB(rt::err::InvalidCall,
+            QStringLiteral("Destino de impresión desconocido: %1").arg(destino), kFuente);
+    }
+}
+
+void ReporteArchivo::Exportar()
+{
+    if (m_ruta.isEmpty())
+        throw ErrorVB(rt::err::ObjectNotSet, QStringLiteral("No hay un reporte abierto"), kFuente);
+    if (m_tipoDestino != 1)
+        throw ErrorVB(rt::err::InvalidCall,
+            QStringLiteral("Tipo de destino no disponible: %1").arg(m_tipoDestino), kFuente);
+    bool guardado = false;
+    std::unique_ptr<Documento> doc = cargar(m_ruta, &guardado);
+    if (!guardado)
+        leerTodo(QString(), {}, QString(), *doc);
+    exportarDocumento(*doc, m_formato, m_destino);
+}
+
+} // namespace MotorRep

@@ -1,0 +1,375 @@
+#include "outside/motorrep/plantilla.h"
+
+#include "outside/motorrep/formula.h"
+#include "platform/runtime/errorvb.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <optional>
+
+namespace MotorRep {
+
+namespace {
+
+const QString kFuente = QStringLiteral("MotorRep.Reporte");
+
+[[noreturn]] void fallar(const QString &archivo, int linea, const QString &que)
+{
+    throw ErrorVB(kErrorFormula,
+        QStringLiteral("Plantilla %1, línea %2: %3").arg(archivo).arg(linea).arg(que), kFuente);
+}
+
+bool es(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<Alineacion> alineacion(const QString &t)
+{
+    if (es(t, "izquierda"))
+        return Alineacion::Izquierda;
+    if (es(t, "centro"))
+        return Alineacion::Centro;
+    if (es(t, "derecha"))
+        return Alineacion::Derecha;
+    return std::nullopt;
+}
+
+class Lector
+{
+public:
+    Lector(const QString &archivo)
+        : m_archivo(archivo)
+    {
+    }
+
+    Plantilla leer(const QString &texto)
+    {
+        const QStringList lineas = texto.split(u'\n');
+        for (int i = 0; i < lineas.size(); ++i) {
+            m_linea = i + 1;
+            const QString l = lineas[i].trimmed();
+            if (l.isEmpty() || l.startsWith(u'#') || l.startsWith(u';'))
+                continue;
+            if (l.startsWith(u'[')) {
+                seccion(l);
+                continue;
+            }
+            const qsizetype igual = l.indexOf(u'=');
+            if (igual <= 0)
+                error(QStringLiteral("se esperaba clave = valor"));
+            clave(l.left(igual).trimmed(), l.mid(igual + 1).trimmed());
+        }
+        if (m_p.vista.isEmpty())
+            error(QStringLiteral("falta la vista del reporte ([reporte] vista = ...)"));
+        return m_p;
+    }
+
+private:
+    [[noreturn]] void error(const QString &que) const { fallar(m_archivo, m_linea, que); }
+
+    void seccion(const QString &l)
+    {
+        if (!l.endsWith(u']'))
+            error(QStringLiteral("sección sin cerrar"));
+        const QStringList partes = l.mid(1, l.size() - 2).simplified().split(u' ');
+        m_seccion = partes.value(0).toLower();
+        static const QStringList conocidas { QStringLiteral("reporte"), QStringLiteral("formulas"),
+            QStringLiteral("titulo"), QStringLiteral("encabezado"), QStringLiteral("grupo"),
+            QStringLiteral("detalle"), QStringLiteral("totales"), QStringLiteral("resumen"),
+            QStringLiteral("pie"), QStringLiteral("subreporte") };
+        if (!conocidas.contains(m_seccion))
+            error(QStringLiteral("sección desconocida [%1]").arg(m_seccion));
+        if (m_seccion == u"grupo")
+            m_p.grupos.append(Grupo());
+        if (m_seccion == u"subreporte") {
+            if (partes.size() < 2)
+                error(QStringLiteral("falta el nombre del subreporte"));
+            m_p.subreportes.append(SubReporte { partes[1] });
+        }
+    }
+
+    CampoRef campo(const QString &t) const
+    {
+        CampoRef c;
+        if (!leerCampo(t, &c))
+            error(QStringLiteral("se esperaba un campo {Vista.Columna}: %1").arg(t));
+        return c;
+    }
+
+    Texto texto(const QString &valor, bool misma) const
+    {
+        const QStringList partes = valor.split(u'|');
+        Texto t;
+        t.mismaLinea = misma;
+        QString err;
+        t.piezas = leerPiezas(partes[0].trimmed(), &err);
+        if (!err.isEmpty())
+            error(err);
+        if (partes.size() > 1 && !partes[1].trimmed().isEmpty()) {
+            const auto a = alineacion(partes[1].trimmed());
+            if (!a)
+                error(QStringLiteral("alineación desconocida: %1").arg(partes[1].trimmed()));
+            t.alineacion = *a;
+        }
+        for (const QString &p :
+            partes.mid(2).join(u' ').simplified().split(u' ', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const double tam = p.toDouble(&ok);
+            if (ok)
+                t.estilo.tamano = tam;
+            else if (es(p, "negrita"))
+                t.estilo.negrita = true;
+            else if (es(p, "cursiva"))
+                t.estilo.cursiva = true;
+            else if (es(p, "regla"))
+                t.estilo.regla = true;
+            else
+                error(QStringLiteral("estilo desconocido: %1").arg(p));
+        }
+        return t;
+    }
+
+    Columna columna(const QString &valor) const
+    {
+        const QStringList p = valor.split(u'|');
+        if (p.size() < 3)
+            error(QStringLiteral(
+                "columna = {Vista.Columna} | título | ancho [| alineación | formato]"));
+        Columna c;
+        c.campo = campo(p[0].trimmed());
+        c.titulo = p[1].trimmed();
+        bool ok = false;
+        c.ancho = p[2].trimmed().toDouble(&ok);
+        if (!ok || c.ancho <= 0)
+            error(QStringLiteral("ancho de columna incorrecto: %1").arg(p[2].trimmed()));
+        if (p.size() > 3 && !p[3].trimmed().isEmpty()) {
+            const auto a = alineacion(p[3].trimmed());
+            if (!a)
+                error(QStringLiteral("alineación desconocida: %1").arg(p[3].trimmed()));
+            c.alineacion = *a;
+        }
+        if (p.size() > 4)
+            c.formato = p.mid(4).join(u'|').trimmed();
+        return c;
+    }
+
+    void clave(const QString &k, const QString &v)
+    {
+        const bool misma = k.endsWith(u'+');
+        const QString c = (misma ? k.chopped(1) : k).trimmed().toLower();
+        if (m_seccion == u"formulas") {
+            QString nombre, valor;
+            leerAsignacion(k + u'=' + v, &nombre, &valor);
+            m_p.formulas[nombre.toLower()] = valor;
+            m_p.nombresFormulas[nombre.toLower()] = nombre;
+        } else if (m_seccion == u"reporte") {
+            reporte(c, v);
+        } else if (m_seccion == u"subreporte") {
+            SubReporte &s = m_p.subreportes.last();
+            if (c == u"vista")
+                s.vista = v;
+            else if (c == u"condicion")
+                s.condicion = v;
+            else if (c == u"texto")
+                s.titulo << texto(v, misma);
+            else if (c == u"columna")
+                s.columnas << columna(v);
+            else
+                error(QStringLiteral("clave desconocida: %1").arg(k));
+        } else if (m_seccion == u"detalle" && c == u"columna") {
+            m_p.columnas << columna(v);
+        } else if (m_seccion == u"totales" && c == u"suma") {
+            m_p.sumas << campo(v);
+        } else if (m_seccion == u"grupo" && c == u"campo") {
+            m_p.grupos.last().campo = campo(v);
+        } else if (m_seccion == u"grupo" && (c == u"encabezado" || c == u"pie")) {
+            (c == u"pie" ? m_p.grupos.last().pie : m_p.grupos.last().encabezado) << texto(v, misma);
+        } else if (c == u"texto" && m_seccion == u"titulo") {
+            m_p.tituloReporte << texto(v, misma);
+        } else if (c == u"texto" && m_seccion == u"encabezado") {
+            m_p.encabezado << texto(v, misma);
+        } else if (c == u"texto" && m_seccion == u"resumen") {
+            m_p.resumen << texto(v, misma);
+        } else if (c == u"texto" && m_seccion == u"pie") {
+            m_p.pie << texto(v, misma);
+        } else {
+            error(QStringLiteral("clave desconocida: %1").arg(k));
+        }
+    }
+
+    void reporte(const QString &c, const QString &v)
+    {
+        if (c == u"titulo") {
+            m_p.titulo = v;
+        } else if (c == u"vista") {
+            m_p.vista = v;
+        } else if (c == u"enlace") {
+            const qsizetype dp = v.indexOf(u':');
+            if (dp <= 0)
+                error(QStringLiteral("enlace = Vista: condición"));
+            m_p.enlaces << Enlace { v.left(dp).trimmed(), v.mid(dp + 1).trimmed() };
+        } else if (c == u"papel") {
+            const QStringList p = v.simplified().split(u' ');
+            m_p.papel = p.value(0);
+            if (!es(m_p.papel, "A4") && !es(m_p.papel, "Carta") && !es(m_p.papel, "Oficio"))
+                error(QStringLiteral("papel desconocido: %1").arg(m_p.papel));
+            m_p.apaisado = p.size() > 1 && es(p[1], "apaisado");
+        } else if (c == u"margenes") {
+            const QStringList p = v.simplified().split(u' ');
+            if (p.size() != 4)
+                error(QStringLiteral("margenes = arriba derecha abajo izquierda (mm)"));
+            for (int i = 0; i < 4; ++i)
+                m_p.margenes[i] = p[i].toDouble();
+        } else if (c == u"fuente") {
+            const qsizetype sp = v.lastIndexOf(u' ');
+            bool ok = false;
+            const double t = sp > 0 ? v.mid(sp + 1).toDouble(&ok) : 0;
+            m_p.fuente = ok ? v.left(sp).trimmed() : v;
+            if (ok)
+                m_p.tamano = t;
+        } else if (c == u"orden") {
+            for (QString o : v.split(u',', Qt::SkipEmptyParts)) {
+                o = o.trimmed();
+                const bool desc = o.startsWith(u'-');
+                if (o.startsWith(u'-') || o.startsWith(u'+'))
+                    o = o.mid(1);
+                m_p.orden << Orden { campo(o.trimmed()), desc };
+            }
+        } else {
+            error(QStringLiteral("clave desconocida: %1").arg(c));
+        }
+    }
+
+    QString m_archivo;
+    int m_linea = 0;
+    QString m_seccion;
+    Plantilla m_p;
+};
+
+} // namespace
+
+bool leerCampo(const QString &texto, CampoRef *campo)
+{
+    const QString t = texto.trimmed();
+    if (!t.startsWith(u'{') || !t.endsWith(u'}'))
+        return false;
+    const QString d = t.mid(1, t.size() - 2).trimmed();
+    const qsizetype punto = d.indexOf(u'.');
+    if (punto <= 0 || punto == d.size() - 1 || d.contains(u'{'))
+        return false;
+    campo->vista = d.left(punto).trimmed();
+    campo->columna = d.mid(punto + 1).trimmed();
+    return true;
+}
+
+QList<Pieza> leerPiezas(const QString &texto, QString *error)
+{
+    QList<Pieza> r;
+    qsizetype i = 0;
+    const qsizetype n = texto.size();
+    while (i < n) {
+        const QChar c = texto[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'\'' || c == u'"') {
+            QString v;
+            qsizetype j = i + 1;
+            for (; j < n; ++j) {
+                if (texto[j] == c) {
+                    if (j + 1 < n && texto[j + 1] == c) {
+                        v += c;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                v += texto[j];
+            }
+            if (j >= n) {
+                *error = QStringLiteral("texto sin cerrar");
+                return {};
+            }
+            r << Pieza { Pieza::Literal, v, {} };
+            i = j + 1;
+        } else if (c == u'{') {
+            const qsizetype fin = texto.indexOf(u'}', i);
+            if (fin < 0) {
+                *error = QStringLiteral("falta la llave de cierre");
+                return {};
+            }
+            const QString d = texto.mid(i + 1, fin - i - 1).trimmed();
+            Pieza p;
+            if (d.startsWith(u'@')) {
+                p.tipo = Pieza::Formula;
+                p.texto = d.mid(1).trimmed().toLower();
+            } else if (d.startsWith(u'#')) {
+                p.tipo = Pieza::Especial;
+                p.texto = d.mid(1).trimmed().toLower();
+                static const QStringList especiales { QStringLiteral("pagina"),
+                    QStringLiteral("paginas"), QStringLiteral("fecha"), QStringLiteral("hora"),
+                    QStringLiteral("registros"), QStringLiteral("titulo") };
+                if (!especiales.contains(p.texto)) {
+                    *error = QStringLiteral("valor especial desconocido {#%1}").arg(p.texto);
+                    return {};
+                }
+            } else if (leerCampo(texto.mid(i, fin - i + 1), &p.campo)) {
+                p.tipo = Pieza::Campo;
+            } else {
+                *error = QStringLiteral("campo incorrecto {%1}").arg(d);
+                return {};
+            }
+            r << p;
+            i = fin + 1;
+        } else {
+            *error = QStringLiteral("se esperaba 'texto' o {campo} en: %1").arg(texto.mid(i));
+            return {};
+        }
+    }
+    return r;
+}
+
+QList<CampoRef> Plantilla::campos() const
+{
+    QList<CampoRef> r;
+    auto agregar = [&](const CampoRef &c) {
+        if (!r.contains(c))
+            r << c;
+    };
+    auto deTextos = [&](const QList<Texto> &ts) {
+        for (const Texto &t : ts)
+            for (const Pieza &p : t.piezas)
+                if (p.tipo == Pieza::Campo)
+                    agregar(p.campo);
+    };
+    for (const Grupo &g : grupos) {
+        agregar(g.campo);
+        deTextos(g.encabezado);
+        deTextos(g.pie);
+    }
+    for (const Columna &c : columnas)
+        agregar(c.campo);
+    for (const CampoRef &c : sumas)
+        agregar(c);
+    deTextos(tituloReporte);
+    deTextos(encabezado);
+    deTextos(resumen);
+    deTextos(pie);
+    return r;
+}
+
+Plantilla leerPlantilla(const QString &texto, const QString &archivo)
+{
+    return Lector(archivo).leer(texto);
+}
+
+Plantilla leerArchivoPlantilla(const QString &ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErrorVB(
+            rt::err::FileNotFound, QStringLiteral("No se encontró el reporte: ") + ruta, kFuente);
+    return leerPlantilla(QString::fromUtf8(f.readAll()), QFileInfo(ruta).fileName());
+}
+
+} // namespace MotorRep

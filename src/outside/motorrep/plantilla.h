@@ -1,0 +1,120 @@
+// Report templates: the text format of the .RPT files (README "Report templates") read into
+// a model of views, bands, columns, groups and totals.
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace MotorRep {
+
+// A field as formulas write it: {View.Column}.
+struct CampoRef
+{
+    QString vista;
+    QString columna;
+    QString clave() const { return vista.toLower() + u'.' + columna.toLower(); }
+    bool operator==(const CampoRef &o) const { return clave() == o.clave(); }
+};
+
+// A piece of a text: a literal, a field, a formula value ({@name}) or a special value
+// ({#Pagina}, {#Paginas}, {#Fecha}, {#Hora}, {#Registros}, {#Titulo}).
+struct Pieza
+{
+    enum Tipo { Literal, Campo, Formula, Especial } tipo = Literal;
+    QString texto; // the literal, the formula name or the special name (lower case)
+    CampoRef campo;
+};
+
+enum class Alineacion { Izquierda, Centro, Derecha };
+
+struct Estilo
+{
+    bool negrita = false;
+    bool cursiva = false;
+    double tamano = 0; // points; 0: the report's size
+    bool regla = false; // a rule under the line
+};
+
+struct Texto
+{
+    QList<Pieza> piezas;
+    Alineacion alineacion = Alineacion::Izquierda;
+    Estilo estilo;
+    bool mismaLinea = false; // drawn on the line of the text before it
+};
+
+struct Columna
+{
+    CampoRef campo;
+    QString titulo;
+    double ancho = 20; // mm
+    Alineacion alineacion = Alineacion::Izquierda;
+    QString formato; // "#,##0.00", "0", "dd/mm/yyyy"; empty: the text as it is
+};
+
+struct Grupo
+{
+    CampoRef campo;
+    QList<Texto> encabezado;
+    QList<Texto> pie;
+};
+
+struct Enlace
+{
+    QString vista;
+    QString condicion; // a formula over fields
+};
+
+struct Orden
+{
+    CampoRef campo;
+    bool descendente = false;
+};
+
+struct SubReporte
+{
+    QString nombre;
+    QString vista;
+    QString condicion; // formula over the sub-report's fields and {Main.Field} of the main row
+    QList<Texto> titulo;
+    QList<Columna> columnas;
+};
+
+struct Plantilla
+{
+    QString titulo;
+    QString vista;
+    QList<Enlace> enlaces;
+    QString papel = QStringLiteral("A4");
+    bool apaisado = false;
+    double margenes[4] = { 12, 12, 12, 12 }; // mm: top, right, bottom, left
+    QString fuente = QStringLiteral("DejaVu Sans");
+    double tamano = 8;
+    QList<Orden> orden;
+    QMap<QString, QString> formulas; // lower-case name -> default value
+    QMap<QString, QString> nombresFormulas; // lower-case name -> name as written
+    QList<Texto> tituloReporte; // once, on top of the first page
+    QList<Texto> encabezado; // on top of every page
+    QList<Grupo> grupos;
+    QList<Columna> columnas;
+    QList<CampoRef> sumas; // detail columns summed in group footers and the summary
+    QList<Texto> resumen; // once, after the last row
+    QList<Texto> pie; // at the bottom of every page
+    QList<SubReporte> subreportes;
+
+    // Every field the template reads (main views only), each once.
+    QList<CampoRef> campos() const;
+};
+
+// Reads a template; raises ErrorVB with the line number on a line it does not understand.
+Plantilla leerPlantilla(const QString &texto, const QString &archivo = {});
+Plantilla leerArchivoPlantilla(const QString &ruta);
+
+// Reads "{V.C}"; false when the text is not one field.
+bool leerCampo(const QString &texto, CampoRef *campo);
+// Reads the pieces of a text ('literal' "literal" {field} {@formula} {#special}).
+QList<Pieza> leerPiezas(const QString &texto, QString *error);
+
+} // namespace MotorRep

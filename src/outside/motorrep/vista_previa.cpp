@@ -1,0 +1,323 @@
+#include "outside/motorrep/vista_previa.h"
+
+#include "outside/motorrep/exportar.h"
+#include "outside/motorrep/reporte.h"
+#include "platform/runtime/errorvb.h"
+#include "platform/ui/dialogs.h"
+
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace MotorRep {
+
+namespace {
+
+constexpr int kFilasPorPaso = 2000;
+
+} // namespace
+
+VistaPrevia::VistaPrevia(std::unique_ptr<Documento> doc, std::unique_ptr<LectorDatos> lector,
+    const OpcionesVista &opciones, QWidget *parent)
+    : QMainWindow(parent)
+    , m_doc(std::move(doc))
+    , m_lector(std::move(lector))
+    , m_opciones(opciones)
+{
+    setObjectName(QStringLiteral("VistaPrevia"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QString titulo = m_doc->plantilla.titulo.isEmpty()
+        ? QFileInfo(m_doc->archivoPlantilla).completeBaseName()
+        : m_doc->plantilla.titulo;
+    setWindowTitle(titulo);
+    m_maquetado = std::make_unique<Maquetado>(*m_doc);
+    construir();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(0);
+    connect(m_timer, &QTimer::timeout, this, &VistaPrevia::paso);
+    paso();
+    if (!maquetadoTerminado())
+        m_timer->start();
+    resize(980, 760);
+    if (m_opciones.anchoPagina)
+        setZoom(-1);
+}
+
+VistaPrevia::~VistaPrevia() = default;
+
+void VistaPrevia::construir()
+{
+    auto *barra = addToolBar(QStringLiteral("Reporte"));
+    barra->setMovable(false);
+    auto boton = [&](const QString &texto, const QString &tip, auto funcion) {
+        QAction *a = barra->addAction(texto, this, funcion);
+        a->setToolTip(tip);
+        return a;
+    };
+    boton(QStringLiteral("|◀"), QStringLiteral("Primera página"), [this] { irAPagina(0); });
+    boton(QStringLiteral("◀"), QStringLiteral("Página anterior"),
+        [this] { irAPagina(m_pagina - 1); });
+    m_numero = new QSpinBox(this);
+    m_numero->setRange(1, 1);
+    m_numero->setAccessibleName(QStringLiteral("Página"));
+    connect(
+        m_numero, &QSpinBox::editingFinished, this, [this] { irAPagina(m_numero->value() - 1); });
+    barra->addWidget(m_numero);
+    m_de = new QLabel(this);
+    barra->addWidget(m_de);
+    boton(QStringLiteral("▶"), QStringLiteral("Página siguiente"),
+        [this] { irAPagina(m_pagina + 1); });
+    boton(QStringLiteral("▶|"), QStringLiteral("Última página"),
+        [this] { irAPagina(paginas() - 1); });
+    barra->addSeparator();
+    m_zoomCombo = new QComboBox(this);
+    m_zoomCombo->addItem(QStringLiteral("Ancho de página"), -1.0);
+    for (int z : { 50, 75, 100, 125, 150, 200 })
+        m_zoomCombo->addItem(QStringLiteral("%1 %").arg(z), z / 100.0);
+    m_zoomCombo->setCurrentIndex(3);
+    connect(m_zoomCombo, &QComboBox::activated, this,
+        [this](int i) { setZoom(m_zoomCombo->itemData(i).toDouble()); });
+    barra->addWidget(m_zoomCombo);
+    barra->addSeparator();
+    m_buscar = new QLineEdit(this);
+    m_buscar->setPlaceholderText(QStringLiteral("Buscar"));
+    m_buscar->setMaximumWidth(180);
+    connect(m_buscar, &QLineEdit::returnPressed, this, [this] { buscar(m_buscar->text()); });
+    barra->addWidget(m_buscar);
+    boton(QStringLiteral("Buscar"), QStringLiteral("Buscar el texto desde la página siguiente"),
+        [this] { buscar(m_buscar->text()); });
+    barra->addSeparator();
+    boton(QStringLiteral("Imprimir"), QStringLiteral("Imprimir el reporte"), [this] {
+        try {
+            imprimir();
+        } catch (const ErrorVB &e) {
+            ui::MsgBox(e.description, ui::Exclamation, windowTitle());
+        }
+    });
+    boton(QStringLiteral("Exportar"), QStringLiteral("Guardar el reporte en un archivo"),
+        [this] { exportarDialogo(); });
+
+    m_area = new QScrollArea(this);
+    m_area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_area->setBackgroundRole(QPalette::Dark);
+    m_hoja = new QLabel;
+    m_hoja->setStyleSheet(
+        QStringLiteral("QLabel { background: white; border: 1px solid #8a94a0; margin: 12px; }"));
+    m_area->setWidget(m_hoja);
+    setCentralWidget(m_area);
+
+    m_estado = new QLabel(this);
+    m_progreso = new QProgressBar(this);
+    m_progreso->setMaximumWidth(220);
+    m_progreso->setRange(0, 0);
+    m_cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    connect(m_cancelar, &QPushButton::clicked, this, &VistaPrevia::cancelar);
+    statusBar()->addWidget(m_estado, 1);
+    statusBar()->addPermanentWidget(m_progreso);
+    statusBar()->addPermanentWidget(m_cancelar);
+
+    if (m_opciones.grupos && !m_doc->plantilla.grupos.isEmpty()) {
+        auto *dock = new QDockWidget(QStringLiteral("Grupos"), this);
+        dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        m_grupos = new QListWidget(dock);
+        connect(m_grupos, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *it) { irAPagina(it->data(Qt::UserRole).toInt()); });
+        connect(m_grupos, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *it) { irAPagina(it->data(Qt::UserRole).toInt()); });
+        dock->setWidget(m_grupos);
+        addDockWidget(Qt::LeftDockWidgetArea, dock);
+    }
+}
+
+int VistaPrevia::paginas() const
+{
+    return m_maquetado->paginas();
+}
+
+bool VistaPrevia::maquetadoTerminado() const
+{
+    return m_maquetado->terminado();
+}
+
+void VistaPrevia::paso()
+{
+    if (m_lector && !m_cancelado && !m_lector->terminado()) {
+        try {
+            m_lector->leer(kFilasPorPaso);
+        } catch (const ErrorVB &e) {
+            m_cancelado = true;
+            m_estado->setText(e.description);
+        }
+    }
+    m_maquetado->continuar();
+    if (!m_lector || m_cancelado || m_lector->terminado()) {
+        m_maquetado->terminar();
+        if (m_timer)
+            m_timer->stop();
+        m_progreso->hide();
+        m_cancelar->hide();
+    }
+    llenarGrupos();
+    actualizarEstado();
+    if (m_mostrada < 0 && m_maquetado->paginasListas() > 0)
+        mostrar();
+    else if (maquetadoTerminado() && m_mostrada == m_pagina)
+        m_mostrada = -1, mostrar(); // page footers now know the page count
+}
+
+void VistaPrevia::llenarGrupos()
+{
+    if (!m_grupos)
+        return;
+    const int listas = m_maquetado->paginasListas();
+    for (; m_gruposListados < listas; ++m_gruposListados) {
+        for (const Elemento &e : m_maquetado->pagina(m_gruposListados).elementos) {
+            if (e.tipo != Elemento::EncabezadoGrupo || e.nivel != 0)
+                continue;
+            const QStringList l = m_maquetado->lineas(
+                m_doc->plantilla.grupos[0].encabezado, e.indice, m_gruposListados, nullptr);
+            auto *it = new QListWidgetItem(l.join(QStringLiteral(" ")), m_grupos);
+            it->setData(Qt::UserRole, m_gruposListados);
+        }
+    }
+}
+
+void VistaPrevia::actualizarEstado()
+{
+    const int n = paginas();
+    m_numero->setRange(1, std::max(1, n));
+    m_numero->setValue(m_pagina + 1);
+    m_de->setText(maquetadoTerminado() ? QStringLiteral(" de %1 ").arg(n)
+                                       : QStringLiteral(" de %1… ").arg(n));
+    const int filas = m_doc->filas.size();
+    m_estado->setText(maquetadoTerminado()
+            ? QStringLiteral("%1 registros%2")
+                  .arg(filas)
+                  .arg(m_cancelado ? QStringLiteral(" (cancelado)") : QString())
+            : QStringLiteral("Preparando el reporte: %1 registros, %2 páginas").arg(filas).arg(n));
+}
+
+void VistaPrevia::mostrar()
+{
+    if (paginas() == 0)
+        return;
+    double zoom = m_zoom;
+    const QSizeF pts = m_maquetado->tamano();
+    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    if (zoom <= 0)
+        zoom = std::max(0.2, (m_area->viewport()->width() - 40) / (pts.width() * dpi / 72));
+    if (m_mostrada == m_pagina && m_zoomMostrado == zoom)
+        return;
+    const double escala = zoom * dpi / 72;
+    QImage img((pts * escala).toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.scale(escala, escala);
+        m_maquetado->pintar(p, m_pagina);
+    }
+    m_hoja->setPixmap(QPixmap::fromImage(img));
+    m_hoja->adjustSize();
+    m_mostrada = m_pagina;
+    m_zoomMostrado = zoom;
+}
+
+void VistaPrevia::irAPagina(int pagina)
+{
+    m_pagina = std::clamp(pagina, 0, std::max(0, paginas() - 1));
+    m_numero->setValue(m_pagina + 1);
+    mostrar();
+    m_area->verticalScrollBar()->setValue(0);
+}
+
+void VistaPrevia::setZoom(double zoom)
+{
+    m_zoom = zoom;
+    const int i = m_zoomCombo->findData(zoom);
+    if (i >= 0)
+        m_zoomCombo->setCurrentIndex(i);
+    mostrar();
+}
+
+bool VistaPrevia::buscar(const QString &texto)
+{
+    int p = m_maquetado->buscar(texto, m_pagina + 1);
+    if (p < 0)
+        p = m_maquetado->buscar(texto, 0);
+    if (p < 0) {
+        m_estado->setText(QStringLiteral("No se encontró \"%1\"").arg(texto));
+        return false;
+    }
+    irAPagina(p);
+    return true;
+}
+
+void VistaPrevia::cancelar()
+{
+    m_cancelado = true;
+    paso();
+}
+
+void VistaPrevia::exportarA(const QString &ruta, int tipo)
+{
+    if (!maquetadoTerminado()) {
+        while (!maquetadoTerminado())
+            paso();
+    }
+    if (tipo == TipoReporte) {
+        guardarDocumento(*m_doc, ruta);
+    } else if (tipo == TipoHtml) {
+        exportarHtml(*m_maquetado, ruta);
+    } else if (tipo == TipoRtf) {
+        exportarRtf(*m_maquetado, ruta);
+    } else if (tipo == TipoXlsx) {
+        exportarXlsx(*m_maquetado, ruta);
+    } else {
+        exportarPdf(*m_maquetado, ruta);
+    }
+}
+
+void VistaPrevia::exportarDialogo()
+{
+    ui::FileDialogOptions o;
+    o.title = QStringLiteral("Exportar reporte");
+    o.filter
+        = QStringLiteral("PDF|*.pdf|HTML|*.html|RTF|*.rtf|Excel|*.xlsx|Reporte guardado|*.rpt");
+    o.fileName = windowTitle() + QStringLiteral(".pdf");
+    const QString ruta = ui::dialogs().saveFile(o);
+    if (ruta.isEmpty())
+        return;
+    const QString ext = QFileInfo(ruta).suffix().toLower();
+    const int tipo = ext == u"html" || ext == u"htm" ? TipoHtml
+        : ext == u"rtf"                              ? TipoRtf
+        : ext == u"xlsx" || ext == u"xls"            ? TipoXlsx
+        : ext == u"rpt"                              ? TipoReporte
+                                                     : TipoPdf;
+    try {
+        exportarA(ruta, tipo);
+    } catch (const ErrorVB &e) {
+        ui::MsgBox(e.description, ui::Exclamation, windowTitle());
+    }
+}
+
+void VistaPrevia::imprimir()
+{
+    while (!maquetadoTerminado())
+        paso();
+    imprimirEnImpresora(*m_maquetado, m_opciones.impresora, windowTitle());
+}
+
+} // namespace MotorRep

@@ -1,0 +1,86 @@
+// The report's preview window: page navigation, zoom, search, print and export. It lays the
+// report out while it shows it: the first page appears at once, the status bar shows the
+// progress of a long report and "Cancelar" stops it with the rows read so far.
+#pragma once
+
+#include "outside/motorrep/datos.h"
+#include "outside/motorrep/maquetado.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QTimer;
+
+namespace MotorRep {
+
+struct OpcionesVista
+{
+    bool maximizada = false; // IndicadorA
+    bool grupos = false; // IndicadorB: the list of groups beside the page
+    bool anchoPagina = false; // IndicadorD: zoom to the page width
+    QString impresora; // printer of the print button
+};
+
+class VistaPrevia : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // `lector` reads the rows still to come (nullptr: the document is complete).
+    VistaPrevia(std::unique_ptr<Documento> doc, std::unique_ptr<LectorDatos> lector,
+        const OpcionesVista &opciones, QWidget *parent = nullptr);
+    ~VistaPrevia() override;
+
+    int paginaActual() const { return m_pagina; }
+    int paginas() const;
+    bool maquetadoTerminado() const;
+    double zoom() const { return m_zoom; }
+
+    void irAPagina(int pagina); // 0-based, clamped
+    void setZoom(double zoom); // 1.0 = 100 %
+    // Looks for `texto` from the page after the current one; true when found.
+    bool buscar(const QString &texto);
+    void cancelar();
+    void exportarA(const QString &ruta, int tipo);
+    void imprimir();
+
+private:
+    void construir();
+    void paso();
+    void mostrar();
+    void actualizarEstado();
+    void exportarDialogo();
+    void llenarGrupos();
+
+    std::unique_ptr<Documento> m_doc;
+    std::unique_ptr<LectorDatos> m_lector;
+    std::unique_ptr<Maquetado> m_maquetado;
+    OpcionesVista m_opciones;
+    int m_pagina = 0;
+    double m_zoom = 1.0;
+    int m_mostrada = -1;
+    double m_zoomMostrado = 0;
+    bool m_cancelado = false;
+    int m_gruposListados = 0;
+
+    QScrollArea *m_area = nullptr;
+    QLabel *m_hoja = nullptr;
+    QSpinBox *m_numero = nullptr;
+    QLabel *m_de = nullptr;
+    QComboBox *m_zoomCombo = nullptr;
+    QLineEdit *m_buscar = nullptr;
+    QProgressBar *m_progreso = nullptr;
+    QPushButton *m_cancelar = nullptr;
+    QLabel *m_estado = nullptr;
+    QListWidget *m_grupos = nullptr;
+    QTimer *m_timer = nullptr;
+};
+
+} // namespace MotorRep

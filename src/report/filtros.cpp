@@ -1,0 +1,168 @@
+#include "report/filtros.h"
+
+#include "outside/koruval2/koruval2.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/variant.h"
+
+namespace {
+
+enum class Clase { Fecha, Numero, Texto };
+
+Clase claseDe(std::int16_t tipo)
+{
+    switch (tipo) {
+    case 7:
+        return Clase::Fecha;
+    case 20:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+        return Clase::Numero;
+    default:
+        return Clase::Texto;
+    }
+}
+
+bool enBlanco(const QString &s)
+{
+    return s.trimmed().isEmpty();
+}
+
+// A date end is blank also when only NUL characters and blanks are left.
+bool fechaEnBlanco(const QString &s)
+{
+    return enBlanco(gFunciones().QuitarCaracteres(s, QString(QChar(0))));
+}
+
+// Lower end greater than the upper one, read as the row's number type.
+bool numeroMayor(std::int16_t tipo, const QString &d, const QString &h)
+{
+    const rt::Variant vd(d), vh(h);
+    switch (tipo) {
+    case 20:
+        return vd.toLong() > vh.toLong();
+    case 2:
+        return vd.toInteger() > vh.toInteger();
+    case 4:
+        return float(vd.toDouble()) > float(vh.toDouble());
+    case 6:
+        return vd.toCurrency() > vh.toCurrency();
+    default:
+        return vd.toDouble() > vh.toDouble();
+    }
+}
+
+// The check of one row; "" when it passes, else the message (without the field).
+QString revisar(const FiltroRango &f)
+{
+    const Clase clase = claseDe(f.Tipo);
+    if (clase == Clase::Fecha) {
+        const bool d = !fechaEnBlanco(f.Desde), h = !fechaEnBlanco(f.Hasta);
+        const QString incorrecta = QStringLiteral("Fecha Desde Incorrecta , Campo : ");
+        if (d && h) {
+            if (!rt::IsDate(f.Desde) || !rt::IsDate(f.Hasta))
+                return incorrecta;
+            if (rt::CDate(f.Hasta) < rt::CDate(f.Desde))
+                return QStringLiteral("Fecha Desde Mayor que Hasta , Campo : ");
+        } else if (h && !rt::IsDate(f.Hasta)) {
+            return incorrecta;
+        }
+        return {};
+    }
+    if (enBlanco(f.Desde) || enBlanco(f.Hasta))
+        return {};
+    const bool mayor = clase == Clase::Numero
+        ? numeroMayor(f.Tipo, f.Desde, f.Hasta)
+        : rt::StrComp(f.Desde.trimmed(), f.Hasta.trimmed(), rt::Compare::Text) > 0;
+    return mayor ? QStringLiteral("Desde Mayor que Hasta, Campo : ") : QString();
+}
+
+QString comillado(const QString &valor, const QString &q)
+{
+    if (q.isEmpty())
+        return valor;
+    return q + QString(valor).replace(QLatin1Char('\''), QLatin1String("''")) + q;
+}
+
+// The condition of one row ("" when both ends are open).
+QString condicion(const FiltroRango &f)
+{
+    const Clase clase = claseDe(f.Tipo);
+    const QString q = clase == Clase::Texto ? QStringLiteral("'") : QString();
+    QString campo = f.Campo;
+    if (f.Tipo == 5)
+        campo = QStringLiteral("tonumber(") + f.Campo + QStringLiteral(")");
+    else if (clase == Clase::Texto && f.SinTrim == 0)
+        campo = QStringLiteral("TrimLeft(TrimRight(") + f.Campo + QStringLiteral("))");
+
+    auto valor = [&](const QString &x) {
+        return clase == Clase::Fecha ? gFunciones().FechaAFormula(x) : x;
+    };
+    auto parte = [&](const char *op, const QString &x) {
+        return campo + QLatin1String(op) + comillado(valor(x), q) + QStringLiteral(" ");
+    };
+    auto patron = [&](const QString &x) {
+        return campo + QStringLiteral(" LIKE ") + comillado(x, QStringLiteral("'"))
+            + QStringLiteral(" ");
+    };
+    const bool d = clase == Clase::Fecha ? !fechaEnBlanco(f.Desde) : !enBlanco(f.Desde);
+    const bool h = clase == Clase::Fecha ? !fechaEnBlanco(f.Hasta) : !enBlanco(f.Hasta);
+
+    QString p;
+    if (clase == Clase::Fecha || f.Tipo == 5) {
+        if (d)
+            p = parte(" >= ", f.Desde);
+        if (h)
+            p += (enBlanco(p) ? QString() : QStringLiteral(" AND ")) + parte(" <= ", f.Hasta);
+        return p;
+    }
+    const bool likeD = f.Desde.contains(QLatin1Char('*'));
+    const bool likeH = f.Hasta.contains(QLatin1Char('*'));
+    if (likeD)
+        p = QStringLiteral(" (") + patron(f.Desde);
+    else if (d)
+        p = parte(" >= ", f.Desde);
+    if (likeH) {
+        const QString junta = likeD ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
+        p += (enBlanco(p) ? QString() : junta) + patron(f.Hasta);
+    } else if (h) {
+        p += (enBlanco(p) ? QString() : QStringLiteral(" AND ")) + parte(" <= ", f.Hasta);
+    }
+    if (likeD)
+        p += QStringLiteral(")");
+    return p;
+}
+
+} // namespace
+
+namespace ModGlobal {
+
+void ArmarFormulaFiltros(const QList<FiltroRango> &Filtros, QString &Formula, QString *Mensaje)
+{
+    QString resultado;
+    int cuenta = 0;
+    for (const FiltroRango &f : Filtros) {
+        const QString op
+            = f.Operador.trimmed().isEmpty() ? QStringLiteral("AND") : f.Operador.trimmed();
+        if (!rt::textEquals(op, QStringLiteral("AND"))
+            && !rt::textEquals(op, QStringLiteral("OR"))) {
+            if (Mensaje)
+                *Mensaje = QStringLiteral("Operador logico incorrecto");
+            return;
+        }
+        const QString error = revisar(f);
+        if (!error.isEmpty()) {
+            if (Mensaje)
+                *Mensaje = error + f.Campo;
+            return;
+        }
+        const QString p = condicion(f);
+        if (enBlanco(p))
+            continue;
+        resultado += cuenta++ == 0 ? p : QStringLiteral(" ") + op + QStringLiteral(" ") + p;
+    }
+    Formula = resultado;
+}
+
+} // namespace ModGlobal

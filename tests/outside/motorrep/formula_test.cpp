@@ -1,0 +1,194 @@
+// Selection formulas: compiled with bound values, and selecting exactly the rows that the same
+// condition written by hand in SQL selects on the demo database.
+#include "tests/outside/motorrep/motorrep_fixture.h"
+
+#include "outside/motorrep/formula.h"
+#include "platform/ado/ado.h"
+#include "platform/runtime/errorvb.h"
+#include "tests/support/test_support.h"
+
+using namespace MotorRep;
+using testsupport::S;
+
+namespace {
+
+QString campoSql(const QString &v, const QString &c)
+{
+    return QStringLiteral("[%1.%2]").arg(v, c);
+}
+
+TEST(Formula, CompilesToBoundCondition)
+{
+    const CondicionSql c = compilarFormula(
+        QStringLiteral(
+            "{V_MA_ARTICULOS.Descripcion} >= 'A'  AND {V_MA_ARTICULOS.Descripcion} <= 'B' "),
+        campoSql);
+    EXPECT_EQ(c.sql,
+        QStringLiteral(
+            "([V_MA_ARTICULOS.Descripcion] >= ?) AND ([V_MA_ARTICULOS.Descripcion] <= ?)"));
+    ASSERT_EQ(c.valores.size(), 2);
+    EXPECT_EQ(c.valores[0].toString(), QStringLiteral("A"));
+    EXPECT_EQ(c.valores[1].toString(), QStringLiteral("B"));
+}
+
+TEST(Formula, PatternsAndValues)
+{
+    const CondicionSql c = compilarFormula(
+        QStringLiteral(
+            " (TrimLeft(TrimRight({V.D})) LIKE 'O''B*?%_' OR NOT tonumber({V.N}) <> -2.5)"
+            " AND {V.F} <= Date(2024,02,29) AND {V.I} = 12"),
+        campoSql);
+    EXPECT_EQ(c.sql,
+        QStringLiteral(
+            "((LTRIM(RTRIM([V.D])) LIKE ? ESCAPE '\\') OR NOT (CAST([V.N] AS FLOAT) <> ?))"
+            " AND ([V.F] <= ?) AND ([V.I] = ?)"));
+    ASSERT_EQ(c.valores.size(), 4);
+    EXPECT_EQ(c.valores[0].toString(), QStringLiteral("O'B%_\\%\\_"));
+    EXPECT_EQ(c.valores[1].toDouble(), -2.5);
+    EXPECT_EQ(c.valores[2].toDate().toDateTime().date(), QDate(2024, 2, 29));
+    EXPECT_EQ(c.valores[3].toLongLong(), 12);
+}
+
+TEST(Formula, ValuesNeverReachTheText)
+{
+    const QString hostil = QStringLiteral("x'' OR ''1''=''1'' --");
+    const CondicionSql c = compilarFormula(QStringLiteral("{V.C} = '%1'").arg(hostil), campoSql);
+    EXPECT_EQ(c.sql, QStringLiteral("([V.C] = ?)"));
+    EXPECT_EQ(c.valores.value(0).toString(), QStringLiteral("x' OR '1'='1' --"));
+}
+
+TEST(Formula, ErrorsSayWhereAndWhat)
+{
+    const struct
+    {
+        const char *formula;
+        const char *mensaje;
+    } casos[] = {
+        { "{V.C} = 'abc", "(posición 9): falta el apóstrofo de cierre" },
+        { "{V.C} = ", "falta un valor al final" },
+        { "{V.C} = 'a' OR", "falta un valor al final" },
+        { "({V.C} = 'a'", "falta el paréntesis de cierre" },
+        { "{V.C} = 'a' 'b'", "sobra texto" },
+        { "{V.C} = 'a'; DROP TABLE X", "carácter inesperado ';'" },
+        { "{V.C}", "se esperaba una comparación" },
+        { "{V.C} LIKE {V.D}", "se esperaba un texto entre apóstrofos después de LIKE" },
+        { "{VC} = 1", "campo incorrecto {VC}" },
+        { "Foo({V.C}) = 1", "función desconocida foo" },
+        { "{V.F} = Date(2024,2,30)", "fecha incorrecta" },
+        { "{V.C} = 'a' AND 1", "se esperaba una comparación" },
+    };
+    for (const auto &c : casos) {
+        try {
+            compilarFormula(S(c.formula), campoSql);
+            ADD_FAILURE() << c.formula << " compiled";
+        } catch (const ErrorVB &e) {
+            EXPECT_EQ(e.number, kErrorFormula);
+            EXPECT_TRUE(e.description.contains(S(c.mensaje)))
+                << c.formula << " -> " << e.description.toStdString();
+            EXPECT_TRUE(e.description.startsWith(S("Fórmula de selección incorrecta")));
+        }
+    }
+    EXPECT_TRUE(compilarFormula(QStringLiteral("   "), campoSql).sql.isEmpty());
+}
+
+TEST(Formula, Assignments)
+{
+    QString n, v;
+    ASSERT_TRUE(leerAsignacion(QStringLiteral("empresa = 'ACME'"), &n, &v));
+    EXPECT_EQ(n, QStringLiteral("empresa"));
+    EXPECT_EQ(v, QStringLiteral("ACME"));
+    ASSERT_TRUE(leerAsignacion(QStringLiteral("NombreEmpresa='O''Brien'"), &n, &v));
+    EXPECT_EQ(v, QStringLiteral("O'Brien"));
+    ASSERT_TRUE(leerAsignacion(QStringLiteral("PieDePagina = 'Su pago: O'Brien 10'"), &n, &v));
+    EXPECT_EQ(v, QStringLiteral("Su pago: O'Brien 10"));
+    EXPECT_FALSE(leerAsignacion(QStringLiteral("sin igual"), &n, &v));
+    EXPECT_FALSE(leerAsignacion(QStringLiteral(" = 'x'"), &n, &v));
+}
+
+using motorrep_test::MotorRepTest;
+
+// The formulas that the range builder writes, against the same condition in SQL.
+TEST_F(MotorRepTest, RangeFormulasSelectExactlyTheExpectedRows)
+{
+    const QString A = QStringLiteral("V_MA_ARTICULOS"), I = QStringLiteral("V_MA_ARTICULOS_1");
+    const struct
+    {
+        QString vista;
+        QString formula;
+        QString sql;
+    } casos[] = {
+        { A, S("{V_MA_ARTICULOS.Descripcion} >= 'A'  AND {V_MA_ARTICULOS.Descripcion} <= 'B' "),
+            S("Descripcion >= 'A' AND Descripcion <= 'B'") },
+        { A, S(" ({V_MA_ARTICULOS.Descripcion} LIKE 'TORN*' )"), S("Descripcion LIKE 'TORN%'") },
+        { A,
+            S(" ({V_MA_ARTICULOS.Descripcion} LIKE 'A*'  OR {V_MA_ARTICULOS.Descripcion} LIKE 'B*' "
+              ")"),
+            S("Descripcion LIKE 'A%' OR Descripcion LIKE 'B%'") },
+        { A, S("{V_MA_ARTICULOS.Descripcion} >= 'A'  AND {V_MA_ARTICULOS.Descripcion} LIKE 'B*' "),
+            S("Descripcion >= 'A' AND Descripcion LIKE 'B%'") },
+        { A,
+            S("TrimLeft(TrimRight({V_MA_ARTICULOS.Descripcion})) >= 'tornillo'  AND "
+              "TrimLeft(TrimRight({V_MA_ARTICULOS.Descripcion})) <= 'TUERCA' "),
+            S("LTRIM(RTRIM(Descripcion)) >= 'TORNILLO' AND LTRIM(RTRIM(Descripcion)) <= "
+              "'TUERCA'") },
+        { I,
+            S("{V_MA_ARTICULOS_1.IdArticulo} >= '                     1000'  AND "
+              "{V_MA_ARTICULOS_1.IdArticulo} <= '                     1300'  AND "
+              "{V_MA_ARTICULOS_1.idrubro} >= '   1'  AND {V_MA_ARTICULOS_1.idrubro} <= '   5' "),
+            S("IdArticulo >= '                     1000' AND "
+              "IdArticulo <= '                     1300' AND IdRubro >= '   1' AND IdRubro <= '   "
+              "5'") },
+        { I, S("{V_MA_ARTICULOS_1.IdFamilia} >= '01'  AND {V_MA_ARTICULOS_1.IdFamilia} <= '0199' "),
+            S("IdFamilia >= '01' AND IdFamilia <= '0199'") },
+        { A,
+            S("tonumber({V_MA_ARTICULOS.Stock}) >= 10 AND {V_MA_ARTICULOS.FechaAlta} >= "
+              "Date(2020,01,01)"),
+            S("Stock >= 10 AND FechaAlta >= '2020-01-01'") },
+    };
+    for (const auto &c : casos) {
+        const QStringList esperado = esperados(c.vista, c.sql);
+        EXPECT_FALSE(esperado.isEmpty()) << c.sql.toStdString();
+        EXPECT_EQ(seleccionados(c.vista, c.formula), esperado) << c.formula.toStdString();
+    }
+}
+
+TEST_F(MotorRepTest, ApostropheCannotChangeTheQuery)
+{
+    const QString formula = S("{V_MA_ARTICULOS.Descripcion} = 'x'' OR ''1''=''1'");
+    EXPECT_TRUE(seleccionados(QStringLiteral("V_MA_ARTICULOS"), formula).isEmpty());
+    EXPECT_EQ(testsupport::errorOf([&] {
+        seleccionados(
+            QStringLiteral("V_MA_ARTICULOS"), S("{V_MA_ARTICULOS.Descripcion} = 'x' OR '1'='1"));
+    }),
+        kErrorFormula);
+    EXPECT_EQ(testsupport::errorOf([&] {
+        seleccionados(QStringLiteral("V_MA_ARTICULOS"), S("{MA_USUARIOS.Clave} = 'x'"));
+    }),
+        kErrorFormula);
+}
+
+// Voucher formulas over several joined views.
+TEST_F(MotorRepTest, VoucherFormulasOverJoinedViews)
+{
+    Documento doc;
+    doc.plantilla = leerPlantilla(S("[reporte]\nvista = V_MV_CPTE\n"
+                                    "enlace = V_TA_CPTE: {V_TA_CPTE.CODIGO} = {V_MV_CPTE.TC}\n"
+                                    "[detalle]\ncolumna = {V_MV_CPTE.IdComprobante} | Número | 20\n"
+                                    "columna = {V_TA_CPTE.DESCRIPCION} | Tipo | 20\n"));
+    doc.campos = doc.plantilla.campos();
+    auto c = conexion()->Execute(
+        QStringLiteral("SELECT TOP 1 TC, IdComprobante, IdComplemento FROM V_MV_CPTE"));
+    const QString tc = c->Fields()->Item(0)->Value().text();
+    const QString id = c->Fields()->Item(1)->Value().text();
+    const QString comp = c->Fields()->Item(2)->Value().text();
+    leerTodo(QString::fromLatin1(kConexion), {},
+        S("{v_mv_cpte.tc} = '%1' AND {V_MV_CPTE.IDCOMPROBANTE} = '%2' AND "
+          "{V_MV_CPTE.IDCOMPLEMENTO} = %3")
+            .arg(tc, id, comp),
+        doc);
+    ASSERT_EQ(doc.filas.size(), 1);
+    EXPECT_EQ(doc.filas.fila(0).value(0).trimmed(), id.trimmed());
+    EXPECT_FALSE(doc.filas.fila(0).value(1).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+// The engine through its interface: templates of the supplies report, every export type read
+// back by its reader, a saved report exported without the database, the printer, the
+// preview window and the recording double.
+#include "tests/outside/motorrep/motorrep_fixture.h"
+
+#include "outside/motorrep/exportar.h"
+#include "outside/motorrep/reporte.h"
+#include "outside/motorrep/reporte_grabador.h"
+#include "outside/motorrep/vista_previa.h"
+#include "platform/runtime/errorvb.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace MotorRep;
+using motorrep_test::MotorRepTest;
+using testsupport::S;
+
+namespace {
+
+QString pdfATexto(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int paginasPdf(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), { pdf });
+    p.waitForFinished(60000);
+    for (const QString &l : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (l.startsWith(QLatin1String("Pages:")))
+            return l.mid(6).trimmed().toInt();
+    return -1;
+}
+
+const QString kRango
+    = S("{V_MA_ARTICULOS_1.IdFamilia} >= '01'  AND {V_MA_ARTICULOS_1.IdFamilia} <= '0199' ");
+
+TEST_F(MotorRepTest, SuppliesTemplateToPdf)
+{
+    Documento doc = documento(QStringLiteral("InsumosPorRango.rpt"), kRango);
+    ASSERT_GT(doc.filas.size(), 3);
+    const QString pdf = ruta(QStringLiteral("insumos.pdf"));
+    exportarDocumento(doc, TipoPdf, pdf);
+    const QString t = pdfATexto(pdf);
+    EXPECT_TRUE(t.contains(S("Ferretería Demo S.A."))) << t.left(400).toStdString();
+    EXPECT_TRUE(t.contains(S("Insumos por rango")));
+    EXPECT_TRUE(t.contains(S("Descripción")));
+    EXPECT_TRUE(t.contains(S("Familia 0101")));
+    const int paginas = paginasPdf(pdf);
+    EXPECT_TRUE(t.contains(S("Página 1 de %1").arg(paginas)));
+    EXPECT_TRUE(t.contains(S("Total de insumos: %1").arg(doc.filas.size())));
+    // Every selected article is in the PDF, at the start of a line.
+    const int codigo = doc.indice({ "V_MA_ARTICULOS_1", "IdArticulo" });
+    for (int i = 0; i < doc.filas.size(); ++i)
+        EXPECT_TRUE(t.contains(QRegularExpression(
+            QStringLiteral("\\n\\s*%1\\s").arg(doc.filas.fila(i).value(codigo).trimmed()))));
+}
+
+TEST_F(MotorRepTest, EveryExportTypeOpensInItsReader)
+{
+    Documento doc = documento(QStringLiteral("ArticulosPorRango.rpt"),
+        S("{V_MA_ARTICULOS.IdFamilia} >= '02'  AND {V_MA_ARTICULOS.IdFamilia} <= '0299' "));
+    ASSERT_GT(doc.filas.size(), 0);
+    const QString primera
+        = doc.filas.fila(0).value(doc.indice({ "V_MA_ARTICULOS", "Descripcion" }));
+
+    const QString html = ruta(QStringLiteral("a.html"));
+    exportarDocumento(doc, TipoHtml, html);
+    const QString h = QString::fromUtf8(testsupport::readFile(html));
+    EXPECT_TRUE(h.startsWith(QLatin1String("<!DOCTYPE html>")));
+    EXPECT_TRUE(h.contains(primera.toHtmlEscaped()));
+    EXPECT_TRUE(h.contains(S("<th class=\"d\">Stock</th>")));
+    EXPECT_EQ(h.count(QLatin1String("<tr><td")), doc.filas.size());
+
+    const QString rtf = ruta(QStringLiteral("a.rtf"));
+    exportarDocumento(doc, TipoRtf, rtf);
+    const QByteArray r = testsupport::readFile(rtf);
+    EXPECT_TRUE(r.startsWith("{\\rtf1\\ansi"));
+    EXPECT_TRUE(r.trimmed().endsWith('}'));
+    EXPECT_TRUE(r.contains(primera.toLatin1()));
+    EXPECT_TRUE(r.contains("Descripci\\u243?n"));
+    EXPECT_GT(r.count("\\row"), doc.filas.size());
+
+    // Type 25 keeps the caller's file name, ".xls" included.
+    const QString xls = ruta(QStringLiteral("a.xls"));
+    exportarDocumento(doc, TipoXlsx, xls);
+    QProcess unzip;
+    unzip.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral(
+                "import sys,zipfile;z=zipfile.ZipFile(sys.argv[1]);assert z.testzip() is None;"
+                "print(z.read('xl/sharedStrings.xml').decode() if 'xl/sharedStrings.xml' in "
+                "z.namelist() else '');"
+                "print(z.read('xl/worksheets/sheet1.xml').decode())"),
+            xls });
+    unzip.waitForFinished(60000);
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardError().toStdString();
+    const QString x = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(x.contains(primera.toHtmlEscaped())) << x.left(300).toStdString();
+    EXPECT_TRUE(x.contains(QLatin1String("<c r=\"H")));
+    EXPECT_FALSE(QFile::exists(xls + QStringLiteral(".tmp")));
+}
+
+TEST_F(MotorRepTest, SavedReportExportsWithoutTheDatabase)
+{
+    // Printed to a type-7 file the way the report form's e-mail action does.
+    const QString guardado = ruta(QStringLiteral("143055.RPT"));
+    Reporte &r = gReporte();
+    r.Destino(r.DestinoArchivo());
+    r.AsignarPropiedad(QStringLiteral("PrintFileName"), guardado);
+    r.AsignarPropiedad(QStringLiteral("PrintFileType"), 7);
+    r.IndicadorD(true);
+    r.IndicadorC(true);
+    r.IndicadorB(true);
+    r.Formulas({ QString(), QString(), QString(), QString() }, 5);
+    r.Imprimir(QStringLiteral("InsumosPorRango"), { QString() }, kRango,
+        QString::fromLatin1(kConexion), rt::Variant(S("empresa = 'O''Brien Hnos.'")), QString(),
+        QString(), QString(), QString(), QString(), QString(), QString());
+    r.FinImpresion(20);
+    ASSERT_TRUE(esDocumentoGuardado(guardado));
+
+    // No database from here on.
+    setBuscadorConexion(nullptr);
+    const QString pdf = ruta(QStringLiteral("143055.PDF"));
+    exportarArchivo(guardado, pdf, 31);
+    const QString t = pdfATexto(pdf);
+    EXPECT_TRUE(t.contains(S("O'Brien Hnos."))) << t.left(300).toStdString();
+    EXPECT_TRUE(t.contains(S("Familia 0101")));
+    for (int tipo : { 15, 22, 25, 0 }) {
+        const QString otro = ruta(QStringLiteral("otro%1").arg(tipo));
+        exportarArchivo(guardado, otro, tipo);
+        EXPECT_GT(QFileInfo(otro).size(), 500) << tipo;
+    }
+
+    // A damaged or foreign file is an error, not a crash.
+    testsupport::writeFile(ruta(QStringLiteral("malo.RPT")), "MOTORREP-GUARDADO\nbasura");
+    EXPECT_NE(
+        testsupport::errorOf([&] { exportarArchivo(ruta(QStringLiteral("malo.RPT")), pdf, 31); }),
+        0);
+    EXPECT_EQ(
+        testsupport::errorOf([&] { exportarArchivo(ruta(QStringLiteral("no.RPT")), pdf, 31); }),
+        53);
+}
+
+TEST_F(MotorRepTest, ImprimirErrorsNeverShowThePassword)
+{
+    Reporte &r = gReporte();
+    r.Destino(r.DestinoArchivo());
+    r.AsignarPropiedad(QStringLiteral("PrintFileName"), ruta(QStringLiteral("x.pdf")));
+    r.AsignarPropiedad(QStringLiteral("PrintFileType"), QStringLiteral("31"));
+    const auto imprimir
+        = [&](const QString &reporte, const QString &formula, const QString &conexion) {
+              try {
+                  r.Imprimir(reporte, { QString() }, formula, conexion);
+              } catch (const ErrorVB &e) {
+                  EXPECT_FALSE(e.description.contains(QLatin1String("Clave-9")))
+                      << e.description.toStdString();
+                  return e.number;
+              }
+              return 0L;
+          };
+    EXPECT_EQ(imprimir(QStringLiteral("NoExiste"), {}, QString::fromLatin1(kConexion)), 53);
+    EXPECT_EQ(imprimir(QStringLiteral("InsumosPorRango.rpt"),
+                  QStringLiteral("{V_MA_ARTICULOS_1.Stock} >"), QString::fromLatin1(kConexion)),
+        kErrorFormula);
+    EXPECT_NE(imprimir(QStringLiteral("InsumosPorRango.rpt"), {},
+                  QStringLiteral("DSN=NoHayTal; UID=u; PWD=Clave-9")),
+        0);
+    EXPECT_EQ(
+        imprimir(QStringLiteral("InsumosPorRango.rpt"), {}, QString::fromLatin1(kConexion)), 0);
+    EXPECT_GT(QFileInfo(ruta(QStringLiteral("x.pdf"))).size(), 1000);
+    EXPECT_EQ(testsupport::errorOf([&] { r.AsignarPropiedad(QStringLiteral("Otra"), 1); }), 5);
+}
+
+TEST_F(MotorRepTest, PrinterByNamePrintsToPdfWhenNotInstalled)
+{
+    const QString pdf = ruta(QStringLiteral("impresora.pdf"));
+    Reporte &r = gReporte();
+    r.Destino(r.DestinoImpresora());
+    r.NombreImpresora(QStringLiteral("Deposito"));
+    r.ControladorImpresora(QStringLiteral("Deposito"));
+    r.PuertoImpresora(QStringLiteral("LPT1:"));
+    EXPECT_NE(testsupport::errorOf([&] {
+        r.Imprimir(QStringLiteral("ArticulosPorRango"), {},
+            QString(kRango).replace(QLatin1String("_1"), QString()),
+            QString::fromLatin1(kConexion));
+    }),
+        0);
+    testsupport::ScopedEnv env("TERLAMO_IMPRESORA_PDF", pdf);
+    r.Imprimir(QStringLiteral("ArticulosPorRango"), { QStringLiteral("-{V_MA_ARTICULOS.Precio}") },
+        QStringLiteral("{V_MA_ARTICULOS.IdFamilia} = '010101'"), QString::fromLatin1(kConexion));
+    EXPECT_TRUE(pdfATexto(pdf).contains(S("Artículos por rango")));
+    r.FinImpresion(30);
+    EXPECT_TRUE(r.estado().impresora.isEmpty());
+    EXPECT_EQ(r.Destino(), r.DestinoImpresora());
+}
+
+TEST_F(MotorRepTest, PreviewOpensAndPages)
+{
+    Reporte &r = gReporte();
+    r.Destino(0); // no destination chosen: the screen
+    r.IndicadorB(true);
+    r.Imprimir(QStringLiteral("ArticulosPorRango"), {}, {}, QString::fromLatin1(kConexion),
+        rt::Variant(QStringLiteral("empresa = 'ACME'")));
+    VistaPrevia *v = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<VistaPrevia *>(w))
+            v = p;
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_GE(v->paginas(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(v->maquetadoTerminado(), 20000);
+    ASSERT_GT(v->paginas(), 2);
+    v->irAPagina(1);
+    EXPECT_EQ(v->paginaActual(), 1);
+    v->irAPagina(1000);
+    EXPECT_EQ(v->paginaActual(), v->paginas() - 1);
+    v->setZoom(1.5);
+    v->irAPagina(0);
+    EXPECT_TRUE(v->buscar(QStringLiteral("TARUGO")));
+    EXPECT_GT(v->paginaActual(), 0);
+    EXPECT_FALSE(v->buscar(QStringLiteral("no hay tal cosa")));
+    const QString pdf = ruta(QStringLiteral("vista.pdf"));
+    v->exportarA(pdf, TipoPdf);
+    EXPECT_EQ(paginasPdf(pdf), v->paginas());
+    v->close();
+    QTest::qWait(0);
+}
+
+TEST_F(MotorRepTest, PreviewCanBeCancelled)
+{
+    Documento *doc = new Documento(documento(QStringLiteral("ArticulosPorRango.rpt")));
+    const int todas = doc->filas.size();
+    auto d = std::unique_ptr<Documento>(doc);
+    auto lector = std::make_unique<LectorDatos>(
+        conexion(), armarConsulta(d->plantilla, d->campos, {}, {}), *d);
+    d->filas.limpiar();
+    auto *v = new VistaPrevia(std::move(d), std::move(lector), {});
+    v->cancelar();
+    EXPECT_TRUE(v->maquetadoTerminado());
+    EXPECT_LE(v->paginas(), 200);
+    EXPECT_GT(todas, 0);
+    v->close();
+}
+
+TEST(Grabador, RecordsTheWholeInterface)
+{
+    setReporte(std::make_unique<ReporteGrabador>());
+    auto &g = static_cast<ReporteGrabador &>(gReporte());
+    g.Formulas({ QStringLiteral("a = '1'"), QString() }, 0);
+    g.Destino(g.DestinoCorreo());
+    g.NombreImpresora(QStringLiteral("P"));
+    g.IndicadorA(true);
+    g.errorAlImprimir = ErrorVB(20599, QStringLiteral("falla"));
+    EXPECT_EQ(testsupport::errorOf([&] {
+        g.Imprimir(QStringLiteral("R"), { QString() }, QStringLiteral("f"), QStringLiteral("c"));
+    }),
+        20599);
+    g.Imprimir(QStringLiteral("R2"), {}, {}, {}, rt::Variant(QStringLiteral("x = 'y'")), {}, {},
+        rt::Variant(QStringLiteral("Encabezado = 'ORIGINAL'")), {}, QStringLiteral("RP_CPTESER"));
+    g.FinImpresion(30);
+    ASSERT_EQ(g.impresiones.size(), 2);
+    EXPECT_EQ(g.impresiones[1].estado.formulas, QStringList { QStringLiteral("a = '1'") });
+    EXPECT_EQ(g.impresiones[1].estado.destino, 4);
+    EXPECT_EQ(g.impresiones[1].estado.impresora, QStringLiteral("P"));
+    EXPECT_EQ(g.llamadas.first(), QStringLiteral("Formulas([a = '1', ], 0)"));
+    EXPECT_EQ(g.llamadas.last(), QStringLiteral("FinImpresion(30)"));
+    EXPECT_TRUE(g.llamadas.contains(
+        QStringLiteral("Imprimir(R2, [], , [x = 'y', <falta>, <falta>, Encabezado = 'ORIGINAL', "
+                       "<falta>], [RP_CPTESER, , ])")));
+    EXPECT_TRUE(g.estado().formulas.isEmpty());
+    resetReporte();
+
+    auto registro = std::make_shared<ReporteArchivoGrabador::Registro>();
+    ReporteArchivoGrabador::instalar(registro);
+    exportarArchivo(QStringLiteral("/x/a.RPT"), QStringLiteral("/x/a.PDF"), 31);
+    EXPECT_EQ(registro->llamadas,
+        (QStringList { QStringLiteral("Abrir(/x/a.RPT, 1)"),
+            QStringLiteral("FormatoExportacion(31)"), QStringLiteral("ArchivoDestino(/x/a.PDF)"),
+            QStringLiteral("TipoDestino(1)"), QStringLiteral("Exportar()") }));
+    setFabricaReporteArchivo(nullptr);
+}
+
+} // namespace

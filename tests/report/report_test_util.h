@@ -1,0 +1,11 @@
+// Helpers shared by the report tests.
+#pragma once
+
+#include <QString>
+#include <ostream>
+
+// Readable QString values in gtest failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
