@@ -32,7 +32,12 @@ const QString kSource = QStringLiteral("terlamo-sample");
 
 void runSchema(SqliteFile &db, const QString &databaseName)
 {
-    for (const QString &batch : splitBatches(schemaScript(databaseName))) {
+    QString script = schemaScript(databaseName);
+    if (databaseName == QLatin1String(kMainDatabase)) {
+        for (const char *extra : { "consultas", "comprobantes_lineas", "mensajeria" })
+            script += QLatin1Char('\n') + schemaScript(QLatin1String(extra));
+    }
+    for (const QString &batch : splitBatches(script)) {
         const ado::dialect::Batch translated = ado::dialect::translate(batch);
         for (const ado::dialect::Step &step : translated.steps) {
             if (step.kind == ado::dialect::Step::Kind::Sql)
@@ -128,23 +133,12 @@ QString settingsText()
 
 QString schemaScript(const QString &databaseName)
 {
-    // The database's own file, then the topic files "<database>-<topic>.sql" by name.
-    const QString base = databaseName.toLower();
-    QStringList files { QStringLiteral(":/sample/schema/%1.sql").arg(base) };
-    const QStringList topics
-        = QDir(QStringLiteral(":/sample/schema"))
-              .entryList({ base + QStringLiteral("-*.sql") }, QDir::Files, QDir::Name);
-    for (const QString &topic : topics)
-        files.append(QStringLiteral(":/sample/schema/") + topic);
-    QString script;
-    for (const QString &resource : files) {
-        QFile file(resource);
-        if (!file.open(QIODevice::ReadOnly))
-            fail(rt::err::FileNotFound,
-                QStringLiteral("No hay esquema para la base %1").arg(databaseName));
-        script += QString::fromUtf8(file.readAll()) + QStringLiteral("\nGO\n");
-    }
-    return script;
+    const QString resource = QStringLiteral(":/sample/schema/%1.sql").arg(databaseName.toLower());
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(rt::err::FileNotFound,
+            QStringLiteral("No hay esquema para la base %1").arg(databaseName));
+    return QString::fromUtf8(file.readAll());
 }
 
 QStringList splitBatches(const QString &script)

@@ -7,7 +7,7 @@ namespace sample {
 
 class SqliteFile;
 
-// Runs after the main data (schema/gestion-consultas.sql already created), inside its transaction.
+// Runs after the main data (schema/consultas.sql already created), inside its transaction.
 void fillLookupData(SqliteFile &db);
 
 } // namespace sample

@@ -2,6 +2,7 @@
 // program as the suite starts it (command line, connection, configuration, access row).
 #include "core/errors.h"
 #include "lookup/lib_clscons3.h"
+#include "messaging/enlaces.h"
 #include "platform/runtime/errorvb.h"
 #include "report/frm_terlamo.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Terlamo"));
 
     consultas::registrarEnInicio();
+    mensajeria::instalarServicioEnvio();
     auto *form = new FrmTerlamo;
     try {
         form->Form_Load();

@@ -1,6 +1,6 @@
 // What the sender form uses of the report subsystem (the export and e-mail text routines of
-// eMailAux) and of the lookup dialogs (gConsulta), as replaceable functions. The defaults raise
-// "not linked" (ErrorVB 5) until the program, or a test, installs the routines it links in.
+// eMailAux) and of the lookup dialogs (gConsulta), as replaceable functions: the program uses
+// the real routines; tests install doubles that need neither a report engine nor a dialog.
 #pragma once
 
 #include <QString>
@@ -30,5 +30,8 @@ Enlaces &enlaces();
 
 // The name of the style sheet that eMailAux.GenerarEstilosCSS writes.
 inline const QString kArchivoEstilos = QStringLiteral("Style_DovoVIVE.css");
+
+// Makes the sender form the report's e-mail service (the report's "MENSAJE" action).
+void instalarServicioEnvio();
 
 } // namespace mensajeria

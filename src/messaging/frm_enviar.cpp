@@ -10,6 +10,7 @@
 #include "platform/runtime/step_runner.h"
 #include "platform/runtime/textfile.h"
 #include "platform/ui/dialogs.h"
+#include "report/email_aux.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -472,15 +473,7 @@ void FrmEnviar::EnviarMail_Especial(const QString &CuentaMail, const QString &Ar
 
 QString FrmEnviar::ColorARGB(const QString &Color)
 {
-    bool ok = false;
-    const qlonglong n = Color.trimmed().toLongLong(&ok);
-    if (!ok)
-        throw ErrorVB(
-            rt::err::TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("FrmEnviar"));
-    const QString hex
-        = QString::number(quint32(n), 16).toUpper().rightJustified(6, QLatin1Char('0')).right(6);
-    // Blue, green and red pairs in that order; the result is red, green, blue.
-    return QLatin1Char('#') + hex.mid(4, 2) + hex.mid(2, 2) + hex.mid(0, 2);
+    return eMailAux::ColorHtml(Color);
 }
 
 QString FrmEnviar::GetStringFile(QString &Value, bool Force)
