@@ -125,6 +125,10 @@ public:
     // was protected with another installation's key gives "". A key file that cannot be read
     // or created raises ErrorVB 75.
     QString Desencriptar(const QString &texto) const;
+    // The same protection under the key kept in `archivoClave` (a per-user key, say): the
+    // file is created on first use with mode 0600, its folder for the user alone.
+    QString Encriptar(const QString &texto, const QString &archivoClave) const;
+    QString Desencriptar(const QString &texto, const QString &archivoClave) const;
 
     // --- Forms ----------------------------------------------------------------------------------
 

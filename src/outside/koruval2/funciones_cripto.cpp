@@ -5,7 +5,9 @@
 #include "platform/runtime/environment.h"
 #include "platform/runtime/errorvb.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <array>
@@ -128,12 +130,11 @@ bool crearArchivoClave(const QString &ruta, Clave &clave)
     return true;
 }
 
-// The installation's key; created on first use when `crear` is set. Returns false when there
-// is no key file and none was to be created.
-bool obtenerClave(Clave &clave, bool crear)
+// The key of the file `ruta`; created on first use when `crear` is set. Returns false when
+// there is no key file and none was to be created.
+bool obtenerClave(Clave &clave, bool crear, const QString &ruta)
 {
     iniciarSodium();
-    const QString ruta = rutaClave();
     if (leerArchivoClave(ruta, clave))
         return true;
     if (!crear)
@@ -145,14 +146,12 @@ bool obtenerClave(Clave &clave, bool crear)
     errorClave(ruta, QStringLiteral("no se pudo leer"));
 }
 
-} // namespace
-
-QString Funciones::Encriptar(const QString &texto) const
+QString encriptar(const QString &texto, const QString &archivoClave)
 {
     if (texto.isEmpty())
         return {};
     Clave clave;
-    obtenerClave(clave, true);
+    obtenerClave(clave, true, archivoClave);
     const QByteArray mensaje = texto.toUtf8();
     QByteArray caja(
         qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + mensaje.size(),
@@ -165,7 +164,30 @@ QString Funciones::Encriptar(const QString &texto) const
     return kPrefijo + QString::fromLatin1(caja.toBase64(kCodificacion));
 }
 
+} // namespace
+
+QString Funciones::Encriptar(const QString &texto) const
+{
+    return encriptar(texto, rutaClave());
+}
+
 QString Funciones::Desencriptar(const QString &texto) const
+{
+    return Desencriptar(texto, rutaClave());
+}
+
+QString Funciones::Encriptar(const QString &texto, const QString &archivoClave) const
+{
+    const QString carpeta = QFileInfo(archivoClave).absolutePath();
+    if (!texto.isEmpty() && !QFileInfo::exists(carpeta)) {
+        if (!QDir().mkpath(carpeta))
+            errorClave(archivoClave, QStringLiteral("no se pudo crear la carpeta"));
+        QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return encriptar(texto, archivoClave);
+}
+
+QString Funciones::Desencriptar(const QString &texto, const QString &archivoClave) const
 {
     const QString t = texto.trimmed();
     if (!t.startsWith(kPrefijo))
@@ -183,7 +205,7 @@ QString Funciones::Desencriptar(const QString &texto) const
     if (caja.size() < minimo)
         return {};
     Clave clave;
-    if (!obtenerClave(clave, false))
+    if (!obtenerClave(clave, false, archivoClave))
         return {};
     const auto *nonce = reinterpret_cast<const unsigned char *>(caja.constData());
     QByteArray mensaje(caja.size() - minimo, Qt::Uninitialized);
