@@ -130,6 +130,10 @@ public:
     QString Desencriptar(const QString &texto) const;
     // Where the library reports a protected value it could not open (one line, no secret).
     static void setAvisoClave(std::function<void(const QString &)> aviso);
+    // The same protection under the key kept in `archivoClave` (a per-user key, say): the
+    // file is created on first use with mode 0600, its folder for the user alone.
+    QString Encriptar(const QString &texto, const QString &archivoClave) const;
+    QString Desencriptar(const QString &texto, const QString &archivoClave) const;
 
     // --- Forms ----------------------------------------------------------------------------------
 

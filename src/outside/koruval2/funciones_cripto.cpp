@@ -5,7 +5,9 @@
 #include "platform/runtime/environment.h"
 #include "platform/runtime/errorvb.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QThread>
 
@@ -129,12 +131,11 @@ bool crearArchivoClave(const QString &ruta, Clave &clave)
     return true;
 }
 
-// The installation's key; created on first use when `crear` is set. Returns false when there
-// is no key file and none was to be created.
-bool obtenerClave(Clave &clave, bool crear)
+// The key of the file `ruta`; created on first use when `crear` is set. Returns false when
+// there is no key file and none was to be created.
+bool obtenerClave(Clave &clave, bool crear, const QString &ruta)
 {
     iniciarSodium();
-    const QString ruta = rutaClave();
     if (leerArchivoClave(ruta, clave))
         return true;
     if (!crear)
@@ -162,19 +163,12 @@ void avisarClaveInutil(const QString &causa)
     avisoClave()(QStringLiteral("Los valores protegidos se leen vacíos: ") + causa);
 }
 
-} // namespace
-
-void Funciones::setAvisoClave(std::function<void(const QString &)> aviso)
-{
-    avisoClave() = std::move(aviso);
-}
-
-QString Funciones::Encriptar(const QString &texto) const
+QString encriptar(const QString &texto, const QString &archivoClave)
 {
     if (texto.isEmpty())
         return {};
     Clave clave;
-    obtenerClave(clave, true);
+    obtenerClave(clave, true, archivoClave);
     const QByteArray mensaje = texto.toUtf8();
     QByteArray caja(
         qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + mensaje.size(),
@@ -187,7 +181,35 @@ QString Funciones::Encriptar(const QString &texto) const
     return kPrefijo + QString::fromLatin1(caja.toBase64(kCodificacion));
 }
 
+} // namespace
+
+void Funciones::setAvisoClave(std::function<void(const QString &)> aviso)
+{
+    avisoClave() = std::move(aviso);
+}
+
+QString Funciones::Encriptar(const QString &texto) const
+{
+    return encriptar(texto, rutaClave());
+}
+
 QString Funciones::Desencriptar(const QString &texto) const
+{
+    return Desencriptar(texto, rutaClave());
+}
+
+QString Funciones::Encriptar(const QString &texto, const QString &archivoClave) const
+{
+    const QString carpeta = QFileInfo(archivoClave).absolutePath();
+    if (!texto.isEmpty() && !QFileInfo::exists(carpeta)) {
+        if (!QDir().mkpath(carpeta))
+            errorClave(archivoClave, QStringLiteral("no se pudo crear la carpeta"));
+        QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return encriptar(texto, archivoClave);
+}
+
+QString Funciones::Desencriptar(const QString &texto, const QString &archivoClave) const
 {
     const QString t = texto.trimmed();
     if (!t.startsWith(kPrefijo))
@@ -206,8 +228,8 @@ QString Funciones::Desencriptar(const QString &texto) const
         return {};
     Clave clave;
     try {
-        if (!obtenerClave(clave, false)) {
-            avisarClaveInutil(rutaClave() + QStringLiteral(" no existe"));
+        if (!obtenerClave(clave, false, archivoClave)) {
+            avisarClaveInutil(archivoClave + QStringLiteral(" no existe"));
             return {};
         }
     } catch (const ErrorVB &e) {
@@ -220,7 +242,7 @@ QString Funciones::Desencriptar(const QString &texto) const
             nonce + crypto_secretbox_NONCEBYTES, size_t(caja.size()) - crypto_secretbox_NONCEBYTES,
             nonce, clave.bytes.data())
         != 0) {
-        avisarClaveInutil(rutaClave() + QStringLiteral(" no es la clave con que se protegieron"));
+        avisarClaveInutil(archivoClave + QStringLiteral(" no es la clave con que se protegieron"));
         return {};
     }
     return QString::fromUtf8(mensaje);

@@ -1,0 +1,46 @@
+// The unattended FTP command processor: runs one command (upload, download or delete of one
+// file, all files of a folder, or the files named in a list file) and shows its progress in
+// the notification window.
+//
+// The command text is a list of pairs "KEY=value;" (keys DOWNLOAD, SERVER, USUARIO,
+// PASSWORD, PUERTO, ARCHIVO, DIRWEB, DIRDESTINO, PROXY, PROXYPASS). A key is the text before
+// the first "=" of its pair, compared without regard to case; the first pair of a key counts.
+#pragma once
+
+#include <QString>
+
+namespace SWFTPc {
+
+// True while the processor runs a command (the client then drives the notification's bar).
+inline bool ModoNotificacion = false;
+
+// The alternate FTP server of the installation (Instalacion.ini [FTP] ServidorAlternativo),
+// tried once with the same login when SERVER cannot be reached.
+QString ServidorAlternativo();
+
+// A command as in-process callers give it.
+struct ComandoFTP
+{
+    QString DOWNLOAD; // "SI" download, "NO" upload, "BORRAR" delete
+    QString SERVER;
+    QString USUARIO;
+    QString PASSWORD;
+    QString PUERTO; // "21" when blank
+    QString ARCHIVO; // a file name, "TODOS" every file, "ComandosI.txt" the list file
+    QString DIRWEB; // remote folder, "/" when blank
+    QString DIRDESTINO; // local folder, ending in "/"
+    QString PROXY; // kept, not used
+    QString PROXYPASS; // kept, not used
+
+    bool vacio() const;
+};
+
+// The command of a command text.
+ComandoFTP LeerComando(const QString &comando);
+
+// Runs a command. `HayError` is false only when the connection was made and every transfer
+// of the command succeeded. An empty command opens the FTP browser instead.
+void EjecutarComandoFTP(const QString &Comando, bool &HayError);
+void EjecutarComandoFTP(const ComandoFTP &Comando, bool &HayError);
+
+} // namespace SWFTPc

@@ -1,0 +1,348 @@
+// The FTP client against the test servers: transfers, listings, remote operations, errors,
+// resumed downloads, TLS.
+#include "ftp/c_ftp.h"
+#include "ftp/mod_ftp.h"
+#include "tests/ftp/ftp_fixture.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace ftptest;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+class CFtp : public FtpTest
+{
+};
+
+struct Eventos
+{
+    QList<QPair<qint64, qint64>> lista;
+    explicit Eventos(cFTP &f)
+    {
+        QObject::connect(&f, &cFTP::FileTransferProgress, [this](qint64 a, qint64 b) {
+            lista.append({ a, b });
+        });
+    }
+};
+
+QString logServidor()
+{
+    return QString::fromUtf8(readFile(servers().log));
+}
+
+} // namespace
+
+TEST_F(CFtp, TransfersAreByteExactWithProgressEndingAtTheSize)
+{
+    auto f = connect();
+    for (const qint64 n : { 0LL, 1LL, 255LL, 256LL, 3LL * 1024 * 1024 + 7 }) {
+        SCOPED_TRACE(n);
+        const QByteArray datos = bytes(n, int(n));
+        QString origen = writeFile(local(QStringLiteral("up.bin")), datos);
+        QString remoto = QStringLiteral("  f%1.bin ").arg(n);
+        Eventos ev(*f);
+        ASSERT_TRUE(f->FTPUploadFile(origen, remoto)) << f->GetLastErrorMessage().toStdString();
+        EXPECT_EQ(remoto, QStringLiteral("f%1.bin").arg(n)); // handed back trimmed
+        EXPECT_EQ(readFile(serverPath(remoto)), datos);
+        ASSERT_FALSE(ev.lista.isEmpty());
+        EXPECT_EQ(ev.lista.last(), qMakePair(n, n));
+        for (const auto &e : ev.lista)
+            EXPECT_LE(e.first, e.second);
+        EXPECT_EQ(f->GetFTPFileSize(remoto), n);
+
+        QString destino = local(QStringLiteral("down.bin"));
+        QFile::remove(destino);
+        ev.lista.clear();
+        ASSERT_TRUE(f->FTPDownloadFile(destino, remoto)) << f->GetLastErrorMessage().toStdString();
+        EXPECT_EQ(readFile(destino), datos); // an empty remote file gives an empty file
+        EXPECT_EQ(ev.lista.last(), qMakePair(n, n));
+    }
+    // No partial file is left beside the target.
+    EXPECT_EQ(
+        QDir(m_work->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")),
+        QStringList());
+}
+
+TEST_F(CFtp, AsciiModeTransfersInTypeA)
+{
+    auto f = connect();
+    writeFile(serverPath(QStringLiteral("t.txt")), "uno\r\ndos\r\n");
+    f->SetTransferASCII();
+    QString destino = local(QStringLiteral("t.txt"));
+    QString remoto = QStringLiteral("t.txt");
+    ASSERT_TRUE(f->FTPDownloadFile(destino, remoto)) << f->GetLastErrorMessage().toStdString();
+    // Line ends are the server's business in type A; the text arrives.
+    EXPECT_EQ(readFile(destino).replace('\r', ""), QByteArray("uno\ndos\n"));
+    QString origen = writeFile(local(QStringLiteral("w.txt")), "a\r\nb\r\n");
+    QString remoto2 = QStringLiteral("w.txt");
+    ASSERT_TRUE(f->FTPUploadFile(origen, remoto2)) << f->GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(serverPath(remoto2)).replace('\r', ""), QByteArray("a\nb\n"));
+    EXPECT_TRUE(QString::fromUtf8(readFile(servers().log)).contains(QStringLiteral("<- TYPE A")));
+}
+
+TEST_F(CFtp, UnixAndDosListingsOfOneFolderAreEqual)
+{
+    writeFile(serverPath(QStringLiteral("a b.txt")), "12345");
+    writeFile(serverPath(QStringLiteral("Readme")), "1");
+    writeFile(serverPath(QStringLiteral("README")), "22");
+    QDir().mkpath(serverPath(QStringLiteral("sub dir")));
+    auto deUnix = connect();
+    auto dos = connect(servers().dos);
+    ASSERT_NE(deUnix->GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+    ASSERT_NE(dos->GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+    const cDirList &a = deUnix->Directory();
+    const cDirList &b = dos->Directory();
+    ASSERT_EQ(a.Count(), 4); // names differing only in case are both listed
+    ASSERT_EQ(b.Count(), a.Count());
+    for (const cDirItem &e : a) {
+        SCOPED_TRACE(e.Filename.toStdString());
+        const cDirItem *d = b.find(e.Filename);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Filename, e.Filename);
+        EXPECT_EQ(d->Directory, e.Directory);
+        EXPECT_EQ(d->Normal, !e.Directory);
+        if (!e.Directory) {
+            EXPECT_EQ(d->FileSize, e.FileSize);
+        }
+        EXPECT_DOUBLE_EQ(d->LastWriteTime.serial(), e.LastWriteTime.serial());
+    }
+    EXPECT_EQ(a.Item(QStringLiteral("README")).FileSize, 2);
+    EXPECT_EQ(a.Item(QStringLiteral("Readme")).FileSize, 1);
+    EXPECT_TRUE(a.Item(QStringLiteral("sub dir")).Directory);
+    // The time is the file's, in local time.
+    const QDateTime mtime = QFileInfo(serverPath(QStringLiteral("a b.txt"))).lastModified();
+    const double esperado = rt::OleDate::fromDateTime(mtime).serial();
+    EXPECT_NEAR(
+        a.Item(QStringLiteral("a b.txt")).LastWriteTime.serial(), esperado, 1.0 / 1440 + 1e-9);
+}
+
+TEST_F(CFtp, SizesAreSixtyFourBit)
+{
+    const QString grande = serverPath(QStringLiteral("sparse.bin"));
+    {
+        QFile f(grande);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(5LL * 1024 * 1024 * 1024));
+    }
+    auto f = connect();
+    EXPECT_EQ(f->GetFTPFileSize(QStringLiteral("sparse.bin")), 5LL * 1024 * 1024 * 1024);
+    EXPECT_EQ(f->GetFTPFileSize(QStringLiteral("spar*.bin")), 5LL * 1024 * 1024 * 1024);
+    ASSERT_NE(f->GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+    EXPECT_EQ(f->Directory().Item(1).FileSize, 5LL * 1024 * 1024 * 1024);
+    EXPECT_EQ(f->GetFTPFileSize(QStringLiteral("absent.bin")), -1);
+}
+
+TEST_F(CFtp, RemoteOperationsAndFolderTree)
+{
+    auto f = connect();
+    writeFile(serverPath(QStringLiteral("x.txt")), "x");
+    EXPECT_TRUE(f->RenameFTPFile(QStringLiteral("x.txt"), QStringLiteral("y z.txt")));
+    EXPECT_TRUE(QFile::exists(serverPath(QStringLiteral("y z.txt"))));
+    EXPECT_TRUE(f->DeleteFTPFile(QStringLiteral("y z.txt")));
+    EXPECT_FALSE(QFile::exists(serverPath(QStringLiteral("y z.txt"))));
+    EXPECT_TRUE(f->CreateFTPDirectory(QStringLiteral("nueva")));
+    EXPECT_TRUE(QFileInfo(serverPath(QStringLiteral("nueva"))).isDir());
+    EXPECT_TRUE(f->SetFTPDirectory(QStringLiteral("nueva")));
+    EXPECT_EQ(f->GetFTPDirectory(), remoteDir() + QStringLiteral("/nueva"));
+    EXPECT_TRUE(f->SetFTPDirectory(QStringLiteral("..")));
+    EXPECT_EQ(f->GetFTPDirectory(), remoteDir());
+    EXPECT_TRUE(f->RemoveFTPDirectory(QStringLiteral("nueva")));
+    EXPECT_FALSE(QFile::exists(serverPath(QStringLiteral("nueva"))));
+    EXPECT_FALSE(f->SetFTPDirectory(QStringLiteral("nowhere")));
+    EXPECT_EQ(f->GetFTPDirectory(), remoteDir());
+
+    // Levels from the root, blank parts skipped; the folder ends at the deepest level.
+    f->FtpCreaArbolDirectorios(remoteDir().mid(1) + QStringLiteral("/a//b/"));
+    EXPECT_TRUE(QFileInfo(serverPath(QStringLiteral("a/b"))).isDir());
+    EXPECT_EQ(f->GetFTPDirectory(), remoteDir() + QStringLiteral("/a/b"));
+    // An empty folder gives no list and an empty Directory.
+    EXPECT_EQ(f->GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+    EXPECT_EQ(f->Directory().Count(), 0);
+}
+
+TEST_F(CFtp, FailuresCarryTheOperationAndCode)
+{
+    cFTP sinConexion;
+    EXPECT_FALSE(sinConexion.DeleteFTPFile(QStringLiteral("x")));
+    EXPECT_EQ(sinConexion.GetLastErrorMessage(),
+        QStringLiteral("DeleteFTPFile error code: 6 Message: The handle is invalid."));
+    EXPECT_EQ(sinConexion.GetFTPDirectory(), QString());
+
+    // Nothing listens on 127.0.0.2.
+    EXPECT_FALSE(sinConexion.OpenConnection(
+        QStringLiteral("127.0.0.2"), QStringLiteral("u"), QStringLiteral("p"), servers().plain));
+    EXPECT_TRUE(sinConexion.GetLastErrorMessage().startsWith(
+        QStringLiteral("InternetConnect error code: 12029 Message: ")));
+    EXPECT_FALSE(sinConexion.OpenConnection(QStringLiteral("127.0.0.1"), servers().user,
+        QStringLiteral("wrong"), QString::number(servers().plain)));
+    EXPECT_TRUE(sinConexion.GetLastErrorMessage().startsWith(QStringLiteral("530 ")))
+        << sinConexion.GetLastErrorMessage().toStdString();
+
+    auto f = connect();
+    // 12003: the server's reply alone.
+    EXPECT_FALSE(f->DeleteFTPFile(QStringLiteral("absent.txt")));
+    EXPECT_TRUE(f->GetLastErrorMessage().startsWith(QStringLiteral("550 ")));
+    // An absent remote file: no local file, the error text unchanged.
+    const QString antes = f->GetLastErrorMessage();
+    QString destino = local(QStringLiteral("absent.txt"));
+    QString remoto = QStringLiteral("absent.txt");
+    EXPECT_FALSE(f->FTPDownloadFile(destino, remoto));
+    EXPECT_FALSE(QFile::exists(destino));
+    EXPECT_EQ(f->GetLastErrorMessage(), antes);
+    // Blank names touch nothing.
+    QString blancos = QStringLiteral("   ");
+    QString otro = QStringLiteral("x");
+    EXPECT_FALSE(f->FTPUploadFile(blancos, otro));
+    EXPECT_FALSE(f->FTPDownloadFile(otro, blancos));
+    EXPECT_EQ(f->GetLastErrorMessage(), antes);
+    // The upload opens the local file first: a missing one leaves the remote file alone.
+    writeFile(serverPath(QStringLiteral("keep.txt")), "keep");
+    QString falta = local(QStringLiteral("missing.txt"));
+    QString keep = QStringLiteral("keep.txt");
+    EXPECT_FALSE(f->FTPUploadFile(falta, keep));
+    EXPECT_EQ(f->GetLastErrorMessage(),
+        QStringLiteral("FTPUploadFile error code: 2 Message: The system cannot find the file "
+                       "specified."));
+    EXPECT_EQ(readFile(serverPath(keep)), QByteArray("keep"));
+}
+
+TEST_F(CFtp, NamesWithLineBreaksNeverReachTheServer)
+{
+    writeFile(serverPath(QStringLiteral("a")), "a");
+    writeFile(serverPath(QStringLiteral("b")), "b");
+    auto f = connect();
+    for (const QString &nombre : { QStringLiteral("a\r\nDELE b"), QStringLiteral("a\nDELE b"),
+             QStringLiteral("a") + QChar(0) + QStringLiteral("b") }) {
+        EXPECT_FALSE(f->DeleteFTPFile(nombre));
+        EXPECT_EQ(f->GetLastErrorMessage(),
+            QStringLiteral("DeleteFTPFile error code: 123 Message: The filename, directory name, "
+                           "or volume label syntax is incorrect."));
+        EXPECT_FALSE(f->RenameFTPFile(QStringLiteral("a"), nombre));
+        EXPECT_FALSE(f->CreateFTPDirectory(nombre));
+    }
+    EXPECT_TRUE(QFile::exists(serverPath(QStringLiteral("a"))));
+    EXPECT_TRUE(QFile::exists(serverPath(QStringLiteral("b"))));
+}
+
+TEST_F(CFtp, ACallDuringATransferFailsAsBusy)
+{
+    writeFile(serverPath(QStringLiteral("big.bin")), bytes(4 * 1024 * 1024));
+    auto f = connect();
+    bool probado = false;
+    bool resultado = true;
+    QString texto;
+    QObject::connect(f.get(), &cFTP::FileTransferProgress, [&](qint64 a, qint64 b) {
+        if (probado || a >= b)
+            return;
+        probado = true;
+        resultado = f->DeleteFTPFile(QStringLiteral("big.bin"));
+        texto = f->GetLastErrorMessage();
+    });
+    QString destino = local(QStringLiteral("big.bin"));
+    QString remoto = QStringLiteral("big.bin");
+    ASSERT_TRUE(f->FTPDownloadFile(destino, remoto)) << f->GetLastErrorMessage().toStdString();
+    if (probado) {
+        EXPECT_FALSE(resultado);
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("DeleteFTPFile error code: 12110 ")));
+        EXPECT_TRUE(QFile::exists(serverPath(remoto)));
+    }
+    EXPECT_EQ(readFile(destino), bytes(4 * 1024 * 1024));
+}
+
+TEST_F(CFtp, CutDownloadKeepsTheOldTargetAndResumes)
+{
+    const QByteArray datos = bytes(300000, 7);
+    writeFile(serverPath(QStringLiteral("cut-down.bin")), datos);
+    QString destino = writeFile(local(QStringLiteral("cut-down.bin")), "old contents");
+    auto f = connect();
+    QString remoto = QStringLiteral("cut-down.bin");
+    EXPECT_FALSE(f->FTPDownloadFile(destino, remoto));
+    EXPECT_FALSE(f->GetLastErrorMessage().isEmpty());
+    EXPECT_EQ(readFile(destino), QByteArray("old contents"));
+    const QStringList parciales
+        = QDir(m_work->path())
+              .entryList({ QStringLiteral(".cut-down.bin.*.part") }, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(parciales.size(), 1);
+    const qint64 parte = QFileInfo(local(parciales.first())).size();
+    EXPECT_GT(parte, 0);
+    EXPECT_LT(parte, datos.size());
+
+    ASSERT_TRUE(f->FTPDownloadFile(destino, remoto)) << f->GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(destino), datos);
+    EXPECT_FALSE(QFile::exists(local(parciales.first())));
+    EXPECT_TRUE(logServidor().contains(QStringLiteral("<- REST %1").arg(parte)));
+}
+
+TEST_F(CFtp, DirListBehaviour)
+{
+    cDirList l;
+    l.Add(0x10, {}, {}, {}, 0, QStringLiteral("d"));
+    const cDirItem &d = l.Item(1);
+    EXPECT_TRUE(d.Directory);
+    EXPECT_FALSE(d.ReadOnly || d.Hidden || d.System || d.Archive || d.Normal || d.Temporary
+        || d.Compressed || d.Offline);
+    l.Add(
+        0x1 | 0x2 | 0x4 | 0x20 | 0x80 | 0x100 | 0x800 | 0x1000, {}, {}, {}, 1, QStringLiteral("D"));
+    EXPECT_EQ(l.Count(), 2);
+    EXPECT_EQ(testsupport::errorOf([&] { l.Add(0, {}, {}, {}, 0, QStringLiteral("d")); }), 457);
+    EXPECT_EQ(testsupport::errorOf([&] { l.Item(QStringLiteral("zz")); }), 5);
+    EXPECT_EQ(testsupport::errorOf([&] { l.Item(3); }), 9);
+    l.Clear();
+    EXPECT_EQ(l.Count(), 0);
+    // FILETIME conversion: the epoch of the Date is 1899-12-30 local time.
+    const QDateTime t(QDate(2026, 12, 14), QTime(18, 1), Qt::LocalTime);
+    EXPECT_DOUBLE_EQ(modFTP::FileTimeToDate(modFTP::DateTimeToFileTime(t)).serial(),
+        rt::OleDate::fromDateTime(t).serial());
+    EXPECT_EQ(modFTP::FileTimeToDate(-1).serial(), 0.0);
+}
+
+TEST_F(CFtp, TlsWithTheTestAuthority)
+{
+    writeFile(serverPath(QStringLiteral("s.txt")), "secreto");
+    installation("[FTP]\nArchivoCA=" + servers().ca.toUtf8() + "\nRequiereTLS=SI\n");
+    auto f = connect(servers().tls, QStringLiteral("localhost"));
+    QString destino = local(QStringLiteral("s.txt"));
+    QString remoto = QStringLiteral("s.txt");
+    ASSERT_TRUE(f->FTPDownloadFile(destino, remoto)) << f->GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(destino), QByteArray("secreto"));
+    EXPECT_NE(f->GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+
+    // The host name must match the certificate.
+    cFTP otroHost;
+    EXPECT_FALSE(otroHost.OpenConnection(
+        QStringLiteral("127.0.0.1"), servers().user, servers().password, servers().tls));
+    EXPECT_TRUE(otroHost.GetLastErrorMessage().startsWith(
+        QStringLiteral("InternetConnect error code: 12038 ")))
+        << otroHost.GetLastErrorMessage().toStdString();
+    // Required TLS refuses a server that offers none.
+    cFTP plano;
+    EXPECT_FALSE(plano.OpenConnection(
+        QStringLiteral("127.0.0.1"), servers().user, servers().password, servers().plain));
+    EXPECT_TRUE(plano.GetLastErrorMessage().startsWith(
+        QStringLiteral("InternetConnect error code: 12157 ")))
+        << plano.GetLastErrorMessage().toStdString();
+}
+
+TEST_F(CFtp, UntrustedServerIsRefusedBeforeTheLogin)
+{
+    installation("[FTP]\nArchivoCA=" + servers().otherCa.toUtf8() + "\n");
+    const QString usuario = QStringLiteral("untrusted%1").arg(::getpid());
+    cFTP f;
+    EXPECT_FALSE(
+        f.OpenConnection(QStringLiteral("localhost"), usuario, servers().password, servers().tls));
+    EXPECT_TRUE(
+        f.GetLastErrorMessage().startsWith(QStringLiteral("InternetConnect error code: 12045 ")))
+        << f.GetLastErrorMessage().toStdString();
+    EXPECT_FALSE(logServidor().contains(QStringLiteral("USER ") + usuario));
+    // Without TLS required, a plain server still serves.
+    cFTP plano;
+    EXPECT_TRUE(plano.OpenConnection(
+        QStringLiteral("127.0.0.1"), servers().user, servers().password, servers().plain));
+}

@@ -1,0 +1,97 @@
+#include "tests/ftp/ftp_fixture.h"
+
+#include "platform/runtime/environment.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ftptest {
+
+const Servers &servers()
+{
+    static Servers s = [] {
+        Servers r;
+        QFile f(QStringLiteral(FTP_FIXTURE_DIR "/servers.json"));
+        if (!f.open(QIODevice::ReadOnly))
+            return r;
+        const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+        r.plain = o.value(QLatin1String("plain")).toInt();
+        r.dos = o.value(QLatin1String("dos")).toInt();
+        r.tls = o.value(QLatin1String("tls")).toInt();
+        r.root = o.value(QLatin1String("root")).toString();
+        r.user = o.value(QLatin1String("user")).toString();
+        r.password = o.value(QLatin1String("password")).toString();
+        r.ca = o.value(QLatin1String("ca")).toString();
+        r.otherCa = o.value(QLatin1String("other_ca")).toString();
+        r.log = o.value(QLatin1String("log")).toString();
+        return r;
+    }();
+    return s;
+}
+
+QByteArray bytes(qint64 length, int seed)
+{
+    QByteArray b(length, Qt::Uninitialized);
+    quint32 x = 2463534242u + quint32(seed);
+    for (qint64 i = 0; i < length; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b[i] = char(x & 0xff);
+    }
+    return b;
+}
+
+void FtpTest::SetUp()
+{
+    ASSERT_GT(servers().plain, 0) << "the FTP servers are not running: ctest starts them "
+                                     "(test ftp_servers_start)";
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_remote = QLatin1Char('/') + QString::fromLatin1(info->test_suite_name()) + QLatin1Char('_')
+        + QString::fromLatin1(info->name());
+    m_remote.replace(QLatin1Char('/'), QLatin1Char('_'));
+    m_remote[0] = QLatin1Char('/');
+    QDir(serverPath()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(serverPath()));
+    QDir().mkpath(QStringLiteral(FTP_FIXTURE_DIR "/../work"));
+    m_work = std::make_unique<QTemporaryDir>(QStringLiteral(FTP_FIXTURE_DIR "/../work/XXXXXX"));
+    ASSERT_TRUE(m_work->isValid());
+    rt::setAppPath(m_work->path());
+}
+
+void FtpTest::TearDown()
+{
+    QDir(serverPath()).removeRecursively();
+}
+
+QString FtpTest::serverPath(const QString &name) const
+{
+    return servers().root + m_remote + (name.isEmpty() ? QString() : QLatin1Char('/') + name);
+}
+
+QString FtpTest::local(const QString &name) const
+{
+    return m_work->path() + QLatin1Char('/') + name;
+}
+
+void FtpTest::installation(const QByteArray &text) const
+{
+    testsupport::writeFile(local(QStringLiteral("Instalacion.ini")), text);
+}
+
+std::unique_ptr<cFTP> FtpTest::connect(int port, const QString &host)
+{
+    auto f = std::make_unique<cFTP>();
+    f->SetTransferBinary();
+    f->SetModePassive();
+    if (!f->OpenConnection(host, servers().user, servers().password, port ? port : servers().plain)
+        || !f->SetFTPDirectory(m_remote)) {
+        ADD_FAILURE() << "connect: " << f->GetLastErrorMessage().toStdString();
+    }
+    return f;
+}
+
+} // namespace ftptest

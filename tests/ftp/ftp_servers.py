@@ -1,0 +1,240 @@
+#!/usr/bin/python3
+"""FTP servers of the tests, in one process on free loopback ports.
+
+    ftp_servers.py start DIR   start them in the background (pid in DIR/server.pid), wait until
+                               they listen, write their ports to DIR/servers.json
+    ftp_servers.py stop DIR    stop them by that pid
+
+Servers (one user, one root folder DIR/root):
+  plain  Unix listing; a file whose name starts with "cut" loses its data connection after
+         100,000 bytes on every STOR and on the first RETR of each version of it
+  dos    the same folder with DOS listing lines ("12-14-26  06:01PM  <DIR>  sub"); a file
+         named "inject-dotdot" is listed as "../x"
+  tls    explicit TLS (AUTH TLS) with a certificate for "localhost" signed by a test CA made at
+         start (DIR/ca.pem); DIR/other-ca.pem is a CA that signed nothing
+"""
+import datetime
+import json
+import logging
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import time
+
+USER = "terlamo"
+PASSWORD = "clave-ftp"
+CUT_AT = 100000
+
+
+def make_certificates(d):
+    from cryptography import x509
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import rsa
+    from cryptography.x509.oid import NameOID
+
+    now = datetime.datetime.utcnow()
+
+    def key():
+        return rsa.generate_private_key(public_exponent=65537, key_size=2048)
+
+    def name(cn):
+        return x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, cn)])
+
+    def ca(cn):
+        k = key()
+        c = (x509.CertificateBuilder().subject_name(name(cn)).issuer_name(name(cn))
+             .public_key(k.public_key()).serial_number(x509.random_serial_number())
+             .not_valid_before(now - datetime.timedelta(hours=1))
+             .not_valid_after(now + datetime.timedelta(days=30))
+             .add_extension(x509.BasicConstraints(ca=True, path_length=None), critical=True)
+             .add_extension(x509.KeyUsage(False, False, False, False, False, True, True, False,
+                                          False), critical=True)
+             .add_extension(x509.SubjectKeyIdentifier.from_public_key(k.public_key()),
+                            critical=False)
+             .sign(k, hashes.SHA256()))
+        return k, c
+
+    def pem(c):
+        return c.public_bytes(serialization.Encoding.PEM)
+
+    ca_key, ca_cert = ca("Terlamo test CA")
+    _, other = ca("Terlamo other CA")
+    k = key()
+    cert = (x509.CertificateBuilder().subject_name(name("localhost")).issuer_name(ca_cert.subject)
+            .public_key(k.public_key()).serial_number(x509.random_serial_number())
+            .not_valid_before(now - datetime.timedelta(hours=1))
+            .not_valid_after(now + datetime.timedelta(days=30))
+            .add_extension(x509.SubjectAlternativeName([x509.DNSName("localhost")]),
+                           critical=False)
+            .add_extension(x509.BasicConstraints(ca=False, path_length=None), critical=True)
+            .add_extension(x509.AuthorityKeyIdentifier.from_issuer_public_key(
+                ca_key.public_key()), critical=False)
+            .sign(ca_key, hashes.SHA256()))
+    with open(os.path.join(d, "ca.pem"), "wb") as f:
+        f.write(pem(ca_cert))
+    with open(os.path.join(d, "other-ca.pem"), "wb") as f:
+        f.write(pem(other))
+    server = os.path.join(d, "server.pem")
+    with open(server, "wb") as f:
+        f.write(k.private_bytes(serialization.Encoding.PEM,
+                                serialization.PrivateFormat.TraditionalOpenSSL,
+                                serialization.NoEncryption()))
+        f.write(pem(cert))
+    return server
+
+
+def serve(d):
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.filesystems import AbstractedFS
+    from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+    from pyftpdlib.servers import FTPServer
+
+    root = os.path.join(d, "root")
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(root)
+    logging.basicConfig(filename=os.path.join(d, "server.log"), level=logging.DEBUG)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(USER, PASSWORD, root, perm="elradfmwMT")
+    cut_done = set()
+
+    class CutDTP(DTPHandler):
+        # Every STOR of a "cut" file, and the first RETR of each version of one, is cut; APPE
+        # and later RETRs (with REST) go through.
+        def _cut_key(self):
+            f = getattr(self, "file_obj", None)
+            cmd = getattr(self, "cmd", None)
+            if f is None or cmd not in ("RETR", "STOR"):
+                return None
+            if not os.path.basename(f.name).startswith("cut"):
+                return None
+            if cmd == "STOR":
+                return ("STOR", f.name, id(self))
+            key = ("RETR", f.name, os.stat(f.name).st_mtime_ns)
+            return None if key in cut_done else key
+
+        def send(self, data):
+            key = self._cut_key()
+            if key and self.tot_bytes_sent + len(data) > CUT_AT:
+                cut_done.add(key)
+                raise RuntimeError("data connection cut by the test server")
+            return super().send(data)
+
+        def handle_read(self):
+            super().handle_read()
+            key = self._cut_key()
+            if key and self.tot_bytes_received > CUT_AT:
+                cut_done.add(key)
+                self.file_obj.flush()
+                raise RuntimeError("data connection cut by the test server")
+
+        handle_read_event = handle_read
+
+    class PlainHandler(FTPHandler):
+        dtp_handler = CutDTP
+        use_sendfile = False
+
+    class DosFS(AbstractedFS):
+        def format_list(self, basedir, listing, ignore_err=True):
+            for basename in listing:
+                try:
+                    st = self.lstat(os.path.join(basedir, basename))
+                except OSError:
+                    if ignore_err:
+                        continue
+                    raise
+                when = time.strftime("%m-%d-%y  %I:%M%p", time.gmtime(st.st_mtime))
+                if stat.S_ISDIR(st.st_mode):
+                    middle = "       <DIR>          "
+                else:
+                    middle = " %20d " % st.st_size
+                # A hostile listing name, for the tests of what a client takes from a listing.
+                name = "../x" if basename == "inject-dotdot" else basename
+                yield ("%s%s%s\r\n" % (when, middle, name)).encode("utf8")
+
+    class DosHandler(FTPHandler):
+        abstracted_fs = DosFS
+
+    class TlsDTP(TLS_DTPHandler):
+        # A client that starts the data connection's handshake before its transfer command
+        # (libcurl does) would otherwise see the channel closed as idle.
+        def readable(self):
+            if self._ssl_accepting and not self._initialized:
+                return True
+            return super().readable()
+
+    class TlsHandler(TLS_FTPHandler):
+        certfile = make_certificates(d)
+        dtp_handler = TlsDTP
+
+    ports = {}
+    servers = []
+    for label, handler in (("plain", PlainHandler), ("dos", DosHandler), ("tls", TlsHandler)):
+        handler.authorizer = authorizer
+        handler.passive_ports = None
+        handler.permit_foreign_addresses = False
+        s = FTPServer(("127.0.0.1", 0), handler)
+        ports[label] = s.socket.getsockname()[1]
+        servers.append(s)
+    info = dict(ports, root=root, user=USER, password=PASSWORD,
+                ca=os.path.join(d, "ca.pem"), other_ca=os.path.join(d, "other-ca.pem"),
+                log=os.path.join(d, "server.log"))
+    tmp = os.path.join(d, "servers.json.tmp")
+    with open(tmp, "w") as f:
+        json.dump(info, f)
+    os.replace(tmp, os.path.join(d, "servers.json"))
+    signal.signal(signal.SIGTERM, lambda *a: sys.exit(0))
+    servers[0].serve_forever()
+
+
+def stop(d):
+    pidfile = os.path.join(d, "server.pid")
+    try:
+        pid = int(open(pidfile).read().strip())
+    except (OSError, ValueError):
+        return
+    try:
+        os.kill(pid, signal.SIGTERM)
+        for _ in range(50):
+            os.kill(pid, 0)
+            time.sleep(0.1)
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    os.remove(pidfile)
+
+
+def start(d):
+    os.makedirs(d, exist_ok=True)
+    stop(d)
+    ready = os.path.join(d, "servers.json")
+    if os.path.exists(ready):
+        os.remove(ready)
+    with open(os.path.join(d, "server.out"), "wb") as out:
+        p = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve", d],
+                             stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+    with open(os.path.join(d, "server.pid"), "w") as f:
+        f.write(str(p.pid))
+    for _ in range(200):
+        if os.path.exists(ready):
+            return 0
+        if p.poll() is not None:
+            break
+        time.sleep(0.05)
+    sys.stderr.write(open(os.path.join(d, "server.out")).read())
+    stop(d)
+    return 1
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop", "serve"):
+        sys.exit(__doc__)
+    action, folder = sys.argv[1], os.path.abspath(sys.argv[2])
+    if action == "serve":
+        serve(folder)
+    elif action == "stop":
+        stop(folder)
+    else:
+        sys.exit(start(folder))
