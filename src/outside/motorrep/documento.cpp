@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <cstring>
 
 namespace MotorRep {
 
@@ -53,6 +54,21 @@ QStringList Filas::fila(int i) const
     const quint32 hasta
         = size_t(i) + 1 < m_inicios.size() ? m_inicios[size_t(i) + 1] : quint32(m_datos.size());
     return QString::fromUtf8(m_datos.constData() + desde, hasta - desde).split(QChar(kSeparador));
+}
+
+QByteArrayView Filas::celda(int i, int columna) const
+{
+    const char *p = m_datos.constData() + m_inicios[size_t(i)];
+    const char *fin = m_datos.constData()
+        + (size_t(i) + 1 < m_inicios.size() ? m_inicios[size_t(i) + 1] : quint32(m_datos.size()));
+    for (int c = 0; c < columna; ++c) {
+        p = static_cast<const char *>(std::memchr(p, kSeparador, size_t(fin - p)));
+        if (!p)
+            return {};
+        ++p;
+    }
+    const char *q = static_cast<const char *>(std::memchr(p, kSeparador, size_t(fin - p)));
+    return QByteArrayView(p, (q ? q : fin) - p);
 }
 
 void Filas::limpiar()

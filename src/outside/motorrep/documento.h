@@ -23,6 +23,8 @@ public:
     int size() const { return int(m_inicios.size()); }
     void agregar(const QStringList &celdas);
     QStringList fila(int i) const;
+    // One cell's bytes (UTF-8), without making the row's texts.
+    QByteArrayView celda(int i, int columna) const;
     void limpiar();
     qsizetype bytes() const { return m_datos.size(); }
 

@@ -94,10 +94,11 @@ QByteArray rtf(const QString &s)
 
 void exportarPdf(Maquetado &m, const QString &ruta)
 {
-    // Qt's PDF engine frees and asks again for ~140 KB a page: keep it in the heap.
+    // Qt's PDF engine reserves and frees a 16 MB buffer several times a page: keep such
+    // blocks in the heap (the largest threshold glibc takes) instead of a map per use.
     static const bool ajustado = [] {
-        mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
         return true;
     }();
     Q_UNUSED(ajustado);

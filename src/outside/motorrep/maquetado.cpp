@@ -188,10 +188,10 @@ void Maquetado::continuar()
     const int niveles = int(p.grupos.size());
     for (; m_siguiente < n; ++m_siguiente) {
         const int r = m_siguiente;
-        const QStringList fila = m_doc.filas.fila(r);
-        QStringList claves;
+        QList<QByteArray> claves;
         for (int i : m_indiceGrupo)
-            claves << fila.value(i).trimmed().toLower();
+            claves << (i < 0 ? QByteArray()
+                             : m_doc.filas.celda(r, i).toByteArray().trimmed().toLower());
         int desde = 0;
         if (r > 0) {
             desde = niveles;
@@ -214,8 +214,8 @@ void Maquetado::continuar()
             ++t.registros;
             t.fila = r;
             for (size_t c = 0; c < m_suma.size(); ++c)
-                if (m_suma[c])
-                    t.sumas[c] += fila.value(m_indiceColumna[c]).toDouble();
+                if (m_suma[c] && m_indiceColumna[c] >= 0)
+                    t.sumas[c] += m_doc.filas.celda(r, m_indiceColumna[c]).toByteArray().toDouble();
         };
         for (Totales &t : m_abiertos)
             sumar(t);

@@ -129,7 +129,7 @@ private:
     std::vector<Totales> m_totales;
     std::vector<Totales> m_abiertos; // by group level
     Totales m_general;
-    QStringList m_clavesGrupo;
+    QList<QByteArray> m_clavesGrupo;
     double m_y = 0;
     int m_siguiente = 0;
     bool m_terminado = false;
