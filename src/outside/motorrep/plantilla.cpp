@@ -85,7 +85,9 @@ private:
         if (m_seccion == u"subreporte") {
             if (partes.size() < 2)
                 error(QStringLiteral("falta el nombre del subreporte"));
-            m_p.subreportes.append(SubReporte { partes[1] });
+            SubReporte sub;
+            sub.nombre = partes[1];
+            m_p.subreportes.append(sub);
         }
     }
 
