@@ -1,5 +1,6 @@
 // The Terlamo executable: the main report form is the start-up object; its Load starts the
 // program as the suite starts it (command line, connection, configuration, access row).
+#include "app/servicio_consultas.h"
 #include "core/errors.h"
 #include "lookup/lib_clscons3.h"
 #include "messaging/enlaces.h"
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
 
     consultas::registrarEnInicio();
     mensajeria::instalarServicioEnvio();
+    terlamo::instalarServicioConsultas();
     auto *form = new FrmTerlamo;
     try {
         form->Form_Load();

@@ -16,8 +16,13 @@ namespace terlamo {
 class ServicioConsultas
 {
 public:
+    // The routes a range box's lookup takes.
+    enum class Ruta { Lista, Arbol, Like, PorTabla };
+
     virtual ~ServicioConsultas() = default;
     virtual bool disponible() const = 0;
+    // Whether one route is there (every route of an available service unless it says otherwise).
+    virtual bool disponible(Ruta) const { return disponible(); }
     // gConsulta.CampoDevuelto.
     virtual void CampoDevuelto(const QString &campo) = 0;
     // gConsulta.ConsultaSearch with the statement (or a table name), the lookup's own return

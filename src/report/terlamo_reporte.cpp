@@ -171,13 +171,20 @@ std::optional<QString> consultarCampo(const QString &tag, const QString &texto)
         return R.trimmed();
     }
     ServicioConsultas &c = servicioConsultas();
-    if (!c.disponible()) {
+    const bool like
+        = rt::textEquals(ModGlobal::Cfg(QStringLiteral("UsaConsultaLIKE")), QStringLiteral("SI"));
+    using Ruta = ServicioConsultas::Ruta;
+    Ruta ruta = Ruta::PorTabla;
+    if (rt::textEquals(t, QStringLiteral("V_MA_ARTICULOS"))
+        || rt::textEquals(t, QStringLiteral("VT_PROVEEDORES")))
+        ruta = like ? Ruta::Like : Ruta::Lista;
+    else if (rt::textEquals(t, QStringLiteral("V_TA_FAMILIAS")))
+        ruta = Ruta::Arbol;
+    if (!c.disponible(ruta)) {
         ui::MsgBox(QStringLiteral("Las consultas todavía no están disponibles en este programa."),
             ui::OKOnly + ui::Information, kAviso);
         return std::nullopt;
     }
-    const bool like
-        = rt::textEquals(ModGlobal::Cfg(QStringLiteral("UsaConsultaLIKE")), QStringLiteral("SI"));
     auto siElegido = [&] {
         const rt::Variant v = c.ValorDevuelto();
         if (!v.text().isEmpty())
