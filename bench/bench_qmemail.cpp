@@ -6,6 +6,7 @@
 //   bench_qmemail [benchmark options]
 #include "messaging/frm_msgbox.h"
 #include "outside/qmemail/qmemail.h"
+#include "platform/ui/dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -132,9 +133,8 @@ void BM_FrmMsgBox_Espera3s(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         const double c0 = cpuSeconds();
-        caja.show();
-        while (caja.isVisible())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        // Shown modally as the sending engine shows it.
+        ui::dialogs().showModal(&caja, QStringLiteral("FrmMsgBox"));
         cpu += cpuSeconds() - c0;
         wall += double(t.elapsed()) / 1000.0;
         FrmMsgBox::Unload();

@@ -1,6 +1,6 @@
 #include "outside/qmemail/mime.h"
 
-#include <QMimeDatabase>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
@@ -64,12 +64,35 @@ QByteArray plegar(const QByteArray &nombre, const QByteArray &valor)
     return salida + linea + kFin;
 }
 
+// The media type of an attachment by its extension (the kinds the program sends).
 QByteArray tipoDeArchivo(const QString &nombre)
 {
-    static const QMimeDatabase db;
-    const QMimeType tipo = db.mimeTypeForFile(nombre, QMimeDatabase::MatchExtension);
-    return tipo.isValid() && !tipo.isDefault() ? tipo.name().toLatin1()
-                                               : QByteArrayLiteral("application/octet-stream");
+    static const QHash<QString, QByteArray> tipos {
+        { QStringLiteral("pdf"), "application/pdf" },
+        { QStringLiteral("htm"), "text/html" },
+        { QStringLiteral("html"), "text/html" },
+        { QStringLiteral("shtml"), "text/html" },
+        { QStringLiteral("css"), "text/css" },
+        { QStringLiteral("txt"), "text/plain" },
+        { QStringLiteral("csv"), "text/csv" },
+        { QStringLiteral("xml"), "application/xml" },
+        { QStringLiteral("rtf"), "application/rtf" },
+        { QStringLiteral("xls"), "application/vnd.ms-excel" },
+        { QStringLiteral("xlsx"),
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet" },
+        { QStringLiteral("doc"), "application/msword" },
+        { QStringLiteral("docx"),
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.document" },
+        { QStringLiteral("zip"), "application/zip" },
+        { QStringLiteral("jpg"), "image/jpeg" },
+        { QStringLiteral("jpeg"), "image/jpeg" },
+        { QStringLiteral("png"), "image/png" },
+        { QStringLiteral("gif"), "image/gif" },
+        { QStringLiteral("bmp"), "image/bmp" },
+    };
+    const qsizetype punto = nombre.lastIndexOf(QLatin1Char('.'));
+    const QString extension = punto < 0 ? QString() : nombre.mid(punto + 1).toLower();
+    return tipos.value(extension, QByteArrayLiteral("application/octet-stream"));
 }
 
 // Content-Type name and Content-Disposition filename: plain when the name is printable ASCII
@@ -148,9 +171,11 @@ QByteArray base64EnLineas(const QByteArray &datos)
 {
     const QByteArray b64 = datos.toBase64();
     QByteArray salida;
-    salida.reserve(b64.size() + b64.size() / 76 * 2 + 2);
-    for (qsizetype i = 0; i < b64.size(); i += 76)
-        salida += b64.mid(i, 76) + kFin;
+    salida.reserve(b64.size() + (b64.size() / 76 + 1) * 2);
+    for (qsizetype i = 0; i < b64.size(); i += 76) {
+        salida.append(b64.constData() + i, qMin<qsizetype>(76, b64.size() - i));
+        salida.append("\r\n", 2);
+    }
     return salida;
 }
 
