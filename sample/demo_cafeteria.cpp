@@ -148,13 +148,12 @@ CafeteriaCounts fillCafeteria(SqliteFile &db, bool withArticles)
     // Orders of the cafeteria's point of sale 0004: quantity, prepared, to invoice.
     const QList<Order> orders = {
         { 1, "12", 6, "CONSUMIDOR FINAL",
-            { { 900007, 2, 1, 2 }, { 900002, 2, 0, 1 }, { 900003, 1, 0, 1 },
-                { 900004, 1, 1, 0 }, { 900008, 1, -1, 1 }, { 900010, 0.35, 0, 0.35 } } },
+            { { 900007, 2, 1, 2 }, { 900002, 2, 0, 1 }, { 900003, 1, 0, 1 }, { 900004, 1, 1, 0 },
+                { 900008, 1, -1, 1 }, { 900010, 0.35, 0, 0.35 } } },
         { 2, "4", 7, "GÓMEZ, ANDREA",
             { { 900006, 6, 6, 6 }, { 900001, 2, 0, 0 }, { 900005, 3, 0, 1 },
                 { 900009, 1, 0, 1 } } },
-        { 3, "BARRA", 8, "CONSUMIDOR FINAL",
-            { { 900011, 0.5, 0.25, 0.5 }, { 900012, 1, 0, 1 } } },
+        { 3, "BARRA", 8, "CONSUMIDOR FINAL", { { 900011, 0.5, 0.25, 0.5 }, { 900012, 1, 0, 1 } } },
     };
     Insert voucher(db,
         QStringLiteral("INSERT INTO MV_CPTE (TC, IdComprobante, IdComplemento, Fecha, Cuenta, "
