@@ -31,18 +31,18 @@ struct Article
 
 // Prices in cents; "C"/"B" in either case route the article.
 const Article kArticles[] = {
-    { 9000001, "CAFE EN JARRITO", 180000, "B", false, 1 },
-    { 9000002, "CAFÉ CON LECHE", 220000, "B", false, 1 },
-    { 9000003, "LICUADO DE BANANA CON LECHE", 380000, "CB", false, 1 },
-    { 9000004, "AGUA MINERAL SIN GAS 500 ML", 150000, "", false, 1 },
-    { 9000005, "CERVEZA TIRADA PINTA", 350000, "b", false, 1 },
-    { 9000006, "MEDIALUNAS DE MANTECA", 90000, "C", false, 2 },
-    { 9000007, "TOSTADO DE JAMÓN Y QUESO", 540000, "C", false, 2 },
-    { 9000008, "MILANESA NAPOLITANA CON PAPAS FRITAS Y ENSALADA MIXTA", 1250000, "C", false, 2 },
-    { 9000009, "ENSALADA CÉSAR", 820000, "c", false, 2 },
-    { 9000010, "HELADO ARTESANAL POR KG", 1600000, "C", true, 2 },
-    { 9000011, "QUESO Y DULCE POR KG", 1400000, "cb", true, 2 },
-    { 9000012, "PROPINA SUGERIDA", 100000, "", false, 2 },
+    { 900001, "CAFE EN JARRITO", 180000, "B", false, 1 },
+    { 900002, "CAFÉ CON LECHE", 220000, "B", false, 1 },
+    { 900003, "LICUADO DE BANANA CON LECHE", 380000, "CB", false, 1 },
+    { 900004, "AGUA MINERAL SIN GAS 500 ML", 150000, "", false, 1 },
+    { 900005, "CERVEZA TIRADA PINTA", 350000, "b", false, 1 },
+    { 900006, "MEDIALUNAS DE MANTECA", 90000, "C", false, 2 },
+    { 900007, "TOSTADO DE JAMÓN Y QUESO", 540000, "C", false, 2 },
+    { 900008, "MILANESA NAPOLITANA CON PAPAS FRITAS Y ENSALADA MIXTA", 1250000, "C", false, 2 },
+    { 900009, "ENSALADA CÉSAR", 820000, "c", false, 2 },
+    { 900010, "HELADO ARTESANAL POR KG", 1600000, "C", true, 2 },
+    { 900011, "QUESO Y DULCE POR KG", 1400000, "cb", true, 2 },
+    { 900012, "PROPINA SUGERIDA", 100000, "", false, 2 },
 };
 
 const Article &article(int code)
@@ -148,13 +148,12 @@ CafeteriaCounts fillCafeteria(SqliteFile &db, bool withArticles)
     // Orders of the cafeteria's point of sale 0004: quantity, prepared, to invoice.
     const QList<Order> orders = {
         { 1, "12", 6, "CONSUMIDOR FINAL",
-            { { 9000007, 2, 1, 2 }, { 9000002, 2, 0, 1 }, { 9000003, 1, 0, 1 },
-                { 9000004, 1, 1, 0 }, { 9000008, 1, -1, 1 }, { 9000010, 0.35, 0, 0.35 } } },
+            { { 900007, 2, 1, 2 }, { 900002, 2, 0, 1 }, { 900003, 1, 0, 1 }, { 900004, 1, 1, 0 },
+                { 900008, 1, -1, 1 }, { 900010, 0.35, 0, 0.35 } } },
         { 2, "4", 7, "GÓMEZ, ANDREA",
-            { { 9000006, 6, 6, 6 }, { 9000001, 2, 0, 0 }, { 9000005, 3, 0, 1 },
-                { 9000009, 1, 0, 1 } } },
-        { 3, "BARRA", 8, "CONSUMIDOR FINAL",
-            { { 9000011, 0.5, 0.25, 0.5 }, { 9000012, 1, 0, 1 } } },
+            { { 900006, 6, 6, 6 }, { 900001, 2, 0, 0 }, { 900005, 3, 0, 1 },
+                { 900009, 1, 0, 1 } } },
+        { 3, "BARRA", 8, "CONSUMIDOR FINAL", { { 900011, 0.5, 0.25, 0.5 }, { 900012, 1, 0, 1 } } },
     };
     Insert voucher(db,
         QStringLiteral("INSERT INTO MV_CPTE (TC, IdComprobante, IdComplemento, Fecha, Cuenta, "

@@ -241,7 +241,7 @@ TEST_F(Comandera, LongDescriptionsAndControlCharactersInTheData)
                            "Descripcion, Cantidad, CantidadPreparada, "
                            "CantidadAFacturar, Importe) VALUES ('%1', '000400000050X', "
                            "'%2', '%3', 1, 0, 1, 10)")
-                .arg(tc, gFunciones().FormatearCodigo(QStringLiteral("9000007"), 25), d));
+                .arg(tc, gFunciones().FormatearCodigo(QStringLiteral("900007"), 25), d));
     const QByteArray seis = "      ";
     const QByteArray esperado = cabecera("MESA:5   Mozo:RAMIRO SOSA\n") + NormalDerecha
         + rt::toCp1252(tc) + " 000400000050X\n" + NormalIzquierda + "PEREZ JUAN\n" + "\n\n"
