@@ -188,9 +188,9 @@ void frmMainFTP::construir()
     lv->setHeaderLabels({ QStringLiteral("Name"), QStringLiteral("Size"),
         QStringLiteral("Last Accessed"), QStringLiteral("Attributes") });
     lv->header()->setStretchLastSection(true);
-    lv->setColumnWidth(0, 190);
-    lv->setColumnWidth(1, 100);
-    lv->setColumnWidth(2, 130);
+    lv->setColumnWidth(0, 165);
+    lv->setColumnWidth(1, 110);
+    lv->setColumnWidth(2, 150);
     raiz->addWidget(lv, 1);
 
     auto *botones = new QGridLayout;
