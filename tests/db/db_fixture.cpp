@@ -1,5 +1,6 @@
 #include "tests/db/db_fixture.h"
 
+#include "core/instalacion.h"
 #include "db/db_dll.h"
 #include "platform/ado/ado.h"
 #include "platform/runtime/environment.h"
@@ -47,6 +48,8 @@ DemoInstallation::DemoInstallation()
 {
     copyTree(templateFolder(), m_dir.path());
     rt::setAppPath(m_dir.path());
+    // The fixture's own connections open before any DB_Dll hands the settings to the data layer.
+    Instalacion::entregarMotores();
 }
 
 DemoInstallation::~DemoInstallation()

@@ -57,6 +57,12 @@ void MotorRepTest::SetUp()
 {
     Demo &d = demo();
     rt::setAppPath(d.dir.path());
+    ado::setEngineSettingsSource([] {
+        ado::EngineSettings settings;
+        settings.servers.insert(QString::fromLatin1(sample::kServer),
+            QStringLiteral("sqlite:") + QString::fromLatin1(sample::kDataFolder));
+        return settings;
+    });
     if (!d.conexion) {
         d.conexion = ado::Connection::create();
         d.conexion->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =%2;UId=demo;Pwd=;")
