@@ -236,12 +236,11 @@ TEST_F(Comandera, LongDescriptionsAndControlCharactersInTheData)
                   + QStringLiteral("JJJJJJJJJ"),
               QStringLiteral("SIN SAL") + QChar(27) + QStringLiteral("p") + QChar(1) + QChar(127) };
     for (const QString &d : descripciones)
-        demo().execute(
-            QStringLiteral("INSERT INTO MV_CPTEINSUMOS (TC, IdComprobante, IdArticulo, "
-                           "Descripcion, Cantidad, CantidadPreparada, "
-                           "CantidadAFacturar, Importe) VALUES ('%1', '000400000050X', "
-                           "'%2', '%3', 1, 0, 1, 10)")
-                .arg(tc, gFunciones().FormatearCodigo(QStringLiteral("900007"), 25), d));
+        demo().execute(QStringLiteral("INSERT INTO MV_CPTEINSUMOS (TC, IdComprobante, IdArticulo, "
+                                      "Descripcion, Cantidad, CantidadPreparada, "
+                                      "CantidadAFacturar, Importe) VALUES ('%1', '000400000050X', "
+                                      "'%2', '%3', 1, 0, 1, 10)")
+                           .arg(tc, gFunciones().FormatearCodigo(QStringLiteral("900007"), 25), d));
     const QByteArray seis = "      ";
     const QByteArray esperado = cabecera("MESA:5   Mozo:RAMIRO SOSA\n") + NormalDerecha
         + rt::toCp1252(tc) + " 000400000050X\n" + NormalIzquierda + "PEREZ JUAN\n" + "\n\n"
