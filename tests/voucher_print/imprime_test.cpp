@@ -76,26 +76,7 @@ QByteArray registro(const Opciones &o)
     return r;
 }
 
-// Holds an exclusive flock on a device, as another program using the printer would.
-class HeldLock
-{
-public:
-    explicit HeldLock(const QString &path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK))
-    {
-        m_locked = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~HeldLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool locked() const { return m_locked; }
-
-private:
-    int m_fd;
-    bool m_locked = false;
-};
+using testserial::HeldLock;
 
 class Comandera : public testdb::DemoTest
 {
