@@ -254,11 +254,10 @@ TEST_F(DialogoTest, F12ReportsTheArticleWithTheRightDate)
         QStringLiteral("demo"));
     // The time goes in the form SQL Server reads the same under any date order, and is stored
     // as that date.
-    EXPECT_EQ(demo()
-                  .scalar(QStringLiteral(
-                      "SELECT CONVERT(varchar(19), FechaHora, 120) FROM V_MV_FALTANTES"))
-                  .toString(),
-        QStringLiteral("2026-03-05 09:07:41"));
+    const rt::Variant momento
+        = demo().scalar(QStringLiteral("SELECT FechaHora FROM V_MV_FALTANTES"));
+    ASSERT_TRUE(momento.isDate());
+    EXPECT_EQ(momento.toDate().toDateTime(), QDateTime(QDate(2026, 3, 5), QTime(9, 7, 41)));
 }
 
 TEST_F(DialogoTest, TypeAheadGoesToTheActiveSearchBox)
