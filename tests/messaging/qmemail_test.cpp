@@ -56,6 +56,20 @@ TEST(QmMime, UnSaltoDeLineaNuncaEmpiezaUnEncabezado)
     }
 }
 
+TEST(QmMime, Base64EnLineasDe76)
+{
+    for (const int n : { 0, 1, 2, 3, 56, 57, 58, 113, 114, 115, 1000 }) {
+        QByteArray datos(n, Qt::Uninitialized);
+        for (int i = 0; i < n; ++i)
+            datos[i] = char(i * 37 + 11);
+        const QByteArray b = QmMime::base64EnLineas(datos);
+        EXPECT_EQ(QByteArray(b).replace("\r\n", ""), datos.toBase64()) << n;
+        EXPECT_EQ(b.count("\r\n"), (n + 56) / 57) << n;
+        for (const QByteArray &linea : b.split('\n'))
+            EXPECT_LE(linea.size(), 77) << n;
+    }
+}
+
 TEST(QmMime, MensajeConPartesYAdjuntoConNombreAcentuado)
 {
     QmMime::Mensaje m;

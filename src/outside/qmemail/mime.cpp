@@ -167,15 +167,48 @@ QByteArray encabezado(const QByteArray &nombre, const QString &valor)
     return nombre + ": " + palabrasCodificadas(linea).join(kFin + " ") + kFin;
 }
 
+namespace {
+
+// Appends the base64 of `datos` in lines of 76 characters (57 bytes each), encoded straight into
+// the end of `salida`.
+void anexarBase64(QByteArray &salida, const QByteArray &datos)
+{
+    static constexpr char kAlfabeto[]
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const qsizetype n = datos.size();
+    const qsizetype caracteres = (n + 2) / 3 * 4;
+    const qsizetype inicio = salida.size();
+    salida.resize(inicio + caracteres + (caracteres + 75) / 76 * 2);
+    const auto *in = reinterpret_cast<const uchar *>(datos.constData());
+    char *out = salida.data() + inicio;
+    for (qsizetype linea = 0; linea < n; linea += 57) {
+        const qsizetype fin = qMin(linea + 57, n);
+        qsizetype i = linea;
+        for (; i + 3 <= fin; i += 3) {
+            const quint32 v = quint32(in[i]) << 16 | quint32(in[i + 1]) << 8 | in[i + 2];
+            *out++ = kAlfabeto[v >> 18];
+            *out++ = kAlfabeto[(v >> 12) & 63];
+            *out++ = kAlfabeto[(v >> 6) & 63];
+            *out++ = kAlfabeto[v & 63];
+        }
+        if (i < fin) { // the last one or two bytes
+            const quint32 v = quint32(in[i]) << 16 | (i + 1 < fin ? quint32(in[i + 1]) << 8 : 0);
+            *out++ = kAlfabeto[v >> 18];
+            *out++ = kAlfabeto[(v >> 12) & 63];
+            *out++ = i + 1 < fin ? kAlfabeto[(v >> 6) & 63] : '=';
+            *out++ = '=';
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+}
+
+} // namespace
+
 QByteArray base64EnLineas(const QByteArray &datos)
 {
-    const QByteArray b64 = datos.toBase64();
     QByteArray salida;
-    salida.reserve(b64.size() + (b64.size() / 76 + 1) * 2);
-    for (qsizetype i = 0; i < b64.size(); i += 76) {
-        salida.append(b64.constData() + i, qMin<qsizetype>(76, b64.size() - i));
-        salida.append("\r\n", 2);
-    }
+    anexarBase64(salida, datos);
     return salida;
 }
 
@@ -187,7 +220,11 @@ QByteArray construir(const Mensaje &m)
     const QByteArray id = m.idMensaje.isEmpty() ? aleatorio(16) + "@" + dominio(m.remitente)
                                                 : unaLinea(m.idMensaje).toLatin1();
 
+    qsizetype adjuntos = 0;
+    for (const Adjunto &a : m.adjuntos)
+        adjuntos += a.datos.size() / 57 * 78 + 600;
     QByteArray salida;
+    salida.reserve(adjuntos + (m.texto.size() + m.html.size()) * 3 + 4096);
     salida += encabezado("From", m.remitente);
     if (!m.responderA.isEmpty())
         salida += encabezado("Reply-To", m.responderA);
@@ -205,7 +242,7 @@ QByteArray construir(const Mensaje &m)
     salida += "--" + alternativo + "--" + kFin;
     for (const Adjunto &a : m.adjuntos) {
         salida += "--" + mixto + kFin + cabecerasAdjunto(a);
-        salida += base64EnLineas(a.datos);
+        anexarBase64(salida, a.datos);
     }
     salida += "--" + mixto + "--" + kFin;
     return salida;
