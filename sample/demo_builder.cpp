@@ -3,6 +3,7 @@
 #include "sample/demo_cafeteria.h"
 #include "sample/demo_consultas.h"
 #include "sample/demo_data.h"
+#include "sample/demo_impresion.h"
 #include "sample/demo_mensajeria.h"
 #include "sample/sqlite_writer.h"
 
@@ -34,7 +35,7 @@ void runSchema(SqliteFile &db, const QString &databaseName)
 {
     QString script = schemaScript(databaseName);
     if (databaseName == QLatin1String(kMainDatabase)) {
-        for (const char *extra : { "consultas", "comprobantes_lineas", "mensajeria" })
+        for (const char *extra : { "consultas", "comprobantes_lineas", "mensajeria", "impresion" })
             script += QLatin1Char('\n') + schemaScript(QLatin1String(extra));
     }
     for (const QString &batch : splitBatches(script)) {
@@ -199,6 +200,9 @@ Result buildDemo(const QString &programFolder, const Options &options)
         result.counts.cafeteriaArticles = cafeteria.articles;
         result.counts.vouchers += cafeteria.orders;
         fillMensajeria(db);
+        const ImpresionCounts impresion = fillImpresion(db);
+        result.counts.vouchers += impresion.vouchers;
+        result.counts.electronicVouchers += impresion.electronicVouchers;
     });
     buildDatabase(result.statisticsDatabasePath, QLatin1String(kStatisticsDatabase),
         [](SqliteFile &db) { fillStatisticsDatabase(db); });
