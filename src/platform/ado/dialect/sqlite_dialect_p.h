@@ -30,6 +30,8 @@ struct Token
     QString repl; // replaces `text` on output when `replaced`
     bool replaced = false;
     bool collate = false; // a text literal that compares with the SQLSERVER collation
+    qsizetype position = 0; // where the token stands in the scanned text, and its length there
+    qsizetype length = 0;
 
     bool is(Tok k) const { return kind == k; }
     bool isPunct(QStringView p) const { return kind == Tok::Punct && text == p; }
