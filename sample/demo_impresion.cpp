@@ -126,6 +126,8 @@ void reportes(SqliteFile &db)
         { "OPG-X", "ORDEN DE PAGO", "OPG-X", nullptr, nullptr, nullptr },
         { "FCC-A", "FACTURA DE COMPRA A", "CpteCompras", nullptr, nullptr, nullptr },
         { "FCC-B", "FACTURA DE COMPRA B", "CpteCompras", nullptr, nullptr, nullptr },
+        { "NCC-A", "NOTA DE CRÉDITO DE COMPRA A", "CpteCompras", nullptr, nullptr, nullptr },
+        { "NCC-B", "NOTA DE CRÉDITO DE COMPRA B", "CpteCompras", nullptr, nullptr, nullptr },
         { "OC-X", "ORDEN DE COMPRA", "CpteCompras", nullptr, nullptr, nullptr },
     };
     for (const auto &f : filas)
