@@ -4,6 +4,7 @@
 #include "sample/demo_consultas.h"
 #include "sample/demo_contactos.h"
 #include "sample/demo_data.h"
+#include "sample/demo_impresion.h"
 #include "sample/demo_mensajeria.h"
 #include "sample/sqlite_writer.h"
 
@@ -35,7 +36,15 @@ void runSchema(SqliteFile &db, const QString &databaseName)
 {
     QString script = schemaScript(databaseName);
     if (databaseName == QLatin1String(kMainDatabase)) {
-        for (const char *extra : { "consultas", "contactos", "comprobantes_lineas", "mensajeria" })
+        // One schema file a subsystem; a new one adds a line here.
+        static const char *const extras[] = {
+            "consultas",
+            "contactos",
+            "comprobantes_lineas",
+            "mensajeria",
+            "impresion",
+        };
+        for (const char *extra : extras)
             script += QLatin1Char('\n') + schemaScript(QLatin1String(extra));
     }
     for (const QString &batch : splitBatches(script)) {
@@ -204,6 +213,9 @@ Result buildDemo(const QString &programFolder, const Options &options)
         result.counts.cafeteriaArticles = cafeteria.articles;
         result.counts.vouchers += cafeteria.orders;
         fillMensajeria(db);
+        const ImpresionCounts impresion = fillImpresion(db);
+        result.counts.vouchers += impresion.vouchers;
+        result.counts.electronicVouchers += impresion.electronicVouchers;
     });
     buildDatabase(result.statisticsDatabasePath, QLatin1String(kStatisticsDatabase),
         [](SqliteFile &db) { fillStatisticsDatabase(db); });
