@@ -55,6 +55,13 @@ std::shared_ptr<ado::Connection> abrir(const QString &carpeta)
 {
     reiniciarPico();
     rt::setAppPath(carpeta);
+    // The demo server, as the installation settings of the demo name it.
+    ado::setEngineSettingsSource([] {
+        ado::EngineSettings settings;
+        settings.servers.insert(QLatin1String(sample::kServer),
+            QStringLiteral("sqlite:") + QLatin1String(sample::kDataFolder));
+        return settings;
+    });
     auto c = ado::Connection::create();
     c->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=DEMO;Database =GESTION;UId=demo;Pwd=;"));
     MotorRep::setBuscadorConexion([c](const QString &) { return c; });
@@ -128,6 +135,8 @@ template<int Tipo> void BM_Exportar(benchmark::State &state)
         MotorRep::exportarDocumento(d, Tipo, ruta);
     contadores(state, std::int64_t(d.filas.size()) * state.iterations());
     state.counters["data_mb"] = antes;
+    // What the export adds to the rows already in memory (the goal's memory figure).
+    state.counters["export_mb"] = picoMb() - antes;
 }
 
 // 5,000 articles, three ranges, to PDF.

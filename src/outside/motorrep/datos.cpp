@@ -4,7 +4,9 @@
 #include "platform/ado/ado.h"
 #include "platform/runtime/errorvb.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace MotorRep {
 
@@ -100,6 +102,35 @@ QString celda(const rt::Variant &v)
     }
 }
 
+// A value of a main row written as a formula literal.
+QString literalFormula(const QString &v, TipoDato tipo)
+{
+    if (tipo == TipoDato::Numero && !v.isEmpty()) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok && std::isfinite(d)) {
+            if (d == std::floor(d) && std::abs(d) < 1e15)
+                return QString::number(qint64(d));
+            QString t = QString::number(d, 'f', 9);
+            while (t.endsWith(u'0'))
+                t.chop(1);
+            return t;
+        }
+    }
+    if (tipo == TipoDato::Fecha && !v.isEmpty()) {
+        const QDateTime t = QDateTime::fromString(v, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (t.isValid())
+            return QStringLiteral("DateTime(%1,%2,%3,%4,%5,%6)")
+                .arg(t.date().year())
+                .arg(t.date().month())
+                .arg(t.date().day())
+                .arg(t.time().hour())
+                .arg(t.time().minute())
+                .arg(t.time().second());
+    }
+    return u'\'' + QString(v).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
 } // namespace
 
 std::shared_ptr<ado::Connection> conectar(const QString &conexion)
@@ -116,6 +147,7 @@ std::shared_ptr<ado::Connection> conectar(const QString &conexion)
     auto c = ado::Connection::create();
     const QString clave = p.value(QStringLiteral("pwd"));
     try {
+        // `base` holds no ";" (the pairs are split at it): it cannot add an attribute.
         c->Open(
             QStringLiteral("Provider=MSDASQL;DSN=") + base, p.value(QStringLiteral("uid")), clave);
     } catch (const ErrorVB &e) {
@@ -191,6 +223,29 @@ CondicionSql armarConsulta(const Plantilla &p, const QList<CampoRef> &campos,
     return r;
 }
 
+QString condicionSubreporte(const Documento &doc, const SubReporte &sub, int fila)
+{
+    const QString &f = sub.condicion;
+    QString r;
+    bool literal = false;
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        const qsizetype fin = !literal && f[i] == u'{' ? f.indexOf(u'}', i) : -1;
+        CampoRef c;
+        if (fin < 0 || !leerCampo(f.mid(i, fin - i + 1), &c)
+            || !doc.plantilla.esVistaPrincipal(c.vista)) {
+            literal = literal != (f[i] == u'\'');
+            r += f[i];
+            continue;
+        }
+        const int k = doc.indice(c);
+        const QString v
+            = k >= 0 && fila >= 0 ? QString::fromUtf8(doc.filas.celda(fila, k)) : QString();
+        r += literalFormula(v, doc.tipos.value(k, TipoDato::Texto));
+        i = fin;
+    }
+    return r;
+}
+
 LectorDatos::LectorDatos(
     std::shared_ptr<ado::Connection> conexion, const CondicionSql &consulta, Documento &doc)
     : m_conexion(std::move(conexion))
@@ -201,7 +256,18 @@ LectorDatos::LectorDatos(
     const auto &campos = m_rs->Fields();
     for (int i = 0; i < m_doc.campos.size(); ++i)
         m_doc.tipos << (i < campos->Count() ? tipoDe(campos->Item(i)->Type()) : TipoDato::Texto);
+    m_doc.subreportes.clear();
+    for (const SubReporte &s : m_doc.plantilla.subreportes) {
+        DatosSubreporte d;
+        d.campos = s.campos();
+        for (qsizetype i = 0; i < d.campos.size(); ++i)
+            d.tipos << TipoDato::Texto;
+        m_doc.subreportes.push_back(std::move(d));
+    }
+    m_subs.resize(m_doc.subreportes.size());
     m_fin = m_rs->State() != ado::adStateOpen || m_rs->Eof();
+    if (m_fin)
+        terminar();
 }
 
 LectorDatos::~LectorDatos() = default;
@@ -210,16 +276,81 @@ bool LectorDatos::leer(int maximo)
 {
     const int n = m_doc.campos.size();
     const auto &campos = m_rs->Fields();
+    const auto &subs = m_doc.plantilla.subreportes;
     QStringList fila;
     for (int k = 0; k < maximo && !m_fin; ++k) {
         fila.clear();
         for (int i = 0; i < n; ++i)
             fila << celda(campos->Item(i)->Value());
         m_doc.filas.agregar(fila);
+        for (int s = 0; s < subs.size(); ++s)
+            if (subs[s].detalle)
+                leerSubreporte(s, m_doc.filas.size() - 1);
         m_rs->MoveNext();
         m_fin = m_rs->Eof();
     }
+    if (m_fin)
+        terminar();
     return !m_fin;
+}
+
+void LectorDatos::terminar()
+{
+    const auto &subs = m_doc.plantilla.subreportes;
+    for (int s = 0; s < subs.size(); ++s)
+        if (!subs[s].detalle)
+            leerSubreporte(s, m_doc.filas.size() - 1);
+}
+
+// One instance of sub-report `k` for main row `fila`; rows with the same condition as the row
+// before share its instance.
+void LectorDatos::leerSubreporte(int k, int fila)
+{
+    const SubReporte &def = m_doc.plantilla.subreportes[k];
+    DatosSubreporte &d = m_doc.subreportes[size_t(k)];
+    Sub &estado = m_subs[size_t(k)];
+    const QString clave = condicionSubreporte(m_doc, def, fila);
+    if (!estado.leido || clave != estado.clave) {
+        const ResolverCampo campo = [&def](const QString &v, const QString &c) {
+            if (v.compare(def.vista, Qt::CaseInsensitive) != 0)
+                throw ErrorVB(kErrorFormula,
+                    QStringLiteral("El campo {%1.%2} no es del subreporte %3")
+                        .arg(v, c, def.nombre),
+                    kFuente);
+            return identificador(v) + u'.' + identificador(c);
+        };
+        QStringList columnas, por;
+        for (const CampoRef &c : d.campos)
+            columnas << campo(c.vista, c.columna);
+        for (const Orden &o : def.orden)
+            por << campo(o.campo.vista, o.campo.columna)
+                    + (o.descendente ? QStringLiteral(" DESC") : QString());
+        const CondicionSql donde = compilarFormula(clave, campo);
+        QString sql = QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", "))
+            + QStringLiteral(" FROM ") + identificador(def.vista);
+        if (!donde.sql.isEmpty())
+            sql += QStringLiteral(" WHERE ") + donde.sql;
+        if (!por.isEmpty())
+            sql += QStringLiteral(" ORDER BY ") + por.join(QStringLiteral(", "));
+        auto rs = m_conexion->ExecuteBound(sql, donde.valores);
+        const auto &campos = rs->Fields();
+        const int n = int(d.campos.size());
+        if (!estado.leido)
+            for (int i = 0; i < n && i < campos->Count(); ++i)
+                d.tipos[i] = tipoDe(campos->Item(i)->Type());
+        estado = Sub { clave, quint32(d.filas.size()), 0, true };
+        QStringList celdas;
+        while (rs->State() == ado::adStateOpen && !rs->Eof()) {
+            celdas.clear();
+            for (int i = 0; i < n; ++i)
+                celdas << celda(campos->Item(i)->Value());
+            d.filas.agregar(celdas);
+            rs->MoveNext();
+        }
+        estado.hasta = quint32(d.filas.size());
+    }
+    d.desde.push_back(estado.desde);
+    d.hasta.push_back(estado.hasta);
 }
 
 void leerTodo(

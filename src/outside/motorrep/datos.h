@@ -29,7 +29,12 @@ CondicionSql armarConsulta(const Plantilla &p, const QList<CampoRef> &campos,
 // The SQL expression of a field of the template's views; ErrorVB kErrorFormula otherwise.
 QString expresionCampo(const Plantilla &p, const QString &vista, const QString &columna);
 
-// Reads the rows of a query into `doc` (its campos must be the query's columns).
+// The formula of a sub-report's condition for main row `fila` (-1: none): every field of the
+// main views becomes a literal of that row's value (bound when the formula is compiled).
+QString condicionSubreporte(const Documento &doc, const SubReporte &sub, int fila);
+
+// Reads the rows of a query into `doc` (its campos must be the query's columns), and with each
+// row the rows of the template's sub-reports.
 class LectorDatos
 {
 public:
@@ -41,9 +46,19 @@ public:
     bool terminado() const { return m_fin; }
 
 private:
+    struct Sub
+    {
+        QString clave; // the condition of the last instance read
+        quint32 desde = 0, hasta = 0;
+        bool leido = false;
+    };
+    void leerSubreporte(int k, int fila);
+    void terminar();
+
     std::shared_ptr<ado::Connection> m_conexion;
     std::shared_ptr<ado::Recordset> m_rs;
     Documento &m_doc;
+    std::vector<Sub> m_subs;
     bool m_fin = false;
 };
 

@@ -6,7 +6,9 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace MotorRep {
 
@@ -14,26 +16,66 @@ namespace {
 
 constexpr char kSeparador = '\x1f';
 const QByteArray kMagia = QByteArrayLiteral("MOTORREP-GUARDADO\n");
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2; // 2: sub-report rows after the main rows
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
 
-QString numero(double v, const QString &formato)
+void agregarSigno(QByteArray &s, QChar c)
+{
+    if (c.unicode() < 0x80)
+        s += char(c.unicode());
+    else
+        s += QString(c).toUtf8();
+}
+
+// A number by a "#,##0.00"-like pattern: the decimals after the point, groups when it has a
+// comma, the regional signs; no minus sign on a value that shows as zero.
+QByteArray numero(double v, const QString &formato)
 {
     const qsizetype punto = formato.indexOf(u'.');
     const int decimales = punto < 0 ? 0 : int(formato.size() - punto - 1);
     const bool miles = formato.contains(u',');
-    QString t = QString::number(std::abs(v), 'f', decimales);
-    QString entera = punto < 0 || decimales == 0 ? t : t.left(t.indexOf(u'.'));
-    const QString frac = decimales > 0 ? t.mid(t.indexOf(u'.') + 1) : QString();
+    char buf[400];
+    const auto fin
+        = std::to_chars(buf, buf + sizeof buf, std::abs(v), std::chars_format::fixed, decimales);
+    if (fin.ec != std::errc())
+        return QByteArray::number(v);
+    const std::string_view t(buf, size_t(fin.ptr - buf));
+    const size_t p = decimales > 0 ? t.find('.') : t.size();
+    const std::string_view entera = t.substr(0, p);
+    const std::string_view frac = p < t.size() ? t.substr(p + 1) : std::string_view();
     const rt::RegionalSettings &r = rt::regional();
-    if (miles)
-        for (qsizetype i = entera.size() - 3; i > 0; i -= 3)
-            entera.insert(i, r.groupSign);
-    QString s = entera;
-    if (decimales > 0)
-        s += r.decimalSign + frac;
-    const bool cero = s.count(u'0') + s.count(r.groupSign) + s.count(r.decimalSign) == s.size();
-    return v < 0 && !cero ? u'-' + s : s;
+    QByteArray s;
+    s.reserve(qsizetype(t.size()) + 8);
+    if (v < 0 && t.find_first_not_of("0.") != std::string_view::npos)
+        s += '-';
+    for (size_t i = 0; i < entera.size(); ++i) {
+        if (miles && i > 0 && (entera.size() - i) % 3 == 0)
+            agregarSigno(s, r.groupSign);
+        s += entera[i];
+    }
+    if (decimales > 0) {
+        agregarSigno(s, r.decimalSign);
+        s += QByteArrayView(frac.data(), qsizetype(frac.size()));
+    }
+    return s;
+}
+
+QStringList textosCampos(const QList<CampoRef> &campos)
+{
+    QStringList r;
+    for (const CampoRef &c : campos)
+        r << c.vista + u'.' + c.columna;
+    return r;
+}
+
+void leerCampos(const QStringList &textos, const QStringList &tipos, QList<CampoRef> &campos,
+    QList<TipoDato> &tiposDato)
+{
+    for (int i = 0; i < textos.size(); ++i) {
+        const qsizetype p = textos[i].indexOf(u'.');
+        campos << CampoRef { textos[i].left(p), textos[i].mid(p + 1) };
+        tiposDato << TipoDato(tipos[i].isEmpty() ? 't' : tipos[i][0].toLatin1());
+    }
 }
 
 } // namespace
@@ -69,6 +111,21 @@ QByteArrayView Filas::celda(int i, int columna) const
     }
     const char *q = static_cast<const char *>(std::memchr(p, kSeparador, size_t(fin - p)));
     return QByteArrayView(p, (q ? q : fin) - p);
+}
+
+void Filas::celdas(int i, std::vector<QByteArrayView> &celdas) const
+{
+    celdas.clear();
+    const char *p = m_datos.constData() + m_inicios[size_t(i)];
+    const char *fin = m_datos.constData()
+        + (size_t(i) + 1 < m_inicios.size() ? m_inicios[size_t(i) + 1] : quint32(m_datos.size()));
+    for (;;) {
+        const char *q = static_cast<const char *>(std::memchr(p, kSeparador, size_t(fin - p)));
+        celdas.emplace_back(p, (q ? q : fin) - p);
+        if (!q)
+            break;
+        p = q + 1;
+    }
 }
 
 void Filas::limpiar()
@@ -127,7 +184,7 @@ QString formatear(const QString &valor, TipoDato tipo, const QString &formato)
             return valor;
         if (formato.isEmpty())
             return QString::number(v, 'g', 15).replace(u'.', rt::regional().decimalSign);
-        return numero(v, formato);
+        return QString::fromUtf8(numero(v, formato));
     }
     if (tipo == TipoDato::Fecha) {
         const QDateTime dt = QDateTime::fromString(valor, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -141,19 +198,41 @@ QString formatear(const QString &valor, TipoDato tipo, const QString &formato)
     return valor.trimmed();
 }
 
+QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato)
+{
+    if (tipo == TipoDato::Texto || valor.isEmpty()) {
+        const QByteArrayView t = valor.trimmed();
+        return QByteArray::fromRawData(t.data(), t.size());
+    }
+    double v = 0;
+    if (tipo == TipoDato::Numero && !formato.isEmpty()
+        && std::from_chars(valor.data(), valor.data() + valor.size(), v).ec == std::errc())
+        return numero(v, formato);
+    return formatear(QString::fromUtf8(valor), tipo, formato).toUtf8();
+}
+
 void guardarDocumento(const Documento &d, const QString &ruta)
 {
     QByteArray cuerpo;
     {
         QDataStream s(&cuerpo, QIODevice::WriteOnly);
         s.setVersion(QDataStream::Qt_6_0);
-        QStringList campos, tipos;
-        for (int i = 0; i < d.campos.size(); ++i) {
-            campos << d.campos[i].vista + u'.' + d.campos[i].columna;
+        const QStringList campos = textosCampos(d.campos);
+        QStringList tipos;
+        for (int i = 0; i < d.campos.size(); ++i)
             tipos << QString(QChar(char(d.tipos.value(i, TipoDato::Texto))));
-        }
         s << kVersion << d.textoPlantilla << d.archivoPlantilla << d.formulas << campos << tipos
           << d.generado << qint32(d.filas.size()) << d.filas.serializar();
+        s << qint32(d.subreportes.size());
+        for (const DatosSubreporte &sub : d.subreportes) {
+            QStringList tiposSub;
+            for (int i = 0; i < sub.campos.size(); ++i)
+                tiposSub << QString(QChar(char(sub.tipos.value(i, TipoDato::Texto))));
+            QList<quint32> desde(sub.desde.begin(), sub.desde.end()),
+                hasta(sub.hasta.begin(), sub.hasta.end());
+            s << textosCampos(sub.campos) << tiposSub << desde << hasta << qint32(sub.filas.size())
+              << sub.filas.serializar();
+        }
     }
     QSaveFile f(ruta);
     if (!f.open(QIODevice::WriteOnly))
@@ -189,17 +268,37 @@ Documento abrirDocumento(const QString &ruta)
     QByteArray filas;
     s >> version >> d.textoPlantilla >> d.archivoPlantilla >> d.formulas >> campos >> tipos
         >> d.generado >> cantidad >> filas;
-    if (s.status() != QDataStream::Ok || version != kVersion || cantidad < 0
-        || campos.size() != tipos.size())
+    const auto danado = [&] {
         throw ErrorVB(
             -2147467259, QStringLiteral("El reporte guardado está dañado: ") + ruta, kFuente);
+    };
+    if (s.status() != QDataStream::Ok || version < 1 || version > kVersion || cantidad < 0
+        || campos.size() != tipos.size())
+        danado();
     d.plantilla = leerPlantilla(d.textoPlantilla, d.archivoPlantilla);
-    for (int i = 0; i < campos.size(); ++i) {
-        const qsizetype p = campos[i].indexOf(u'.');
-        d.campos << CampoRef { campos[i].left(p), campos[i].mid(p + 1) };
-        d.tipos << TipoDato(tipos[i].isEmpty() ? 't' : tipos[i][0].toLatin1());
-    }
+    leerCampos(campos, tipos, d.campos, d.tipos);
     d.filas = Filas::deserializar(filas, cantidad);
+    qint32 subs = 0;
+    if (version >= 2)
+        s >> subs;
+    if (s.status() != QDataStream::Ok || subs < 0 || subs > d.plantilla.subreportes.size())
+        danado();
+    for (qint32 k = 0; k < subs; ++k) {
+        DatosSubreporte sub;
+        QList<quint32> desde, hasta;
+        s >> campos >> tipos >> desde >> hasta >> cantidad >> filas;
+        if (s.status() != QDataStream::Ok || campos.size() != tipos.size() || cantidad < 0
+            || desde.size() != hasta.size())
+            danado();
+        leerCampos(campos, tipos, sub.campos, sub.tipos);
+        sub.filas = Filas::deserializar(filas, cantidad);
+        for (qsizetype i = 0; i < desde.size(); ++i)
+            if (desde[i] > hasta[i] || hasta[i] > quint32(cantidad))
+                danado();
+        sub.desde.assign(desde.begin(), desde.end());
+        sub.hasta.assign(hasta.begin(), hasta.end());
+        d.subreportes.push_back(std::move(sub));
+    }
     return d;
 }
 

@@ -25,6 +25,8 @@ public:
     QStringList fila(int i) const;
     // One cell's bytes (UTF-8), without making the row's texts.
     QByteArrayView celda(int i, int columna) const;
+    // Every cell of row `i` as bytes (UTF-8) into `celdas`, in one pass.
+    void celdas(int i, std::vector<QByteArrayView> &celdas) const;
     void limpiar();
     qsizetype bytes() const { return m_datos.size(); }
 
@@ -36,6 +38,19 @@ private:
     std::vector<quint32> m_inicios;
 };
 
+// The rows of one sub-report: every instance (one per main row for a sub-report under the
+// rows, else one) is the range desde[i]..hasta[i] of `filas`; instances not read yet are
+// missing at the end.
+struct DatosSubreporte
+{
+    QList<CampoRef> campos;
+    QList<TipoDato> tipos;
+    Filas filas;
+    std::vector<quint32> desde, hasta;
+
+    int instancias() const { return int(desde.size()); }
+};
+
 struct Documento
 {
     QString textoPlantilla; // the template's text, kept for the saved report
@@ -45,6 +60,7 @@ struct Documento
     QList<CampoRef> campos; // the cells of each row, in order
     QList<TipoDato> tipos;
     Filas filas;
+    std::vector<DatosSubreporte> subreportes; // by the template's sub-reports
     QDateTime generado;
 
     int indice(const CampoRef &c) const;
@@ -55,6 +71,9 @@ struct Documento
 // (dd/mm/yyyy, hh:nn), or nothing (the text without surrounding blanks; a number shortest,
 // a date as a short date).
 QString formatear(const QString &valor, TipoDato tipo, const QString &formato);
+// The same from and to UTF-8; a text without a format is its bytes without surrounding blanks,
+// shared with `valor` (no copy).
+QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato);
 
 // Saved reports (type 7): write and read; reading raises ErrorVB when the file is not one.
 void guardarDocumento(const Documento &d, const QString &ruta);

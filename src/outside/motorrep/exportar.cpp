@@ -10,7 +10,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <charconv>
+#include <cstring>
 #include <malloc.h>
+#include <memory>
 #include <xlsxwriter.h>
 
 namespace MotorRep {
@@ -25,12 +28,58 @@ const QString kFuente = QStringLiteral("MotorRep.Reporte");
         QStringLiteral("No se puede escribir el archivo ") + ruta, kFuente);
 }
 
-void escribir(const QString &ruta, const QByteArray &datos)
+// A file written a block at a time (memory stays flat in the row count) and put in place
+// whole when closed.
+class Salida
 {
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly) || f.write(datos) != datos.size() || !f.commit())
-        noSeEscribe(ruta);
-}
+public:
+    explicit Salida(const QString &ruta)
+        : m_archivo(ruta)
+        , m_ruta(ruta)
+        , m_bloque(new char[kBloque])
+    {
+        if (!m_archivo.open(QIODevice::WriteOnly))
+            noSeEscribe(ruta);
+    }
+    Salida &operator+=(QByteArrayView b)
+    {
+        if (m_usado + b.size() > kBloque)
+            vaciar();
+        if (b.size() > kBloque) {
+            escribir(b.data(), b.size());
+        } else {
+            std::memcpy(m_bloque.get() + m_usado, b.data(), size_t(b.size()));
+            m_usado += b.size();
+        }
+        return *this;
+    }
+    Salida &operator+=(const char *b) { return *this += QByteArrayView(b); }
+    Salida &operator+=(const QByteArray &b) { return *this += QByteArrayView(b); }
+    Salida &operator+=(const QString &s) { return *this += QByteArrayView(s.toUtf8()); }
+    void cerrar()
+    {
+        vaciar();
+        if (!m_archivo.commit())
+            noSeEscribe(m_ruta);
+    }
+
+private:
+    static constexpr qsizetype kBloque = 1 << 20;
+    void escribir(const char *datos, qsizetype n)
+    {
+        if (m_archivo.write(datos, n) != n)
+            noSeEscribe(m_ruta);
+    }
+    void vaciar()
+    {
+        escribir(m_bloque.get(), m_usado);
+        m_usado = 0;
+    }
+    QSaveFile m_archivo;
+    QString m_ruta;
+    std::unique_ptr<char[]> m_bloque;
+    qsizetype m_usado = 0;
+};
 
 // Visits the bands of a report in order, as one flow without pages.
 struct Flujo
@@ -39,6 +88,10 @@ struct Flujo
     std::function<void(const QStringList &)> grupo; // lines of a group header
     std::function<void(int fila)> fila;
     std::function<void(const QStringList &lineas, const QStringList &totales, bool general)> pie;
+    // One instance of a sub-report: its title lines, headings and rows of cells.
+    std::function<void(
+        const QStringList &lineas, const QList<Columna> &columnas, const QList<QStringList> &filas)>
+        sub;
 };
 
 void recorrer(const Maquetado &m, const Flujo &f)
@@ -65,6 +118,17 @@ void recorrer(const Maquetado &m, const Flujo &f)
                     p.sumas.isEmpty() ? QStringList() : m.celdasTotales(t), general);
                 break;
             }
+            case Elemento::SubTitulo: {
+                const auto [desde, hasta] = m.filasSubreporte(e.nivel, e.indice);
+                QList<QStringList> filas;
+                for (int r = desde; r < hasta; ++r)
+                    filas << m.celdasSubreporte(e.nivel, r);
+                f.sub(
+                    m.lineasSubreporte(e.nivel, e.indice), p.subreportes[e.nivel].columnas, filas);
+                break;
+            }
+            case Elemento::SubFila:
+                break;
             }
         }
     }
@@ -73,6 +137,37 @@ void recorrer(const Maquetado &m, const Flujo &f)
 QString html(const QString &s)
 {
     return s.toHtmlEscaped();
+}
+
+// UTF-8 text escaped for HTML.
+void htmlUtf8(Salida &h, QByteArrayView s)
+{
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const char *e = c == '<' ? "&lt;"
+            : c == '>'           ? "&gt;"
+            : c == '&'           ? "&amp;"
+            : c == '"'           ? "&quot;"
+                                 : nullptr;
+        if (!e)
+            continue;
+        h += s.sliced(desde, i - desde);
+        h += e;
+        desde = i + 1;
+    }
+    h += s.sliced(desde);
+}
+
+QByteArray rtf(const QString &s);
+
+// UTF-8 text in RTF: plain ASCII as it is, anything else escaped.
+QByteArray rtfUtf8(QByteArrayView s)
+{
+    for (const char c : s)
+        if (uchar(c) >= 0x80 || c == '\\' || c == '{' || c == '}')
+            return rtf(QString::fromUtf8(s));
+    return QByteArray::fromRawData(s.data(), s.size());
 }
 
 QByteArray rtf(const QString &s)
@@ -125,8 +220,7 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
 {
     const Plantilla &p = m.documento().plantilla;
     const int ncol = int(p.columnas.size());
-    QString h;
-    h.reserve(1 << 16);
+    Salida h(ruta);
     h += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>")
         + html(p.titulo)
         + QStringLiteral(
@@ -135,7 +229,7 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
             "padding:3px 6px}td{padding:2px 6px}.d{text-align:right}.c{text-align:center}"
             "tr.g td{background:#f2f4f7;font-weight:bold}tr.p td{color:#6b7580;border-top:1px "
             "solid #a9b2bd}tr.r td{font-weight:bold;border-top:2px solid #1f2a37}"
-            ".t{margin:2px 0}</style></head><body>\n")
+            ".t{margin:2px 0}tr.s>td{padding:2px 0 6px 24px}</style></head><body>\n")
               .arg(html(p.fuente))
               .arg(p.tamano + 1);
     auto clase = [](Alineacion a) {
@@ -157,13 +251,20 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
         h += QStringLiteral("<tr class=\"g\"><td colspan=\"%1\">").arg(ncol)
             + html(l.join(QStringLiteral(" "))) + QStringLiteral("</td></tr>\n");
     };
+    QList<QByteArray> abre;
+    for (const Columna &c : p.columnas)
+        abre << (QStringLiteral("<td%1>").arg(clase(c.alineacion))).toUtf8();
+    std::vector<QByteArrayView> crudas;
+    QList<QByteArray> celdas;
     f.fila = [&](int fila) {
-        const QStringList c = m.celdas(fila);
-        h += QStringLiteral("<tr>");
-        for (int i = 0; i < ncol; ++i)
-            h += QStringLiteral("<td%1>").arg(clase(p.columnas[i].alineacion)) + html(c[i])
-                + QStringLiteral("</td>");
-        h += QStringLiteral("</tr>\n");
+        m.celdasUtf8(fila, crudas, celdas);
+        h += "<tr>";
+        for (int i = 0; i < ncol; ++i) {
+            h += abre[i];
+            htmlUtf8(h, celdas[i]);
+            h += "</td>";
+        }
+        h += "</tr>\n";
     };
     f.pie = [&](const QStringList &l, const QStringList &t, bool general) {
         const QString tr
@@ -178,38 +279,59 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
             h += tr + QStringLiteral("<td colspan=\"%1\">").arg(ncol) + html(s)
                 + QStringLiteral("</td></tr>\n");
     };
+    f.sub = [&](const QStringList &l, const QList<Columna> &cols, const QList<QStringList> &filas) {
+        h += QStringLiteral("<tr class=\"s\"><td colspan=\"%1\">").arg(ncol);
+        for (const QString &s : l)
+            h += QStringLiteral("<p class=\"t\">") + html(s) + QStringLiteral("</p>");
+        h += QStringLiteral("<table><thead><tr>");
+        for (const Columna &c : cols)
+            h += QStringLiteral("<th%1>").arg(clase(c.alineacion)) + html(c.titulo)
+                + QStringLiteral("</th>");
+        h += QStringLiteral("</tr></thead><tbody>\n");
+        for (const QStringList &fila : filas) {
+            h += QStringLiteral("<tr>");
+            for (int i = 0; i < cols.size(); ++i)
+                h += QStringLiteral("<td%1>").arg(clase(cols[i].alineacion)) + html(fila.value(i))
+                    + QStringLiteral("</td>");
+            h += QStringLiteral("</tr>\n");
+        }
+        h += QStringLiteral("</tbody></table></td></tr>\n");
+    };
     recorrer(m, f);
-    h += QStringLiteral("</tbody></table>\n</body></html>\n");
-    escribir(ruta, h.toUtf8());
+    h += "</tbody></table>\n</body></html>\n";
+    h.cerrar();
 }
 
 void exportarRtf(const Maquetado &m, const QString &ruta)
 {
     const Plantilla &p = m.documento().plantilla;
-    const int ncol = int(p.columnas.size());
     const QSizeF tam = m.tamano();
     auto tw = [](double puntos) { return QByteArray::number(qRound(puntos * 20)); };
     const double izq = p.margenes[3] * 72 / 25.4, der = p.margenes[1] * 72 / 25.4;
-    QByteArray r;
-    r.reserve(1 << 16);
+    Salida r(ruta);
     r += "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss " + rtf(p.fuente) + ";}}\n";
     r += "\\paperw" + tw(tam.width()) + "\\paperh" + tw(tam.height()) + "\\margl" + tw(izq)
         + "\\margr" + tw(der) + "\\margt" + tw(p.margenes[0] * 72 / 25.4) + "\\margb"
         + tw(p.margenes[2] * 72 / 25.4) + (p.apaisado ? "\\landscape" : "") + "\n";
     const QByteArray fs = "\\fs" + QByteArray::number(qRound(p.tamano * 2));
-    double total = 0;
-    for (const Columna &c : p.columnas)
-        total += c.ancho;
-    QByteArray definicion = "\\trowd\\trgaph60";
-    double x = 0;
-    for (const Columna &c : p.columnas) {
-        x += c.ancho / total * (tam.width() - izq - der);
-        definicion += "\\cellx" + tw(x);
-    }
-    auto fila = [&](const QStringList &celdas, const QByteArray &extra) {
-        r += definicion + "\n";
-        for (int i = 0; i < ncol; ++i) {
-            const Alineacion a = p.columnas[i].alineacion;
+    auto definir = [&](const QList<Columna> &cols, double sangria) {
+        double suma = 0;
+        for (const Columna &c : cols)
+            suma += c.ancho;
+        QByteArray d = "\\trowd\\trgaph60\\trleft" + tw(sangria);
+        double x = sangria;
+        for (const Columna &c : cols) {
+            x += c.ancho / suma * (tam.width() - izq - der - sangria);
+            d += "\\cellx" + tw(x);
+        }
+        return d;
+    };
+    const QByteArray definicion = definir(p.columnas, 0);
+    auto filaDe = [&](const QList<Columna> &cols, const QByteArray &def, const QStringList &celdas,
+                      const QByteArray &extra) {
+        r += def + "\n";
+        for (int i = 0; i < cols.size(); ++i) {
+            const Alineacion a = cols[i].alineacion;
             r += QByteArray("\\pard\\intbl")
                 + (a == Alineacion::Derecha       ? "\\qr"
                         : a == Alineacion::Centro ? "\\qc"
@@ -217,6 +339,9 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
                 + fs + extra + " " + rtf(celdas.value(i)) + "\\cell\n";
         }
         r += "\\row\n";
+    };
+    auto fila = [&](const QStringList &celdas, const QByteArray &extra) {
+        filaDe(p.columnas, definicion, celdas, extra);
     };
     auto parrafo = [&](const QString &s, const QByteArray &extra) {
         r += "\\pard" + fs + extra + " " + rtf(s) + "\\par\n";
@@ -231,16 +356,46 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
         fila(t, "\\b");
     };
     f.grupo = [&](const QStringList &l) { parrafo(l.join(QStringLiteral(" ")), "\\b"); };
-    f.fila = [&](int i) { fila(m.celdas(i), ""); };
+    QList<QByteArray> abre;
+    for (const Columna &c : p.columnas)
+        abre << QByteArray("\\pard\\intbl")
+                + (c.alineacion == Alineacion::Derecha       ? "\\qr"
+                        : c.alineacion == Alineacion::Centro ? "\\qc"
+                                                             : "\\ql")
+                + fs + " ";
+    std::vector<QByteArrayView> crudas;
+    QList<QByteArray> celdas;
+    f.fila = [&](int i) {
+        m.celdasUtf8(i, crudas, celdas);
+        r += definicion;
+        r += "\n";
+        for (int c = 0; c < celdas.size(); ++c) {
+            r += abre[c];
+            r += rtfUtf8(celdas[c]);
+            r += "\\cell\n";
+        }
+        r += "\\row\n";
+    };
     f.pie = [&](const QStringList &l, const QStringList &t, bool general) {
         if (!t.isEmpty())
             fila(t, general ? "\\b" : "\\i");
         for (const QString &s : l)
             parrafo(s, general ? "\\b" : "\\i");
     };
+    f.sub = [&](const QStringList &l, const QList<Columna> &cols, const QList<QStringList> &filas) {
+        for (const QString &s : l)
+            parrafo(s, "\\b");
+        const QByteArray def = definir(cols, 8 * 72 / 25.4);
+        QStringList t;
+        for (const Columna &c : cols)
+            t << c.titulo;
+        filaDe(cols, def, t, "\\b");
+        for (const QStringList &celdas : filas)
+            filaDe(cols, def, celdas, "");
+    };
     recorrer(m, f);
     r += "}\n";
-    escribir(ruta, r);
+    r.cerrar();
 }
 
 void exportarXlsx(const Maquetado &m, const QString &ruta)
@@ -296,18 +451,26 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
         texto(0, l.join(QStringLiteral(" ")), negrita);
         ++fila;
     };
+    std::vector<QByteArrayView> crudas;
+    std::string celda;
     fl.fila = [&](int r) {
-        const QStringList crudo = doc.filas.fila(r);
-        const QStringList vista = m.celdas(r);
+        doc.filas.celdas(r, crudas);
         for (int c = 0; c < ncol; ++c) {
-            const QString v = crudo.value(indices[size_t(c)]);
-            bool ok = false;
-            const double d
-                = doc.tipos.value(indices[size_t(c)]) == TipoDato::Numero ? v.toDouble(&ok) : 0;
-            if (ok)
+            const int k = indices[size_t(c)];
+            const QByteArrayView v
+                = k >= 0 && size_t(k) < crudas.size() ? crudas[size_t(k)] : QByteArrayView();
+            const TipoDato tipo = doc.tipos.value(k);
+            double d = 0;
+            if (tipo == TipoDato::Numero && !v.isEmpty()
+                && std::from_chars(v.data(), v.data() + v.size(), d).ec == std::errc()) {
                 worksheet_write_number(ws, fila, lxw_col_t(c), d, formatos[size_t(c)]);
-            else
-                texto(lxw_col_t(c), vista[c], nullptr);
+                continue;
+            }
+            const QByteArray t = formatearUtf8(v, tipo, p.columnas[c].formato);
+            if (t.isEmpty())
+                continue;
+            celda.assign(t.constData(), size_t(t.size()));
+            worksheet_write_string(ws, fila, lxw_col_t(c), celda.c_str(), nullptr);
         }
         ++fila;
     };
@@ -320,6 +483,19 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
         for (const QString &s : l)
             texto(0, s, general ? negrita : nullptr), ++fila;
     };
+    fl.sub
+        = [&](const QStringList &l, const QList<Columna> &cols, const QList<QStringList> &filas) {
+              for (const QString &s : l)
+                  texto(1, s, negrita), ++fila;
+              for (int c = 0; c < cols.size(); ++c)
+                  texto(lxw_col_t(c + 1), cols[c].titulo, cabecera);
+              ++fila;
+              for (const QStringList &celdas : filas) {
+                  for (int c = 0; c < cols.size(); ++c)
+                      texto(lxw_col_t(c + 1), celdas.value(c), nullptr);
+                  ++fila;
+              }
+          };
     recorrer(m, fl);
     const lxw_error e = workbook_close(wb);
     if (e != LXW_NO_ERROR) {
@@ -331,8 +507,24 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
         noSeEscribe(ruta);
 }
 
+void comprobarTipo(int tipo)
+{
+    switch (tipo) {
+    case TipoReporte:
+    case TipoRtf:
+    case TipoHtml:
+    case TipoXlsx:
+    case TipoPdf:
+        return;
+    default:
+        throw ErrorVB(rt::err::InvalidCall,
+            QStringLiteral("Tipo de archivo de exportación desconocido: %1").arg(tipo), kFuente);
+    }
+}
+
 void exportarDocumento(const Documento &doc, int tipo, const QString &ruta)
 {
+    comprobarTipo(tipo);
     if (ruta.trimmed().isEmpty())
         throw ErrorVB(
             rt::err::InvalidCall, QStringLiteral("Falta el nombre del archivo de salida"), kFuente);
@@ -352,7 +544,7 @@ void exportarDocumento(const Documento &doc, int tipo, const QString &ruta)
     case TipoXlsx:
         exportarXlsx(m, ruta);
         break;
-    default:
+    case TipoPdf:
         exportarPdf(m, ruta);
         break;
     }

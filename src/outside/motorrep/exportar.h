@@ -13,7 +13,11 @@ void exportarHtml(const Maquetado &m, const QString &ruta);
 void exportarRtf(const Maquetado &m, const QString &ruta);
 void exportarXlsx(const Maquetado &m, const QString &ruta);
 
-// Writes the document as `tipo` (a TipoArchivo; 0 and unknown types write PDF) to `ruta`.
+// Raises ErrorVB 5 unless `tipo` is an export type the engine writes (7, 15, 22, 25, 31).
+void comprobarTipo(int tipo);
+
+// Writes the document as `tipo` (a TipoArchivo) to `ruta`; 0 or any other number is
+// error 5 and writes nothing.
 void exportarDocumento(const Documento &doc, int tipo, const QString &ruta);
 
 // Prints on the printer named `nombre` (the default printer when empty). With

@@ -59,13 +59,16 @@ double Tipografia::ancho(QStringView texto)
 double Tipografia::agregar(QStringView texto, double x, double y, double maximo,
     QList<quint32> &glifos, QList<QPointF> &posiciones)
 {
+    // Blanks only advance: a glyph less for the page to hold.
     double w = 0;
     for (const QChar c : texto) {
         const Glifo &g = glifo(c);
         if (w + g.avance > maximo)
             break;
-        glifos << g.indice;
-        posiciones << QPointF(x + w, y);
+        if (c != u' ') {
+            glifos << g.indice;
+            posiciones << QPointF(x + w, y);
+        }
         w += g.avance;
     }
     return w;
@@ -100,6 +103,9 @@ Maquetado::Maquetado(const Documento &doc)
         m_indiceColumna.push_back(doc.indice(c.campo));
         m_suma.push_back(p.sumas.contains(c.campo));
     }
+    m_detalle = marco(p.columnas, &doc, -1);
+    for (int k = 0; k < p.subreportes.size(); ++k)
+        m_subs.push_back(marco(p.subreportes[k].columnas, nullptr, k));
     for (const Grupo &g : p.grupos)
         m_indiceGrupo.push_back(doc.indice(g.campo));
     m_abiertos.resize(p.grupos.size());
@@ -108,6 +114,75 @@ Maquetado::Maquetado(const Documento &doc)
 }
 
 Maquetado::~Maquetado() = default;
+
+// The columns scaled to the frame; a sub-report's table is indented.
+Maquetado::Marco Maquetado::marco(
+    const QList<Columna> &columnas, const Documento *doc, int sub) const
+{
+    Marco m;
+    m.columnas = &columnas;
+    const double izquierda = m_izquierda + (sub >= 0 ? 8 * kMm : 0);
+    double total = 0;
+    for (const Columna &c : columnas)
+        total += c.ancho;
+    const double escala = total > 0 ? (m_derecha - izquierda) / total : 1;
+    const QList<CampoRef> campos
+        = sub >= 0 ? m_doc.plantilla.subreportes[sub].campos() : QList<CampoRef>();
+    double x = izquierda;
+    for (const Columna &c : columnas) {
+        m.x.push_back(x);
+        m.anchos.push_back(c.ancho * escala);
+        x += c.ancho * escala;
+        m.indices.push_back(doc ? doc->indice(c.campo) : int(campos.indexOf(c.campo)));
+    }
+    return m;
+}
+
+int Maquetado::filaPrincipal(int sub, int instancia) const
+{
+    return m_doc.plantilla.subreportes[sub].detalle ? instancia : m_doc.filas.size() - 1;
+}
+
+std::pair<int, int> Maquetado::filasSubreporte(int sub, int instancia) const
+{
+    if (size_t(sub) >= m_doc.subreportes.size())
+        return { 0, 0 };
+    const DatosSubreporte &d = m_doc.subreportes[size_t(sub)];
+    if (instancia < 0 || instancia >= d.instancias())
+        return { 0, 0 };
+    return { int(d.desde[size_t(instancia)]), int(d.hasta[size_t(instancia)]) };
+}
+
+QStringList Maquetado::lineasSubreporte(int sub, int instancia) const
+{
+    return lineas(
+        m_doc.plantilla.subreportes[sub].titulo, filaPrincipal(sub, instancia), 0, nullptr);
+}
+
+QStringList Maquetado::celdasSubreporte(int sub, int fila) const
+{
+    const DatosSubreporte &d = m_doc.subreportes[size_t(sub)];
+    const Marco &m = m_subs[size_t(sub)];
+    QStringList r;
+    for (int c = 0; c < m.columnas->size(); ++c) {
+        const int k = m.indices[size_t(c)];
+        r << formatear(
+            QString::fromUtf8(d.filas.celda(fila, k)), d.tipos.value(k), m.columnas->at(c).formato);
+    }
+    return r;
+}
+
+void Maquetado::agregarSubreporte(int sub, int instancia)
+{
+    const auto [desde, hasta] = filasSubreporte(sub, instancia);
+    if (desde >= hasta)
+        return;
+    const SubReporte &def = m_doc.plantilla.subreportes[sub];
+    agregarElemento({ Elemento::SubTitulo, quint8(sub), instancia },
+        alto(def.titulo) + m_doc.plantilla.tamano * 2.2 + 2, m_altoFila);
+    for (int f = desde; f < hasta; ++f)
+        agregarElemento({ Elemento::SubFila, quint8(sub), f }, m_altoFila);
+}
 
 QPageSize Maquetado::tamanoPapel() const
 {
@@ -220,6 +295,9 @@ void Maquetado::continuar()
         for (Totales &t : m_abiertos)
             sumar(t);
         sumar(m_general);
+        for (int k = 0; k < p.subreportes.size(); ++k)
+            if (p.subreportes[k].detalle)
+                agregarSubreporte(k, r);
     }
 }
 
@@ -235,6 +313,9 @@ void Maquetado::terminar()
     if (!p.resumen.isEmpty() || !p.sumas.isEmpty())
         agregarElemento({ Elemento::Resumen, 0, qint32(m_totales.size() - 1) },
             alto(p.resumen) + (p.sumas.isEmpty() ? 0 : m_altoFila) + 8);
+    for (int k = 0; k < p.subreportes.size(); ++k)
+        if (!p.subreportes[k].detalle)
+            agregarSubreporte(k, 0);
     m_terminado = true;
 }
 
@@ -311,6 +392,20 @@ QStringList Maquetado::celdas(int fila) const
     return r;
 }
 
+void Maquetado::celdasUtf8(
+    int fila, std::vector<QByteArrayView> &crudas, QList<QByteArray> &r) const
+{
+    m_doc.filas.celdas(fila, crudas);
+    const auto &cols = m_doc.plantilla.columnas;
+    r.resize(cols.size());
+    for (int c = 0; c < cols.size(); ++c) {
+        const int i = m_indiceColumna[size_t(c)];
+        r[c] = i < 0 || size_t(i) >= crudas.size()
+            ? QByteArray()
+            : formatearUtf8(crudas[size_t(i)], m_doc.tipos.value(i), cols[c].formato);
+    }
+}
+
 QStringList Maquetado::celdasTotales(const Totales &t) const
 {
     QStringList r;
@@ -362,20 +457,22 @@ void Maquetado::pintarBanda(
     }
 }
 
-void Maquetado::pintarEncabezadoColumnas(QPainter &p, double y)
+void Maquetado::pintarEncabezadoColumnas(QPainter &p, const Marco &m, double y)
 {
-    if (m_altoCabecera <= 0)
+    const auto &cols = *m.columnas;
+    if (cols.isEmpty())
         return;
-    p.fillRect(QRectF(m_izquierda, y, m_derecha - m_izquierda, m_altoCabecera - 2), kFondoCabecera);
+    const double alto = m_doc.plantilla.tamano * 2.2;
+    const double x0 = m.x.front();
+    p.fillRect(QRectF(x0, y, m_derecha - x0, alto - 2), kFondoCabecera);
     Tipografia &tip = tipografia(Estilo { true });
     m_glifos.clear();
     m_posiciones.clear();
-    const auto &cols = m_doc.plantilla.columnas;
-    const double base = y + (m_altoCabecera - 2) * 0.66;
+    const double base = y + (alto - 2) * 0.66;
     for (int c = 0; c < cols.size(); ++c) {
-        const double ancho = m_anchos[size_t(c)] - 6;
+        const double ancho = m.anchos[size_t(c)] - 6;
         const double w = std::min(tip.ancho(cols[c].titulo), ancho);
-        double x = m_x[size_t(c)] + 3;
+        double x = m.x[size_t(c)] + 3;
         if (cols[c].alineacion == Alineacion::Derecha)
             x += ancho - w;
         else if (cols[c].alineacion == Alineacion::Centro)
@@ -429,33 +526,23 @@ void Maquetado::pintar(QPainter &p, int i)
         pintarBanda(p, pl.encabezado, y, primera, i, nullptr);
         y += m_altoEncabezado;
     }
-    pintarEncabezadoColumnas(p, y);
+    if (m_altoCabecera > 0)
+        pintarEncabezadoColumnas(p, m_detalle, y);
 
-    Tipografia &tip = tipografia(Estilo {});
-    const auto &cols = pl.columnas;
     for (const Elemento &e : pag.elementos) {
         switch (e.tipo) {
-        case Elemento::Fila: {
-            const QStringList f = m_doc.filas.fila(e.indice);
-            m_glifos.clear();
-            m_posiciones.clear();
-            const double base = e.y + m_altoFila * 0.72;
-            for (int c = 0; c < cols.size(); ++c) {
-                const int k = m_indiceColumna[size_t(c)];
-                const QString s = formatear(f.value(k), m_doc.tipos.value(k), cols[c].formato);
-                const double ancho = m_anchos[size_t(c)] - 6;
-                double x = m_x[size_t(c)] + 3;
-                if (cols[c].alineacion != Alineacion::Izquierda) {
-                    const double w = std::min(tip.ancho(s), ancho);
-                    x += cols[c].alineacion == Alineacion::Derecha ? ancho - w : (ancho - w) / 2;
-                }
-                tip.agregar(s, x, base, ancho, m_glifos, m_posiciones);
-            }
-            QGlyphRun run;
-            run.setRawFont(tip.fuente());
-            run.setGlyphIndexes(m_glifos);
-            run.setPositions(m_posiciones);
-            p.drawGlyphRun(QPointF(0, 0), run);
+        case Elemento::Fila:
+            pintarCeldas(p, m_detalle, m_doc.filas, m_doc.tipos, e.indice, e.y);
+            break;
+        case Elemento::SubTitulo: {
+            const auto &textos = pl.subreportes[e.nivel].titulo;
+            pintarBanda(p, textos, e.y + 2, filaPrincipal(e.nivel, e.indice), i, nullptr);
+            pintarEncabezadoColumnas(p, m_subs[e.nivel], e.y + 2 + alto(textos));
+            break;
+        }
+        case Elemento::SubFila: {
+            const DatosSubreporte &d = m_doc.subreportes[e.nivel];
+            pintarCeldas(p, m_subs[e.nivel], d.filas, d.tipos, e.indice, e.y);
             break;
         }
         case Elemento::EncabezadoGrupo: {
@@ -502,6 +589,33 @@ void Maquetado::pintar(QPainter &p, int i)
     }
 }
 
+void Maquetado::pintarCeldas(QPainter &p, const Marco &m, const Filas &filas,
+    const QList<TipoDato> &tipos, int fila, double y)
+{
+    Tipografia &tip = tipografia(Estilo {});
+    const auto &cols = *m.columnas;
+    m_glifos.clear();
+    m_posiciones.clear();
+    const double base = y + m_altoFila * 0.72;
+    for (int c = 0; c < cols.size(); ++c) {
+        const int k = m.indices[size_t(c)];
+        const QString s = formatear(k < 0 ? QString() : QString::fromUtf8(filas.celda(fila, k)),
+            tipos.value(k), cols[c].formato);
+        const double ancho = m.anchos[size_t(c)] - 6;
+        double x = m.x[size_t(c)] + 3;
+        if (cols[c].alineacion != Alineacion::Izquierda) {
+            const double w = std::min(tip.ancho(s), ancho);
+            x += cols[c].alineacion == Alineacion::Derecha ? ancho - w : (ancho - w) / 2;
+        }
+        tip.agregar(s, x, base, ancho, m_glifos, m_posiciones);
+    }
+    QGlyphRun run;
+    run.setRawFont(tip.fuente());
+    run.setGlyphIndexes(m_glifos);
+    run.setPositions(m_posiciones);
+    p.drawGlyphRun(QPointF(0, 0), run);
+}
+
 int Maquetado::buscar(const QString &texto, int desde) const
 {
     if (texto.isEmpty())
@@ -510,6 +624,11 @@ int Maquetado::buscar(const QString &texto, int desde) const
         for (const Elemento &e : m_paginas[size_t(i)].elementos) {
             if (e.tipo == Elemento::Fila) {
                 if (celdas(e.indice).join(u'\n').contains(texto, Qt::CaseInsensitive))
+                    return i;
+            } else if (e.tipo == Elemento::SubFila) {
+                if (celdasSubreporte(e.nivel, e.indice)
+                        .join(u'\n')
+                        .contains(texto, Qt::CaseInsensitive))
                     return i;
             } else if (e.tipo == Elemento::EncabezadoGrupo) {
                 const auto &textos = m_doc.plantilla.grupos[e.nivel].encabezado;

@@ -43,10 +43,12 @@ private:
 
 struct Elemento
 {
-    enum Tipo : quint8 { Fila, EncabezadoGrupo, PieGrupo, Resumen };
+    enum Tipo : quint8 { Fila, EncabezadoGrupo, PieGrupo, Resumen, SubTitulo, SubFila };
     Tipo tipo = Fila;
-    quint8 nivel = 0; // group level
-    qint32 indice = 0; // row number, or totals number (footers, summary)
+    quint8 nivel = 0; // group level, or sub-report number
+    // row number, totals number (footers, summary), sub-report instance (SubTitulo) or row of
+    // the sub-report (SubFila)
+    qint32 indice = 0;
     float y = 0;
 };
 
@@ -90,7 +92,15 @@ public:
     // Flat forms for HTML, RTF and spreadsheets.
     const Documento &documento() const { return m_doc; }
     QStringList celdas(int fila) const; // formatted by column
+    // The same in UTF-8 (texts shared with the document: valid while it lives); `crudas` is
+    // the row's cells as read.
+    void celdasUtf8(int fila, std::vector<QByteArrayView> &crudas, QList<QByteArray> &r) const;
+    int columnaDeCelda(int columna) const { return m_indiceColumna[size_t(columna)]; }
     QStringList celdasTotales(const Totales &t) const; // sums formatted; "" where none
+    // A sub-report's rows of an instance, its lines of title and a row's cells.
+    std::pair<int, int> filasSubreporte(int sub, int instancia) const;
+    QStringList lineasSubreporte(int sub, int instancia) const;
+    QStringList celdasSubreporte(int sub, int fila) const;
     // The lines of a band, each line its texts joined by blanks.
     QStringList lineas(const QList<Texto> &textos, int fila, int pagina, const Totales *t) const;
     QString valor(const Pieza &p, int fila, int pagina, const Totales *t) const;
@@ -100,6 +110,19 @@ public:
     int buscar(const QString &texto, int desde) const;
 
 private:
+    // Columns of a table: the detail band or a sub-report.
+    struct Marco
+    {
+        const QList<Columna> *columnas = nullptr;
+        std::vector<double> x, anchos;
+        std::vector<int> indices; // cell of each column in its rows
+    };
+    Marco marco(const QList<Columna> &columnas, const Documento *doc, int sub) const;
+    void agregarSubreporte(int sub, int instancia);
+    int filaPrincipal(int sub, int instancia) const;
+    void pintarCeldas(QPainter &p, const Marco &m, const Filas &filas, const QList<TipoDato> &tipos,
+        int fila, double y);
+
     struct Linea
     {
         QList<const Texto *> textos;
@@ -114,7 +137,7 @@ private:
     void pintarBanda(
         QPainter &p, const QList<Texto> &textos, double y, int fila, int pagina, const Totales *t);
     void pintarTotales(QPainter &p, const Totales &t, double y, bool negrita);
-    void pintarEncabezadoColumnas(QPainter &p, double y);
+    void pintarEncabezadoColumnas(QPainter &p, const Marco &m, double y);
     Tipografia &tipografia(const Estilo &e);
 
     const Documento &m_doc;
@@ -124,6 +147,8 @@ private:
            m_altoPie = 0;
     std::vector<double> m_x, m_anchos; // detail columns
     std::vector<int> m_indiceColumna, m_indiceGrupo;
+    Marco m_detalle;
+    std::vector<Marco> m_subs;
     std::vector<bool> m_suma;
     std::vector<Pagina> m_paginas;
     std::vector<Totales> m_totales;

@@ -69,6 +69,23 @@ std::unique_ptr<Documento> cargar(const QString &ruta, bool *guardado)
     return doc;
 }
 
+// Every sub-report the caller names must be one of the template's (they all print).
+void comprobarSubreportes(const Plantilla &p, const QString &ruta, const QStringList &nombres)
+{
+    for (const QString &n : nombres) {
+        if (n.trimmed().isEmpty())
+            continue;
+        bool esta = false;
+        for (const SubReporte &s : p.subreportes)
+            esta = esta || s.nombre.compare(n.trimmed(), Qt::CaseInsensitive) == 0;
+        if (!esta)
+            throw ErrorVB(rt::err::SubscriptOutOfRange,
+                QStringLiteral("El reporte %1 no tiene el subreporte %2")
+                    .arg(QFileInfo(ruta).fileName(), n.trimmed()),
+                kFuente);
+    }
+}
+
 void mostrarEnPantalla(
     std::unique_ptr<Documento> doc, std::unique_ptr<LectorDatos> lector, const EstadoTrabajo &e)
 {
@@ -93,12 +110,13 @@ void mostrarEnPantalla(
 void Reporte::Imprimir(const QString &Reporte, const QStringList &OrdenCampos,
     const QString &FormulaSeleccion, const QString &Conexion, std::optional<rt::Variant> Formula1,
     std::optional<rt::Variant> Formula2, std::optional<rt::Variant> Formula3,
-    std::optional<rt::Variant> Formula4, std::optional<rt::Variant> Formula5, const QString &,
-    const QString &, const QString &)
+    std::optional<rt::Variant> Formula4, std::optional<rt::Variant> Formula5,
+    const QString &SubReporte1, const QString &SubReporte2, const QString &SubReporte3)
 {
     const QString ruta = resolverReporte(Reporte, m_rutaAplicacion);
     bool guardado = false;
     std::unique_ptr<Documento> doc = cargar(ruta, &guardado);
+    comprobarSubreportes(doc->plantilla, ruta, { SubReporte1, SubReporte2, SubReporte3 });
     for (const QString &f : m_estado.formulas)
         asignar(*doc, f);
     for (const auto &f : { Formula1, Formula2, Formula3, Formula4, Formula5 })
@@ -112,6 +130,8 @@ void Reporte::Imprimir(const QString &Reporte, const QStringList &OrdenCampos,
         lector = std::make_unique<LectorDatos>(conectar(Conexion), consulta, *doc);
     }
     const std::int16_t destino = m_estado.destino;
+    if (destino == DestinoArchivo())
+        comprobarTipo(m_estado.tipoArchivo);
     if (destino == 0 || destino == DestinoPantalla()) {
         mostrarEnPantalla(std::move(doc), std::move(lector), m_estado);
         return;
@@ -147,6 +167,7 @@ void ReporteArchivo::Exportar()
     if (m_tipoDestino != 1)
         throw ErrorVB(rt::err::InvalidCall,
             QStringLiteral("Tipo de destino no disponible: %1").arg(m_tipoDestino), kFuente);
+    comprobarTipo(m_formato);
     bool guardado = false;
     std::unique_ptr<Documento> doc = cargar(m_ruta, &guardado);
     if (!guardado)

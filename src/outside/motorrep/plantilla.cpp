@@ -62,6 +62,10 @@ public:
         }
         if (m_p.vista.isEmpty())
             error(QStringLiteral("falta la vista del reporte ([reporte] vista = ...)"));
+        for (const SubReporte &s : m_p.subreportes)
+            if (s.vista.isEmpty() || s.columnas.isEmpty())
+                fallar(m_archivo, m_linea,
+                    QStringLiteral("el subreporte %1 necesita vista y columnas").arg(s.nombre));
         return m_p;
     }
 
@@ -173,6 +177,10 @@ private:
                 s.vista = v;
             else if (c == u"condicion")
                 s.condicion = v;
+            else if (c == u"lugar" && (es(v, "detalle") || es(v, "resumen")))
+                s.detalle = es(v, "detalle");
+            else if (c == u"orden")
+                s.orden << orden(v);
             else if (c == u"texto")
                 s.titulo << texto(v, misma);
             else if (c == u"columna")
@@ -198,6 +206,19 @@ private:
         } else {
             error(QStringLiteral("clave desconocida: %1").arg(k));
         }
+    }
+
+    QList<Orden> orden(const QString &v) const
+    {
+        QList<Orden> r;
+        for (QString o : v.split(u',', Qt::SkipEmptyParts)) {
+            o = o.trimmed();
+            const bool desc = o.startsWith(u'-');
+            if (o.startsWith(u'-') || o.startsWith(u'+'))
+                o = o.mid(1);
+            r << Orden { campo(o.trimmed()), desc };
+        }
+        return r;
     }
 
     void reporte(const QString &c, const QString &v)
@@ -231,13 +252,7 @@ private:
             if (ok)
                 m_p.tamano = t;
         } else if (c == u"orden") {
-            for (QString o : v.split(u',', Qt::SkipEmptyParts)) {
-                o = o.trimmed();
-                const bool desc = o.startsWith(u'-');
-                if (o.startsWith(u'-') || o.startsWith(u'+'))
-                    o = o.mid(1);
-                m_p.orden << Orden { campo(o.trimmed()), desc };
-            }
+            m_p.orden << orden(v);
         } else {
             error(QStringLiteral("clave desconocida: %1").arg(c));
         }
@@ -357,6 +372,36 @@ QList<CampoRef> Plantilla::campos() const
     deTextos(encabezado);
     deTextos(resumen);
     deTextos(pie);
+    for (const SubReporte &s : subreportes) {
+        for (const Texto &t : s.titulo)
+            for (const Pieza &p : t.piezas)
+                if (p.tipo == Pieza::Campo && esVistaPrincipal(p.campo.vista))
+                    agregar(p.campo);
+        compilarFormula(s.condicion, [&](const QString &v, const QString &c) {
+            if (esVistaPrincipal(v))
+                agregar(CampoRef { v, c });
+            return QStringLiteral("1");
+        });
+    }
+    return r;
+}
+
+bool Plantilla::esVistaPrincipal(const QString &v) const
+{
+    if (v.compare(vista, Qt::CaseInsensitive) == 0)
+        return true;
+    for (const Enlace &e : enlaces)
+        if (v.compare(e.vista, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QList<CampoRef> SubReporte::campos() const
+{
+    QList<CampoRef> r;
+    for (const Columna &c : columnas)
+        if (!r.contains(c.campo))
+            r << c.campo;
     return r;
 }
 

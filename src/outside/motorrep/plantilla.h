@@ -73,13 +73,21 @@ struct Orden
     bool descendente = false;
 };
 
+// A report inside the report: rows of another view printed under every row of the main report
+// (`detalle`) or once after its summary. Fields of the main report's views in `condicion` take
+// the values of the main row (the last row for the summary).
 struct SubReporte
 {
     QString nombre;
     QString vista;
-    QString condicion; // formula over the sub-report's fields and {Main.Field} of the main row
-    QList<Texto> titulo;
+    QString condicion;
+    bool detalle = false;
+    QList<Orden> orden;
+    QList<Texto> titulo; // literals, formulas and main fields
     QList<Columna> columnas;
+
+    // The sub-report's own fields read for its rows, each once.
+    QList<CampoRef> campos() const;
 };
 
 struct Plantilla
@@ -104,8 +112,10 @@ struct Plantilla
     QList<Texto> pie; // at the bottom of every page
     QList<SubReporte> subreportes;
 
-    // Every field the template reads (main views only), each once.
+    // Every field the template reads from its main views (sub-report links included), each once.
     QList<CampoRef> campos() const;
+    // True when `vista` is the main view or one of its links.
+    bool esVistaPrincipal(const QString &vista) const;
 };
 
 // Reads a template; raises ErrorVB with the line number on a line it does not understand.

@@ -21,7 +21,7 @@ namespace MotorRep {
 
 // Export types of the "PrintFileType" property.
 enum TipoArchivo : int {
-    TipoDesconocido = 0, // written as PDF
+    TipoDesconocido = 0, // a format the caller does not know: exporting it is an error
     TipoReporte = 7, // saved report with its data
     TipoRtf = 15,
     TipoHtml = 22,
@@ -81,7 +81,8 @@ public:
 
     // Preview window switches of the job (reset by FinImpresion):
     // A opens the preview maximised, B shows the list of groups beside the page,
-    // C makes Imprimir wait until the preview window is closed, D opens it at page width.
+    // C makes Imprimir wait until the preview window is closed, D opens it at page width
+    // (else the whole page is in view).
     virtual void IndicadorA(bool Valor);
     virtual void IndicadorB(bool Valor);
     virtual void IndicadorC(bool Valor);

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -26,6 +28,7 @@ namespace MotorRep {
 namespace {
 
 constexpr int kFilasPorPaso = 2000;
+constexpr int kMargen = 14; // grey around the sheet, pixels
 
 } // namespace
 
@@ -47,15 +50,24 @@ VistaPrevia::VistaPrevia(std::unique_ptr<Documento> doc, std::unique_ptr<LectorD
     m_timer = new QTimer(this);
     m_timer->setInterval(0);
     connect(m_timer, &QTimer::timeout, this, &VistaPrevia::paso);
+    // A window of most of the screen, its page fitted: whole, or to the width (IndicadorD).
+    if (const QScreen *pantalla = screen()) {
+        const QRect r = pantalla->availableGeometry();
+        resize(std::min(1100, r.width() * 9 / 10), r.height() * 9 / 10);
+    } else {
+        resize(980, 760);
+    }
+    setZoom(m_opciones.anchoPagina ? kAnchoPagina : kPaginaEntera);
     paso();
     if (!maquetadoTerminado())
         m_timer->start();
-    resize(980, 760);
-    if (m_opciones.anchoPagina)
-        setZoom(-1);
 }
 
-VistaPrevia::~VistaPrevia() = default;
+VistaPrevia::~VistaPrevia()
+{
+    // The view outlives the document while the window's children go.
+    m_area->viewport()->removeEventFilter(this);
+}
 
 void VistaPrevia::construir()
 {
@@ -83,10 +95,10 @@ void VistaPrevia::construir()
         [this] { irAPagina(paginas() - 1); });
     barra->addSeparator();
     m_zoomCombo = new QComboBox(this);
-    m_zoomCombo->addItem(QStringLiteral("Ancho de página"), -1.0);
+    m_zoomCombo->addItem(QStringLiteral("Página entera"), kPaginaEntera);
+    m_zoomCombo->addItem(QStringLiteral("Ancho de página"), kAnchoPagina);
     for (int z : { 50, 75, 100, 125, 150, 200 })
         m_zoomCombo->addItem(QStringLiteral("%1 %").arg(z), z / 100.0);
-    m_zoomCombo->setCurrentIndex(3);
     connect(m_zoomCombo, &QComboBox::activated, this,
         [this](int i) { setZoom(m_zoomCombo->itemData(i).toDouble()); });
     barra->addWidget(m_zoomCombo);
@@ -112,9 +124,9 @@ void VistaPrevia::construir()
     m_area = new QScrollArea(this);
     m_area->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_area->setBackgroundRole(QPalette::Dark);
+    m_area->setFrameShape(QFrame::NoFrame);
+    m_area->viewport()->installEventFilter(this);
     m_hoja = new QLabel;
-    m_hoja->setStyleSheet(
-        QStringLiteral("QLabel { background: white; border: 1px solid #8a94a0; margin: 12px; }"));
     m_area->setWidget(m_hoja);
     setCentralWidget(m_area);
 
@@ -209,23 +221,53 @@ void VistaPrevia::actualizarEstado()
             : QStringLiteral("Preparando el reporte: %1 registros, %2 páginas").arg(filas).arg(n));
 }
 
+double VistaPrevia::zoomEfectivo() const
+{
+    if (m_zoom > 0)
+        return m_zoom;
+    const QSizeF pts = m_maquetado->tamano();
+    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    // The sheet's margin and border, and the scroll bar that a page taller than the view adds.
+    const int borde = 2 * kMargen + 8;
+    const int barra = m_area->verticalScrollBar()->sizeHint().width();
+    const QSize vista = m_area->maximumViewportSize();
+    double zoom
+        = (vista.width() - borde - (m_zoom == kAnchoPagina ? barra : 0)) / (pts.width() * dpi / 72);
+    if (m_zoom == kPaginaEntera)
+        zoom = std::min(zoom, (vista.height() - borde) / (pts.height() * dpi / 72));
+    return std::clamp(zoom, 0.2, 4.0);
+}
+
+bool VistaPrevia::eventFilter(QObject *objeto, QEvent *e)
+{
+    if (objeto == m_area->viewport() && e->type() == QEvent::Resize && m_zoom <= 0)
+        mostrar();
+    return QMainWindow::eventFilter(objeto, e);
+}
+
 void VistaPrevia::mostrar()
 {
     if (paginas() == 0)
         return;
-    double zoom = m_zoom;
+    const double zoom = zoomEfectivo();
     const QSizeF pts = m_maquetado->tamano();
     const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
-    if (zoom <= 0)
-        zoom = std::max(0.2, (m_area->viewport()->width() - 40) / (pts.width() * dpi / 72));
-    if (m_mostrada == m_pagina && m_zoomMostrado == zoom)
+    if (m_mostrada == m_pagina && qAbs(m_zoomMostrado - zoom) < 0.002)
         return;
     const double escala = zoom * dpi / 72;
-    QImage img((pts * escala).toSize(), QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
+    // The sheet on the view's grey, with a thin border and a shadow.
+    const QSize hoja = (pts * escala).toSize();
+    QImage img(hoja + QSize(2 * kMargen, 2 * kMargen), QImage::Format_ARGB32_Premultiplied);
+    img.fill(m_area->palette().color(QPalette::Dark));
     {
         QPainter p(&img);
+        const QRect marco(QPoint(kMargen, kMargen), hoja);
+        p.fillRect(marco.translated(3, 3), QColor(0, 0, 0, 60));
+        p.fillRect(marco, Qt::white);
+        p.setPen(QColor(0x8a, 0x94, 0xa0));
+        p.drawRect(marco.adjusted(-1, -1, 0, 0));
         p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.translate(kMargen, kMargen);
         p.scale(escala, escala);
         m_maquetado->pintar(p, m_pagina);
     }

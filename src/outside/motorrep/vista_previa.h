@@ -43,13 +43,23 @@ public:
     bool maquetadoTerminado() const;
     double zoom() const { return m_zoom; }
 
+    // Zoom modes that follow the window's size.
+    static constexpr double kAnchoPagina = -1;
+    static constexpr double kPaginaEntera = -2;
+
     void irAPagina(int pagina); // 0-based, clamped
-    void setZoom(double zoom); // 1.0 = 100 %
+    void setZoom(double zoom); // 1.0 = 100 %, or kAnchoPagina / kPaginaEntera
+    // The scale the page is shown at (1.0 = 100 %).
+    double zoomEfectivo() const;
     // Looks for `texto` from the page after the current one; true when found.
     bool buscar(const QString &texto);
     void cancelar();
     void exportarA(const QString &ruta, int tipo);
     void imprimir();
+
+protected:
+    // A fitted page follows the size of the view.
+    bool eventFilter(QObject *objeto, QEvent *e) override;
 
 private:
     void construir();
@@ -64,7 +74,7 @@ private:
     std::unique_ptr<Maquetado> m_maquetado;
     OpcionesVista m_opciones;
     int m_pagina = 0;
-    double m_zoom = 1.0;
+    double m_zoom = kPaginaEntera;
     int m_mostrada = -1;
     double m_zoomMostrado = 0;
     bool m_cancelado = false;

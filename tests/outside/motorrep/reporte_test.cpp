@@ -7,13 +7,17 @@
 #include "outside/motorrep/reporte.h"
 #include "outside/motorrep/reporte_grabador.h"
 #include "outside/motorrep/vista_previa.h"
+#include "platform/ado/connection.h"
 #include "platform/runtime/errorvb.h"
+#include "sample/demo_builder.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace MotorRep;
@@ -135,10 +139,16 @@ TEST_F(MotorRepTest, SavedReportExportsWithoutTheDatabase)
     const QString t = pdfATexto(pdf);
     EXPECT_TRUE(t.contains(S("O'Brien Hnos."))) << t.left(300).toStdString();
     EXPECT_TRUE(t.contains(S("Familia 0101")));
-    for (int tipo : { 15, 22, 25, 0 }) {
+    for (int tipo : { 15, 22, 25, 7 }) {
         const QString otro = ruta(QStringLiteral("otro%1").arg(tipo));
         exportarArchivo(guardado, otro, tipo);
         EXPECT_GT(QFileInfo(otro).size(), 500) << tipo;
+    }
+    // A type the caller does not know (0) or any other number is an error and writes nothing.
+    for (int tipo : { 0, 1, 30, -31 }) {
+        const QString otro = ruta(QStringLiteral("desconocido%1").arg(tipo));
+        EXPECT_EQ(testsupport::errorOf([&] { exportarArchivo(guardado, otro, tipo); }), 5) << tipo;
+        EXPECT_FALSE(QFile::exists(otro)) << tipo;
     }
 
     // A damaged or foreign file is an error, not a crash.
@@ -178,7 +188,57 @@ TEST_F(MotorRepTest, ImprimirErrorsNeverShowThePassword)
     EXPECT_EQ(
         imprimir(QStringLiteral("InsumosPorRango.rpt"), {}, QString::fromLatin1(kConexion)), 0);
     EXPECT_GT(QFileInfo(ruta(QStringLiteral("x.pdf"))).size(), 1000);
+    // Export type 0 (a format the caller does not know) is an error, not a PDF.
+    r.AsignarPropiedad(QStringLiteral("PrintFileName"), ruta(QStringLiteral("cero.pdf")));
+    r.AsignarPropiedad(QStringLiteral("PrintFileType"), 0);
+    EXPECT_EQ(
+        imprimir(QStringLiteral("InsumosPorRango.rpt"), {}, QString::fromLatin1(kConexion)), 5);
+    EXPECT_FALSE(QFile::exists(ruta(QStringLiteral("cero.pdf"))));
     EXPECT_EQ(testsupport::errorOf([&] { r.AsignarPropiedad(QStringLiteral("Otra"), 1); }), 5);
+}
+
+// A database the program has no connection to is reached as an ODBC data source of that name
+// (here the SQLite3 driver over the demo's file, through a private odbc.ini).
+TEST_F(MotorRepTest, DsnWithoutAnOpenConnectionIsAnOdbcDataSource)
+{
+    const QString base = carpeta() + QStringLiteral("/") + QString::fromLatin1(sample::kDataFolder)
+        + QStringLiteral("/") + QString::fromLatin1(sample::kMainDatabase)
+        + QStringLiteral(".sqlite");
+    ASSERT_TRUE(QFile::exists(base));
+    const QString ini = ruta(QStringLiteral("odbc"));
+    QDir().mkpath(ini);
+    testsupport::writeFile(ini + QStringLiteral("/odbcinst.ini"),
+        "[SQLite3]\nDriver=libsqlite3odbc.so\nUsageCount=1\n");
+    testsupport::writeFile(ini + QStringLiteral("/odbc.ini"),
+        "[Deposito Norte]\nDriver=SQLite3\nDatabase=" + QFile::encodeName(base) + "\nNoCreat=1\n");
+    testsupport::ScopedEnv sys("ODBCSYSINI", ini);
+    testsupport::ScopedEnv usr("ODBCINI", ini + QStringLiteral("/odbc.ini"));
+    ado::setSqliteExtensionPath(QStringLiteral(TERLAMO_SQLITE_EXT_PATH));
+    const auto restaurar = qScopeGuard([] { ado::setSqliteExtensionPath(QString()); });
+
+    const QString formula = S("{V_MA_ARTICULOS.IdFamilia} = '010101'");
+    const QStringList esperadas = seleccionados(QStringLiteral("V_MA_ARTICULOS"), formula);
+    ASSERT_FALSE(esperadas.isEmpty());
+    Documento doc;
+    doc.plantilla = leerPlantilla(
+        S("[reporte]\nvista = V_MA_ARTICULOS\n[detalle]\ncolumna = {V_MA_ARTICULOS.IdArticulo} "
+          "| Código | 20\n"));
+    doc.campos = doc.plantilla.campos();
+    leerTodo(S("DSN=Deposito Norte; UID=demo; PWD=Clave-9"), {}, formula, doc);
+    QStringList leidas;
+    for (int i = 0; i < doc.filas.size(); ++i)
+        leidas << doc.filas.fila(i).value(0).trimmed();
+    leidas.sort();
+    EXPECT_EQ(leidas, esperadas);
+
+    // A data source that does not exist is an error without the password.
+    try {
+        leerTodo(S("DSN=No Hay; UID=demo; PWD=Clave-9"), {}, {}, doc);
+        ADD_FAILURE() << "no error";
+    } catch (const ErrorVB &e) {
+        EXPECT_FALSE(e.description.contains(QLatin1String("Clave-9")));
+        EXPECT_TRUE(e.description.contains(QLatin1String("No Hay")));
+    }
 }
 
 TEST_F(MotorRepTest, PrinterByNamePrintsToPdfWhenNotInstalled)
