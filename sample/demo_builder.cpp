@@ -2,6 +2,7 @@
 
 #include "sample/demo_cafeteria.h"
 #include "sample/demo_consultas.h"
+#include "sample/demo_consultas_tablas.h"
 #include "sample/demo_data.h"
 #include "sample/demo_mensajeria.h"
 #include "sample/sqlite_writer.h"
@@ -34,7 +35,8 @@ void runSchema(SqliteFile &db, const QString &databaseName)
 {
     QString script = schemaScript(databaseName);
     if (databaseName == QLatin1String(kMainDatabase)) {
-        for (const char *extra : { "consultas", "comprobantes_lineas", "mensajeria" })
+        for (const char *extra :
+            { "consultas", "consultas_tablas", "comprobantes_lineas", "mensajeria" })
             script += QLatin1Char('\n') + schemaScript(QLatin1String(extra));
     }
     for (const QString &batch : splitBatches(script)) {
@@ -195,6 +197,7 @@ Result buildDemo(const QString &programFolder, const Options &options)
     buildDatabase(result.mainDatabasePath, QLatin1String(kMainDatabase), [&](SqliteFile &db) {
         result.counts = fillMainDatabase(db, options);
         fillLookupData(db);
+        fillLookupTables(db);
         const CafeteriaCounts cafeteria = fillCafeteria(db, options.articles > 0);
         result.counts.cafeteriaArticles = cafeteria.articles;
         result.counts.vouchers += cafeteria.orders;
