@@ -2,6 +2,7 @@
 
 #include "sample/demo_cafeteria.h"
 #include "sample/demo_consultas.h"
+#include "sample/demo_consultas_tablas.h"
 #include "sample/demo_contactos.h"
 #include "sample/demo_data.h"
 #include "sample/demo_impresion.h"
@@ -39,6 +40,7 @@ void runSchema(SqliteFile &db, const QString &databaseName)
         // One schema file a subsystem; a new one adds a line here.
         static const char *const extras[] = {
             "consultas",
+            "consultas_tablas",
             "contactos",
             "comprobantes_lineas",
             "mensajeria",
@@ -208,6 +210,7 @@ Result buildDemo(const QString &programFolder, const Options &options)
     buildDatabase(result.mainDatabasePath, QLatin1String(kMainDatabase), [&](SqliteFile &db) {
         result.counts = fillMainDatabase(db, options);
         fillLookupData(db);
+        fillLookupTables(db);
         fillContactos(db);
         const CafeteriaCounts cafeteria = fillCafeteria(db, options.articles > 0);
         result.counts.cafeteriaArticles = cafeteria.articles;

@@ -5,6 +5,7 @@
 #include "core/inicio.h"
 #include "db/db_dll.h"
 #include "lookup/lib_frmcons3.h"
+#include "lookup/lib_frmcons3tree.h"
 #include "lookup/mascaras.h"
 #include "lookup/rutas.h"
 #include "lookup/sentencias.h"
@@ -127,13 +128,21 @@ void Lib_ClsCons3::consultaLista(const QString &sentencia, Coleccion &cmps, cons
     paso([&] { dlg->Form_Unload(); });
 }
 
-void Lib_ClsCons3::consultaArbol(const QString &)
+void Lib_ClsCons3::consultaArbol(const QString &sentencia)
 {
-    // The tree dialog of the family lookups comes with its own form; until then a tree
-    // lookup shows nothing and returns no value.
+    rt::StepRunner paso = rt::StepRunner::ignoring();
+    auto dlg = std::make_unique<Lib_FrmCons3Tree>();
+    paso([&] {
+        dlg->SQL = sentencia;
+        dlg->CampoDevuelto = CampoDevuelto;
+        dlg->CheckBoxes = Checks;
+    });
     Valores.reset();
-    ValorDevuelto = rt::Variant(QString());
+    paso([&] { ui::dialogs().showModal(dlg.get(), QStringLiteral("Lib_FrmCons3Tree")); });
+    ValorDevuelto = dlg->ValorDevuelto;
+    Valores = dlg->Valores;
     Checks = false;
+    paso([&] { dlg->Form_Unload(); });
 }
 
 Lib_ClsCons3 &gConsulta()

@@ -18,7 +18,10 @@
 #include "lookup/coleccion.h"
 #include "platform/runtime/variant.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <utility>
 
 class Lib_ClsCons3
 {
@@ -54,7 +57,34 @@ public:
         const QString &SentenciaOpcional = {}, bool TreeView = false,
         const QString &ValoresDefault = {});
 
+    // Option pickers over the list dialog, without a database. The options come as one list
+    // or as separate texts. CheckOpciones: each option's first character "1" starts it
+    // ticked, the rest is shown; the ticked texts arrive in Valores; returns "".
+    QString CheckOpciones(const QString &Titulo, Coleccion *CmpsDevueltos, const QStringList &Opc);
+    template<typename... Resto>
+    QString CheckOpciones(const QString &Titulo, Coleccion *CmpsDevueltos, const QString &Primera,
+        const Resto &...resto)
+    {
+        return CheckOpciones(Titulo, CmpsDevueltos, QStringList { Primera, QString(resto)... });
+    }
+    // One option picked: its text, "" when cancelled.
+    QString MenuOpciones(const QString &Titulo, const QStringList &Opc);
+    template<typename... Resto>
+    QString MenuOpciones(const QString &Titulo, const QString &Primera, const Resto &...resto)
+    {
+        return MenuOpciones(Titulo, QStringList { Primera, QString(resto)... });
+    }
+    // One line of a Windows-1252 text file picked: the line, "" when cancelled or when the
+    // file is missing (the operator is told). Separador is accepted and not used.
+    QString ConsultaDesdeArchivo(
+        const QString &Titulo, const QString &QueArchivo, const QString &Separador = {});
+
 private:
+    enum class Opciones { Marcar, Elegir, Archivo };
+    // Shows the list dialog with one column titled `Titulo` and the rows `filas` (text and
+    // tick); returns the dialog's chosen value and, for Marcar, sets Valores.
+    QString mostrarOpciones(
+        const QString &Titulo, Opciones tipo, const QList<std::pair<QString, bool>> &filas);
     void consultaLista(const QString &sentencia, Coleccion &cmps, const QString &Clave,
         const QString &CampoBusqueda, const QString &ValoresDefault);
     void consultaArbol(const QString &sentencia);

@@ -269,10 +269,13 @@ void Lib_FrmCons3::informarFaltante()
 
 void Lib_FrmCons3::CmdAceptar_Click()
 {
+    // Accepting again (after an error box) starts the values afresh.
     if (!Valores)
         Valores = nuevaColeccion();
     if (!Cantidades)
         Cantidades = nuevaColeccion();
+    Valores->clear();
+    Cantidades->clear();
     const int cantidadCol = UsaCantidades ? IndiceColumna(ColumnaCantidad) : 0;
     if (CheckBoxes) {
         if (CampoDevuelto.isEmpty())

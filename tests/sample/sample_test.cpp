@@ -308,12 +308,15 @@ TEST_F(DemoDatabase, ReferencesBetweenRowsHold)
         "SELECT COUNT(*) FROM MA_ARTICULOS a WHERE EXISTS (SELECT 1 FROM TA_FAMILIAS f WHERE "
         "f.IdFamilia <> a.IdFamilia AND substr(f.IdFamilia, 1, length(a.IdFamilia)) = a.IdFamilia)",
         // every family below the top level hangs under an existing family two characters shorter
-        "SELECT COUNT(*) FROM TA_FAMILIAS f WHERE length(f.IdFamilia) > 2 AND NOT EXISTS "
+        // (but 070301, which lacks its middle level on purpose)
+        "SELECT COUNT(*) FROM TA_FAMILIAS f WHERE length(f.IdFamilia) > 2 AND f.IdFamilia <> "
+        "'070301' AND NOT EXISTS "
         "(SELECT 1 FROM TA_FAMILIAS p WHERE p.IdFamilia = substr(f.IdFamilia, 1, "
         "length(f.IdFamilia) - 2))",
         // the tree dialog's parent rule (the largest code below that is shorter) finds the
         // prefix one level up, and nothing for the top level
-        "SELECT COUNT(*) FROM TA_FAMILIAS b WHERE (SELECT a.IdFamilia FROM TA_FAMILIAS a WHERE "
+        "SELECT COUNT(*) FROM TA_FAMILIAS b WHERE b.IdFamilia <> '070301' AND (SELECT a.IdFamilia "
+        "FROM TA_FAMILIAS a WHERE "
         "a.IdFamilia < b.IdFamilia AND length(trim(a.IdFamilia)) < length(trim(b.IdFamilia)) "
         "ORDER BY a.IdFamilia DESC LIMIT 1) IS NOT CASE WHEN length(b.IdFamilia) > 2 THEN "
         "substr(b.IdFamilia, 1, length(b.IdFamilia) - 2) END",
