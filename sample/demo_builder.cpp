@@ -1,6 +1,7 @@
 #include "sample/demo_builder.h"
 
 #include "sample/demo_cafeteria.h"
+#include "sample/demo_comprobantes.h"
 #include "sample/demo_consultas.h"
 #include "sample/demo_consultas_tablas.h"
 #include "sample/demo_contactos.h"
@@ -45,6 +46,7 @@ void runSchema(SqliteFile &db, const QString &databaseName)
             "comprobantes_lineas",
             "mensajeria",
             "impresion",
+            "impresion_comprobantes",
         };
         for (const char *extra : extras)
             script += QLatin1Char('\n') + schemaScript(QLatin1String(extra));
@@ -219,6 +221,9 @@ Result buildDemo(const QString &programFolder, const Options &options)
         const ImpresionCounts impresion = fillImpresion(db);
         result.counts.vouchers += impresion.vouchers;
         result.counts.electronicVouchers += impresion.electronicVouchers;
+        const VoucherPrintingCounts printing = fillVoucherPrinting(db);
+        result.counts.vouchers += printing.vouchers;
+        result.counts.electronicVouchers += printing.electronicVouchers;
     });
     buildDatabase(result.statisticsDatabasePath, QLatin1String(kStatisticsDatabase),
         [](SqliteFile &db) { fillStatisticsDatabase(db); });
@@ -230,6 +235,7 @@ Result buildDemo(const QString &programFolder, const Options &options)
     // Document uploads only check that this file is present (the program uploads by itself).
     writeTextFile(folder.absoluteFilePath(QStringLiteral("vxftp.exe")),
         QStringLiteral("Cliente FTP: presente\n"));
+    writeCompanyLogo(folder.absolutePath());
     writeTextFile(result.argumentsPath, result.commandLine + QLatin1Char('\n'));
     return result;
 }

@@ -52,13 +52,20 @@ CREATE TABLE MV_ASIENTOS (
     [NUMERO ASIENTO] int NOT NULL,
     MES_OPERATIVO int NULL,
     PERIODO int NULL,
-    FECHA datetime NOT NULL,
+    FECHA datetime NULL,
     RENGLON int NULL,
-    CUENTA varchar(15) NOT NULL,
+    CUENTA varchar(15) NULL,
     LEYENDA varchar(100) NULL,
+    DESCRIPCION varchar(100) NULL,
     IMPORTE money NULL,
-    [DEBE-HABER] char(1) NOT NULL,
+    [DEBE-HABER] char(1) NULL,
+    DEBE money NULL,
+    HABER money NULL,
     MEDIODEPAGO char(2) NULL,
+    CENTROCOSTO varchar(10) NULL,
+    CENTRO_COSTO varchar(10) NULL
+)
+GO char(2) NULL,
     CENTROCOSTO varchar(10) NULL
 )
 GO

@@ -10,7 +10,7 @@
 #include "outside/motorrep/reporte.h"
 #include "platform/ado/recordset.h"
 #include "platform/runtime/step_runner.h"
-#include "voucher_print/empresa_asiento.h"
+#include "voucher_prep/empresa_asiento.h"
 
 namespace ModGlobal {
 

@@ -14,7 +14,7 @@
 #include "platform/runtime/step_runner.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/variant.h"
-#include "voucher_print/empresa_asiento.h"
+#include "voucher_prep/empresa_asiento.h"
 
 namespace ImpresionCpte {
 
