@@ -165,6 +165,13 @@ int main(int argc, char **argv)
         return 1;
     }
     rt::setAppPath(folder.path());
+    // The demo server, as the installation settings of the demo name it.
+    ado::setEngineSettingsSource([] {
+        ado::EngineSettings settings;
+        settings.servers.insert(QLatin1String(sample::kServer),
+            QStringLiteral("sqlite:") + QLatin1String(sample::kDataFolder));
+        return settings;
+    });
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

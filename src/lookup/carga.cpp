@@ -110,25 +110,25 @@ ResultadoCarga leerFilas(
     ResultadoCarga r;
     if (rs.Bof() && rs.Eof())
         return r;
+    // A row's texts are gathered first, so that a row that fails half-way leaves nothing.
+    std::vector<QString> textos(static_cast<std::size_t>(n));
     while (!rs.Eof()) {
         try {
-            FilaLista fila;
-            fila.celdas.reserve(n);
             // Cells as the list shows them: the value's text, trimmed (FormatearCodigo
             // without a width).
             for (int i = 0; i < n; ++i)
-                fila.celdas.append(fn.ValorATexto(campos[std::size_t(i)]->Value()).trimmed());
+                textos[std::size_t(i)] = fn.ValorATexto(campos[std::size_t(i)]->Value());
+            bool marcada = false, negrita = false;
+            std::optional<QColor> color;
             if (ix.devuelto >= 0)
-                fila.marcada = enValoresDefault(fila.celdas.at(ix.devuelto), o.valoresDefault);
+                marcada = enValoresDefault(textos[std::size_t(ix.devuelto)], o.valoresDefault);
             if (ix.puntoPedido >= 0 && ix.stock >= 0) {
-                const std::optional<QColor> &c
-                    = paleta[nivelStock(numero(ix.puntoPedido), numero(ix.stock)) - 1];
-                if (c) {
-                    fila.negrita = true;
-                    fila.color = c;
-                }
+                color = paleta[nivelStock(numero(ix.puntoPedido), numero(ix.stock)) - 1];
+                negrita = color.has_value();
             }
-            r.filas.push_back(std::move(fila));
+            for (const QString &t : textos)
+                r.filas.agregarCelda(QStringView(t).trimmed());
+            r.filas.terminarFila(marcada, negrita, color);
             rs.MoveNext();
         } catch (const ErrorVB &e) {
             const int respuesta

@@ -54,7 +54,7 @@ bool enValoresDefault(const QString &valor, const QString &valoresDefault);
 // whether it stopped so.
 struct ResultadoCarga
 {
-    std::vector<FilaLista> filas;
+    TablaFilas filas;
     bool cancelada = false;
 };
 ResultadoCarga leerFilas(

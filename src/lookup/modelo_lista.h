@@ -3,20 +3,11 @@
 // load, or row by row by callers that fill the list themselves.
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QColor>
-#include <QFont>
-#include <QStringList>
-#include <optional>
-#include <vector>
+#include "lookup/tabla_filas.h"
 
-struct FilaLista
-{
-    QStringList celdas; // column 1 first
-    bool marcada = false;
-    bool negrita = false;
-    std::optional<QColor> color;
-};
+#include <QAbstractTableModel>
+#include <QFont>
+#include <vector>
 
 class ModeloLista : public QAbstractTableModel
 {
@@ -31,11 +22,13 @@ public:
     int IndiceColumna(const QString &columna) const;
 
     // Rows, in list order (r from 0).
-    void setFilas(std::vector<FilaLista> filas);
-    int agregarFila(FilaLista fila); // returns its list row
+    void setFilas(TablaFilas filas);
+    void setFilas(const std::vector<FilaLista> &filas);
+    int agregarFila(const FilaLista &fila); // returns its list row
     void limpiarFilas();
     int cantidadFilas() const { return int(m_orden.size()); }
-    const FilaLista &fila(int r) const { return m_filas[std::size_t(m_orden[std::size_t(r)])]; }
+    FilaLista fila(int r) const { return m_filas.fila(almacenada(r)); }
+    bool marcada(int r) const { return m_filas.marcada(almacenada(r)); }
     // Cell text of column c (from 1), "" beyond the row's cells.
     QString celda(int r, int c) const;
     void setCelda(int r, int c, const QString &texto);
@@ -66,10 +59,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    FilaLista &filaEditable(int r) { return m_filas[std::size_t(m_orden[std::size_t(r)])]; }
-
     QStringList m_encabezados;
-    std::vector<FilaLista> m_filas;
+    TablaFilas m_filas;
     std::vector<int> m_orden; // list row -> stored row
     bool m_casillas = false;
     QFont m_fuente;

@@ -252,9 +252,12 @@ TEST_F(DialogoTest, F12ReportsTheArticleWithTheRightDate)
         descripcion);
     EXPECT_EQ(demo().scalar(QStringLiteral("SELECT Usuario FROM V_MV_FALTANTES")).toString(),
         QStringLiteral("demo"));
-    // The time goes in the form SQL Server reads the same under any date order.
-    EXPECT_EQ(demo().scalar(QStringLiteral("SELECT FechaHora FROM V_MV_FALTANTES")).toString(),
-        QStringLiteral("20260305 09:07:41"));
+    // The time goes in the form SQL Server reads the same under any date order, and is stored
+    // as that date.
+    const rt::Variant momento
+        = demo().scalar(QStringLiteral("SELECT FechaHora FROM V_MV_FALTANTES"));
+    ASSERT_TRUE(momento.isDate());
+    EXPECT_EQ(momento.toDate().toDateTime(), QDateTime(QDate(2026, 3, 5), QTime(9, 7, 41)));
 }
 
 TEST_F(DialogoTest, TypeAheadGoesToTheActiveSearchBox)
