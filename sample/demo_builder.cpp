@@ -1,6 +1,7 @@
 #include "sample/demo_builder.h"
 
 #include "sample/demo_cafeteria.h"
+#include "sample/demo_comprobantes.h"
 #include "sample/demo_consultas.h"
 #include "sample/demo_data.h"
 #include "sample/demo_mensajeria.h"
@@ -34,7 +35,8 @@ void runSchema(SqliteFile &db, const QString &databaseName)
 {
     QString script = schemaScript(databaseName);
     if (databaseName == QLatin1String(kMainDatabase)) {
-        for (const char *extra : { "consultas", "comprobantes_lineas", "mensajeria" })
+        for (const char *extra :
+            { "consultas", "comprobantes_lineas", "mensajeria", "impresion_comprobantes" })
             script += QLatin1Char('\n') + schemaScript(QLatin1String(extra));
     }
     for (const QString &batch : splitBatches(script)) {
@@ -199,6 +201,9 @@ Result buildDemo(const QString &programFolder, const Options &options)
         result.counts.cafeteriaArticles = cafeteria.articles;
         result.counts.vouchers += cafeteria.orders;
         fillMensajeria(db);
+        const VoucherPrintingCounts printing = fillVoucherPrinting(db);
+        result.counts.vouchers += printing.vouchers;
+        result.counts.electronicVouchers += printing.electronicVouchers;
     });
     buildDatabase(result.statisticsDatabasePath, QLatin1String(kStatisticsDatabase),
         [](SqliteFile &db) { fillStatisticsDatabase(db); });
@@ -207,6 +212,7 @@ Result buildDemo(const QString &programFolder, const Options &options)
 
     writeTextFile(result.settingsPath, settingsText() + serialPortsSettings(folder.absolutePath()));
     result.kitchenPrintersPath = writeKitchenPrinters(folder.absolutePath());
+    writeCompanyLogo(folder.absolutePath());
     writeTextFile(result.argumentsPath, result.commandLine + QLatin1Char('\n'));
     return result;
 }
