@@ -4,6 +4,7 @@
 #include "sample/demo_comprobantes.h"
 #include "sample/demo_consultas.h"
 #include "sample/demo_data.h"
+#include "sample/demo_lineas.h"
 #include "sample/demo_mensajeria.h"
 #include "sample/sqlite_writer.h"
 
@@ -204,6 +205,7 @@ Result buildDemo(const QString &programFolder, const Options &options)
         const VoucherPrintingCounts printing = fillVoucherPrinting(db);
         result.counts.vouchers += printing.vouchers;
         result.counts.electronicVouchers += printing.electronicVouchers;
+        fillVoucherLines(db);
     });
     buildDatabase(result.statisticsDatabasePath, QLatin1String(kStatisticsDatabase),
         [](SqliteFile &db) { fillStatisticsDatabase(db); });
