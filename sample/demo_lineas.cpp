@@ -154,8 +154,7 @@ QStringList catalogueArticles(SqliteFile &db, int count)
     if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
         raiseSqlite(db.handle(), QString::fromUtf8(sql));
     while (sqlite3_step(stmt) == SQLITE_ROW)
-        codes << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)))
-                     .trimmed();
+        codes << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
     return codes;
 }

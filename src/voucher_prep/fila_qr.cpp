@@ -75,25 +75,24 @@ rt::Variant Cotizacion(Preparacion &p, const QString &moneda)
 // The PNG of the voucher's QR, in a fresh temporary file; empty when the QR object failed.
 QString ImagenQR(Preparacion &p)
 {
-    const Preparacion &c = p;
     QString moneda = p.Moneda.trimmed();
     if (moneda.isEmpty() || moneda == QLatin1String("0"))
         moneda = QStringLiteral("1");
     rt::Variant ver(std::int16_t(1));
-    rt::Variant fecha(rt::Format(c.Fila[QStringLiteral("fecha")], QStringLiteral("yyyy-mm-dd")));
+    rt::Variant fecha(rt::Format(p.Fila[QStringLiteral("fecha")], QStringLiteral("yyyy-mm-dd")));
     rt::Variant cuit(SoloDigitos(ModGlobal::Cfg(QStringLiteral("CUIT"))));
     rt::Variant ptoVta(std::int32_t(p.Sucursal.toInt()));
     rt::Variant tipoCmp = TipoComprobante(p);
     rt::Variant nroCmp(std::int32_t(p.Numero.toInt()));
     rt::Variant importe(
-        FmtNroAS400::FormatearNumero(TextoCampo(c.Fila[QStringLiteral("Importe")]), 13, 2));
+        FmtNroAS400::FormatearNumero(TextoCampo(p.Fila[QStringLiteral("Importe")]), 13, 2));
     rt::Variant monedaAfip(
         moneda == QLatin1String("1") ? QStringLiteral("PES") : QStringLiteral("DOL"));
     rt::Variant ctz
         = moneda == QLatin1String("1") ? rt::Variant(std::int16_t(1)) : Cotizacion(p, moneda);
     rt::Variant tipoDoc(
-        Stuff10::CodigoTipoDocumento(TextoCampo(c.Fila[QStringLiteral("documentotipo")])));
-    rt::Variant nroDoc(SoloDigitos(TextoCampo(c.Fila[QStringLiteral("DOCUMENTONUMERO")])));
+        Stuff10::CodigoTipoDocumento(TextoCampo(p.Fila[QStringLiteral("documentotipo")])));
+    rt::Variant nroDoc(SoloDigitos(TextoCampo(p.Fila[QStringLiteral("DOCUMENTONUMERO")])));
     rt::Variant tipoCodAut(QStringLiteral("E"));
     rt::Variant codAut(p.CAE);
 

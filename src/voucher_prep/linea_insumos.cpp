@@ -87,12 +87,13 @@ void FilaDespacho(Preparacion &p, const QString &lote)
         throw LlamadaFallida(QStringLiteral("Sentencia rechazada: ") + sentencia);
 }
 
-// The supplier's article code: by the stored key first, then trimmed.
+// The supplier's article code: by the code as the line stores it (the key's own form) first,
+// then with both sides trimmed.
 QString CodigoProveedor(Preparacion &p, const QString &articulo)
 {
     auto rs = p.Abrir(QStringLiteral("SELECT TOP 1 CodigoArtProveedor FROM V_MA_ARTICULOS "
                                      "with(nolock) WHERE idarticulo = ")
-        + Preparacion::Literal(articulo.trimmed()));
+        + Preparacion::Literal(articulo));
     if (!rs->Eof())
         return TextoCampo(rs->value(QStringLiteral("CodigoArtProveedor"))).trimmed();
     return gDB()
