@@ -12,6 +12,7 @@
 #include "voucher_prep/preparacion.h"
 #include "voucher_prep/series_lotes.h"
 
+#include <QHash>
 #include <optional>
 
 namespace voucher_prep {
@@ -26,26 +27,61 @@ struct Despacho
     QString descripcion;
 };
 
-// The dispatch of a lot text: by the stored key first, then with both sides trimmed.
-std::optional<Despacho> BuscarDespacho(Preparacion &p, const QString &lote)
+// The customs dispatches of one voucher's lots, each lot text looked up once.
+class Despachos
 {
-    const QString literal = Preparacion::Literal(lote.trimmed());
-    for (const QString &sql :
-        { QStringLiteral("SELECT TOP 1 * FROM stk_despachos WHERE NroLote = ") + literal,
-            QStringLiteral(" select * from stk_despachos where ltrim(rtrim(NroLote)) = ")
-                + Preparacion::Literal(lote.trimmed() + QLatin1Char(' ')) }) {
-        auto rs = p.Abrir(sql);
-        if (!rs->Eof())
-            return Despacho { TextoCampo(rs->value(QStringLiteral("ControladoPor"))),
-                TextoCampo(rs->value(QStringLiteral("Descripcion"))) };
+public:
+    explicit Despachos(Preparacion &p)
+        : m_p(p)
+    {
     }
-    return std::nullopt;
-}
+
+    // The dispatch whose NroLote, trimmed, equals the trimmed lot text: by the stored key (the
+    // comparison ignores trailing blanks); the trimmed form, which reads the whole table, only
+    // when some NroLote starts with a blank.
+    std::optional<Despacho> Buscar(const QString &lote)
+    {
+        const QString clave = lote.trimmed();
+        const auto hallado = m_vistos.constFind(clave);
+        if (hallado != m_vistos.cend())
+            return *hallado;
+        std::optional<Despacho> d
+            = Leer(QStringLiteral("SELECT TOP 1 * FROM stk_despachos WHERE NroLote = ")
+                + Preparacion::Literal(clave));
+        if (!d && ConBlancosIniciales())
+            d = Leer(QStringLiteral(" select * from stk_despachos where ltrim(rtrim(NroLote)) = ")
+                + Preparacion::Literal(clave + QLatin1Char(' ')));
+        m_vistos.insert(clave, d);
+        return d;
+    }
+
+private:
+    std::optional<Despacho> Leer(const QString &sql)
+    {
+        auto rs = m_p.Abrir(sql);
+        if (rs->Eof())
+            return std::nullopt;
+        return Despacho { TextoCampo(rs->value(QStringLiteral("ControladoPor"))),
+            TextoCampo(rs->value(QStringLiteral("Descripcion"))) };
+    }
+    bool ConBlancosIniciales()
+    {
+        if (!m_conBlancos)
+            m_conBlancos = !m_p.Abrir(QStringLiteral("SELECT TOP 1 ID FROM stk_despachos WHERE "
+                                                     "NroLote LIKE ' %'"))
+                                ->Eof();
+        return *m_conBlancos;
+    }
+
+    Preparacion &m_p;
+    QHash<QString, std::optional<Despacho>> m_vistos;
+    std::optional<bool> m_conBlancos;
+};
 
 // The lot text extended with the dispatch's controller and origin.
-void TextoDespacho(Preparacion &p, QString &lote)
+void TextoDespacho(Despachos &despachos, QString &lote)
 {
-    const auto d = BuscarDespacho(p, lote);
+    const auto d = despachos.Buscar(lote);
     if (!d)
         return;
     lote = lote.trimmed();
@@ -58,9 +94,9 @@ void TextoDespacho(Preparacion &p, QString &lote)
 }
 
 // The "XX" row of the lot's dispatch, once per voucher and text.
-void FilaDespacho(Preparacion &p, const QString &lote)
+void FilaDespacho(Preparacion &p, Despachos &despachos, const QString &lote)
 {
-    const auto d = BuscarDespacho(p, lote);
+    const auto d = despachos.Buscar(lote);
     if (!d)
         return;
     const QString texto = kF.LimpiarTexto(lote + QStringLiteral(" - ")
@@ -113,7 +149,14 @@ QString ConIva(const rt::Currency &importe, const rt::Currency &alicuota)
 
 struct Insumos
 {
+    explicit Insumos(Preparacion &prep)
+        : p(prep)
+        , despachos(prep)
+    {
+    }
+
     Preparacion &p;
+    Despachos despachos;
     bool robaIva = false; // "RobaIvaProforma" is "SI"
     bool condicionIva1 = false; // the voucher's condicionIVA is 1
     QString resumen; // the lots of all lines
@@ -165,7 +208,7 @@ struct Insumos
         if (lista.trimmed().size() > 50)
             lista = kF.AlinearIzquierda(lista.trimmed(), 50);
         if (!lote.trimmed().isEmpty())
-            TextoDespacho(p, lote);
+            TextoDespacho(despachos, lote);
         else
             lote = nroLote;
         fila.texto(QStringLiteral("Columna8"), kF.AlinearIzquierda(lote.trimmed(), 50));
@@ -193,7 +236,7 @@ struct Insumos
         if (lote.trimmed() == QLatin1String("|"))
             lote.clear();
         if (!lote.trimmed().isEmpty())
-            FilaDespacho(p, lote);
+            FilaDespacho(p, despachos, lote);
     }
 };
 
@@ -203,7 +246,7 @@ void LineasInsumos(Preparacion &p)
 {
     if (!p.IdTarea.isEmpty())
         return;
-    Insumos insumos { p, false, false, QString() };
+    Insumos insumos(p);
     auto rs = p.Abrir(QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS ") + p.CondicionCpte
         + QStringLiteral(" ORDER BY ID"));
     if (!rs->Eof()) {

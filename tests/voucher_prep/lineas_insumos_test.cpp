@@ -124,6 +124,15 @@ TEST_F(LineasInsumos, InvoiceRowsWithLotsDispatchesAndSummary)
         facturaA().toStdString());
 }
 
+TEST_F(LineasInsumos, ADispatchStoredWithLeadingBlanksIsStillFound)
+{
+    demo().execute(
+        QStringLiteral("UPDATE stk_despachos SET NroLote = '  L9' WHERE NroLote = 'L9'"));
+    ASSERT_TRUE(preparar(QStringLiteral("FC"), QStringLiteral("000900000001A")));
+    EXPECT_EQ(filas(kUsuario, QStringLiteral("Seccion"), QStringLiteral("Tipo = 'XX'")),
+        QStringList { QStringLiteral("Seccion=L9 - Aduana Buenos Aires Orig.China") });
+}
+
 TEST_F(LineasInsumos, UnderTheDecimalPointOnlyTheRegionalTextsChange)
 {
     const rt::ScopedRegional regional(rt::RegionalSettings::unitedStates());
