@@ -7,6 +7,7 @@
 #include "sample/demo_contactos.h"
 #include "sample/demo_data.h"
 #include "sample/demo_impresion.h"
+#include "sample/demo_lineas.h"
 #include "sample/demo_mensajeria.h"
 #include "sample/sqlite_writer.h"
 
@@ -224,6 +225,7 @@ Result buildDemo(const QString &programFolder, const Options &options)
         const VoucherPrintingCounts printing = fillVoucherPrinting(db);
         result.counts.vouchers += printing.vouchers;
         result.counts.electronicVouchers += printing.electronicVouchers;
+        fillVoucherLines(db);
     });
     buildDatabase(result.statisticsDatabasePath, QLatin1String(kStatisticsDatabase),
         [](SqliteFile &db) { fillStatisticsDatabase(db); });
