@@ -4,10 +4,13 @@
 
 #include "db/db_dll.h"
 #include "outside/motorrep/reporte.h"
+#include "outside/motorrep/vista_previa.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -186,6 +189,46 @@ TEST_F(ImprimirPdfTest, AnOrderNotesExtraTicketHoldsOnlyTheConfiguredRubrosLines
     }
     EXPECT_EQ(enTicket, 3);
     EXPECT_TRUE(ticket.contains(QStringLiteral("ORIGINAL")));
+}
+
+} // namespace
+
+namespace {
+
+// The preview windows the engine has open.
+QList<MotorRep::VistaPrevia *> vistas()
+{
+    QList<MotorRep::VistaPrevia *> l;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *v = qobject_cast<MotorRep::VistaPrevia *>(w); v && v->isVisible())
+            l << v;
+    return l;
+}
+
+TEST_F(ImprimirPdfTest, AnAccountingVoucherShowsEachOfItsEntriesInAPreview)
+{
+    setReporte(nullptr);
+    gReporte().RutaAplicacion(demo().folder() + QLatin1Char('/'));
+    Llamada l { QStringLiteral("AS"), QStringLiteral("000700000001X") };
+    l.fecha = QStringLiteral("2024-06-14 00:00:00");
+    imprimir(l);
+    EXPECT_TRUE(l.contable);
+    QList<MotorRep::VistaPrevia *> v = vistas();
+    ASSERT_EQ(v.size(), 2);
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!(v[0]->maquetadoTerminado() && v[1]->maquetadoTerminado()) && reloj.elapsed() < 20000)
+        QCoreApplication::processEvents();
+    QStringList asientos;
+    for (MotorRep::VistaPrevia *w : v) {
+        EXPECT_EQ(w->paginas(), 1);
+        asientos << (w->buscar(S("GASTOS DE LIMPIEZA")) ? QStringLiteral("2")
+                                                        : QStringLiteral("1"));
+        w->close();
+        delete w;
+    }
+    asientos.sort();
+    EXPECT_EQ(asientos, (QStringList { QStringLiteral("1"), QStringLiteral("2") }));
 }
 
 } // namespace
