@@ -112,12 +112,14 @@ protected:
 enum class Context { Query, View, Definition };
 
 // Rewrites a DML statement or query (in place): names, hints and functions, then "+", then
-// TOP, then DELETE without FROM.
+// date texts, then TOP, then DELETE without FROM.
 void rewriteExpression(Tokens &t, Context context);
 // The passes of rewriteExpression.
 void rewriteNamesAndFunctions(Tokens &t, Context context);
 void rewriteConcatenation(Tokens &t);
 void rewriteTop(Tokens &t);
+// Date texts put into a column or compared with an operand (Query context only).
+void rewriteDateTexts(Tokens &t);
 
 // Translates CREATE TABLE / ALTER TABLE ... ADD into steps.
 void translateCreateTable(Tokens t, QList<Step> &out);
