@@ -530,7 +530,7 @@ TEST_F(ImprimirTest, AnOrderNotePrintsExtraTicketsOfItsConfiguredRubrosOnThePrin
 TEST_F(ImprimirTest, AccountingVouchersPrintTheirEntriesAndNothingElse)
 {
     Llamada l { QStringLiteral("AS"), QStringLiteral("000700000001X") };
-    l.fecha = QStringLiteral("2024-06-14 00:00:00");
+    l.fecha = QStringLiteral("14/06/2024");
     l.formula = QStringLiteral("sin cambio");
     l.formulario = QStringLiteral("asientos con centro de costo");
     imprimir(l);

@@ -210,7 +210,7 @@ TEST_F(ImprimirPdfTest, AnAccountingVoucherShowsEachOfItsEntriesInAPreview)
     setReporte(nullptr);
     gReporte().RutaAplicacion(demo().folder() + QLatin1Char('/'));
     Llamada l { QStringLiteral("AS"), QStringLiteral("000700000001X") };
-    l.fecha = QStringLiteral("2024-06-14 00:00:00");
+    l.fecha = QStringLiteral("14/06/2024");
     imprimir(l);
     EXPECT_TRUE(l.contable);
     QList<MotorRep::VistaPrevia *> v = vistas();
