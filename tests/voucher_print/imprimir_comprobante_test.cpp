@@ -552,4 +552,31 @@ TEST_F(ImprimirTest, AccountingVouchersPrintTheirEntriesAndNothingElse)
     }
 }
 
+TEST_F(ImprimirTest, AFittedLowerCaseAccountingTypeFindsTheSameEntries)
+{
+    Llamada l { QStringLiteral("as  "), QStringLiteral("000700000001X") };
+    l.fecha = QStringLiteral("14/06/2024");
+    imprimir(l);
+    EXPECT_TRUE(l.contable);
+    EXPECT_EQ(g().impresiones.size(), 2);
+}
+
+TEST_F(ImprimirTest, AKitchenPrinterWordSendsTheOrderTicketInsteadOfPrinting)
+{
+    demo().execute(QStringLiteral("INSERT INTO TA_REPORTES (NOMBRE, Archivo, Archivo2, Archivo3, "
+                                  "Archivo4) VALUES ('ParteConsumoPE', 'COMANDA', 'COMANDA', "
+                                  "'COMANDA', 'COMANDA')"));
+    // The demo's workstation file names no printer for this workstation: the ticket says so.
+    testsupport::dialogs().expectMsgBox(
+        QStringLiteral("No se ha configurado una comandera en este equipo, verifiquelo y vuelva "
+                       "a intentarlo!!!"),
+        QStringLiteral("Aviso al operador!!! - 7"), ui::OK);
+    Llamada l { QStringLiteral("PE"), QStringLiteral("000400000001X") };
+    l.destino = 3;
+    imprimir(l);
+    EXPECT_TRUE(g().impresiones.isEmpty());
+    EXPECT_EQ(l.destino, 3);
+    EXPECT_EQ(g().llamadas.last(), QStringLiteral("FinImpresion(30)"));
+}
+
 } // namespace
