@@ -503,7 +503,8 @@ TEST_F(ImprimirTest, AnOrderNotePrintsExtraTicketsOfItsConfiguredRubrosOnThePrin
         const QString art = articulos->Fields()->Item(0)->Value().text().trimmed();
         const QString rubro = articulos->Fields()->Item(1)->Value().text().trimmed();
         if (rubro == QLatin1String("1") || rubro == QLatin1String("4"))
-            esperados << QStringLiteral(" {AUX_MV_CPTE.IDARTICULO}='") + art + QStringLiteral("' ");
+            esperados << QStringLiteral(" ({AUX_MV_CPTE.IDARTICULO}='") + art
+                    + QStringLiteral("' OR {AUX_MV_CPTE.Columna1}='") + art + QStringLiteral("') ");
         else
             ++otros;
     }

@@ -78,7 +78,7 @@ protected:
     }
 
     // The printed lines the print preparation writes for this workstation: two lines of the
-    // invoice and the lines of the order note (article codes also in IDARTICULO).
+    // invoice and the lines of the order note (article codes in Columna1, IDARTICULO empty).
     void auxiliar()
     {
         if (demo()
@@ -105,8 +105,8 @@ protected:
             QStringLiteral("10"), QStringLiteral("25,00"), QStringLiteral("302,50")));
         demo().execute(QStringLiteral(
             "INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, Tipo, Columna1, "
-            "Columna2, Columna4, IDARTICULO) SELECT 'CAJA1|juan', TC, IdComprobante, 0, 'IN', "
-            "trim(IdArticulo), Descripcion, Cantidad, trim(IdArticulo) FROM MV_CPTEINSUMOS WHERE "
+            "Columna2, Columna4) SELECT 'CAJA1|juan', TC, IdComprobante, 0, 'IN', "
+            "trim(IdArticulo), Descripcion, Cantidad FROM MV_CPTEINSUMOS WHERE "
             "TC IN ('NP', 'FC') AND IdComprobante IN ('000700000001X', '000700000002A')"));
         demo().execute(QStringLiteral(
             "INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, Tipo, Columna1, "
