@@ -185,12 +185,15 @@ QString articulosDelTicket(const Trabajo &t, const QString &valorAux)
         + QStringLiteral("' ") + QStringLiteral(" and ") + condicion;
     RecordsetPtr rs;
     gDB().AbrirRecordset(sql, rs);
+    // The print preparation writes a line's article code into Columna1 and leaves IDARTICULO
+    // empty; a line is found by either.
     QStringList articulos;
-    for (; !abierto(rs).Eof(); rs->MoveNext())
-        articulos << QStringLiteral(" {AUX_MV_CPTE.IDARTICULO}='")
-                + comillas(
-                    gFunciones().ValorATexto(rs->value(QStringLiteral("IdArticulo"))).trimmed())
-                + QStringLiteral("' ");
+    for (; !abierto(rs).Eof(); rs->MoveNext()) {
+        const QString art
+            = comillas(gFunciones().ValorATexto(rs->value(QStringLiteral("IdArticulo"))).trimmed());
+        articulos << QStringLiteral(" ({AUX_MV_CPTE.IDARTICULO}='") + art
+                + QStringLiteral("' OR {AUX_MV_CPTE.Columna1}='") + art + QStringLiteral("') ");
+    }
     gDB().CierraRecordset(rs);
     if (articulos.isEmpty())
         return {};

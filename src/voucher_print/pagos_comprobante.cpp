@@ -64,8 +64,9 @@ void ObtienePagosComprobante(const QString &TC, const QString &IdComprobante,
     const QString let = gFunciones().ValorATexto(rs->value(QStringLiteral("Letra")));
     gDB().CierraRecordset(rs);
 
-    sql = QStringLiteral("Select cuenta,importe, mediodepago, [DEBE-HABER], DESCRIPCION  from "
-                         "mv_asientos INNER JOIN ma_cuentas on cuenta = codigo where tc = '")
+    sql = QStringLiteral(
+              "Select cuenta,importe, mediodepago, [DEBE-HABER], ma_cuentas.DESCRIPCION  from "
+              "mv_asientos INNER JOIN ma_cuentas on cuenta = codigo where tc = '")
         + comillas(recibo) + QStringLiteral("' and sucursal = '") + comillas(suc)
         + QStringLiteral("' and numero = '") + comillas(num) + QStringLiteral("' and letra = '")
         + comillas(let) + QStringLiteral("'  and not MedioDePago is null");

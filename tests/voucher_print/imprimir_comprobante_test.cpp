@@ -503,7 +503,8 @@ TEST_F(ImprimirTest, AnOrderNotePrintsExtraTicketsOfItsConfiguredRubrosOnThePrin
         const QString art = articulos->Fields()->Item(0)->Value().text().trimmed();
         const QString rubro = articulos->Fields()->Item(1)->Value().text().trimmed();
         if (rubro == QLatin1String("1") || rubro == QLatin1String("4"))
-            esperados << QStringLiteral(" {AUX_MV_CPTE.IDARTICULO}='") + art + QStringLiteral("' ");
+            esperados << QStringLiteral(" ({AUX_MV_CPTE.IDARTICULO}='") + art
+                    + QStringLiteral("' OR {AUX_MV_CPTE.Columna1}='") + art + QStringLiteral("') ");
         else
             ++otros;
     }
@@ -530,7 +531,7 @@ TEST_F(ImprimirTest, AnOrderNotePrintsExtraTicketsOfItsConfiguredRubrosOnThePrin
 TEST_F(ImprimirTest, AccountingVouchersPrintTheirEntriesAndNothingElse)
 {
     Llamada l { QStringLiteral("AS"), QStringLiteral("000700000001X") };
-    l.fecha = QStringLiteral("2024-06-14 00:00:00");
+    l.fecha = QStringLiteral("14/06/2024");
     l.formula = QStringLiteral("sin cambio");
     l.formulario = QStringLiteral("asientos con centro de costo");
     imprimir(l);
@@ -550,6 +551,33 @@ TEST_F(ImprimirTest, AccountingVouchersPrintTheirEntriesAndNothingElse)
         EXPECT_TRUE(m.contable) << tc;
         EXPECT_TRUE(g().impresiones.isEmpty()) << tc;
     }
+}
+
+TEST_F(ImprimirTest, AFittedLowerCaseAccountingTypeFindsTheSameEntries)
+{
+    Llamada l { QStringLiteral("as  "), QStringLiteral("000700000001X") };
+    l.fecha = QStringLiteral("14/06/2024");
+    imprimir(l);
+    EXPECT_TRUE(l.contable);
+    EXPECT_EQ(g().impresiones.size(), 2);
+}
+
+TEST_F(ImprimirTest, AKitchenPrinterWordSendsTheOrderTicketInsteadOfPrinting)
+{
+    demo().execute(QStringLiteral("INSERT INTO TA_REPORTES (NOMBRE, Archivo, Archivo2, Archivo3, "
+                                  "Archivo4) VALUES ('ParteConsumoPE', 'COMANDA', 'COMANDA', "
+                                  "'COMANDA', 'COMANDA')"));
+    // The demo's workstation file names no printer for this workstation: the ticket says so.
+    testsupport::dialogs().expectMsgBox(
+        QStringLiteral("No se ha configurado una comandera en este equipo, verifiquelo y vuelva "
+                       "a intentarlo!!!"),
+        QStringLiteral("Aviso al operador!!! - 7"), ui::OK);
+    Llamada l { QStringLiteral("PE"), QStringLiteral("000400000001X") };
+    l.destino = 3;
+    imprimir(l);
+    EXPECT_TRUE(g().impresiones.isEmpty());
+    EXPECT_EQ(l.destino, 3);
+    EXPECT_EQ(g().llamadas.last(), QStringLiteral("FinImpresion(30)"));
 }
 
 } // namespace

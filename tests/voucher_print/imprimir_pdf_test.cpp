@@ -4,10 +4,13 @@
 
 #include "db/db_dll.h"
 #include "outside/motorrep/reporte.h"
+#include "outside/motorrep/vista_previa.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -75,7 +78,7 @@ protected:
     }
 
     // The printed lines the print preparation writes for this workstation: two lines of the
-    // invoice and the lines of the order note (article codes also in IDARTICULO).
+    // invoice and the lines of the order note (article codes in Columna1, IDARTICULO empty).
     void auxiliar()
     {
         if (demo()
@@ -102,8 +105,8 @@ protected:
             QStringLiteral("10"), QStringLiteral("25,00"), QStringLiteral("302,50")));
         demo().execute(QStringLiteral(
             "INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, Tipo, Columna1, "
-            "Columna2, Columna4, IDARTICULO) SELECT 'CAJA1|juan', TC, IdComprobante, 0, 'IN', "
-            "trim(IdArticulo), Descripcion, Cantidad, trim(IdArticulo) FROM MV_CPTEINSUMOS WHERE "
+            "Columna2, Columna4) SELECT 'CAJA1|juan', TC, IdComprobante, 0, 'IN', "
+            "trim(IdArticulo), Descripcion, Cantidad FROM MV_CPTEINSUMOS WHERE "
             "TC IN ('NP', 'FC') AND IdComprobante IN ('000700000001X', '000700000002A')"));
         demo().execute(QStringLiteral(
             "INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, Tipo, Columna1, "
@@ -186,6 +189,46 @@ TEST_F(ImprimirPdfTest, AnOrderNotesExtraTicketHoldsOnlyTheConfiguredRubrosLines
     }
     EXPECT_EQ(enTicket, 3);
     EXPECT_TRUE(ticket.contains(QStringLiteral("ORIGINAL")));
+}
+
+} // namespace
+
+namespace {
+
+// The preview windows the engine has open.
+QList<MotorRep::VistaPrevia *> vistas()
+{
+    QList<MotorRep::VistaPrevia *> l;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *v = qobject_cast<MotorRep::VistaPrevia *>(w); v && v->isVisible())
+            l << v;
+    return l;
+}
+
+TEST_F(ImprimirPdfTest, AnAccountingVoucherShowsEachOfItsEntriesInAPreview)
+{
+    setReporte(nullptr);
+    gReporte().RutaAplicacion(demo().folder() + QLatin1Char('/'));
+    Llamada l { QStringLiteral("AS"), QStringLiteral("000700000001X") };
+    l.fecha = QStringLiteral("14/06/2024");
+    imprimir(l);
+    EXPECT_TRUE(l.contable);
+    QList<MotorRep::VistaPrevia *> v = vistas();
+    ASSERT_EQ(v.size(), 2);
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!(v[0]->maquetadoTerminado() && v[1]->maquetadoTerminado()) && reloj.elapsed() < 20000)
+        QCoreApplication::processEvents();
+    QStringList asientos;
+    for (MotorRep::VistaPrevia *w : v) {
+        EXPECT_EQ(w->paginas(), 1);
+        asientos << (w->buscar(S("GASTOS DE LIMPIEZA")) ? QStringLiteral("2")
+                                                        : QStringLiteral("1"));
+        w->close();
+        delete w;
+    }
+    asientos.sort();
+    EXPECT_EQ(asientos, (QStringList { QStringLiteral("1"), QStringLiteral("2") }));
 }
 
 } // namespace

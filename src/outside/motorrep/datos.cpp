@@ -18,9 +18,12 @@ namespace {
 
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
 
+// A name of letters, digits and "_", which may hold blanks and "-" inside ("NUMERO ASIENTO",
+// "DEBE-HABER"); it always goes quoted into the statement.
 bool nombreValido(const QString &n)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[A-Za-z_]([A-Za-z0-9_ \\-]*[A-Za-z0-9_])?$"));
     return re.match(n).hasMatch();
 }
 
