@@ -161,6 +161,22 @@ TEST_F(DocumentosWeb, AdjuntoPdfSeSubeUnaVezPorMostrada)
     EXPECT_FALSE(QFile::exists(programa + archivos.first()));
 }
 
+TEST_F(DocumentosWeb, ListaConHtmlSinComprobanteSubeElPrimero)
+{
+    rt::ScopedClock reloj(QDateTime(QDate(2026, 12, 14), QTime(8, 5, 9)));
+    const QString html
+        = testsupport::writeFile(carpeta + QStringLiteral("cuerpo.html"), "<p>hola</p>");
+    FrmEnviar::archAdjunto = html + QStringLiteral(";") + carpeta + QStringLiteral("estilo.css");
+    FrmEnviar &f = FrmEnviar::instance();
+    f.optMetodoEnvio[1]->setChecked(true);
+    EXPECT_EQ(FrmEnviar::archAdjunto, html);
+    mes = QStringLiteral("202612");
+    EXPECT_EQ(remotos(), QStringList { QStringLiteral("20261214_20261214080509.HTML") });
+    EXPECT_EQ(f.mensajeWhatsapp(),
+        QStringLiteral("\r\nLink del documento : ")
+            + enlace(QStringLiteral("20261214_20261214080509.HTML")));
+}
+
 TEST_F(DocumentosWeb, DosSubidasEnElMismoSegundoSobreviven)
 {
     rt::ScopedClock reloj(QDateTime(rt::today(), QTime(10, 20, 30)));
