@@ -218,7 +218,7 @@ VoucherPrintingCounts fillVoucherPrinting(SqliteFile &db)
             QStringLiteral("INSERT INTO TA_COMPROBANTES (Codigo, Descripcion, SISTEMA, Signo, "
                            "Electronico) VALUES (?, ?, 'Ventas', 0, 0)"));
         insert.row({ fixedCode(QStringLiteral("PR"), 4), text("PRESUPUESTO") });
-        insert.row({ fixedCode(QStringLiteral("NP"), 4), text("NOTA DE PEDIDO") });
+        // "NP" comes with the voucher printing data (demo_impresion.cpp).
     }
     const VoucherPrintingCounts counts = insertVouchers(db);
     insertObservations(db);
