@@ -3,7 +3,9 @@
 #include "sample/demo_cafeteria.h"
 #include "sample/demo_comprobantes.h"
 #include "sample/demo_consultas.h"
+#include "sample/demo_contactos.h"
 #include "sample/demo_data.h"
+#include "sample/demo_impresion.h"
 #include "sample/demo_mensajeria.h"
 #include "sample/sqlite_writer.h"
 
@@ -35,8 +37,16 @@ void runSchema(SqliteFile &db, const QString &databaseName)
 {
     QString script = schemaScript(databaseName);
     if (databaseName == QLatin1String(kMainDatabase)) {
-        for (const char *extra :
-            { "consultas", "comprobantes_lineas", "mensajeria", "impresion_comprobantes" })
+        // One schema file a subsystem; a new one adds a line here.
+        static const char *const extras[] = {
+            "consultas",
+            "contactos",
+            "comprobantes_lineas",
+            "mensajeria",
+            "impresion",
+            "impresion_comprobantes",
+        };
+        for (const char *extra : extras)
             script += QLatin1Char('\n') + schemaScript(QLatin1String(extra));
     }
     for (const QString &batch : splitBatches(script)) {
@@ -126,7 +136,10 @@ QString settingsText()
                           "\n"
                           "[Correo]\n"
                           "ServidorHotmail=smtp-mail.outlook.com\n"
-                          "ServidorGmail=smtp.gmail.com\n")
+                          "ServidorGmail=smtp.gmail.com\n"
+                          "\n"
+                          "[Whatsapp]\n"
+                          "DireccionWeb=https://web.whatsapp.com\n")
         .arg(QLatin1String(kServer), QLatin1String(kDataFolder), QLatin1String(kStatisticsDatabase),
             QLatin1String(kDemoUser), QLatin1String(kSupervisorUser));
 }
@@ -197,10 +210,14 @@ Result buildDemo(const QString &programFolder, const Options &options)
     buildDatabase(result.mainDatabasePath, QLatin1String(kMainDatabase), [&](SqliteFile &db) {
         result.counts = fillMainDatabase(db, options);
         fillLookupData(db);
+        fillContactos(db);
         const CafeteriaCounts cafeteria = fillCafeteria(db, options.articles > 0);
         result.counts.cafeteriaArticles = cafeteria.articles;
         result.counts.vouchers += cafeteria.orders;
         fillMensajeria(db);
+        const ImpresionCounts impresion = fillImpresion(db);
+        result.counts.vouchers += impresion.vouchers;
+        result.counts.electronicVouchers += impresion.electronicVouchers;
         const VoucherPrintingCounts printing = fillVoucherPrinting(db);
         result.counts.vouchers += printing.vouchers;
         result.counts.electronicVouchers += printing.electronicVouchers;
@@ -213,6 +230,9 @@ Result buildDemo(const QString &programFolder, const Options &options)
     writeTextFile(result.settingsPath, settingsText() + serialPortsSettings(folder.absolutePath()));
     result.kitchenPrintersPath = writeKitchenPrinters(folder.absolutePath());
     writeCompanyLogo(folder.absolutePath());
+    // Document uploads only check that this file is present (the program uploads by itself).
+    writeTextFile(folder.absoluteFilePath(QStringLiteral("vxftp.exe")),
+        QStringLiteral("Cliente FTP: presente\n"));
     writeTextFile(result.argumentsPath, result.commandLine + QLatin1Char('\n'));
     return result;
 }

@@ -1,6 +1,6 @@
 -- Voucher print preparation (main database, SQL Server dialect): the auxiliary print tables,
--- the voucher tasks, work diaries, observations, customs dispatches, exchange quotations,
--- pending order lines and accounting entries.
+-- the voucher tasks, work diaries, observations, customs dispatches, exchange quotations and
+-- pending order lines.
 
 -- One row per printed line of a voucher, per workstation (Usuario: machine "|" user).
 CREATE TABLE AUX_MV_CPTE (
@@ -142,27 +142,6 @@ CREATE TABLE TA_COTIZACION (
     MONEDA2 decimal(18,6) NULL,
     MONEDA3 decimal(18,6) NULL
 )
-GO
-
--- Accounting entries.
-CREATE TABLE MV_ASIENTOS (
-    ID int IDENTITY(1,1) NOT NULL PRIMARY KEY,
-    PERIODO int NOT NULL,
-    MES_OPERATIVO int NOT NULL,
-    [NUMERO ASIENTO] int NOT NULL,
-    TC char(4) NOT NULL,
-    SUCURSAL char(4) NOT NULL,
-    NUMERO char(8) NOT NULL,
-    LETRA char(1) NOT NULL,
-    FECHA datetime NULL,
-    CUENTA varchar(15) NULL,
-    DESCRIPCION varchar(100) NULL,
-    DEBE money NULL,
-    HABER money NULL,
-    CENTRO_COSTO varchar(10) NULL
-)
-GO
-CREATE INDEX IX_MV_ASIENTOS_CPTE ON MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA)
 GO
 
 -- Lines of "NP" orders not yet delivered in full.

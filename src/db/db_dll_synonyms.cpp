@@ -5,7 +5,10 @@
 
 #include "core/config.h"
 #include "core/instalacion.h"
+#include "platform/ado/dialect/sql_scanner.h"
 #include "platform/runtime/environment.h"
+
+#include <vector>
 
 namespace {
 
@@ -33,10 +36,10 @@ bool esCaracterDeNombre(QChar c)
         || c == QLatin1Char('#') || c == QLatin1Char('$');
 }
 
-// Replaces every occurrence of the table name that stands as a whole name: the character in
-// front of it is not part of a name (so "@Admin_TABLA" and "SS_TABLA" stay) nor the apostrophe
-// that opens a text literal, and the character after it, if any, is not part of a name.
-// A brace in front counts only when `llave` is set.
+// Replaces, in a piece of code, every occurrence of the table name that stands as a whole
+// name: the character in front of it is not part of a name (so "@Admin_TABLA" and "SS_TABLA"
+// stay), and the character after it, if any, is not part of a name. A brace in front counts
+// only when `llave` is set.
 QString reemplazarTabla(const QString &sql, const QString &tabla, const QString &vista, bool llave)
 {
     QString out;
@@ -49,8 +52,7 @@ QString reemplazarTabla(const QString &sql, const QString &tabla, const QString 
         bool entero = true;
         if (p > 0) {
             const QChar antes = sql.at(p - 1);
-            if (esCaracterDeNombre(antes) || antes == QLatin1Char('\'')
-                || (antes == QLatin1Char('{') && !llave))
+            if (esCaracterDeNombre(antes) || (antes == QLatin1Char('{') && !llave))
                 entero = false;
         }
         if (fin < sql.size() && esCaracterDeNombre(sql.at(fin)))
@@ -69,17 +71,30 @@ QString reemplazarTabla(const QString &sql, const QString &tabla, const QString 
 
 QString DB_Dll::SS_TSinonimos(const QString &SQL)
 {
-    QString sql = SQL;
-    if (!gEsAdmin
-        && (!sql.contains(QLatin1String("MV_ASIENTOS"), Qt::CaseInsensitive)
-            || ModGlobal::gConfidencialidad)) {
+    using ado::dialect::SqlSpan;
+    const bool confidencial = !gEsAdmin
+        && (!SQL.contains(QLatin1String("MV_ASIENTOS"), Qt::CaseInsensitive)
+            || ModGlobal::gConfidencialidad);
+    std::vector<const Sinonimo *> activos;
+    if (confidencial) {
         const QString programa = rt::exeName();
-        for (const Sinonimo &s : sinonimos) {
-            if (s.exentos && Instalacion::enLista(*s.exentos, programa))
-                continue;
-            sql = reemplazarTabla(sql, QLatin1String(s.tabla), QLatin1String(s.vista), s.llave);
-        }
+        for (const Sinonimo &s : sinonimos)
+            if (!s.exentos || !Instalacion::enLista(*s.exentos, programa))
+                activos.push_back(&s);
     }
-    sql.replace(QLatin1String("@Admin_"), QString(), Qt::CaseInsensitive);
+    // Names are rewritten in the statement's code and quoted names only, never inside a text
+    // literal or a comment: those hold what a user wrote.
+    QString sql;
+    sql.reserve(SQL.size() + 16);
+    for (const SqlSpan &span : ado::dialect::scanSql(SQL)) {
+        QString pieza = SQL.mid(span.begin, span.length);
+        if (span.kind == SqlSpan::Kind::Code || span.kind == SqlSpan::Kind::QuotedName) {
+            for (const Sinonimo *s : activos)
+                pieza = reemplazarTabla(
+                    pieza, QLatin1String(s->tabla), QLatin1String(s->vista), s->llave);
+            pieza.replace(QLatin1String("@Admin_"), QString(), Qt::CaseInsensitive);
+        }
+        sql += pieza;
+    }
     return sql;
 }

@@ -236,7 +236,7 @@ private:
 
     void modoLista()
     {
-        const QString programa = rt::appPath();
+        const QString programa = m_cmd.CarpetaLista.isEmpty() ? rt::appPath() : m_cmd.CarpetaLista;
         const QString ruta = programa
             + (programa.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"))
             + m_cmd.ARCHIVO;

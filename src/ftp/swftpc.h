@@ -31,6 +31,9 @@ struct ComandoFTP
     QString DIRDESTINO; // local folder, ending in "/"
     QString PROXY; // kept, not used
     QString PROXYPASS; // kept, not used
+    // Not a key of the command text: the folder of the list file for in-process callers that
+    // keep it apart ("" is the program folder).
+    QString CarpetaLista;
 
     bool vacio() const;
 };

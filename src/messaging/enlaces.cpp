@@ -27,6 +27,13 @@ Enlaces reales()
         consulta.ConsultaSearch(sql);
         return consulta.Valores ? *consulta.Valores : QStringList();
     };
+    e.consultarUno = [](const QString &sql, const QString &campo) {
+        Lib_ClsCons3 &consulta = gConsulta();
+        consulta.Checks = false;
+        consulta.CampoDevuelto = campo;
+        consulta.ConsultaSearch(sql);
+        return consulta.ValorDevuelto.toString();
+    };
     return e;
 }
 

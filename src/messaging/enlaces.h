@@ -23,6 +23,9 @@ struct Enlaces
     // gConsulta with Checks True and CampoDevuelto "email": ConsultaSearch(sql) shown modally;
     // the values of the ticked rows in order (empty when none or cancelled).
     std::function<QStringList(const QString &sql)> consultarVarios;
+    // gConsulta with Checks False and CampoDevuelto `campo`: ConsultaSearch(sql) shown modally;
+    // ValorDevuelto ("" when cancelled).
+    std::function<QString(const QString &sql, const QString &campo)> consultarUno;
 };
 
 // The routines in use.

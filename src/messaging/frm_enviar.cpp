@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "db/db_dll.h"
 #include "messaging/enlaces.h"
+#include "messaging/visor_imagen.h"
 #include "outside/koruval2/koruval2.h"
 #include "platform/ado/recordset.h"
 #include "platform/runtime/environment.h"
@@ -126,12 +127,13 @@ void FrmEnviar::crearControles()
     optMetodoEnvio[0] = new QRadioButton(QStringLiteral("Email"), Frame1);
     optMetodoEnvio[0]->setGeometry(px(240), px(300), px(1500), px(300));
     optMetodoEnvio[0]->setChecked(true);
-    optMetodoEnvio[1]
-        = new QRadioButton(QStringLiteral("Whatsapp (todavía no disponible)"), Frame1);
-    optMetodoEnvio[1]->setGeometry(px(1900), px(300), px(3600), px(300));
-    optMetodoEnvio[1]->setEnabled(false);
-    optMetodoEnvio[1]->setToolTip(
-        QStringLiteral("El envío por Whatsapp todavía no está disponible"));
+    optMetodoEnvio[1] = new QRadioButton(QStringLiteral("Whatsapp"), Frame1);
+    optMetodoEnvio[1]->setGeometry(px(1900), px(300), px(1500), px(300));
+    for (int i = 0; i < 2; ++i)
+        connect(optMetodoEnvio[i], &QRadioButton::toggled, this, [this, i](bool elegido) {
+            if (elegido)
+                optMetodoEnvio_Click(i);
+        });
     LblMailWSapp = new QLabel(QStringLiteral("..."), Frame1);
     LblMailWSapp->setGeometry(px(6000), px(240), px(5600), px(400));
     QFont negrita = LblMailWSapp->font();
@@ -190,28 +192,29 @@ void FrmEnviar::crearControles()
     lstStatus->setGeometry(px(1440), px(300), px(10200), px(675));
     lstStatus->setStyleSheet(QStringLiteral("QListWidget { background: #808080; color: white; }"));
 
-    frameWhatsapp = new QGroupBox(QStringLiteral("Datos de Whatsapp"), this);
-    frameWhatsapp->setGeometry(0, 0, px(11775), px(9135));
-    auto *noDisponible = new QLabel(
-        QStringLiteral("El envío por Whatsapp todavía no está disponible."), frameWhatsapp);
-    noDisponible->setGeometry(px(240), px(360), px(9000), px(315));
-    txtParaWhatsapp = new QLineEdit(frameWhatsapp);
-    txtParaWhatsapp->setGeometry(px(240), px(840), px(4000), px(315));
-    txtMensajeWhatsapp = new QPlainTextEdit(frameWhatsapp);
-    txtMensajeWhatsapp->setGeometry(px(240), px(1320), px(11300), px(3000));
-    auto *rutaImagen = caja(frameWhatsapp, "RutaImagen", 255);
-    rutaImagen->setGeometry(px(240), px(4440), px(8000), px(315));
-    txtfields[74] = rutaImagen;
-    frameWhatsapp->hide();
+    crearControlesWhatsapp();
 
     frmEspera = new QGroupBox(this);
+    frmEspera->setObjectName(QStringLiteral("frmEspera"));
     frmEspera->setGeometry(0, 0, px(11775), px(2175));
-    frmEspera->setStyleSheet(QStringLiteral("QGroupBox { background: #FFFFC0; }"));
-    etiqueta(frmEspera, QStringLiteral("SUBIENDO ARCHIVO"), 240, 240);
-    etiqueta(frmEspera, QStringLiteral("Aguarde por favor"), 240, 720);
-    etiqueta(frmEspera,
-        QStringLiteral("Al enviar mensaje, el sistema pedirá que tenga abierto WhatsApp Web"), 240,
-        1200);
+    frmEspera->setStyleSheet(
+        QStringLiteral("QGroupBox#frmEspera { background: #FFFFC0; border: 1px solid #C8B400; }"));
+    auto *subiendo = etiqueta(frmEspera, QStringLiteral("SUBIENDO ARCHIVO"), 0, 300);
+    QFont grande = subiendo->font();
+    grande.setBold(true);
+    grande.setPointSize(16);
+    subiendo->setFont(grande);
+    auto *aguarde = etiqueta(frmEspera, QStringLiteral("Aguarde por favor"), 0, 960);
+    QFont mediana = aguarde->font();
+    mediana.setPointSize(11);
+    aguarde->setFont(mediana);
+    auto *aviso = etiqueta(frmEspera,
+        QStringLiteral("Al enviar mensaje, el sistema pedirá que tenga abierto WhatsApp Web"), 0,
+        1560);
+    for (QLabel *l : { subiendo, aguarde, aviso }) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setGeometry(0, l->y(), px(11775), l->sizeHint().height());
+    }
     frmEspera->hide();
 
     connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(); });
@@ -220,6 +223,60 @@ void FrmEnviar::crearControles()
     connect(cmdBrowse, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
     connect(CmdAbrir, &QPushButton::clicked, this, [this] { CmdAbrir_Click(); });
     for (QPushButton *b : { cmdSend, CmdConsultar, cmdExit, cmdBrowse, CmdAbrir })
+        b->setAutoDefault(false);
+}
+
+void FrmEnviar::crearControlesWhatsapp()
+{
+    frameWhatsapp = new QGroupBox(QStringLiteral("Datos de Whatsapp"), this);
+    frameWhatsapp->setGeometry(0, 0, px(11775), px(9135));
+    etiqueta(frameWhatsapp, QStringLiteral("Para:"), 120, 390);
+    txtParaWhatsapp = new QLineEdit(frameWhatsapp);
+    txtParaWhatsapp->setGeometry(px(840), px(360), px(5400), px(315));
+    txtParaWhatsapp->setMaxLength(150);
+    cmdEnviarWhatsapp
+        = boton(frameWhatsapp, QStringLiteral("[F2] Enviar Mensaje"), 6480, 300, 1800, 675);
+    cmdConsultarContacto
+        = boton(frameWhatsapp, QStringLiteral("[F5] Consultar"), 8400, 300, 1560, 675);
+    cmdSalir = boton(frameWhatsapp, QStringLiteral("[ESC] Salir"), 10080, 300, 1560, 675);
+
+    etiqueta(frameWhatsapp, QStringLiteral("Mensaje :"), 120, 1080);
+    txtMensajeWhatsapp = new QPlainTextEdit(frameWhatsapp);
+    txtMensajeWhatsapp->setGeometry(px(120), px(1320), px(11520), px(1560));
+    connect(txtMensajeWhatsapp, &QPlainTextEdit::textChanged, this, [this] {
+        // At most 10000 characters.
+        const QString t = txtMensajeWhatsapp->toPlainText();
+        if (t.size() > 10000)
+            txtMensajeWhatsapp->setPlainText(t.left(10000));
+    });
+
+    etiqueta(frameWhatsapp, QStringLiteral("Si lo desea, puede pegar una imagen."), 120, 3000);
+    etiqueta(frameWhatsapp,
+        QStringLiteral("Al pegar o buscar una imagen, se adjuntara automáticamente al mensaje."),
+        120, 3240);
+    cmdPegar = boton(frameWhatsapp, QStringLiteral("Pegar imagen"), 7440, 2985, 1560, 420);
+    CmdBuscar = boton(frameWhatsapp, QStringLiteral("Buscar"), 9120, 2985, 1200, 420);
+    cmdAbrirImg = boton(frameWhatsapp, QStringLiteral("Abrir"), 10440, 2985, 1200, 420);
+    cmdAbrirImg->setToolTip(QStringLiteral("Abrir URL"));
+    PicLogo = new VisorImagen(frameWhatsapp);
+    PicLogo->setObjectName(QStringLiteral("PicLogo"));
+    PicLogo->setGeometry(px(240), px(3520), px(11295), px(5535));
+    PicLogo->setPalette(QPalette(QColor(0xF4, 0xF4, 0xF4)));
+    auto *rutaImagen = caja(frameWhatsapp, "RutaImagen", 255);
+    rutaImagen->setGeometry(px(240), px(4440), px(8000), px(315));
+    rutaImagen->hide();
+    txtfields[74] = rutaImagen;
+    frameWhatsapp->hide();
+
+    connect(cmdEnviarWhatsapp, &QPushButton::clicked, this, [this] { cmdEnviarWhatsapp_Click(); });
+    connect(cmdConsultarContacto, &QPushButton::clicked, this,
+        [this] { cmdConsultarContacto_Click(); });
+    connect(cmdSalir, &QPushButton::clicked, this, [this] { cmdSalir_Click(); });
+    connect(cmdPegar, &QPushButton::clicked, this, [this] { cmdPegar_Click(); });
+    connect(CmdBuscar, &QPushButton::clicked, this, [this] { CmdBuscar_Click(); });
+    connect(cmdAbrirImg, &QPushButton::clicked, this, [this] { cmdAbrirImg_Click(); });
+    for (QPushButton *b :
+        { cmdEnviarWhatsapp, cmdConsultarContacto, cmdSalir, cmdPegar, CmdBuscar, cmdAbrirImg })
         b->setAutoDefault(false);
 }
 
@@ -338,20 +395,16 @@ bool FrmEnviar::whatsappElegido() const
 
 void FrmEnviar::keyPressEvent(QKeyEvent *event)
 {
-    // The WhatsApp side is not built: its keys do nothing while it is chosen.
     const bool correo = !whatsappElegido();
     switch (event->key()) {
     case Qt::Key_F2:
-        if (correo)
-            cmdSend_Click();
+        correo ? cmdSend_Click() : cmdEnviarWhatsapp_Click();
         return;
     case Qt::Key_F5:
-        if (correo)
-            CmdConsultar_Click();
+        correo ? CmdConsultar_Click() : cmdConsultarContacto_Click();
         return;
     case Qt::Key_Escape:
-        if (correo)
-            cmdExit_Click();
+        correo ? cmdExit_Click() : cmdSalir_Click();
         return;
     default:
         QDialog::keyPressEvent(event);
@@ -385,6 +438,11 @@ void FrmEnviar::cmdExit_Click()
 {
     pSalir = true;
     EnvioManual = false;
+    descargar();
+}
+
+void FrmEnviar::descargar()
+{
     Form_Unload();
     if (porDefecto() == this)
         Unload();

@@ -1,5 +1,6 @@
-// FrmEnviar: the sender form. An e-mail with attachments through the mail object (the WhatsApp
-// side is not built yet), every sending recorded in the sending log. Used through its default
+// FrmEnviar: the sender form. An e-mail with attachments through the mail object, or a WhatsApp
+// message through the WhatsApp Web send page in the user's browser, with pictures and documents
+// published as web links; every sending recorded in the sending log. Used through its default
 // instance: its public variables are static and kept while the window is unloaded; the first
 // touch of the window loads it (the load sequence runs with the variables as they are then).
 #pragma once
@@ -7,12 +8,14 @@
 #include "messaging/cuenta_correo.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class QGroupBox;
+class VisorImagen;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -66,6 +69,17 @@ public:
     QGroupBox *frameWhatsapp = nullptr;
     QLineEdit *txtParaWhatsapp = nullptr;
     QPlainTextEdit *txtMensajeWhatsapp = nullptr;
+    QPushButton *cmdEnviarWhatsapp = nullptr;
+    QPushButton *cmdConsultarContacto = nullptr;
+    QPushButton *cmdSalir = nullptr;
+    QPushButton *cmdPegar = nullptr;
+    QPushButton *CmdBuscar = nullptr;
+    QPushButton *cmdAbrirImg = nullptr;
+    // imglogo holds the current picture (never shown; its tool tip names the file); PicLogo
+    // shows it fitted and centred.
+    QImage imglogo;
+    QString imglogoToolTip;
+    VisorImagen *PicLogo = nullptr;
     QGroupBox *frmEspera = nullptr;
 
     // Text of the txtfields element with that DataField (found through IndiceCampo).
@@ -97,6 +111,28 @@ public:
         const QString &Usuario, const QString &UIDL, const QString &CuentaEmail);
     void CargaMensaje();
 
+    // --- WhatsApp side ---
+    void optMetodoEnvio_Click(int Index);
+    void cmdConsultarContacto_Click();
+    void cmdEnviarWhatsapp_Click();
+    void CmdBuscar_Click();
+    void cmdPegar_Click();
+    void GeneraThumb(QString &Tmp, const QString &ID);
+    // True when the file was shown (false: missing, or not a picture).
+    bool AsignarFoto(const QString &Imagen);
+    void imglogo_DblClick();
+    void cmdAbrirImg_Click();
+    void cmdSalir_Click();
+    // Publishes a file on the document server; the link (or "") lands in sLinkWeb.
+    QString uploadAdjuntoWeb(
+        const QString &archivoOriginal, QString &NombreArchivo, QString &ext, bool MantenerNombre);
+    static void crearArchivo(const QString &Ruta, const QString &dato, bool NoAgrega = false);
+    // The WhatsApp message box with CR LF line breaks.
+    QString mensajeWhatsapp() const;
+    void setMensajeWhatsapp(const QString &texto);
+    // The web link of the last uploaded document.
+    static const QString &linkWeb() { return sLinkWeb; }
+
     // The recipients chosen together in the lookup (element 0 stays empty).
     static const QStringList &destinatarios() { return aDestinatarios; }
     // The resolved sending account.
@@ -117,6 +153,13 @@ private:
     void CargarCuentaCorreo();
     void disponerNavegador();
     bool whatsappElegido() const;
+    void crearControlesWhatsapp();
+    // Form_Unload, then the window unloads (or hides when it is not the default instance).
+    void descargar();
+    void publicarAdjunto();
+    void agregarLineaEnlace();
+    bool imagenDelPortapapeles(QString &Tmp, const QString &ID);
+    bool guardarTemporal(const QString &ID, QString &Tmp);
 
     // Sending engine.
     enum class Resultado { Siguiente, Terminar };
@@ -137,4 +180,8 @@ private:
     static inline QString sCuerpoHTML;
 
     bool m_cursorOcupado = false;
+    // The attachment is published once per showing; the message box is rewritten only while
+    // it holds what the form wrote there last.
+    bool m_adjuntoPublicado = false;
+    QString m_mensajeEscrito;
 };

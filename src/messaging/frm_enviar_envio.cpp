@@ -7,6 +7,7 @@
 #include "messaging/enlaces.h"
 #include "messaging/frm_msgbox.h"
 #include "messaging/registro_envio.h"
+#include "messaging/whatsapp.h"
 #include "outside/koruval2/koruval2.h"
 #include "outside/qmemail/qmemail.h"
 #include "platform/runtime/step_runner.h"
@@ -262,12 +263,10 @@ void FrmEnviar::RegistrarEnvio(
 {
     mensajeria::RegistroEnvio r;
     if (esWhatsapp) {
-        QString numero = txtParaWhatsapp->text();
-        numero.remove(QLatin1Char(' ')).remove(QLatin1Char('-')).remove(QLatin1Char('/'));
         r.De = ModGlobal::gUsuarioLogeado;
-        r.Para = gFunciones().LimpiarTexto(numero);
+        r.Para = mensajeria::NumeroRegistro(txtParaWhatsapp->text());
         r.Asunto = QStringLiteral("Enviado Via Whatsapp");
-        r.mensaje = txtMensajeWhatsapp->toPlainText();
+        r.mensaje = mensajeWhatsapp();
         r.CuentaEmail = QStringLiteral("Whatsapp");
     } else {
         r.De = campo(QStringLiteral("De"));

@@ -83,6 +83,18 @@ TEST_F(Sinonimos, SendUsersWhoAreNotAdministratorsToTheViews)
             "SELECT * FROM MA_CUENTAS_AUX, XMA_CUENTAS, SS_MA_CUENTAS" },
         { "SELECT * FROM T WHERE Tabla = 'MA_CUENTAS'",
             "SELECT * FROM T WHERE Tabla = 'MA_CUENTAS'" },
+        // Nothing inside a text literal or a comment is rewritten, the marker neither.
+        { "UPDATE X SET Obs = 'ver MA_CUENTAS' WHERE c IN (SELECT Codigo FROM MA_CUENTAS)",
+            "UPDATE X SET Obs = 'ver MA_CUENTAS' WHERE c IN (SELECT Codigo FROM SS_MA_CUENTAS)" },
+        { "SELECT 'it''s MA_CUENTAS', N'V_TA_CAJAS ' + Nombre FROM MA_CUENTAS",
+            "SELECT 'it''s MA_CUENTAS', N'V_TA_CAJAS ' + Nombre FROM SS_MA_CUENTAS" },
+        { "SELECT * FROM MA_CUENTAS -- MA_CUENTAS\r\n/* V_TA_CAJAS @Admin_ */ WHERE 1 = 1",
+            "SELECT * FROM SS_MA_CUENTAS -- MA_CUENTAS\r\n/* V_TA_CAJAS @Admin_ */ WHERE 1 = 1" },
+        { "INSERT INTO T (Obs) VALUES ('@Admin_MA_CUENTAS')",
+            "INSERT INTO T (Obs) VALUES ('@Admin_MA_CUENTAS')" },
+        // A text the scanner cannot close stays as it is: the server refuses it.
+        { "SELECT * FROM MA_CUENTAS WHERE Obs = 'sin cerrar",
+            "SELECT * FROM MA_CUENTAS WHERE Obs = 'sin cerrar" },
         // A statement that names the accounting entries keeps every base table.
         { "SELECT c.codigo FROM MV_ASIENTOS a JOIN MA_CUENTAS c ON a.cuenta = c.codigo",
             "SELECT c.codigo FROM MV_ASIENTOS a JOIN MA_CUENTAS c ON a.cuenta = c.codigo" },

@@ -252,9 +252,13 @@ TEST_F(DialogoTest, F12ReportsTheArticleWithTheRightDate)
         descripcion);
     EXPECT_EQ(demo().scalar(QStringLiteral("SELECT Usuario FROM V_MV_FALTANTES")).toString(),
         QStringLiteral("demo"));
-    // The time goes in the form SQL Server reads the same under any date order.
-    EXPECT_EQ(demo().scalar(QStringLiteral("SELECT FechaHora FROM V_MV_FALTANTES")).toString(),
-        QStringLiteral("20260305 09:07:41"));
+    // The time goes in the form SQL Server reads the same under any date order, and is stored
+    // as that date.
+    EXPECT_EQ(demo()
+                  .scalar(QStringLiteral(
+                      "SELECT CONVERT(varchar(19), FechaHora, 120) FROM V_MV_FALTANTES"))
+                  .toString(),
+        QStringLiteral("2026-03-05 09:07:41"));
 }
 
 TEST_F(DialogoTest, TypeAheadGoesToTheActiveSearchBox)

@@ -43,7 +43,8 @@ TEST_F(Formulario, ElAsuntoCargaLaVentanaYElInformeSeVuelvePdf)
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Formulario Envio de eMail"));
     EXPECT_EQ(FrmEnviar::destinatarios(), QStringList { QString() });
     EXPECT_FALSE(f.frameWhatsapp->isVisibleTo(&f));
-    EXPECT_FALSE(f.optMetodoEnvio[1]->isEnabled());
+    EXPECT_TRUE(f.optMetodoEnvio[1]->isEnabled());
+    EXPECT_FALSE(f.frmEspera->isVisibleTo(&f));
 }
 
 TEST_F(Formulario, UnPdfNoVaAlCuadroDeAdjuntosEnLaCarga)

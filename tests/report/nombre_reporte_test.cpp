@@ -26,6 +26,8 @@ protected:
         DemoTest::SetUp();
         testsupport::shell().machine = QStringLiteral("Caja-1");
         testsupport::shell().user = QStringLiteral("Ana");
+        // The cases write the voucher rows they need; the demo's own are left out.
+        demo().execute(QStringLiteral("DELETE FROM TA_REPORTES WHERE NOMBRE NOT LIKE 'Terlamo%'"));
     }
 
     QString carpeta() const { return rt::appPath() + QStringLiteral("/"); }

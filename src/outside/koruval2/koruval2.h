@@ -1,6 +1,7 @@
 // The KoruVal2 class library and its program-wide instances, created on first use.
 #pragma once
 
+#include "outside/koruval2/campo_binario.h"
 #include "outside/koruval2/controles.h"
 #include "outside/koruval2/dialogo_archivo.h"
 #include "outside/koruval2/entorno.h"

@@ -363,7 +363,7 @@ bool leerAsignacion(const QString &texto, QString *nombre, QString *valor)
     if (igual <= 0)
         return false;
     const QString n = texto.left(igual).trimmed();
-    if (n.isEmpty() || n.contains(u' '))
+    if (n.isEmpty())
         return false;
     QString v = texto.mid(igual + 1).trimmed();
     if (v.size() >= 2 && (v.front() == u'\'' || v.front() == u'"') && v.back() == v.front()) {

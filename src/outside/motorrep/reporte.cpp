@@ -54,14 +54,9 @@ void Reporte::Formulas(const QStringList &Lista, std::int16_t Cantidad)
     m_estado.formulas.clear();
     m_estado.cantidadFormulas = Cantidad;
     const qsizetype n = Cantidad > 0 ? std::min<qsizetype>(Cantidad, Lista.size()) : Lista.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (Lista[i].trimmed().isEmpty()) {
-            if (Cantidad <= 0)
-                break;
-            continue;
-        }
-        m_estado.formulas << Lista[i];
-    }
+    for (qsizetype i = 0; i < n; ++i)
+        if (!Lista[i].trimmed().isEmpty())
+            m_estado.formulas << Lista[i];
 }
 
 void Reporte::NombreImpresora(const QString &Nombre)

@@ -68,9 +68,9 @@ public:
     // number or its text). Any other name raises error 5.
     virtual void AsignarPropiedad(const QString &Nombre, const rt::Variant &Valor);
 
-    // The job's formula assignments ("name = 'value'"), applied to every print until
-    // FinImpresion. Cantidad > 0 reads at most that many elements; 0 reads up to the first
-    // empty element. Empty elements are skipped.
+    // The job's formula assignments ("name = 'value'"; the name may hold blanks), applied to
+    // every print until FinImpresion. Cantidad > 0 reads at most that many elements; 0 reads
+    // them all. Empty elements are skipped.
     virtual void Formulas(const QStringList &Lista, std::int16_t Cantidad);
 
     // The printer of the following prints: its name, its driver (the name again) and its port

@@ -1,6 +1,7 @@
 #include "platform/ado/recordset.h"
 
 #include "platform/ado/connection.h"
+#include "platform/ado/dialect/sql_scanner.h"
 #include "platform/ado/engines/column_types.h"
 #include "platform/ado/provider.h"
 
@@ -106,22 +107,19 @@ rt::Variant convertForField(const Field &f, int padTo, const rt::Variant &v)
 }
 
 // The single table named after the outermost FROM of a statement ("" when there is none
-// or more than one).
-QString tableOfStatement(const QString &sql)
+// or more than one). Literals and comments are blanked first, so nothing in them counts.
+QString tableOfStatement(const QString &statement)
 {
+    QString sql = statement;
+    for (const dialect::SqlSpan &span : dialect::scanSql(statement))
+        if (span.kind == dialect::SqlSpan::Kind::String
+            || span.kind == dialect::SqlSpan::Kind::Comment)
+            sql.replace(span.begin, span.length, QString(span.length, QLatin1Char(' ')));
     int depth = 0;
-    bool quote = false;
     const qsizetype n = sql.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = sql[i];
-        if (quote) {
-            if (c == QLatin1Char('\''))
-                quote = false;
-            continue;
-        }
-        if (c == QLatin1Char('\'')) {
-            quote = true;
-        } else if (c == QLatin1Char('(')) {
+        if (c == QLatin1Char('(')) {
             ++depth;
         } else if (c == QLatin1Char(')')) {
             --depth;

@@ -103,6 +103,9 @@ TEST(Formula, Assignments)
     EXPECT_EQ(v, QStringLiteral("Su pago: O'Brien 10"));
     EXPECT_FALSE(leerAsignacion(QStringLiteral("sin igual"), &n, &v));
     EXPECT_FALSE(leerAsignacion(QStringLiteral(" = 'x'"), &n, &v));
+    ASSERT_TRUE(leerAsignacion(QStringLiteral("Condicion IVA= 'IVA:EXENTO'"), &n, &v));
+    EXPECT_EQ(n, QStringLiteral("Condicion IVA"));
+    EXPECT_EQ(v, QStringLiteral("IVA:EXENTO"));
 }
 
 using motorrep_test::MotorRepTest;

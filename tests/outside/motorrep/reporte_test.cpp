@@ -291,3 +291,19 @@ TEST(Grabador, RecordsTheWholeInterface)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MotorRepFormulas, CountZeroReadsEveryElementAndSkipsTheEmptyOnes)
+{
+    MotorRep::Reporte r;
+    r.Formulas(
+        { QStringLiteral("a = '1'"), QString(), QStringLiteral("Condicion IVA= 'x'"), QString() },
+        0);
+    EXPECT_EQ(r.estado().formulas,
+        (QStringList { QStringLiteral("a = '1'"), QStringLiteral("Condicion IVA= 'x'") }));
+    r.Formulas({ QStringLiteral("a = '1'"), QString(), QStringLiteral("b = '2'") }, 2);
+    EXPECT_EQ(r.estado().formulas, QStringList { QStringLiteral("a = '1'") });
+}
+
+} // namespace

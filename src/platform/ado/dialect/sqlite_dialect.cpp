@@ -147,6 +147,8 @@ Tokens tokenize(QStringView s)
             i += len;
             push(Tok::Punct, s.mid(start, len).toString());
         }
+        out.back().position = start;
+        out.back().length = i - start;
     }
     return out;
 }

@@ -26,6 +26,14 @@
 // - TOP n -> LIMIT n at the end of that SELECT (a UNION member is wrapped in a sub-query);
 //   TOP p PERCENT -> a LIMIT counted from the same query, rounded up; TOP 100 PERCENT -> none.
 // - CONVERT(type, x [, style]) and CAST(x AS type) -> sqlsrv_convert('TYPE', x [, style]).
+// - A text literal that reads as a date in another form than the stored one ('14/12/2026',
+//   '20261214 10:30:00'; day before month) is read as a date where SQL Server would: put into a
+//   date column by INSERT ... VALUES or UPDATE ... SET (sqlsrv_datestore, on the column's
+//   declared type; a text that is no date is an error there), or compared (=, <>, <, >, <=, >=,
+//   BETWEEN) with a name or function call whose value is a stored date (sqlsrv_datearg). Limit:
+//   such a comparison uses no index. Stored views keep their literals as written.
+// - dbo.FN_SOLO_FECHA(x), a function of the suite's databases: the date part of x, as a stored
+//   date with the time 00:00:00.
 // - CREATE TABLE: IDENTITY that is the primary key -> INTEGER PRIMARY KEY AUTOINCREMENT (a
 //   seed other than 1 is written to sqlite_sequence); any other IDENTITY column is filled with
 //   the rowid by an AFTER INSERT trigger, so @@IDENTITY (last_insert_rowid()) gives it too.

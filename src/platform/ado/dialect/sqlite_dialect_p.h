@@ -30,6 +30,8 @@ struct Token
     QString repl; // replaces `text` on output when `replaced`
     bool replaced = false;
     bool collate = false; // a text literal that compares with the SQLSERVER collation
+    qsizetype position = 0; // where the token stands in the scanned text, and its length there
+    qsizetype length = 0;
 
     bool is(Tok k) const { return kind == k; }
     bool isPunct(QStringView p) const { return kind == Tok::Punct && text == p; }
@@ -110,12 +112,14 @@ protected:
 enum class Context { Query, View, Definition };
 
 // Rewrites a DML statement or query (in place): names, hints and functions, then "+", then
-// TOP, then DELETE without FROM.
+// date texts, then TOP, then DELETE without FROM.
 void rewriteExpression(Tokens &t, Context context);
 // The passes of rewriteExpression.
 void rewriteNamesAndFunctions(Tokens &t, Context context);
 void rewriteConcatenation(Tokens &t);
 void rewriteTop(Tokens &t);
+// Date texts put into a column or compared with an operand (Query context only).
+void rewriteDateTexts(Tokens &t);
 
 // Translates CREATE TABLE / ALTER TABLE ... ADD into steps.
 void translateCreateTable(Tokens t, QList<Step> &out);

@@ -320,6 +320,8 @@ void rewriteExpression(Tokens &t, Context context)
 {
     rewriteNamesAndFunctions(t, context);
     rewriteConcatenation(t);
+    if (context == Context::Query)
+        rewriteDateTexts(t);
     rewriteTop(t);
     deleteWithoutFrom(t);
 }

@@ -961,6 +961,8 @@ inline void likeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, likeMatch(pat, str, esc, hasEsc) ? 1 : 0);
 }
 
+#include "platform/ado/dialect/sqlite_functions_dates.h"
+
 // ---- registration -------------------------------------------------------------------------------
 
 inline int registerAll(sqlite3 *db)
@@ -984,6 +986,9 @@ inline int registerAll(sqlite3 *db)
         { "sqlsrv_convert", 3, det, convertFunc },
         { "sqlsrv_add", 2, det, addFunc },
         { "getdate", 0, SQLITE_UTF8, getdateFunc },
+        { "fn_solo_fecha", 1, det, soloFechaFunc },
+        { "sqlsrv_datearg", 2, det, dateArgFunc },
+        { "sqlsrv_datestore", 3, SQLITE_UTF8, dateStoreFunc },
         { "like", 2, det, likeFunc },
         { "like", 3, det, likeFunc },
     };

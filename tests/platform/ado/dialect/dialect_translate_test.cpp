@@ -1,5 +1,6 @@
 // The translator itself: literals and comments left alone, the rewrites of each construct,
 // statement boundaries of scripts, and the texts it refuses.
+#include "platform/ado/dialect/sql_scanner.h"
 #include "platform/runtime/errorvb.h"
 #include "tests/platform/ado/dialect/dialect_test_util.h"
 
@@ -220,6 +221,28 @@ TEST(DialectTranslate, NestingBeyondTheEngineLimitIsRefused)
     // Brackets inside literals do not count.
     EXPECT_NO_THROW(
         translate(QStringLiteral("SELECT '") + QString(5000, u'(') + QStringLiteral("' AS x")));
+}
+
+TEST(DialectTranslate, ScannerMarksLiteralsCommentsAndQuotedNames)
+{
+    using Kind = ado::dialect::SqlSpan::Kind;
+    const QString sql
+        = QStringLiteral("SELECT N'it''s -- x', [a b] FROM t -- c 'x'\n/* 'y' */ WHERE \"q\" = 1");
+    QStringList seen;
+    for (const auto &span : ado::dialect::scanSql(sql)) {
+        const char *kind = span.kind == Kind::String ? "S"
+            : span.kind == Kind::Comment             ? "C"
+            : span.kind == Kind::QuotedName          ? "Q"
+                                                     : "-";
+        seen << QLatin1String(kind) + sql.mid(span.begin, span.length);
+    }
+    EXPECT_EQ(seen,
+        QStringList({ "-SELECT ", "SN'it''s -- x'", "-, ", "Q[a b]", "- FROM t ", "C-- c 'x'",
+            "-\n", "C/* 'y' */", "- WHERE ", "Q\"q\"", "- = 1" }));
+    // A text the translator refuses is one literal: nothing in it is code.
+    const auto open = ado::dialect::scanSql(QStringLiteral("SELECT 'abierta"));
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0].kind, Kind::String);
 }
 
 TEST(DialectTranslate, TopLimitsRowsAlsoAsPercentage)

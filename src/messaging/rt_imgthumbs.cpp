@@ -1,0 +1,152 @@
+#include "messaging/rt_imgthumbs.h"
+
+#include "core/routines.h"
+#include "outside/koruval2/koruval2.h"
+#include "platform/runtime/environment.h"
+#include "platform/runtime/step_runner.h"
+#include "platform/ui/dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <cmath>
+
+namespace Rt_ImgThumbs {
+
+namespace {
+
+QString carpetaPrograma()
+{
+    return gFunciones().AgregarBarra(rt::appPath());
+}
+
+// Rounds to the nearest whole number, halves to even.
+int redondear(float valor)
+{
+    return int(std::nearbyint(double(valor)));
+}
+
+} // namespace
+
+QString RutaCompleta(const QString &Ruta)
+{
+    if (Ruta.size() < 3)
+        return {};
+    const bool esArchivo = Ruta.indexOf(QLatin1Char('.')) >= 1;
+    const bool absoluta = Ruta.startsWith(QLatin1Char('/'));
+    const QString ruta = absoluta ? Ruta : carpetaPrograma() + Ruta;
+    return esArchivo ? ruta : gFunciones().AgregarBarra(ruta);
+}
+
+bool ExisteCarpeta(const QString &Ruta)
+{
+    return QFileInfo(Ruta).isDir();
+}
+
+bool CrearCarpeta(const QString &Ruta)
+{
+    QString ruta = Ruta;
+    while (ruta.size() > 1 && ruta.endsWith(QLatin1Char('/')))
+        ruta.chop(1);
+    const QFileInfo info(ruta);
+    return QDir(info.absolutePath()).mkdir(info.fileName());
+}
+
+void ReducirProporcional(float &Medida, float &Otra, float &Exceso)
+{
+    const float porcentaje = Medida > 0 ? Otra * 100.0f / Medida : 0.0f;
+    Medida = Medida - Exceso;
+    Otra = Medida * porcentaje / 100.0f;
+}
+
+void AjustarTamano(
+    float Ancho, float Alto, float AnchoMax, float AltoMax, float &AnchoFinal, float &AltoFinal)
+{
+    float w = Ancho;
+    float h = Alto;
+    // Each pass brings one side to the box; the cap only guards against values that never
+    // settle (a box with a negative side).
+    for (int pasada = 0; pasada < 16; ++pasada) {
+        if (w > AnchoMax) {
+            if (h > AltoMax && w < h) {
+                float exceso = h - AltoMax;
+                ReducirProporcional(h, w, exceso);
+            } else {
+                float exceso = w - AnchoMax;
+                ReducirProporcional(w, h, exceso);
+            }
+        } else if (h > AltoMax) {
+            float exceso = h - AltoMax;
+            ReducirProporcional(h, w, exceso);
+        } else {
+            break;
+        }
+    }
+    AnchoFinal = w;
+    AltoFinal = h;
+}
+
+QSize TamanoAjustado(QSize original, QSize maximo)
+{
+    float ancho = 0;
+    float alto = 0;
+    AjustarTamano(float(original.width()), float(original.height()), float(maximo.width()),
+        float(maximo.height()), ancho, alto);
+    return { redondear(ancho), redondear(alto) };
+}
+
+bool EscribirThumb(const QString &origen, const QString &destino, QSize maximo)
+{
+    QImageReader lector(origen);
+    const QImage imagen = lector.read();
+    if (imagen.isNull())
+        return false;
+    // A bitmap has at least one pixel a side.
+    const QSize tamano = TamanoAjustado(imagen.size(), maximo).expandedTo(QSize(1, 1));
+    QImage thumb(tamano, QImage::Format_RGB32);
+    thumb.fill(Qt::white);
+    {
+        QPainter pintor(&thumb);
+        pintor.drawImage(
+            QPoint(0, 0), imagen.scaled(tamano, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    return thumb.save(destino, "BMP");
+}
+
+bool GuardarImagenConThumb(const QString &Carpeta, const QString &Origen, const QString &Nombre,
+    int Indice, QString &RutaCopia, int AnchoMax, int AltoMax)
+{
+    const QString programa = carpetaPrograma();
+    QString carpeta, archivo, extension, nombre;
+    gFunciones().PartesRuta(Origen, carpeta, archivo, extension, nombre);
+    RutaCopia = Carpeta + Nombre.trimmed()
+        + (Indice != 0 ? QLatin1Char('_') + QString::number(Indice) : QString()) + QLatin1Char('.')
+        + extension;
+    const bool enLugar = Origen == RutaCopia || Origen == programa + RutaCopia;
+
+    auto run = rt::StepRunner::ignoring();
+    run([&] {
+        if (!ExisteCarpeta(programa + Carpeta))
+            CrearCarpeta(programa + Carpeta);
+    });
+    run([&] {
+        if (!ExisteCarpeta(programa + Carpeta + QStringLiteral("thumbs5")))
+            CrearCarpeta(programa + Carpeta + QStringLiteral("thumbs5"));
+    });
+    if (!enLugar && !ModGlobal::CopiarArchivo(Origen, programa + RutaCopia)) {
+        ui::MsgBox(QStringLiteral("No se pudo cargar la imagen ") + Origen
+                + QStringLiteral("\r\nen ") + RutaCopia,
+            ui::OKOnly);
+        return false;
+    }
+    run([&] {
+        EscribirThumb(programa + RutaCopia,
+            programa + Carpeta + QStringLiteral("thumbs5/") + Nombre + QStringLiteral(".bmp"),
+            QSize(AnchoMax, AltoMax));
+    });
+    return true;
+}
+
+} // namespace Rt_ImgThumbs

@@ -1,0 +1,48 @@
+// Rt_ImgThumbs: pictures kept inside the program folder (a copy under a new name and its BMP
+// thumbnail in the copy folder's "thumbs5"), the fitting rule that shrinks a size into a box,
+// and paths resolved against the program folder.
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+namespace Rt_ImgThumbs {
+
+// The path resolved against the program folder. A text shorter than 3 characters gives "".
+// A text whose first "." stands at its second character or later names a file, any other a
+// folder. A path starting with "/" is absolute: a file comes back unchanged, a folder with a
+// trailing "/". A relative path gets the program folder and "/" in front; a folder also a
+// trailing "/".
+QString RutaCompleta(const QString &Ruta);
+
+// True when the folder exists.
+bool ExisteCarpeta(const QString &Ruta);
+// Creates the last level of the path (fails when the parent folder is missing).
+bool CrearCarpeta(const QString &Ruta);
+
+// The reduction step of the fitting rule: `Medida` loses `Exceso`, `Otra` keeps the proportion
+// (a percentage kept as a 32-bit float); with `Medida` <= 0 the other side becomes 0.
+void ReducirProporcional(float &Medida, float &Otra, float &Exceso);
+
+// The fitting rule: shrinks Ancho x Alto into AnchoMax x AltoMax keeping the proportions and
+// never enlarging (32-bit floats throughout).
+void AjustarTamano(
+    float Ancho, float Alto, float AnchoMax, float AltoMax, float &AnchoFinal, float &AltoFinal);
+
+// The fitting rule on whole pixels: each fitted side rounded to the nearest, halves to even.
+QSize TamanoAjustado(QSize original, QSize maximo);
+
+// Copies `Origen` to the program folder + `Carpeta` + trimmed `Nombre` ["_" Indice] "." + the
+// source's extension (that relative path comes back in `RutaCopia`) and writes the thumbnail
+// `Carpeta` + "thumbs5/" + `Nombre` + ".bmp", fitted into AnchoMax x AltoMax. Steps that fail
+// are skipped; the result is false only when the copy failed (after a message), and true
+// even when no thumbnail could be made (a source that is not a picture).
+bool GuardarImagenConThumb(const QString &Carpeta, const QString &Origen, const QString &Nombre,
+    int Indice, QString &RutaCopia, int AnchoMax, int AltoMax);
+
+// Writes the thumbnail of the picture file `origen` into `destino` as BMP, fitted into
+// `maximo`, scaled with an averaging filter. False when the file is not a readable picture or
+// the thumbnail could not be written.
+bool EscribirThumb(const QString &origen, const QString &destino, QSize maximo);
+
+} // namespace Rt_ImgThumbs

@@ -1,0 +1,39 @@
+#include "outside/koruval2/campo_binario.h"
+
+#include "platform/runtime/errorvb.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace KoruVal2 {
+
+namespace {
+const QString kFuente = QStringLiteral("KoruVal2.CampoBinario");
+constexpr long kImagenInvalida = 481;
+} // namespace
+
+QByteArray CampoBinario::LeerArchivo(const QString &ruta)
+{
+    const QFileInfo info(ruta);
+    if (ruta.isEmpty() || !info.exists() || info.isDir())
+        throw ErrorVB(
+            rt::err::FileNotFound, ErrorVB::standardDescription(rt::err::FileNotFound), kFuente);
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErrorVB(rt::err::PathFileAccess, f.errorString(), kFuente);
+    return f.readAll();
+}
+
+QByteArray CampoBinario::LeerImagen(const QString &ruta)
+{
+    QByteArray bytes = LeerArchivo(ruta);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    if (QImageReader(&buffer).read().isNull())
+        throw ErrorVB(kImagenInvalida, QStringLiteral("Imagen no válida"), kFuente);
+    return bytes;
+}
+
+} // namespace KoruVal2

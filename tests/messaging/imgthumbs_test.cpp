@@ -1,0 +1,214 @@
+// Pictures kept with thumbnails: the path resolver, the fitting rule and the copy with its
+// BMP thumbnail, in a program folder of the test's own.
+#include "messaging/rt_imgthumbs.h"
+#include "tests/support/test_support.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Rt_ImgThumbs;
+
+QByteArray imagen(int ancho, int alto, const char *formato)
+{
+    QImage img(ancho, alto, QImage::Format_RGB32);
+    img.fill(QColor(30, 120, 200));
+    QByteArray datos;
+    QBuffer buffer(&datos);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, formato);
+    return datos;
+}
+
+// Qt writes no GIF: a 1 x 1 GIF by hand.
+QByteArray gif()
+{
+    static const unsigned char bytes[] = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01,
+        0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00,
+        0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B };
+    return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
+QSize tamanoDe(const QString &ruta)
+{
+    QImageReader lector(ruta);
+    return lector.size();
+}
+
+TEST(RutaCompleta, TablaDeRutas)
+{
+    testsupport::ProgramFolder programa;
+    const QString p = programa.path() + QLatin1Char('/');
+    const struct
+    {
+        const char *ruta;
+        QString esperado;
+    } casos[] = {
+        { "", QString() },
+        { "ab", QString() },
+        { "C:", QString() },
+        { "logo.jpg", p + QStringLiteral("logo.jpg") },
+        { "/fotos/logo.jpg", QStringLiteral("/fotos/logo.jpg") },
+        { "//servidor/recurso/logo.jpg", QStringLiteral("//servidor/recurso/logo.jpg") },
+        { "IMAGENES", p + QStringLiteral("IMAGENES/") },
+        { "IMAGENES/thumbs5/", p + QStringLiteral("IMAGENES/thumbs5/") },
+        { "/tmp/datos", QStringLiteral("/tmp/datos/") },
+        { "/tmp/datos/", QStringLiteral("/tmp/datos/") },
+        { "./Fotos", p + QStringLiteral("./Fotos/") },
+        { "../logo.jpg", p + QStringLiteral("../logo.jpg/") },
+        { "LOGOEMPRESA", p + QStringLiteral("LOGOEMPRESA/") },
+        { "Logos/empresa.bmp", p + QStringLiteral("Logos/empresa.bmp") },
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(RutaCompleta(QString::fromUtf8(c.ruta)), c.esperado) << c.ruta;
+}
+
+TEST(AjustarTamano, TablaDeAjustes)
+{
+    const struct
+    {
+        int w, h;
+        float ew, eh; // before rounding
+        int rw, rh; // rounded
+    } casos[] = {
+        { 2000, 1000, 1100, 550, 1100, 550 },
+        { 1000, 2000, 475, 950, 475, 950 },
+        { 1200, 900, 1100, 825, 1100, 825 },
+        { 500, 400, 500, 400, 500, 400 },
+        { 3000, 3000, 950, 950, 950, 950 },
+        { 1200, 1150, 991.30f, 950, 991, 950 },
+        { 4000, 100, 1100, 27.5f, 1100, 28 },
+        { 4400, 90, 1100, 22.5f, 1100, 22 }, // a half rounds to even
+        { 1100, 950, 1100, 950, 1100, 950 },
+    };
+    for (const auto &c : casos) {
+        float w = 0, h = 0;
+        AjustarTamano(float(c.w), float(c.h), 1100, 950, w, h);
+        EXPECT_NEAR(w, c.ew, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(h, c.eh, 0.01) << c.w << "x" << c.h;
+        EXPECT_EQ(TamanoAjustado(QSize(c.w, c.h), QSize(1100, 950)), QSize(c.rw, c.rh))
+            << c.w << "x" << c.h;
+    }
+    // A box without room and a side of zero end at once.
+    float w = 1, h = 1;
+    AjustarTamano(800, 600, 0, 0, w, h);
+    EXPECT_EQ(w, 0.0f);
+    EXPECT_EQ(h, 0.0f);
+    AjustarTamano(0, 600, 1100, 950, w, h);
+    EXPECT_EQ(w, 0.0f);
+    EXPECT_EQ(h, 600.0f);
+}
+
+TEST(ReducirProporcional, MedidaNulaDejaLaOtraEnCero)
+{
+    float m = 0, o = 300, e = -10;
+    ReducirProporcional(m, o, e);
+    EXPECT_EQ(m, 10.0f);
+    EXPECT_EQ(o, 0.0f);
+}
+
+TEST(GuardarImagenConThumb, CopiaConIndiceYThumbSinIndice)
+{
+    testsupport::ProgramFolder programa;
+    QTemporaryDir otra;
+    const QString origen
+        = testsupport::writeFile(otra.filePath("a.JPG"), imagen(2000, 1000, "JPG"));
+    QString copia;
+    ASSERT_TRUE(GuardarImagenConThumb(
+        QStringLiteral("IMAGENES/"), origen, QStringLiteral("foto"), 2, copia, 1100, 950));
+    EXPECT_EQ(copia, QStringLiteral("IMAGENES/foto_2.JPG"));
+    EXPECT_EQ(testsupport::readFile(programa.filePath(copia)), testsupport::readFile(origen));
+    const QString thumb = programa.filePath(QStringLiteral("IMAGENES/thumbs5/foto.bmp"));
+    EXPECT_EQ(QImageReader(thumb).format(), QByteArray("bmp"));
+    EXPECT_EQ(tamanoDe(thumb), QSize(1100, 550));
+
+    // Index 0: the copy without index, the same thumbnail file (rewritten).
+    QFile::remove(thumb);
+    ASSERT_TRUE(GuardarImagenConThumb(
+        QStringLiteral("IMAGENES/"), origen, QStringLiteral(" foto "), 0, copia, 1100, 950));
+    EXPECT_EQ(copia, QStringLiteral("IMAGENES/foto.JPG"));
+    EXPECT_TRUE(QFile::exists(programa.filePath(QStringLiteral("IMAGENES/thumbs5/ foto .bmp"))));
+}
+
+TEST(GuardarImagenConThumb, FormatosLeidosYThumbDeTamanoAjustado)
+{
+    testsupport::ProgramFolder programa;
+    const struct
+    {
+        const char *nombre;
+        const char *formato;
+        QSize tamano;
+        QSize esperado;
+    } casos[] = {
+        { "b.bmp", "BMP", { 1200, 1150 }, { 991, 950 } },
+        { "g.gif", "GIF", { 1, 1 }, { 1, 1 } },
+        { "i.ico", "ICO", { 64, 64 }, { 64, 64 } },
+        { "j.jpeg", "JPEG", { 1000, 2000 }, { 475, 950 } },
+    };
+    for (const auto &c : casos) {
+        const QString origen = programa.write(QStringLiteral("fuente/") + QLatin1String(c.nombre),
+            qstrcmp(c.formato, "GIF") == 0
+                ? gif()
+                : imagen(c.tamano.width(), c.tamano.height(), c.formato));
+        QString copia;
+        ASSERT_TRUE(GuardarImagenConThumb(QStringLiteral("IMAGENES/"), origen,
+            QStringLiteral("t_") + QLatin1String(c.formato), 0, copia, 1100, 950));
+        EXPECT_EQ(tamanoDe(programa.filePath(QStringLiteral("IMAGENES/thumbs5/t_")
+                      + QLatin1String(c.formato) + QStringLiteral(".bmp"))),
+            c.esperado)
+            << c.nombre;
+    }
+}
+
+TEST(GuardarImagenConThumb, OrigenYaEnSuLugarNoSeCopiaSobreSiMismo)
+{
+    testsupport::ProgramFolder programa;
+    const QByteArray datos = imagen(640, 480, "JPG");
+    const QString enLugar = programa.write(QStringLiteral("IMAGENES/foto.jpg"), datos);
+    QString copia;
+    ASSERT_TRUE(GuardarImagenConThumb(
+        QStringLiteral("IMAGENES/"), enLugar, QStringLiteral("foto"), 0, copia, 1100, 950));
+    EXPECT_EQ(testsupport::readFile(enLugar), datos);
+    EXPECT_EQ(
+        tamanoDe(programa.filePath(QStringLiteral("IMAGENES/thumbs5/foto.bmp"))), QSize(640, 480));
+}
+
+TEST(GuardarImagenConThumb, NoImagenSeCopiaSinThumb)
+{
+    testsupport::ProgramFolder programa;
+    const QString origen = programa.write(QStringLiteral("texto.txt"), "no soy una imagen");
+    QString copia;
+    EXPECT_TRUE(GuardarImagenConThumb(
+        QStringLiteral("IMAGENES/"), origen, QStringLiteral("x"), 0, copia, 1100, 950));
+    EXPECT_TRUE(QFile::exists(programa.filePath(QStringLiteral("IMAGENES/x.txt"))));
+    EXPECT_FALSE(QFile::exists(programa.filePath(QStringLiteral("IMAGENES/thumbs5/x.bmp"))));
+}
+
+TEST(GuardarImagenConThumb, CopiaFallidaAvisaYDevuelveFalso)
+{
+    testsupport::ProgramFolder programa;
+    const QString falta = programa.filePath(QStringLiteral("no/existe.jpg"));
+    testsupport::dialogs().expectMsgBox(QStringLiteral("No se pudo cargar la imagen ") + falta
+            + QStringLiteral("\r\nen IMAGENES/y.jpg"),
+        QString(), ui::OK);
+    QString copia;
+    EXPECT_FALSE(GuardarImagenConThumb(
+        QStringLiteral("IMAGENES/"), falta, QStringLiteral("y"), 0, copia, 1100, 950));
+    EXPECT_EQ(copia, QStringLiteral("IMAGENES/y.jpg"));
+    EXPECT_FALSE(QFile::exists(programa.filePath(QStringLiteral("IMAGENES/thumbs5/y.bmp"))));
+    EXPECT_TRUE(ExisteCarpeta(programa.filePath(QStringLiteral("IMAGENES/thumbs5"))));
+}
+
+TEST(CrearCarpeta, SoloElUltimoNivel)
+{
+    testsupport::ProgramFolder programa;
+    EXPECT_FALSE(CrearCarpeta(programa.filePath(QStringLiteral("a/b"))));
+    EXPECT_TRUE(CrearCarpeta(programa.filePath(QStringLiteral("a/"))));
+    EXPECT_TRUE(ExisteCarpeta(programa.filePath(QStringLiteral("a"))));
+}
+
+} // namespace

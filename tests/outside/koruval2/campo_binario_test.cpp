@@ -1,0 +1,56 @@
+// KoruVal2.CampoBinario: file and image bytes into a binary field.
+#include "outside/koruval2/campo_binario.h"
+
+#include "tests/support/test_support.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct CampoDePrueba
+{
+    rt::Variant valor;
+    void setValue(const rt::Variant &v) { valor = v; }
+};
+
+QByteArray png()
+{
+    QImage img(3, 2, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return bytes;
+}
+
+TEST(CampoBinario, FileAndImageBytesGoIntoTheField)
+{
+    testsupport::ProgramFolder dir;
+    const QString archivo = dir.write(QStringLiteral("datos.bin"), QByteArray("\0\1\2x", 4));
+    const QString imagen = dir.write(QStringLiteral("logo.jpg"), png());
+    KoruVal2::CampoBinario cb;
+    CampoDePrueba campo;
+    cb.ArchivoACampo(campo, archivo);
+    EXPECT_EQ(campo.valor.toBytes(), QByteArray("\0\1\2x", 4));
+    auto puntero = std::make_shared<CampoDePrueba>();
+    cb.ImagenACampo(puntero, imagen);
+    EXPECT_EQ(puntero->valor.toBytes(), png());
+}
+
+TEST(CampoBinario, MissingFileOrNoImageIsAnErrorAndLeavesTheField)
+{
+    testsupport::ProgramFolder dir;
+    KoruVal2::CampoBinario cb;
+    CampoDePrueba campo;
+    EXPECT_EQ(testsupport::errorOf([&] { cb.ArchivoACampo(campo, dir.filePath("nada.bin")); }), 53);
+    EXPECT_EQ(testsupport::errorOf([&] { cb.ArchivoACampo(campo, dir.path()); }), 53);
+    const QString texto = dir.write(QStringLiteral("logo.jpg"), "no image");
+    EXPECT_EQ(testsupport::errorOf([&] { cb.ImagenACampo(campo, texto); }), 481);
+    EXPECT_TRUE(campo.valor.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// Voucher printing through the real report engine on the demo database: each print on the
+// printer goes to a PDF of its own (no printer is installed here), read back with pdftotext.
+#include "tests/voucher_print/impresion_fixture.h"
+
+#include "db/db_dll.h"
+#include "outside/motorrep/reporte.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/recordset.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testimpresion::Llamada;
+using testimpresion::S;
+
+// The engine, with every print's PDF written to a file of its own.
+class ReportePdf : public MotorRep::Reporte
+{
+public:
+    explicit ReportePdf(QString carpeta)
+        : m_carpeta(std::move(carpeta))
+    {
+    }
+
+    void Imprimir(const QString &Reporte, const QStringList &OrdenCampos,
+        const QString &FormulaSeleccion, const QString &Conexion,
+        std::optional<rt::Variant> Formula1, std::optional<rt::Variant> Formula2,
+        std::optional<rt::Variant> Formula3, std::optional<rt::Variant> Formula4,
+        std::optional<rt::Variant> Formula5, const QString &SubReporte1, const QString &SubReporte2,
+        const QString &SubReporte3) override
+    {
+        const QString pdf = QDir(m_carpeta).filePath(QStringLiteral("%1.pdf").arg(pdfs.size() + 1));
+        testsupport::ScopedEnv env("TERLAMO_IMPRESORA_PDF", pdf);
+        MotorRep::Reporte::Imprimir(Reporte, OrdenCampos, FormulaSeleccion, Conexion, Formula1,
+            Formula2, Formula3, Formula4, Formula5, SubReporte1, SubReporte2, SubReporte3);
+        pdfs << pdf;
+    }
+
+    QStringList pdfs;
+
+private:
+    QString m_carpeta;
+};
+
+QString texto(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ImprimirPdfTest : public testimpresion::ImpresionTest
+{
+protected:
+    void SetUp() override
+    {
+        testimpresion::ImpresionTest::SetUp();
+        MotorRep::setBuscadorConexion(
+            [](const QString &) -> std::shared_ptr<ado::Connection> { return gDB().gCnn.ptr(); });
+        auto r = std::make_unique<ReportePdf>(demo().folder());
+        m_reporte = r.get();
+        setReporte(std::move(r));
+        gReporte().RutaAplicacion(demo().folder() + QLatin1Char('/'));
+        auxiliar();
+    }
+
+    void TearDown() override
+    {
+        MotorRep::setBuscadorConexion(nullptr);
+        testimpresion::ImpresionTest::TearDown();
+    }
+
+    // The printed lines the print preparation writes for this workstation: two lines of the
+    // invoice and the lines of the order note (article codes also in IDARTICULO).
+    void auxiliar()
+    {
+        if (demo()
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = "
+                                       "'Aux_MV_Cpte'"))
+                .toLong()
+            == 0)
+            demo().execute(QStringLiteral(
+                "CREATE TABLE Aux_MV_Cpte (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, Usuario "
+                "varchar(100), TC char(4), IdComprobante char(13), IdComplemento int, Tipo "
+                "varchar(2), Seccion varchar(255), Encabezado varchar(255), PieDePagina "
+                "varchar(255), IMPORTEENLETRAS varchar(255), Columna1 varchar(100), Columna2 "
+                "varchar(100), Columna3 varchar(50), Columna4 varchar(50), Columna5 varchar(50), "
+                "Columna6 varchar(50), IDARTICULO varchar(25))"));
+        const QString fila = QStringLiteral(
+            "INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, Tipo, Columna1, "
+            "Columna2, Columna4, Columna5, Columna6, IMPORTEENLETRAS) VALUES ('CAJA1|juan', 'FC  "
+            "', "
+            "'000700000001A', 0, 'IN', '%1', '%2', '%3', '%4', '%5', ' UN MIL QUINIENTOS DOCE CON "
+            "CINCUENTA CENTAVOS')");
+        demo().execute(fila.arg(QStringLiteral("1001"), QStringLiteral("AMOLADORA ANGULAR 115 MM"),
+            QStringLiteral("1"), QStringLiteral("1000,00"), QStringLiteral("1210,00")));
+        demo().execute(fila.arg(QStringLiteral("1002"), QStringLiteral("DISCO DE CORTE 115 MM"),
+            QStringLiteral("10"), QStringLiteral("25,00"), QStringLiteral("302,50")));
+        demo().execute(QStringLiteral(
+            "INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, Tipo, Columna1, "
+            "Columna2, Columna4, IDARTICULO) SELECT 'CAJA1|juan', TC, IdComprobante, 0, 'IN', "
+            "trim(IdArticulo), Descripcion, Cantidad, trim(IdArticulo) FROM MV_CPTEINSUMOS WHERE "
+            "TC IN ('NP', 'FC') AND IdComprobante IN ('000700000001X', '000700000002A')"));
+        demo().execute(QStringLiteral(
+            "INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, Tipo, Columna1, "
+            "Columna2, Columna4, Columna6) VALUES ('CAJA1|juan', 'FC  ', '000700000002A', 0, 'IN', "
+            "'2001', 'TALADRO PERCUTOR 13 MM', '1', '968,00')"));
+    }
+
+    ReportePdf *m_reporte = nullptr;
+};
+
+TEST_F(ImprimirPdfTest, AnInvoiceOnThePrinterGivesThreeLabelledCopiesWithItsPayment)
+{
+    imprimir({ QStringLiteral("FC"), QStringLiteral("000700000001A") });
+    ASSERT_EQ(m_reporte->pdfs.size(), 3);
+    const char *leyendas[] = { "ORIGINAL", "DUPLICADO", "TRIPLICADO" };
+    const char *notas[] = { "Original: para el cliente", "Duplicado: para la administración",
+        "Triplicado: para el archivo" };
+    for (int i = 0; i < 3; ++i) {
+        const QString t = texto(m_reporte->pdfs[i]);
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_TRUE(t.contains(QLatin1String(leyendas[i])));
+        EXPECT_TRUE(t.contains(S(notas[i])));
+        EXPECT_TRUE(t.contains(S("FERRETERÍA INDUSTRIAL DEL PLATA S.A.")));
+        EXPECT_TRUE(t.contains(S("AV. SAN MARTÍN 1450")));
+        EXPECT_TRUE(t.contains(QStringLiteral("IVA:RESPONSABLE INSCRIPTO")));
+        EXPECT_TRUE(t.contains(S("Su pago: CAJA 1000 TARJETAS DE CRÉDITO A COBRAR 512,5")));
+        EXPECT_TRUE(t.contains(QStringLiteral("AMOLADORA ANGULAR 115 MM")));
+        EXPECT_TRUE(t.contains(QStringLiteral("DISCO DE CORTE 115 MM")));
+        EXPECT_TRUE(t.contains(S("CONSTRUCTORA D'ANGELO S.A.")));
+    }
+}
+
+TEST_F(ImprimirPdfTest, ACompanyNameWithAnApostrophePrints)
+{
+    demo().execute(QStringLiteral("UPDATE TA_UNIDADNEGOCIO SET Razon_Social = 'D''ANGELO S.A.'"));
+    Llamada l { QStringLiteral("FC"), QStringLiteral("000700000001A") };
+    l.unaCopia = true;
+    imprimir(l);
+    ASSERT_EQ(m_reporte->pdfs.size(), 1);
+    EXPECT_TRUE(texto(m_reporte->pdfs[0]).contains(QStringLiteral("D'ANGELO S.A.")));
+}
+
+TEST_F(ImprimirPdfTest, AnElectronicInvoiceCarriesTheFiveElectronicFormulas)
+{
+    demo().execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = "
+                                  "'RUTA_FORMULARIOS_EFACTURA'")
+                       .arg(demo().folder()));
+    imprimir({ QStringLiteral("FC"), QStringLiteral("000700000002A") });
+    ASSERT_EQ(m_reporte->pdfs.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString t = texto(m_reporte->pdfs[i]);
+        SCOPED_TRACE(t.toStdString());
+        EXPECT_TRUE(t.contains(i == 0 ? QStringLiteral("ORIGINAL") : QStringLiteral("DUPLICADO")));
+        EXPECT_TRUE(t.contains(QStringLiteral("Ingresos Brutos: 021-334455-7")));
+        EXPECT_TRUE(t.contains(QStringLiteral("Inicio de Actividades: 01/04/1998")));
+        EXPECT_TRUE(
+            t.contains(S("AV. SAN MARTÍN 1450 (2000) ROSARIO - SANTA FE Tel:(0341) 421-5500")));
+        EXPECT_TRUE(t.contains(QStringLiteral("74241234567890")));
+        EXPECT_TRUE(t.contains(QStringLiteral("TALADRO PERCUTOR 13 MM")));
+    }
+}
+
+TEST_F(ImprimirPdfTest, AnOrderNotesExtraTicketHoldsOnlyTheConfiguredRubrosLines)
+{
+    imprimir({ QStringLiteral("NP"), QStringLiteral("000700000001X") });
+    ASSERT_EQ(m_reporte->pdfs.size(), 2);
+    const auto lineas = demo().checker()->Execute(QStringLiteral(
+        "SELECT i.Descripcion, a.IdRubro FROM MV_CPTEINSUMOS i JOIN MA_ARTICULOS a ON "
+        "a.IdArticulo = i.IdArticulo WHERE i.TC = 'NP'"));
+    const QString nota = texto(m_reporte->pdfs[0]);
+    const QString ticket = texto(m_reporte->pdfs[1]);
+    int enTicket = 0;
+    for (; !lineas->Eof(); lineas->MoveNext()) {
+        const QString desc = lineas->Fields()->Item(0)->Value().text().trimmed();
+        const QString rubro = lineas->Fields()->Item(1)->Value().text().trimmed();
+        const bool va = rubro == QLatin1String("1") || rubro == QLatin1String("4");
+        EXPECT_TRUE(nota.contains(desc)) << desc.toStdString();
+        EXPECT_EQ(ticket.contains(desc), va) << desc.toStdString();
+        enTicket += va ? 1 : 0;
+    }
+    EXPECT_EQ(enTicket, 3);
+    EXPECT_TRUE(ticket.contains(QStringLiteral("ORIGINAL")));
+}
+
+} // namespace
