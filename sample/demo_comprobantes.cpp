@@ -34,7 +34,7 @@ const ConfigKey kConfiguration[] = {
     { "RETAIL", "SI" },
     { "RobaIvaProforma", "SI" },
     { "IgnoraImportesCeroEnOC", "SI" },
-    { "RutaImagenes", "IMAGENES/" },
+    { "RutaImagenes", "IMAGENES/empresa/" },
 };
 
 struct Voucher
@@ -223,7 +223,7 @@ VoucherPrintingCounts fillVoucherPrinting(SqliteFile &db)
 
 QString writeCompanyLogo(const QString &programFolder)
 {
-    const QString folder = QDir(programFolder).absoluteFilePath(QStringLiteral("IMAGENES"));
+    const QString folder = QDir(programFolder).absoluteFilePath(QStringLiteral("IMAGENES/empresa"));
     const QString path = folder + QStringLiteral("/logo.jpg");
     QImage logo(240, 80, QImage::Format_RGB32);
     logo.fill(QColor(255, 255, 255));
