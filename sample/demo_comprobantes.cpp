@@ -34,7 +34,7 @@ const ConfigKey kConfiguration[] = {
     { "RETAIL", "SI" },
     { "RobaIvaProforma", "SI" },
     { "IgnoraImportesCeroEnOC", "SI" },
-    { "RutaImagenes", "IMAGENES/" },
+    { "RutaImagenes", "IMAGENES/empresa/" },
 };
 
 struct Voucher
@@ -183,23 +183,19 @@ void insertObservations(SqliteFile &db)
         "del comprador' FROM MV_CPTE WHERE ID % 11 = 0 AND IdComprobante NOT LIKE '0009%'"));
 }
 
+// Entry 1501 of the electronic invoice 0009-00000001-A (the entries table is voucher printing's).
 void insertEntries(SqliteFile &db)
 {
     Insert insert(db,
-        QStringLiteral("INSERT INTO MV_ASIENTOS (PERIODO, MES_OPERATIVO, [NUMERO ASIENTO], TC, "
-                       "SUCURSAL, NUMERO, LETRA, FECHA, CUENTA, DESCRIPCION, DEBE, HABER, "
-                       "CENTRO_COSTO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    const QString fc = fixedCode(QStringLiteral("FC"), 4);
-    const QString pos = text(kFixedPointOfSale);
-    const QString date = QStringLiteral("2024-10-03 00:00:00");
-    insert.row({ qint64(2024), qint64(10), qint64(1501), fc, pos, text("00000001"), text("A"), date,
-        text("1301"), text("DEUDORES POR VENTAS"), Money::cents(12100000), Money::cents(0),
-        text("ADM") });
-    insert.row({ qint64(2024), qint64(10), qint64(1501), fc, pos, text("00000001"), text("A"), date,
-        text("4101"), text("VENTAS"), Money::cents(0), Money::cents(10000000), text("ADM") });
-    insert.row({ qint64(2024), qint64(10), qint64(1501), fc, pos, text("00000001"), text("A"), date,
-        text("2105"), text("IVA DEBITO FISCAL"), Money::cents(0), Money::cents(2100000),
-        text("ADM") });
+        QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, [NUMERO ASIENTO], "
+                       "MES_OPERATIVO, PERIODO, FECHA, RENGLON, CUENTA, LEYENDA, IMPORTE, "
+                       "[DEBE-HABER]) VALUES ('FC  ', '0009', '00000001', 'A', 1501, 10, 2024, "
+                       "'2024-10-03 00:00:00', ?, ?, ?, ?, ?)"));
+    insert.row({ qint64(1), text("1301"), text("DEUDORES POR VENTAS"), Money::cents(12100000),
+        text("D") });
+    insert.row({ qint64(2), text("4101"), text("VENTAS"), Money::cents(10000000), text("H") });
+    insert.row(
+        { qint64(3), text("2105"), text("IVA DEBITO FISCAL"), Money::cents(2100000), text("H") });
 }
 
 } // namespace
@@ -228,7 +224,7 @@ VoucherPrintingCounts fillVoucherPrinting(SqliteFile &db)
 
 QString writeCompanyLogo(const QString &programFolder)
 {
-    const QString folder = QDir(programFolder).absoluteFilePath(QStringLiteral("IMAGENES"));
+    const QString folder = QDir(programFolder).absoluteFilePath(QStringLiteral("IMAGENES/empresa"));
     const QString path = folder + QStringLiteral("/logo.jpg");
     QImage logo(240, 80, QImage::Format_RGB32);
     logo.fill(QColor(255, 255, 255));

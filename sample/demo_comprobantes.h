@@ -22,7 +22,8 @@ struct VoucherPrintingCounts
 // inside the caller's transaction. Draws no random numbers.
 VoucherPrintingCounts fillVoucherPrinting(SqliteFile &db);
 
-// Writes the company logo IMAGENES/logo.jpg (key RutaImagenes) in the program folder; returns
+// Writes the company logo IMAGENES/empresa/logo.jpg (key RutaImagenes) in the program folder
+// (apart from the sent images kept in IMAGENES); returns
 // its path.
 QString writeCompanyLogo(const QString &programFolder);
 

@@ -1,6 +1,6 @@
 -- Voucher print preparation (main database, SQL Server dialect): the auxiliary print tables,
--- the voucher tasks, work diaries, observations, customs dispatches, exchange quotations,
--- pending order lines and accounting entries.
+-- the voucher tasks, work diaries, observations, customs dispatches, exchange quotations and
+-- pending order lines.
 
 -- One row per printed line of a voucher, per workstation (Usuario: machine "|" user).
 CREATE TABLE AUX_MV_CPTE (
