@@ -211,8 +211,9 @@ VoucherPrintingCounts fillVoucherPrinting(SqliteFile &db)
     }
     {
         Insert insert(db,
-            QStringLiteral("INSERT INTO TA_COMPROBANTES (Codigo, Descripcion, SISTEMA, Signo, "
-                           "Electronico) VALUES (?, ?, 'Ventas', 0, 0)"));
+            // The voucher printing's demo may have added the type already.
+            QStringLiteral("INSERT OR IGNORE INTO TA_COMPROBANTES (Codigo, Descripcion, SISTEMA, "
+                           "Signo, Electronico) VALUES (?, ?, 'Ventas', 0, 0)"));
         insert.row({ fixedCode(QStringLiteral("PR"), 4), text("PRESUPUESTO") });
         // "NP" comes with the voucher printing data (demo_impresion.cpp).
     }
