@@ -23,7 +23,6 @@ void tipos(SqliteFile &db)
 {
     Insert insert(db, QStringLiteral("INSERT INTO TA_COMPROBANTES VALUES (?, ?, ?, ?, 0)"));
     static const char *const filas[][3] = {
-        { "NP", "NOTA DE PEDIDO", "Ventas" },
         { "CBCT", "RECIBO DE CONTADO", "Ventas" },
         { "CBFP", "RECIBO DE PROFORMA", "Ventas" },
         { "PG", "PAGO A PROVEEDOR", "Compras" },

@@ -496,7 +496,8 @@ TEST_F(ImprimirTest, AnOrderNotePrintsExtraTicketsOfItsConfiguredRubrosOnThePrin
     EXPECT_EQ(ticket.estado.puerto, QStringLiteral("USB002"));
     const auto articulos = demo().checker()->Execute(QStringLiteral(
         "SELECT i.IdArticulo, a.IdRubro FROM MV_CPTEINSUMOS i JOIN MA_ARTICULOS a ON "
-        "a.IdArticulo = i.IdArticulo WHERE i.TC = 'NP' ORDER BY i.ID"));
+        "a.IdArticulo = i.IdArticulo WHERE i.TC = 'NP' AND i.IdComprobante = '000700000001X' ORDER "
+        "BY i.ID"));
     QStringList esperados;
     int otros = 0;
     for (; !articulos->Eof(); articulos->MoveNext()) {

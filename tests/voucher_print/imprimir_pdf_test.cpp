@@ -175,7 +175,7 @@ TEST_F(ImprimirPdfTest, AnOrderNotesExtraTicketHoldsOnlyTheConfiguredRubrosLines
     ASSERT_EQ(m_reporte->pdfs.size(), 2);
     const auto lineas = demo().checker()->Execute(QStringLiteral(
         "SELECT i.Descripcion, a.IdRubro FROM MV_CPTEINSUMOS i JOIN MA_ARTICULOS a ON "
-        "a.IdArticulo = i.IdArticulo WHERE i.TC = 'NP'"));
+        "a.IdArticulo = i.IdArticulo WHERE i.TC = 'NP' AND i.IdComprobante = '000700000001X'"));
     const QString nota = texto(m_reporte->pdfs[0]);
     const QString ticket = texto(m_reporte->pdfs[1]);
     int enTicket = 0;
