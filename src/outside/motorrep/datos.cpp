@@ -235,6 +235,7 @@ QString condicionSubreporte(const Documento &doc, const SubReporte &sub, int fil
         const qsizetype fin = !literal && f[i] == u'{' ? f.indexOf(u'}', i) : -1;
         CampoRef c;
         if (fin < 0 || !leerCampo(f.mid(i, fin - i + 1), &c)
+            || c.vista.compare(sub.vista, Qt::CaseInsensitive) == 0
             || !doc.plantilla.esVistaPrincipal(c.vista)) {
             literal = literal != (f[i] == u'\'');
             r += f[i];

@@ -378,7 +378,7 @@ QList<CampoRef> Plantilla::campos() const
                 if (p.tipo == Pieza::Campo && esVistaPrincipal(p.campo.vista))
                     agregar(p.campo);
         compilarFormula(s.condicion, [&](const QString &v, const QString &c) {
-            if (esVistaPrincipal(v))
+            if (esVistaPrincipal(v) && v.compare(s.vista, Qt::CaseInsensitive) != 0)
                 agregar(CampoRef { v, c });
             return QStringLiteral("1");
         });

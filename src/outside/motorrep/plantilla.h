@@ -75,7 +75,8 @@ struct Orden
 
 // A report inside the report: rows of another view printed under every row of the main report
 // (`detalle`) or once after its summary. Fields of the main report's views in `condicion` take
-// the values of the main row (the last row for the summary).
+// the values of the main row (the last row for the summary); fields of its own view stay its
+// own even when the main report links that view too.
 struct SubReporte
 {
     QString nombre;

@@ -65,8 +65,11 @@ VistaPrevia::VistaPrevia(std::unique_ptr<Documento> doc, std::unique_ptr<LectorD
 
 VistaPrevia::~VistaPrevia()
 {
-    // The view outlives the document while the window's children go.
+    // The children outlive the document: nothing they signal while they go may reach it
+    // (the page box signals editingFinished when it loses the focus).
     m_area->viewport()->removeEventFilter(this);
+    for (QObject *o : findChildren<QObject *>())
+        o->disconnect(this);
 }
 
 void VistaPrevia::construir()

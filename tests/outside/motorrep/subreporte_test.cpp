@@ -184,6 +184,20 @@ TEST_F(SubreporteTest, MainValuesAreBoundIntoTheLink)
     fila[k] = S("2026-12-14 10:30:00");
     doc.filas.agregar(fila);
     EXPECT_TRUE(condicionSubreporte(doc, sub, 0).contains(S("= DateTime(2026,12,14,10,30,0) ")));
+
+    // The sub-report's own view stays its own when the main report links it too.
+    Documento enlazado;
+    enlazado.plantilla = leerPlantilla(
+        S("[reporte]\nvista = V_TA_FAMILIAS\nenlace = V_MA_ARTICULOS: {V_MA_ARTICULOS.IdFamilia} = "
+          "{V_TA_FAMILIAS.IDFAMILIA}\n[detalle]\ncolumna = {V_TA_FAMILIAS.IDFAMILIA} | F | 20\n"
+          "[subreporte A]\nvista = V_MA_ARTICULOS\ncondicion = {V_MA_ARTICULOS.IdFamilia} = "
+          "{V_TA_FAMILIAS.IDFAMILIA}\ncolumna = {V_MA_ARTICULOS.IdArticulo} | C | 20\n"));
+    enlazado.campos = enlazado.plantilla.campos();
+    EXPECT_EQ(enlazado.campos.size(), 1);
+    enlazado.tipos = { TipoDato::Texto };
+    enlazado.filas.agregar({ S("01") });
+    EXPECT_EQ(condicionSubreporte(enlazado, enlazado.plantilla.subreportes[0], 0),
+        S("{V_MA_ARTICULOS.IdFamilia} = '01'"));
 }
 
 } // namespace
