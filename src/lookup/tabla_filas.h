@@ -62,6 +62,6 @@ private:
     std::vector<quint32> m_primeraCelda { 0 }; // per row, its first cell; one more at the end
     std::vector<quint8> m_marcas; // per row
     std::vector<quint8> m_color; // per row: 0 none, else an index into m_paleta plus one
-    std::vector<QColor> m_paleta;
+    std::vector<QColor> m_paleta; // at most 255 colours; rows past that show the default one
     QHash<quint64, QString> m_cambiadas; // cells replaced after the load, by (row, cell)
 };
