@@ -230,12 +230,12 @@ void FrmEnviar::crearControlesWhatsapp()
 {
     frameWhatsapp = new QGroupBox(QStringLiteral("Datos de Whatsapp"), this);
     frameWhatsapp->setGeometry(0, 0, px(11775), px(9135));
-    etiqueta(frameWhatsapp, QStringLiteral("Para:"), 120, 390);
+    etiqueta(frameWhatsapp, QStringLiteral("Para:"), 120, 405);
     txtParaWhatsapp = new QLineEdit(frameWhatsapp);
-    txtParaWhatsapp->setGeometry(px(840), px(360), px(5400), px(315));
+    txtParaWhatsapp->setGeometry(px(840), px(360), px(5160), px(315));
     txtParaWhatsapp->setMaxLength(150);
     cmdEnviarWhatsapp
-        = boton(frameWhatsapp, QStringLiteral("[F2] Enviar Mensaje"), 6480, 300, 1800, 675);
+        = boton(frameWhatsapp, QStringLiteral("[F2] Enviar Mensaje"), 6120, 300, 2160, 675);
     cmdConsultarContacto
         = boton(frameWhatsapp, QStringLiteral("[F5] Consultar"), 8400, 300, 1560, 675);
     cmdSalir = boton(frameWhatsapp, QStringLiteral("[ESC] Salir"), 10080, 300, 1560, 675);
