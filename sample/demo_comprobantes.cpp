@@ -215,7 +215,7 @@ VoucherPrintingCounts fillVoucherPrinting(SqliteFile &db)
             QStringLiteral("INSERT OR IGNORE INTO TA_COMPROBANTES (Codigo, Descripcion, SISTEMA, "
                            "Signo, Electronico) VALUES (?, ?, 'Ventas', 0, 0)"));
         insert.row({ fixedCode(QStringLiteral("PR"), 4), text("PRESUPUESTO") });
-        // "NP" comes with the voucher printing data (demo_impresion.cpp).
+        insert.row({ fixedCode(QStringLiteral("NP"), 4), text("NOTA DE PEDIDO") });
     }
     const VoucherPrintingCounts counts = insertVouchers(db);
     insertObservations(db);

@@ -180,7 +180,7 @@ void FrmCons::Form_Load()
             QSet<QString> vistos;
             qsizetype largo = 0;
             for (int r = 0; r < m_modelo->cantidadFilas(); ++r) {
-                const QString &v = m_modelo->fila(r).celdas.at(c);
+                const QString v = m_modelo->celda(r, c + 1);
                 if (!v.isEmpty() && !vistos.contains(v)) {
                     vistos.insert(v);
                     largo = qMax(largo, v.size());
@@ -295,7 +295,7 @@ void FrmCons::CmdAceptar_Click()
         if (CheckBoxes) {
             const int c = IndiceColumna(CampoDevuelto);
             for (int r = 0; r < m_modelo->cantidadFilas() && c > 0; ++r) {
-                if (m_modelo->fila(r).marcada)
+                if (m_modelo->marcada(r))
                     Valores->append(m_modelo->celda(r, c));
             }
             return;
@@ -342,7 +342,7 @@ bool FrmCons::eventFilter(QObject *objeto, QEvent *evento)
     if (objeto == ListView1 && t.codigo == 32 && CheckBoxes) {
         const int r = filaSeleccionada();
         if (r >= 0)
-            m_modelo->setMarcada(r, !m_modelo->fila(r).marcada);
+            m_modelo->setMarcada(r, !m_modelo->marcada(r));
         return true;
     }
     return false;

@@ -74,7 +74,7 @@ protected:
 
 TEST_F(FilaQR, ImageHoldsTheVouchersValuesInLocalCurrency)
 {
-    ASSERT_TRUE(QFile::remove(demo().folder() + QStringLiteral("/IMAGENES/logo.jpg")));
+    ASSERT_TRUE(QFile::remove(demo().folder() + QStringLiteral("/IMAGENES/empresa/logo.jpg")));
     ASSERT_TRUE(preparar(QStringLiteral("FC"), QStringLiteral("000900000001A")));
     const Fila f = fila(QStringLiteral("FC"), QStringLiteral("000900000001A"));
     ASSERT_EQ(f.filas, 1);
@@ -117,7 +117,7 @@ TEST_F(FilaQR, TwoWorkstationsLeaveOneRowAndTheLogoIsStoredWhereShown)
     QBuffer buffer(&jpg);
     buffer.open(QIODevice::WriteOnly);
     imagen.save(&buffer, "JPG");
-    testsupport::writeFile(demo().folder() + QStringLiteral("/IMAGENES/logo.jpg"), jpg);
+    testsupport::writeFile(demo().folder() + QStringLiteral("/IMAGENES/empresa/logo.jpg"), jpg);
 
     ASSERT_TRUE(preparar(QStringLiteral("FC"), QStringLiteral("000900000001A")));
     estacion(QStringLiteral("PC-CAJA2"), QStringLiteral("luis"));
