@@ -4,6 +4,7 @@
 #include "core/inicio.h"
 #include "core/routines.h"
 #include "db/db_dll.h"
+#include "messaging/rt_imgthumbs.h"
 #include "outside/koruval2/campo_binario.h"
 #include "outside/koruval2/funciones.h"
 #include "outside/qmqr/qmqr.h"
@@ -28,17 +29,11 @@ QString SoloDigitos(const QString &texto)
         texto, QStringLiteral("-"), QStringLiteral(" "), QStringLiteral("/"));
 }
 
-// The company logo file: "RutaImagenes" and "logo.jpg", resolved against the program folder as
-// the picture module resolves paths (a relative file path gets the program folder in front).
-// The picture module lives with messaging, which calls this preparation, so its rule is
-// applied here for the one file name this step builds.
+// The company logo file: "RutaImagenes" and "logo.jpg", resolved against the program folder.
 QString RutaLogo()
 {
-    const QString ruta
-        = ModGlobal::Cfg(QStringLiteral("RutaImagenes")) + QStringLiteral("logo.jpg");
-    if (ruta.startsWith(QLatin1Char('/')))
-        return ruta;
-    return KoruVal2::Funciones().AgregarBarra(rt::appPath()) + ruta;
+    return Rt_ImgThumbs::RutaCompleta(
+        ModGlobal::Cfg(QStringLiteral("RutaImagenes")) + QStringLiteral("logo.jpg"));
 }
 
 // The AFIP voucher type: the voucher's own code when it has one, else by type and letter.
