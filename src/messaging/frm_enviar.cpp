@@ -170,10 +170,10 @@ void FrmEnviar::crearControles()
     cmdBrowse->setToolTip(QStringLiteral("Buscar"));
     CmdAbrir = boton(Frame3, QStringLiteral("Abrir"), 10680, 690, 960, 375);
     CmdAbrir->setToolTip(QStringLiteral("Abrir"));
-    etiqueta(Frame3, QStringLiteral("Mensaje"), 120, 1020);
+    etiqueta(Frame3, QStringLiteral("Mensaje"), 120, 1080);
     auto *mensaje = new QPlainTextEdit(Frame3);
     mensaje->setProperty("DataField", QStringLiteral("Mensaje"));
-    mensaje->setGeometry(px(60), px(1200), px(11640), px(1620));
+    mensaje->setGeometry(px(60), px(1320), px(11640), px(1620));
     mensaje->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtfields[3] = mensaje;
     // An HTML preview that runs no script and fetches nothing from the network.
