@@ -5,6 +5,7 @@
 //   bench_comandera [benchmark options]
 //
 // The demo installation is built once, in a temporary folder, before the benchmarks run.
+#include "bench/demo_abierta.h"
 #include "sample/demo_builder.h"
 
 #include "voucher_print/comanderas.h"
@@ -127,17 +128,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     try {
-        sample::Options options;
-        options.articles = 2000;
-        g_demo = sample::buildDemo(folder.path(), options);
-        rt::setAppPath(folder.path());
-        DB_Dll &db = gDB();
-        db.gServidor = QLatin1String(sample::kServer);
-        db.gDBName = QLatin1String(sample::kMainDatabase);
-        db.gUsuario = QLatin1String(sample::kDemoUser);
-        db.OpenServerADODB(false, 3, QString(), true, true);
-        if (!db.gOpenFlag)
-            throw ErrorVB(rt::err::InvalidCall, QStringLiteral("no connection to the demo"));
+        g_demo = bench::abrirDemo(folder.path(), 2000);
         agregarPedido();
     } catch (const ErrorVB &error) {
         std::fprintf(stderr, "bench_comandera: %s\n", error.what());

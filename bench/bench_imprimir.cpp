@@ -6,6 +6,7 @@
 //
 // The demo installation is built once, in a temporary folder, before the benchmarks run; no
 // printer is installed, so the printer's output goes to a PDF (TERLAMO_IMPRESORA_PDF).
+#include "bench/demo_abierta.h"
 #include "sample/demo_builder.h"
 
 #include "voucher_print/imprimir_comprobante.h"
@@ -123,22 +124,12 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     g_carpeta = folder.path();
     try {
-        sample::Options options;
-        options.articles = 2000;
-        sample::buildDemo(folder.path(), options);
-        rt::setAppPath(folder.path());
+        bench::abrirDemo(folder.path(), 2000);
         const QDir fuente(QStringLiteral(TERLAMO_SOURCE_DIR "/sample/programa"));
         for (const QString &f : fuente.entryList({ QStringLiteral("*.rpt") }, QDir::Files))
             QFile::copy(fuente.filePath(f), QDir(folder.path()).filePath(f));
         qputenv("TERLAMO_IMPRESORA_PDF",
             QDir(folder.path()).filePath(QStringLiteral("salida.pdf")).toLocal8Bit());
-        DB_Dll &db = gDB();
-        db.gServidor = QLatin1String(sample::kServer);
-        db.gDBName = QLatin1String(sample::kMainDatabase);
-        db.gUsuario = QLatin1String(sample::kDemoUser);
-        db.OpenServerADODB(false, 3, QString(), true, true);
-        if (!db.gOpenFlag)
-            throw ErrorVB(rt::err::InvalidCall, QStringLiteral("no connection to the demo"));
         ModGlobal::gSeccionPC = puesto().toUpper().left(50);
         ModGlobal::gStrConexionReportes = QStringLiteral("DSN=GESTION; UID=demo; PWD=");
         MotorRep::setBuscadorConexion(

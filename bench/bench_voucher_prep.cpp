@@ -6,6 +6,7 @@
 //   bench_voucher_prep [benchmark options]
 //
 // The demo installation is built once, in a temporary folder, before the benchmarks run.
+#include "bench/demo_abierta.h"
 #include "sample/demo_builder.h"
 
 #include "voucher_prep/genera_auxiliar.h"
@@ -121,17 +122,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     try {
-        sample::Options options;
-        options.articles = 100000;
-        sample::buildDemo(folder.path(), options);
-        rt::setAppPath(folder.path());
-        DB_Dll &db = gDB();
-        db.gServidor = QLatin1String(sample::kServer);
-        db.gDBName = QLatin1String(sample::kMainDatabase);
-        db.gUsuario = QLatin1String(sample::kDemoUser);
-        db.OpenServerADODB(false, 3, QString(), true, true);
-        if (!db.gOpenFlag)
-            throw ErrorVB(rt::err::InvalidCall, QStringLiteral("no connection to the demo"));
+        bench::abrirDemo(folder.path(), 100000);
         ModGlobal::gCantidadDecimales = QStringLiteral("2");
     } catch (const ErrorVB &error) {
         std::fprintf(stderr, "bench_voucher_prep: %s\n", error.what());
