@@ -4,6 +4,7 @@
 #include "sample/demo_consultas.h"
 #include "sample/demo_contactos.h"
 #include "sample/demo_data.h"
+#include "sample/demo_envios.h"
 #include "sample/demo_impresion.h"
 #include "sample/demo_mensajeria.h"
 #include "sample/sqlite_writer.h"
@@ -43,6 +44,7 @@ void runSchema(SqliteFile &db, const QString &databaseName)
             "comprobantes_lineas",
             "mensajeria",
             "impresion",
+            "envios_comprobantes",
         };
         for (const char *extra : extras)
             script += QLatin1Char('\n') + schemaScript(QLatin1String(extra));
@@ -216,6 +218,7 @@ Result buildDemo(const QString &programFolder, const Options &options)
         const ImpresionCounts impresion = fillImpresion(db);
         result.counts.vouchers += impresion.vouchers;
         result.counts.electronicVouchers += impresion.electronicVouchers;
+        fillEnvios(db);
     });
     buildDatabase(result.statisticsDatabasePath, QLatin1String(kStatisticsDatabase),
         [](SqliteFile &db) { fillStatisticsDatabase(db); });
