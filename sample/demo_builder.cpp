@@ -6,6 +6,7 @@
 #include "sample/demo_consultas_tablas.h"
 #include "sample/demo_contactos.h"
 #include "sample/demo_data.h"
+#include "sample/demo_envios.h"
 #include "sample/demo_impresion.h"
 #include "sample/demo_lineas.h"
 #include "sample/demo_mensajeria.h"
@@ -48,6 +49,7 @@ void runSchema(SqliteFile &db, const QString &databaseName)
             "mensajeria",
             "impresion",
             "impresion_comprobantes",
+            "envios_comprobantes",
         };
         for (const char *extra : extras)
             script += QLatin1Char('\n') + schemaScript(QLatin1String(extra));
@@ -226,6 +228,7 @@ Result buildDemo(const QString &programFolder, const Options &options)
         result.counts.vouchers += printing.vouchers;
         result.counts.electronicVouchers += printing.electronicVouchers;
         fillVoucherLines(db);
+        fillEnvios(db);
     });
     buildDatabase(result.statisticsDatabasePath, QLatin1String(kStatisticsDatabase),
         [](SqliteFile &db) { fillStatisticsDatabase(db); });

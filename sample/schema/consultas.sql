@@ -15,7 +15,7 @@ GO
 
 CREATE VIEW VT_CLIENTES AS
 SELECT Codigo AS CODIGO, Razon_Social AS RAZON_SOCIAL, Contacto AS CONTACTO,
-       Cuit AS NUMERO_DOCUMENTO, Domicilio, Localidad, Telefono, Dada_De_Baja
+       Cuit AS NUMERO_DOCUMENTO, Domicilio, Localidad, Telefono, Dada_De_Baja, Fax AS fax
 FROM MA_CUENTAS
 WHERE TipoCuenta = 'C'
 GO

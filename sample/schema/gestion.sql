@@ -127,6 +127,7 @@ CREATE TABLE MA_CUENTAS (
     Contacto varchar(60) NULL,
     Dada_De_Baja bit NOT NULL DEFAULT 0,
     FechaAlta datetime NULL,
+    Fax varchar(30) NULL,
     CONSTRAINT PK_MA_CUENTAS PRIMARY KEY (Codigo)
 )
 GO

@@ -99,6 +99,9 @@ public:
     void cmdBrowse_Click();
     void CmdAbrir_Click();
     // Works on the default instance (writing the sender box loads it).
+    // Mails one voucher to the account's contacts (verifica_email.h).
+    static void VerificaeMail(QString &Cuenta, const QString &TC, const QString &IdComprobante,
+        bool &PorPantalla, bool &ForzarEnvio);
     static void EnviarMail_Especial(const QString &Cuenta, const QString &Arch);
     void AbrirAdjunto(const QString &QueArchivo, bool MostrarVentana);
     static QString ColorARGB(const QString &Color);

@@ -1,0 +1,48 @@
+// What the voucher e-mail dispatch reads: the e-mail rule of a voucher type (v_ma_email), the
+// addresses of an account's contacts, and the voucher data hook called before receipts,
+// payments and withholdings are printed.
+#pragma once
+
+#include "platform/runtime/variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace mensajeria {
+
+// The columns of v_ma_email the dispatch uses.
+struct ReglaEmail
+{
+    bool sinConfirmacion = false; // Null counts as False
+    rt::Variant De, Para, Asunto, mensaje;
+};
+
+// True when the code list `codigoActivador` names `TC` as one whole code (codes apart by
+// blanks, ";", "," or "|"); letter case is ignored, TC is not trimmed.
+bool ActivadorIncluye(const QString &codigoActivador, const QString &TC);
+
+// The first active rule (baja = 0) whose code list names TC, read through gDB; none when there
+// is no such rule. Errors reach the caller.
+std::optional<ReglaEmail> LeerReglaEmail(const QString &TC);
+
+} // namespace mensajeria
+
+namespace ModGlobal {
+
+// The addresses of the account's contacts for the voucher type, joined with ";" and without a
+// final ";"; MA_CUENTASADIC.mail of the account when no contact gives one. Errors reach the
+// caller.
+QString ObtieneMailsContactos(const QString &TC, const QString &Cuenta);
+
+} // namespace ModGlobal
+
+namespace Module1 {
+
+// Voucher data of receipts, payments and withholding certificates before they are printed
+// (type, point of sale, number, letter, account, formula list, copies and items per page).
+// Nothing is written yet.
+void CargarDatosComprobante(QString &TC, QString &Sucursal, QString &Numero, QString &Letra,
+    QString &Cuenta, QStringList &Formulas, int &CopiasPorPagina, int &ItemsPorPagina);
+
+} // namespace Module1
