@@ -49,7 +49,6 @@ void runSchema(SqliteFile &db, const QString &databaseName)
             "mensajeria",
             "impresion",
             "impresion_comprobantes",
-            "envios_comprobantes",
         };
         for (const char *extra : extras)
             script += QLatin1Char('\n') + schemaScript(QLatin1String(extra));

@@ -88,7 +88,9 @@ void recipients(SqliteFile &db)
 void otherTables(SqliteFile &db)
 {
     {
-        Insert insert(db, QStringLiteral("INSERT INTO MA_EMAIL VALUES (?, ?, ?)"));
+        Insert insert(db,
+            QStringLiteral(
+                "INSERT INTO MA_EMAIL (Evento, Descripcion, Destinatarios) VALUES (?, ?, ?)"));
         insert.row({ text("FACTURA"), text("Envío de facturas"), text("ventas@ferreteria.test") });
         insert.row(
             { text("PEDIDO"), text("Pedidos a proveedores"), text("compras@ferreteria.test") });

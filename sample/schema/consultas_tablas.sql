@@ -53,16 +53,27 @@ CREATE TABLE MA_DESTINATARIOS (
 )
 GO
 
+-- E-mail events of the lookups, and the rules of the voucher e-mail dispatch (which voucher
+-- types are mailed, from and to whom, with which subject and message, confirmed or not).
 CREATE TABLE MA_EMAIL (
-    Evento varchar(30) NOT NULL,
+    Evento varchar(50) NOT NULL,
     Descripcion varchar(80) NULL,
     Destinatarios varchar(200) NULL,
+    codigoactivador varchar(100) NULL,
+    baja bit NOT NULL DEFAULT 0,
+    SinConfirmacion bit NULL,
+    De varchar(150) NULL,
+    Para varchar(255) NULL,
+    Asunto varchar(150) NULL,
+    mensaje text NULL,
     CONSTRAINT PK_MA_EMAIL PRIMARY KEY (Evento)
 )
 GO
 
 CREATE VIEW V_MA_EMAIL AS
-SELECT Evento AS EVENTO, Descripcion AS DESCRIPCION, Destinatarios AS DESTINATARIOS FROM MA_EMAIL
+SELECT Evento AS EVENTO, Descripcion AS DESCRIPCION, Destinatarios AS DESTINATARIOS,
+       codigoactivador, baja, SinConfirmacion, De, Para, Asunto, mensaje
+FROM MA_EMAIL
 GO
 
 CREATE TABLE VT_MAPINFO_CALLES (

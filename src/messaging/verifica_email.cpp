@@ -11,6 +11,7 @@
 #include "outside/motorrep/reporte.h"
 #include "platform/runtime/step_runner.h"
 #include "report/email_aux.h"
+#include "voucher_prep/genera_auxiliar.h"
 #include "voucher_print/imprimir_comprobante.h"
 
 #include <QCoreApplication>
@@ -328,7 +329,17 @@ private:
 
 ImpresionComprobantes &impresionComprobantes()
 {
-    static ImpresionComprobantes servicios { &ModGlobal::ImprimirComprobante, {} };
+    static ImpresionComprobantes servicios { &ModGlobal::ImprimirComprobante,
+        [](QString &TC, QString &SucursalDesde, QString &NumeroDesde, QString &LetraDesde,
+            QString &IdComplementoDesde, std::int16_t &AltoTitulo, QString &SucursalHasta,
+            QString &NumeroHasta, QString &LetraHasta, QString &IdComplementoHasta,
+            QString &ListaIds, QString &ListaIdComprobantes, QString &IdTarea,
+            rt::Variant &Agregar) {
+            // The dispatch prints whatever the preparation left; its result is not read.
+            ModGlobal::GeneraAuxiliarComprobantes(TC, SucursalDesde, NumeroDesde, LetraDesde,
+                IdComplementoDesde, AltoTitulo, SucursalHasta, NumeroHasta, LetraHasta,
+                IdComplementoHasta, ListaIds, ListaIdComprobantes, IdTarea, Agregar);
+        } };
     return servicios;
 }
 

@@ -12,7 +12,7 @@
 namespace mensajeria {
 
 // The voucher printing and the auxiliary print tables as the dispatch calls them: the voucher
-// printing subsystem's ImprimirComprobante; the print preparation's routine once installed.
+// printing subsystem's ImprimirComprobante and the print preparation's GeneraAuxiliarComprobantes.
 // Tests install doubles. Unset, a call raises an error.
 struct ImpresionComprobantes
 {
