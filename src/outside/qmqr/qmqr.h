@@ -1,5 +1,5 @@
 // QmQR: the QR object of electronic vouchers. It turns the thirteen values of the AFIP QR
-// specification into the AFIP URL and writes its QR code as a PNG image (libqrencode).
+// code into the AFIP URL and writes its QR code as a PNG image (libqrencode).
 #pragma once
 
 #include "platform/runtime/variant.h"
