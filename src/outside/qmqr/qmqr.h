@@ -9,7 +9,7 @@
 
 namespace QmQR {
 
-// The AFIP JSON of the thirteen values, keys in the specification's order. `importe` and
+// The AFIP JSON of the thirteen values, keys in AFIP's published order. `importe` and
 // `ctz` may come as fixed-width digit texts (13 integer digits and 2 or 6 decimals, no
 // separator): they are read back as decimal numbers. Numeric texts (cuit, nroDocRec, codAut)
 // go in as numbers; a blank one as 0.

@@ -19,7 +19,7 @@ QString json(Variant importe, Variant ctz, Variant cuit, Variant codAut)
         Variant(QStringLiteral("20123456786")), Variant(QStringLiteral("E")), codAut);
 }
 
-TEST(QmQRJson, ValuesInTheSpecificationsOrderAndForm)
+TEST(QmQRJson, ValuesInAfipsOrderAndForm)
 {
     EXPECT_EQ(
         json(Variant(QStringLiteral("000000000123450")),
