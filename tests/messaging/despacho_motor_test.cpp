@@ -14,10 +14,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUuid>
 #include <functional>
 
@@ -160,6 +163,44 @@ TEST_F(DespachoConMotor, LaFacturaLlegaEnPdfALosContactosDelCliente)
     quedan.sort();
     EXPECT_EQ(quedan,
         (QStringList { cuenta + QStringLiteral("1.PDF"), cuenta + QStringLiteral("1.RPT") }));
+}
+
+TEST_F(DespachoConMotor, ConConfirmacionElFormularioMuestraLaFacturaLista)
+{
+    demo().execute(QStringLiteral(
+        "UPDATE MA_EMAIL SET SinConfirmacion = 0 WHERE codigoactivador = 'FC;NC;ND'"));
+    QString de, para, asunto, archivo, mensaje;
+    bool visible = false;
+    QTimer::singleShot(0, [&] {
+        FrmEnviar &f = FrmEnviar::instance();
+        visible = f.isVisible();
+        de = f.campo(QStringLiteral("De"));
+        para = f.campo(QStringLiteral("Para"));
+        asunto = f.campo(QStringLiteral("Asunto"));
+        mensaje = f.campo(QStringLiteral("Mensaje"));
+        archivo = f.txtAttach->text();
+        // Screenshots for a person to look at: TERLAMO_SCREENSHOT_DIR=<folder>.
+        const QString capturas = qEnvironmentVariable("TERLAMO_SCREENSHOT_DIR");
+        if (!capturas.isEmpty())
+            f.grab().save(capturas + QStringLiteral("/frm_enviar_despacho.png"));
+        for (int i = 0; i < 2; ++i)
+            testsupport::dialogs().expectForm(QStringLiteral("FrmMsgBox"),
+                [](QWidget *w) { static_cast<FrmMsgBox *>(w)->CmdAceptar->click(); });
+        QTest::keyClick(&f, Qt::Key_F2);
+    });
+    QString c = cuenta;
+    bool pantalla = false, forzar = false;
+    FrmEnviar::VerificaeMail(c, QStringLiteral("FC"), kFactura, pantalla, forzar);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(de, QStringLiteral("ventas@ferreteria.example"));
+    EXPECT_EQ(para, dir("compras") + QLatin1Char(';') + dir("pagos"));
+    EXPECT_EQ(asunto, testsupport::S("Comprobante de Ferretería del Plata (FC 000900000001A)"));
+    EXPECT_TRUE(mensaje.startsWith(QStringLiteral("Estimado cliente:")));
+    EXPECT_EQ(QFileInfo(archivo).fileName(), cuenta + QStringLiteral("1.PDF"));
+    EXPECT_FALSE(FrmEnviar::isLoaded());
+    EXPECT_EQ(smtptest::recibidos(marca).size(), 2);
 }
 
 TEST_F(DespachoConMotor, CadaFormatoDeAdjuntoSeAbreConSuLector)
