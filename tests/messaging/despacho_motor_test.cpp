@@ -27,6 +27,8 @@
 namespace mensajeriatest {
 namespace {
 
+using testsupport::S;
+
 const QString kFactura = QStringLiteral("000900000001A");
 const char *const kLineas[] = { "Rodamiento 6204 ZZ", "Junta tórica 40 mm", "Grasa de litio 1 kg" };
 
@@ -68,6 +70,8 @@ protected:
         marca = QUuid::createUuid().toString(QUuid::Id128).left(12);
         cfg(QStringLiteral("eMail_OtroServer"), QStringLiteral("127.0.0.1"));
         cfg(QStringLiteral("email_puerto"), QString::number(smtptest::puerto("plano")));
+        // The electronic forms in the program folder, as an installation that issues them has.
+        cfg(QStringLiteral("RUTA_FORMULARIOS_EFACTURA"), demo().folder());
         cuenta = demo()
                      .scalar(QStringLiteral("SELECT Cuenta FROM MV_CPTE WHERE TC = 'FC  ' AND "
                                             "IdComprobante = '%1'")
@@ -141,7 +145,7 @@ TEST_F(DespachoConMotor, LaFacturaLlegaEnPdfALosContactosDelCliente)
         const QString t = pdfATexto(pdf);
         SCOPED_TRACE(t.toStdString());
         EXPECT_TRUE(t.contains(testsupport::S("FACTURA N° 000900000001A")));
-        EXPECT_TRUE(t.contains(QStringLiteral("Cuenta: ") + cuenta));
+        EXPECT_TRUE(t.contains(QStringLiteral("CONSTRUCTORA LITORAL S.A.")));
         for (const char *linea : kLineas)
             EXPECT_TRUE(t.contains(testsupport::S(linea))) << linea;
     }
@@ -203,6 +207,25 @@ TEST_F(DespachoConMotor, ConConfirmacionElFormularioMuestraLaFacturaLista)
     EXPECT_EQ(smtptest::recibidos(marca).size(), 2);
 }
 
+TEST_F(DespachoConMotor, DosDespachosSeguidosGuardanCadaUnoSuArchivo)
+{
+    QString c = cuenta;
+    despachar(c);
+    despachar(c);
+    const auto llegados = smtptest::recibidos(marca);
+    ASSERT_EQ(llegados.size(), 4);
+    QStringList carpetas;
+    for (QDirIterator it(ModGlobal::CarpetaTemporal() + QStringLiteral("E-MAILS"),
+             { cuenta + QStringLiteral("1.PDF") }, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        carpetas << QFileInfo(it.next()).path();
+    ASSERT_EQ(carpetas.size(), 2);
+    EXPECT_NE(carpetas[0], carpetas[1]);
+    // Each mail carries a whole PDF of the voucher.
+    for (const auto &r : llegados)
+        EXPECT_TRUE(pdfATexto(adjunto(r)).contains(QStringLiteral("Rodamiento 6204 ZZ")));
+}
+
 TEST_F(DespachoConMotor, CadaFormatoDeAdjuntoSeAbreConSuLector)
 {
     struct Caso
@@ -249,6 +272,26 @@ TEST_F(DespachoConMotor, CadaFormatoDeAdjuntoSeAbreConSuLector)
         EXPECT_TRUE(t.contains(QStringLiteral("Rodamiento 6204 ZZ")));
         EXPECT_TRUE(t.contains(QStringLiteral("Grasa de litio 1 kg")));
     }
+}
+
+// A format outside the table: the engine refuses the file type, the operator sees it, and the
+// mail that cannot take its attachment does not leave.
+TEST_F(DespachoConMotor, FormatoFueraDeLaTablaNoEnviaUnArchivoEquivocado)
+{
+    cfg(QStringLiteral("eMail_formatoadjunto"), QStringLiteral("DOC"));
+    testsupport::dialogs().expectMsgBoxContaining(
+        S("Tipo de archivo de exportación desconocido: 0"),
+        QStringLiteral("MotorRep.Reporte - ImprimirComprobante Aviso al operador!!! - 2 "),
+        ui::Abort);
+    for (int i = 0; i < 2; ++i)
+        testsupport::dialogs().expectMsgBoxContaining(
+            QStringLiteral("No se ha podido Adjuntar al correo"),
+            QStringLiteral("Aviso al operador"), ui::OK);
+    QString c = cuenta;
+    bool pantalla = false, forzar = false;
+    FrmEnviar::VerificaeMail(c, QStringLiteral("FC"), kFactura, pantalla, forzar);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(smtptest::recibidos(marca).isEmpty());
 }
 
 TEST_F(DespachoConMotor, CuentaConBarraYApostrofe)
