@@ -66,7 +66,9 @@ bool LienzoPdf::cerrar(const QString &titulo)
         d += QByteArray::number(p) + " 0 R ";
     d += "] >>";
     m_w.objeto(m_arbol, d);
-    m_w.objeto(m_catalogo, "<< /Type /Catalog /Pages " + QByteArray::number(m_arbol) + " 0 R >>");
+    m_w.objeto(m_catalogo,
+        "<< /Type /Catalog /Pages " + QByteArray::number(m_arbol) + " 0 R"
+            + (m_fuentes.openType() ? " /Version /1.6" : "") + " >>");
     d = "<< /Title ";
     agregarTextoPdf(d, titulo);
     d += " /Creator (MotorRep) /Producer (MotorRep) /CreationDate (D:"

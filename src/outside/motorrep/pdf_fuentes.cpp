@@ -1,8 +1,8 @@
 #include "outside/motorrep/pdf_fuentes.h"
 
+#include "outside/motorrep/fuente_embebida.h"
 #include "outside/motorrep/pdf_escritor.h"
 #include "outside/motorrep/tipografia.h"
-#include "outside/motorrep/ttf_subconjunto.h"
 
 #include <algorithm>
 #include <map>
@@ -24,6 +24,20 @@ void agregarHex4(QByteArray &s, quint32 v)
     const char h[4]
         = { kHex[(v >> 12) & 15], kHex[(v >> 8) & 15], kHex[(v >> 4) & 15], kHex[v & 15] };
     s.append(h, 4);
+}
+
+// "Family-Style" without blanks or other signs a PDF name cannot hold as they are.
+QByteArray nombrePostScript(const QRawFont &f)
+{
+    QString nombre = f.familyName();
+    if (!f.styleName().isEmpty())
+        nombre += u'-' + f.styleName();
+    QByteArray r;
+    for (const QChar ch : nombre)
+        if ((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9')
+            || ch == u'-')
+            r.append(char(ch.unicode()));
+    return r;
 }
 
 QByteArray ref(int objeto)
@@ -79,25 +93,20 @@ double FuentesPdf::registrar(Fuente &f, quint32 g)
 
 QByteArray FuentesPdf::nombreBase(const Cara &c) const
 {
-    // A subset's name starts with a tag of six capitals that tells it from other subsets.
+    // A subset's name starts with a tag of six capitals that tells it from other subsets
+    // (fonts with PostScript outlines go whole).
+    QByteArray r;
+    if (c.fuente.fontTable("loca").isEmpty())
+        return r + nombrePostScript(c.fuente);
     quint32 h = 2166136261u;
     for (const char b : c.clave)
         h = (h ^ quint8(b)) * 16777619u;
     for (size_t g = 0; g < c.usados.size(); ++g)
         if (c.usados[g])
             h = (h ^ quint32(g)) * 16777619u;
-    QByteArray r;
     for (int i = 0; i < 6; ++i, h /= 26)
         r.append(char('A' + h % 26));
-    r.append('+');
-    QString nombre = c.fuente.familyName();
-    if (!c.fuente.styleName().isEmpty())
-        nombre += u'-' + c.fuente.styleName();
-    for (const QChar ch : nombre)
-        if ((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9')
-            || ch == u'-')
-            r.append(char(ch.unicode()));
-    return r;
+    return r + '+' + nombrePostScript(c.fuente);
 }
 
 void FuentesPdf::escribirCara(Cara &c, const QByteArray &nombre)
@@ -114,12 +123,19 @@ void FuentesPdf::escribirCara(Cara &c, const QByteArray &nombre)
     const bool fija = post.size() >= 16 && (leer16(post, 12) != 0 || leer16(post, 14) != 0);
     int banderas = 32 | (fija ? 1 : 0) | (inclinacion != 0 ? 64 : 0);
 
-    const QByteArray ttf = subconjuntoTrueType(r, c.usados);
-    int archivo = 0;
-    if (!ttf.isEmpty()) {
-        archivo = m_w.reservar();
-        m_w.flujo(archivo, ttf, "/Length1 " + QByteArray::number(ttf.size()));
+    // TrueType outlines as a subset; PostScript ones (an OpenType font) whole. A font with
+    // neither (bitmaps only) goes without its program.
+    QByteArray programa = subconjuntoTrueType(r, c.usados), clave = "/FontFile2 ";
+    QByteArray dic = "/Length1 " + QByteArray::number(programa.size());
+    if (programa.isEmpty()) {
+        programa = openTypeCff(r);
+        c.postScript = m_openType = !programa.isEmpty();
+        clave = "/FontFile3 ";
+        dic = "/Subtype /OpenType";
     }
+    const int archivo = programa.isEmpty() ? 0 : m_w.reservar();
+    if (archivo)
+        m_w.flujo(archivo, programa, dic);
     QByteArray d = "<< /Type /FontDescriptor /FontName /" + nombre + " /Flags "
         + QByteArray::number(banderas) + " /FontBBox [" + escala(leer16(head, 36)) + ' '
         + escala(leer16(head, 38)) + ' ' + escala(leer16(head, 40)) + ' ' + escala(leer16(head, 42))
@@ -128,7 +144,7 @@ void FuentesPdf::escribirCara(Cara &c, const QByteArray &nombre)
     d += " /Ascent " + escala(ascenso) + " /Descent " + escala(descenso) + " /CapHeight "
         + escala(mayusculas) + " /StemV " + (r.weight() >= QFont::DemiBold ? "120" : "80");
     if (archivo)
-        d += " /FontFile2 " + ref(archivo);
+        d += ' ' + clave + ref(archivo);
     d += " >>";
     c.descriptor = m_w.reservar();
     m_w.objeto(c.descriptor, d);
@@ -172,12 +188,15 @@ void FuentesPdf::escribirFuente(const Fuente &f, const QByteArray &nombre)
     const int unicode = m_w.reservar();
     m_w.flujo(unicode, cmap);
 
+    const bool postScript = m_caras[f.cara].postScript;
     const int cid = m_w.reservar();
     m_w.objeto(cid,
-        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + nombre
+        QByteArray("<< /Type /Font /Subtype /") + (postScript ? "CIDFontType0" : "CIDFontType2")
+            + " /BaseFont /" + nombre
             + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
               " /FontDescriptor "
-            + ref(m_caras[f.cara].descriptor) + " /CIDToGIDMap /Identity /DW 0 /W " + w + " >>");
+            + ref(m_caras[f.cara].descriptor) + (postScript ? "" : " /CIDToGIDMap /Identity")
+            + " /DW 0 /W " + w + " >>");
     m_w.objeto(f.objeto,
         "<< /Type /Font /Subtype /Type0 /BaseFont /" + nombre
             + " /Encoding /Identity-H /DescendantFonts [" + ref(cid) + "] /ToUnicode "

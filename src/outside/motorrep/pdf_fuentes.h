@@ -42,6 +42,8 @@ public:
     }
     // Writes every font; returns the entries of the resources' font dictionary.
     QByteArray escribir();
+    // Some font written is an OpenType font, which needs PDF 1.6.
+    bool openType() const { return m_openType; }
 
 private:
     struct Cara
@@ -50,6 +52,7 @@ private:
         QByteArray clave;
         std::vector<bool> usados;
         int descriptor = 0;
+        bool postScript = false; // outlines in CFF
     };
     double registrar(Fuente &f, quint32 g);
     QByteArray nombreBase(const Cara &c) const;
@@ -60,6 +63,7 @@ private:
     std::deque<Fuente> m_fuentes; // deques: references stay valid as they grow
     std::deque<Cara> m_caras;
     size_t m_ultima = 0;
+    bool m_openType = false;
 };
 
 } // namespace MotorRep

@@ -8,7 +8,9 @@
 #include "tests/support/test_support.h"
 
 #include <QFile>
+#include <QFont>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -189,6 +191,29 @@ TEST_F(PdfTest, PdfFontSubsetsRender)
                         .hasMatch())
             << lineas[2].toStdString();
     }
+}
+
+TEST_F(PdfTest, PdfEmbedsAFontWithPostScriptOutlinesWhole)
+{
+    const QString familia = S("FontAwesome");
+    if (QRawFont::fromFont(QFont(familia)).fontTable("CFF ").isEmpty())
+        GTEST_SKIP() << "no font with PostScript outlines installed";
+    Documento d = listado(S("A4"), {}, S("\uF004 \uF005"));
+    d.plantilla.fuente = familia;
+    d.plantilla.columnas.clear();
+    d.plantilla.pie.clear();
+    const QString pdf = ruta(S("cff.pdf"));
+    exportarDocumento(d, TipoPdf, pdf);
+    QByteArray errores;
+    EXPECT_GT(pixelesOscuros(pdf, &errores), 20);
+    EXPECT_TRUE(errores.isEmpty()) << errores.toStdString();
+    const Salida fuentes = correr(S("pdffonts"), { pdf });
+    EXPECT_TRUE(fuentes.errores.isEmpty()) << fuentes.errores.toStdString();
+    EXPECT_TRUE(QRegularExpression(
+        S("\\nFontAwesome\\S*\\s+CID Type 0C \\(OT\\)\\s+Identity-H\\s+yes\\s+no\\s+yes"))
+                    .match(QString::fromUtf8(fuentes.texto))
+                    .hasMatch())
+        << fuentes.texto.toStdString();
 }
 
 TEST_F(PdfTest, AnEmptyReportIsOnePage)

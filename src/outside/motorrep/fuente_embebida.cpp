@@ -1,4 +1,4 @@
-#include "outside/motorrep/ttf_subconjunto.h"
+#include "outside/motorrep/fuente_embebida.h"
 
 #include <QRawFont>
 #include <algorithm>
@@ -103,6 +103,40 @@ void componentes(const QByteArray &glyf, const Loca &loca, int g, std::vector<bo
     }
 }
 
+// A font file of `tablas` (by tag), with its directory and checksums.
+QByteArray armarFuente(quint32 version, const std::map<QByteArray, QByteArray> &tablas)
+{
+    const quint16 n = quint16(tablas.size());
+    quint16 potencia = 1, exponente = 0;
+    while (potencia * 2 <= n)
+        potencia *= 2, ++exponente;
+    QByteArray r;
+    agregar32(r, version);
+    agregar16(r, n);
+    agregar16(r, quint16(potencia * 16));
+    agregar16(r, exponente);
+    agregar16(r, quint16(n * 16 - potencia * 16));
+    quint32 lugar = 12 + 16u * n;
+    qsizetype lugarHead = -1;
+    for (const auto &[etiqueta, datos] : tablas) {
+        r.append(etiqueta.left(4));
+        agregar32(r, sumaTabla(datos));
+        agregar32(r, lugar);
+        agregar32(r, quint32(datos.size()));
+        if (etiqueta == "head")
+            lugarHead = lugar;
+        lugar += (quint32(datos.size()) + 3) & ~3u;
+    }
+    for (const auto &t : tablas) {
+        r.append(t.second);
+        while (r.size() % 4)
+            r.append('\0');
+    }
+    if (lugarHead >= 0)
+        poner32(r, lugarHead + 8, 0xB1B0AFBA - sumaTabla(r));
+    return r;
+}
+
 } // namespace
 
 QByteArray subconjuntoTrueType(const QRawFont &fuente, const std::vector<bool> &usados)
@@ -144,7 +178,7 @@ QByteArray subconjuntoTrueType(const QRawFont &fuente, const std::vector<bool> &
         }
     }
     agregar32(nuevaLoca, quint32(nuevoGlyf.size()));
-    poner32(head, 8, 0); // checkSumAdjustment, set below
+    poner32(head, 8, 0); // checkSumAdjustment, set when the file is made
     poner16(head, 50, 1); // long offsets
 
     // Only what renders the outlines: a PDF gives the widths and the character codes itself.
@@ -155,34 +189,22 @@ QByteArray subconjuntoTrueType(const QRawFont &fuente, const std::vector<bool> &
         if (!d.isEmpty())
             tablas[t] = d;
     }
-    const quint16 n = quint16(tablas.size());
-    quint16 potencia = 1, exponente = 0;
-    while (potencia * 2 <= n)
-        potencia *= 2, ++exponente;
-    QByteArray r;
-    agregar32(r, 0x00010000);
-    agregar16(r, n);
-    agregar16(r, quint16(potencia * 16));
-    agregar16(r, exponente);
-    agregar16(r, quint16(n * 16 - potencia * 16));
-    quint32 lugar = 12 + 16u * n;
-    qsizetype lugarHead = -1;
-    for (const auto &[etiqueta, datos] : tablas) {
-        r.append(etiqueta.left(4));
-        agregar32(r, sumaTabla(datos));
-        agregar32(r, lugar);
-        agregar32(r, quint32(datos.size()));
-        if (etiqueta == "head")
-            lugarHead = lugar;
-        lugar += (quint32(datos.size()) + 3) & ~3u;
+    return armarFuente(0x00010000, tablas);
+}
+
+QByteArray openTypeCff(const QRawFont &fuente)
+{
+    std::map<QByteArray, QByteArray> tablas;
+    for (const char *t :
+        { "CFF ", "head", "hhea", "hmtx", "maxp", "OS/2", "name", "post", "cmap" }) {
+        QByteArray d = fuente.fontTable(t);
+        if (!d.isEmpty())
+            tablas[t] = std::move(d);
     }
-    for (const auto &t : tablas) {
-        r.append(t.second);
-        while (r.size() % 4)
-            r.append('\0');
-    }
-    poner32(r, lugarHead + 8, 0xB1B0AFBA - sumaTabla(r));
-    return r;
+    if (!tablas.count("CFF ") || tablas["head"].size() < 54)
+        return {};
+    poner32(tablas["head"], 8, 0);
+    return armarFuente(0x4F54544F, tablas); // "OTTO"
 }
 
 } // namespace MotorRep
