@@ -121,7 +121,7 @@ void FuentesPdf::escribirCara(Cara &c, const QByteArray &nombre)
         = leer16(os2, 0) >= 2 && os2.size() >= 90 ? leer16(os2, 88) : qint16(ascenso * 0.7);
     const double inclinacion = leer16(post, 4) + quint16(leer16(post, 6)) / 65536.0;
     const bool fija = post.size() >= 16 && (leer16(post, 12) != 0 || leer16(post, 14) != 0);
-    int banderas = 32 | (fija ? 1 : 0) | (inclinacion != 0 ? 64 : 0);
+    const int banderas = 32 | (fija ? 1 : 0) | (inclinacion != 0 ? 64 : 0);
 
     // TrueType outlines as a subset; PostScript ones (an OpenType font) whole. A font with
     // neither (bitmaps only) goes without its program.
