@@ -4,6 +4,7 @@
 #include "db/db_dll.h"
 #include "lookup/carga.h"
 #include "lookup/teclas.h"
+#include "lookup/valores_columna.h"
 #include "outside/koruval2/koruval2.h"
 #include "platform/ado/recordset.h"
 #include "platform/runtime/step_runner.h"
@@ -19,10 +20,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSet>
+#include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -110,6 +110,8 @@ QComboBox *FrmCons::cajaBusqueda(int i)
         const int j = int(CmbSearch.size());
         auto *c = new QComboBox(m_tira);
         c->setObjectName(QStringLiteral("CmbSearch_%1").arg(j));
+        // A list model filled in one go: far cheaper than adding items one by one.
+        c->setModel(new QStringListModel(c));
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->lineEdit()->installEventFilter(this);
@@ -177,24 +179,14 @@ void FrmCons::Form_Load()
         const QFontMetrics medida(font());
         int total = 0;
         for (int c = 0; c < columnas; ++c) {
-            QSet<QString> vistos;
-            qsizetype largo = 0;
-            for (int r = 0; r < m_modelo->cantidadFilas(); ++r) {
-                const QString v = m_modelo->celda(r, c + 1);
-                if (!v.isEmpty() && !vistos.contains(v)) {
-                    vistos.insert(v);
-                    largo = qMax(largo, v.size());
-                }
-            }
-            QStringList valores(vistos.begin(), vistos.end());
-            std::sort(valores.begin(), valores.end());
+            consultas::ValoresColumna v = consultas::valoresColumna(m_modelo->tabla(), c);
             QComboBox *caja = CmbSearch.at(c);
             {
                 const QSignalBlocker bloqueo(caja);
-                caja->clear();
-                caja->addItems(valores);
+                static_cast<QStringListModel *>(caja->model())->setStringList(v.valores);
                 caja->setEditText(QString());
             }
+            qsizetype largo = v.largo;
             if (largo == 0)
                 largo = qMin<long>(tamanos.value(c), 60);
             const int ancho = medida.horizontalAdvance(
