@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStringListModel>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <memory>
@@ -111,7 +110,7 @@ QComboBox *FrmCons::cajaBusqueda(int i)
         auto *c = new QComboBox(m_tira);
         c->setObjectName(QStringLiteral("CmbSearch_%1").arg(j));
         // A list model filled in one go: far cheaper than adding items one by one.
-        c->setModel(new QStringListModel(c));
+        c->setModel(new consultas::ModeloValores(c));
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->lineEdit()->installEventFilter(this);
@@ -180,13 +179,13 @@ void FrmCons::Form_Load()
         int total = 0;
         for (int c = 0; c < columnas; ++c) {
             consultas::ValoresColumna v = consultas::valoresColumna(m_modelo->tabla(), c);
+            qsizetype largo = v.largo;
             QComboBox *caja = CmbSearch.at(c);
             {
                 const QSignalBlocker bloqueo(caja);
-                static_cast<QStringListModel *>(caja->model())->setStringList(v.valores);
+                static_cast<consultas::ModeloValores *>(caja->model())->setValores(std::move(v));
                 caja->setEditText(QString());
             }
-            qsizetype largo = v.largo;
             if (largo == 0)
                 largo = qMin<long>(tamanos.value(c), 60);
             const int ancho = medida.horizontalAdvance(

@@ -45,28 +45,77 @@ bool menor(const Clave &a, const Clave &b)
 
 } // namespace
 
+QStringView ValoresColumna::valor(int i) const
+{
+    const qsizetype inicio = i == 0 ? 0 : m_fin[std::size_t(i) - 1];
+    return QStringView(m_texto).mid(inicio, m_fin[std::size_t(i)] - inicio);
+}
+
+QStringList ValoresColumna::lista() const
+{
+    QStringList r;
+    r.reserve(size());
+    for (int i = 0; i < size(); ++i)
+        r.append(valor(i).toString());
+    return r;
+}
+
+void ValoresColumna::agregar(QStringView v)
+{
+    m_texto.append(v);
+    m_fin.push_back(m_texto.size());
+    largo = qMax(largo, v.size());
+}
+
+void ValoresColumna::reservar(qsizetype valores, qsizetype caracteres)
+{
+    m_fin.reserve(std::size_t(valores));
+    m_texto.reserve(caracteres);
+}
+
 ValoresColumna valoresColumna(const TablaFilas &filas, int c)
 {
-    ValoresColumna r;
     // Each text once (views into the rows, nothing copied), then sorted.
     QSet<QStringView> vistos;
     vistos.reserve(filas.size());
     std::vector<Clave> claves;
+    qsizetype caracteres = 0;
     for (int f = 0; f < filas.size(); ++f) {
         const QStringView v = filas.celda(f, c);
         if (v.isEmpty() || vistos.contains(v))
             continue;
         vistos.insert(v);
-        r.largo = qMax(r.largo, v.size());
+        caracteres += v.size();
         claves.push_back(clave(v));
     }
     const auto orden = [](const Clave &a, const Clave &b) { return menor(a, b); };
     if (!std::is_sorted(claves.begin(), claves.end(), orden))
         std::sort(claves.begin(), claves.end(), orden);
-    r.valores.reserve(qsizetype(claves.size()));
+    ValoresColumna r;
+    r.reservar(qsizetype(claves.size()), caracteres);
     for (const Clave &k : claves)
-        r.valores.append(k.texto.toString());
+        r.agregar(k.texto);
     return r;
+}
+
+void ModeloValores::setValores(ValoresColumna valores)
+{
+    beginResetModel();
+    m_valores = std::move(valores);
+    endResetModel();
+}
+
+int ModeloValores::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_valores.size();
+}
+
+QVariant ModeloValores::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_valores.size()
+        || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return m_valores.valor(index.row()).toString();
 }
 
 } // namespace consultas

@@ -112,12 +112,18 @@ TEST(ValoresColumna, DistinctSortedAsQStringSorts)
     }
     t.setCelda(2, 1, QStringLiteral("cambiada"));
     const consultas::ValoresColumna v = consultas::valoresColumna(t, 1);
-    EXPECT_EQ(v.valores,
+    EXPECT_EQ(v.lista(),
         (QStringList { "10", "9", "TORNILL", "TORNILLO", QStringLiteral("TORNILLO\u0000"),
             "TORNILLO 1/4 X 1", largo, "Z", "cambiada", "tornillo", QStringLiteral("Ñandú") }));
     EXPECT_EQ(v.largo, largo.size());
-    EXPECT_EQ(consultas::valoresColumna(t, 0).valores, QStringList { "x" });
-    EXPECT_EQ(consultas::valoresColumna(t, 5).valores, QStringList());
+    consultas::ModeloValores modelo;
+    modelo.setValores(v);
+    EXPECT_EQ(modelo.rowCount(), 11);
+    EXPECT_EQ(modelo.data(modelo.index(3), Qt::DisplayRole).toString(), QStringLiteral("TORNILLO"));
+    EXPECT_EQ(modelo.data(modelo.index(3), Qt::EditRole).toString(), QStringLiteral("TORNILLO"));
+    EXPECT_FALSE(modelo.data(modelo.index(3), Qt::ToolTipRole).isValid());
+    EXPECT_EQ(consultas::valoresColumna(t, 0).lista(), QStringList { "x" });
+    EXPECT_EQ(consultas::valoresColumna(t, 5).lista(), QStringList());
     EXPECT_EQ(consultas::valoresColumna(t, 5).largo, 0);
 
     // Many texts over a small alphabet, sharing long starts: as a set sorted by QString.
@@ -135,7 +141,7 @@ TEST(ValoresColumna, DistinctSortedAsQStringSorts)
     }
     QStringList ordenados(esperados.begin(), esperados.end());
     std::sort(ordenados.begin(), ordenados.end());
-    EXPECT_EQ(consultas::valoresColumna(muchas, 0).valores, ordenados);
+    EXPECT_EQ(consultas::valoresColumna(muchas, 0).lista(), ordenados);
 }
 
 } // namespace
