@@ -82,9 +82,12 @@ ValoresColumna valoresColumna(const TablaFilas &filas, int c)
     qsizetype caracteres = 0;
     for (int f = 0; f < filas.size(); ++f) {
         const QStringView v = filas.celda(f, c);
-        if (v.isEmpty() || vistos.contains(v))
+        if (v.isEmpty())
             continue;
-        vistos.insert(v);
+        const qsizetype antes = vistos.size();
+        vistos.insert(v); // one look-up: a text seen before leaves the size as it was
+        if (vistos.size() == antes)
+            continue;
         caracteres += v.size();
         claves.push_back(clave(v));
     }
