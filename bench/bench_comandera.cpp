@@ -122,20 +122,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    QTemporaryDir folder;
-    try {
-        g_demo = bench::abrirDemo(folder.path(), 2000);
-        agregarPedido();
-    } catch (const ErrorVB &error) {
-        std::fprintf(stderr, "bench_comandera: %s\n", error.what());
-        return 1;
-    }
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::correrSobreDemo(
+        argc, argv, "bench_comandera", 2000, [](const sample::Result &demo, const QString &) {
+            g_demo = demo;
+            agregarPedido();
+        });
 }

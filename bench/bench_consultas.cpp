@@ -82,5 +82,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return bench::correrSobreDemo(argc, argv, "bench_consultas", 100000, &g_demo);
+    return bench::correrSobreDemo(argc, argv, "bench_consultas", 100000,
+        [](const sample::Result &demo, const QString &) { g_demo = demo; });
 }

@@ -78,34 +78,25 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    QTemporaryDir folder;
-    try {
-        bench::abrirDemo(folder.path(), 300);
-        ModGlobal::gUsuarioLogeado = QString::fromLatin1(sample::kDemoUser);
-        // An attachment format without the PDF export step.
-        ModGlobal::GrabaDfg(QStringLiteral("eMail_formatoadjunto"),
-            rt::Variant(QStringLiteral("HTML")), QString(), false, QStringLiteral("DATOS"), true);
-    } catch (const ErrorVB &error) {
-        std::fprintf(stderr, "bench_despacho: %s\n", error.what());
-        return 1;
-    }
-    auto &imp = mensajeria::impresionComprobantes();
-    imp.ImprimirComprobante = [](const QString &, const QString &Id, const QString &,
-                                  const QString &, QStringList &, QString &, QStringList &,
-                                  std::int16_t &, bool &, QString &, QString &, bool &, bool &) {
-        QFile f(gReporte().estado().archivoSalida);
-        if (f.open(QIODevice::WriteOnly))
-            f.write("<html><body>Remito " + Id.toUtf8() + "</body></html>");
-    };
-    imp.GeneraAuxiliarComprobantes
-        = [](QString &, QString &, QString &, QString &, QString &, std::int16_t &, QString &,
-              QString &, QString &, QString &, QString &, QString &, QString &, rt::Variant &) {};
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::correrSobreDemo(
+        argc, argv, "bench_despacho", 300, [](const sample::Result &, const QString &) {
+            ModGlobal::gUsuarioLogeado = QString::fromLatin1(sample::kDemoUser);
+            // An attachment format without the PDF export step.
+            ModGlobal::GrabaDfg(QStringLiteral("eMail_formatoadjunto"),
+                rt::Variant(QStringLiteral("HTML")), QString(), false, QStringLiteral("DATOS"),
+                true);
+            auto &imp = mensajeria::impresionComprobantes();
+            imp.ImprimirComprobante
+                = [](const QString &, const QString &Id, const QString &, const QString &,
+                      QStringList &, QString &, QStringList &, std::int16_t &, bool &, QString &,
+                      QString &, bool &, bool &) {
+                      QFile f(gReporte().estado().archivoSalida);
+                      if (f.open(QIODevice::WriteOnly))
+                          f.write("<html><body>Remito " + Id.toUtf8() + "</body></html>");
+                  };
+            imp.GeneraAuxiliarComprobantes
+                = [](QString &, QString &, QString &, QString &, QString &, std::int16_t &,
+                      QString &, QString &, QString &, QString &, QString &, QString &, QString &,
+                      rt::Variant &) {};
+        });
 }

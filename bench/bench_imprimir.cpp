@@ -117,31 +117,20 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    QTemporaryDir folder;
-    g_carpeta = folder.path();
-    try {
-        bench::abrirDemo(folder.path(), 2000);
-        const QDir fuente(QStringLiteral(TERLAMO_SOURCE_DIR "/sample/programa"));
-        for (const QString &f : fuente.entryList({ QStringLiteral("*.rpt") }, QDir::Files))
-            QFile::copy(fuente.filePath(f), QDir(folder.path()).filePath(f));
-        qputenv("TERLAMO_IMPRESORA_PDF",
-            QDir(folder.path()).filePath(QStringLiteral("salida.pdf")).toLocal8Bit());
-        ModGlobal::gSeccionPC = puesto().toUpper().left(50);
-        ModGlobal::gStrConexionReportes = QStringLiteral("DSN=GESTION; UID=demo; PWD=");
-        MotorRep::setBuscadorConexion(
-            [](const QString &) -> std::shared_ptr<ado::Connection> { return gDB().gCnn.ptr(); });
-        gReporte().RutaAplicacion(folder.path() + QLatin1Char('/'));
-        lineas();
-    } catch (const ErrorVB &error) {
-        std::fprintf(stderr, "bench_imprimir: %s\n", error.what());
-        return 1;
-    }
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::correrSobreDemo(
+        argc, argv, "bench_imprimir", 2000, [](const sample::Result &, const QString &carpeta) {
+            g_carpeta = carpeta;
+            const QDir fuente(QStringLiteral(TERLAMO_SOURCE_DIR "/sample/programa"));
+            for (const QString &f : fuente.entryList({ QStringLiteral("*.rpt") }, QDir::Files))
+                QFile::copy(fuente.filePath(f), QDir(carpeta).filePath(f));
+            qputenv("TERLAMO_IMPRESORA_PDF",
+                QDir(carpeta).filePath(QStringLiteral("salida.pdf")).toLocal8Bit());
+            ModGlobal::gSeccionPC = puesto().toUpper().left(50);
+            ModGlobal::gStrConexionReportes = QStringLiteral("DSN=GESTION; UID=demo; PWD=");
+            MotorRep::setBuscadorConexion([](const QString &) -> std::shared_ptr<ado::Connection> {
+                return gDB().gCnn.ptr();
+            });
+            gReporte().RutaAplicacion(carpeta + QLatin1Char('/'));
+            lineas();
+        });
 }

@@ -116,20 +116,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    QTemporaryDir folder;
-    try {
-        bench::abrirDemo(folder.path(), 100000);
-        ModGlobal::gCantidadDecimales = QStringLiteral("2");
-    } catch (const ErrorVB &error) {
-        std::fprintf(stderr, "bench_voucher_prep: %s\n", error.what());
-        return 1;
-    }
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::correrSobreDemo(
+        argc, argv, "bench_voucher_prep", 100000, [](const sample::Result &, const QString &) {
+            ModGlobal::gCantidadDecimales = QStringLiteral("2");
+        });
 }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace bench {
 
@@ -69,9 +70,10 @@ inline sample::Result abrirDemo(const QString &folder, int articles)
 
 // A benchmark program's run over the demo: "--articles=N" (default `articulos`) taken from the
 // command line, the rest given to the benchmark library, the demo built in a temporary folder
-// and opened (into `demo` when given), then the benchmarks run. Returns main's exit code.
-inline int correrSobreDemo(
-    int argc, char **argv, const char *programa, int articulos, sample::Result *demo = nullptr)
+// and opened, then `preparar` given the demo and its folder (ErrorVB there ends the run too),
+// then the benchmarks run. Returns main's exit code.
+inline int correrSobreDemo(int argc, char **argv, const char *programa, int articulos,
+    const std::function<void(const sample::Result &, const QString &)> &preparar = {})
 {
     leerArticulos(argc, argv, articulos);
     benchmark::Initialize(&argc, argv);
@@ -79,9 +81,9 @@ inline int correrSobreDemo(
         return 1;
     QTemporaryDir folder;
     try {
-        sample::Result abierta = abrirDemo(folder.path(), articulos);
-        if (demo)
-            *demo = abierta;
+        const sample::Result abierta = abrirDemo(folder.path(), articulos);
+        if (preparar)
+            preparar(abierta, folder.path());
     } catch (const ErrorVB &error) {
         std::fprintf(stderr, "%s: %s\n", programa, error.what());
         return 1;
