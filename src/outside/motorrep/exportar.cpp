@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstring>
 #include <malloc.h>
+#include <map>
 #include <memory>
 #include <xlsxwriter.h>
 
@@ -419,14 +420,21 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
     lxw_format *cabecera = workbook_add_format(wb);
     format_set_bold(cabecera);
     format_set_bg_color(cabecera, 0xE4E9F0);
+    // One format object per number pattern: libxlsxwriter looks a second object with the same
+    // properties up by a hash of all of them on every cell it is written to.
+    std::map<QString, lxw_format *> porPatron;
     std::vector<lxw_format *> formatos;
     std::vector<int> indices;
     for (int c = 0; c < ncol; ++c) {
         const Columna &col = p.columnas[c];
         lxw_format *f = nullptr;
         if (!col.formato.isEmpty() && doc.tipos.value(doc.indice(col.campo)) == TipoDato::Numero) {
-            f = workbook_add_format(wb);
-            format_set_num_format(f, col.formato.toUtf8().constData());
+            lxw_format *&comun = porPatron[col.formato];
+            if (!comun) {
+                comun = workbook_add_format(wb);
+                format_set_num_format(comun, col.formato.toUtf8().constData());
+            }
+            f = comun;
         }
         formatos.push_back(f);
         indices.push_back(doc.indice(col.campo));
