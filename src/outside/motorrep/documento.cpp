@@ -27,9 +27,9 @@ void agregarSigno(QByteArray &s, QChar c)
         s += QString(c).toUtf8();
 }
 
-// A number by a "#,##0.00"-like pattern: the decimals after the point, groups when it has a
-// comma, the regional signs; no minus sign on a value that shows as zero.
-QByteArray numero(double v, const QString &formato)
+// A number by a "#,##0.00"-like pattern appended to `s`: the decimals after the point, groups
+// when it has a comma, the regional signs; no minus sign on a value that shows as zero.
+void agregarNumero(QByteArray &s, double v, const QString &formato)
 {
     const qsizetype punto = formato.indexOf(u'.');
     const int decimales = punto < 0 ? 0 : int(formato.size() - punto - 1);
@@ -37,15 +37,16 @@ QByteArray numero(double v, const QString &formato)
     char buf[400];
     const auto fin
         = std::to_chars(buf, buf + sizeof buf, std::abs(v), std::chars_format::fixed, decimales);
-    if (fin.ec != std::errc())
-        return QByteArray::number(v);
+    if (fin.ec != std::errc()) {
+        s += QByteArray::number(v);
+        return;
+    }
     const std::string_view t(buf, size_t(fin.ptr - buf));
     const size_t p = decimales > 0 ? t.find('.') : t.size();
     const std::string_view entera = t.substr(0, p);
     const std::string_view frac = p < t.size() ? t.substr(p + 1) : std::string_view();
     const rt::RegionalSettings &r = rt::regional();
-    QByteArray s;
-    s.reserve(qsizetype(t.size()) + 8);
+    s.reserve(s.size() + qsizetype(t.size()) + 8);
     if (v < 0 && t.find_first_not_of("0.") != std::string_view::npos)
         s += '-';
     for (size_t i = 0; i < entera.size(); ++i) {
@@ -57,6 +58,12 @@ QByteArray numero(double v, const QString &formato)
         agregarSigno(s, r.decimalSign);
         s += QByteArrayView(frac.data(), qsizetype(frac.size()));
     }
+}
+
+QByteArray numero(double v, const QString &formato)
+{
+    QByteArray s;
+    agregarNumero(s, v, formato);
     return s;
 }
 
@@ -209,6 +216,18 @@ QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &for
         && std::from_chars(valor.data(), valor.data() + valor.size(), v).ec == std::errc())
         return numero(v, formato);
     return formatear(QString::fromUtf8(valor), tipo, formato).toUtf8();
+}
+
+void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, QByteArray &r)
+{
+    double v = 0;
+    if (tipo == TipoDato::Numero && !formato.isEmpty() && !valor.isEmpty()
+        && std::from_chars(valor.data(), valor.data() + valor.size(), v).ec == std::errc()) {
+        r.resize(0); // keeps the buffer when `r` holds its own
+        agregarNumero(r, v, formato);
+        return;
+    }
+    r = formatearUtf8(valor, tipo, formato);
 }
 
 void guardarDocumento(const Documento &d, const QString &ruta)
