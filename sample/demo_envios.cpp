@@ -62,7 +62,8 @@ void fillEnvios(SqliteFile &db)
         QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR, Grupo, PoliticaNegocio) VALUES "
                        "('EMAIL_FORMATOADJUNTO', 'PDF', 'DATOS', 0), "
                        "('COBRANZASCOPIASPORPAGINA', '2', 'DATOS', 0), "
-                       "('COBRANZASITEMS', '20', 'DATOS', 0)"));
+                       "('COBRANZASITEMS', '20', 'DATOS', 0), "
+                       "('EMAIL_DE', 'ventas@ferreteria.example', 'DATOS', 0)"));
 }
 
 } // namespace sample

@@ -39,11 +39,11 @@ QString Lib_ClsCons3::mostrarOpciones(
         dlg->CmbSearch.at(0)->setFixedWidth(dlg->ListView1->width());
     });
     qsizetype largo = Titulo.size();
-    for (const auto &[texto, marcada] : filas) {
+    for (const auto &opcion : filas) {
         paso([&] {
             FilaLista f;
-            f.celdas = QStringList { texto };
-            f.marcada = marcada;
+            f.celdas = QStringList { opcion.first };
+            f.marcada = opcion.second;
             dlg->lista().agregarFila(std::move(f));
         });
     }

@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QTextBrowser>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -175,6 +176,7 @@ void FrmEnviar::crearControles()
     mensaje->setProperty("DataField", QStringLiteral("Mensaje"));
     mensaje->setGeometry(px(60), px(1320), px(11640), px(1620));
     mensaje->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mensaje->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtfields[3] = mensaje;
     // An HTML preview that runs no script and fetches nothing from the network.
     WebBrowser1 = new QTextBrowser(Frame3);
@@ -296,9 +298,10 @@ QString FrmEnviar::texto(int i) const
 void FrmEnviar::setTexto(int i, const QString &t)
 {
     QWidget *w = i >= 0 && i < txtfields.size() ? txtfields[i] : nullptr;
-    if (auto *l = qobject_cast<QLineEdit *>(w))
+    if (auto *l = qobject_cast<QLineEdit *>(w)) {
         l->setText(t);
-    else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+        l->setCursorPosition(0); // a filled box shows its beginning
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
         p->setPlainText(QString(t).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     else
         throw ErrorVB(rt::err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"),
@@ -382,10 +385,17 @@ void FrmEnviar::disponerNavegador()
         WebBrowser1->setVisible(false);
     mensaje->setVisible(true);
     if (rt::exeName().compare(QLatin1String("OrvexTareas"), Qt::CaseInsensitive) != 0) {
-        mensaje->resize(mensaje->width(), px(WebBrowser1->isVisibleTo(this) ? 1260 : 5460));
+        altoMensaje(WebBrowser1->isVisibleTo(this) ? 1260 : 5460);
     } else {
         WebBrowser1->setGeometry(WebBrowser1->x(), mensaje->y(), WebBrowser1->width(), px(5460));
     }
+}
+
+void FrmEnviar::altoMensaje(int twips)
+{
+    QWidget *mensaje = txtfields[3];
+    mensaje->resize(
+        mensaje->width(), std::min(px(twips), Frame3->height() - mensaje->y() - px(60)));
 }
 
 bool FrmEnviar::whatsappElegido() const

@@ -88,6 +88,9 @@ public:
     // Text of a control-array element by index.
     QString texto(int indice) const;
     void setTexto(int indice, const QString &texto);
+    // Gives the message box a height in twips, kept inside its frame (the box sits lower than
+    // the original layout to clear its label).
+    void altoMensaje(int twips);
 
     // Shows the window: modally (returns when it is hidden or unloaded) or modeless.
     void Mostrar(bool modal);

@@ -32,8 +32,8 @@ void RegistrarEnvio(const RegistroEnvio &r)
         { "CuentaEmail", r.CuentaEmail },
         { "Tipo", QStringLiteral("E") },
     };
-    for (const auto &[nombre, valor] : columnas)
-        run([&] { rs->Fields()->Item(QLatin1String(nombre))->setValue(valor); });
+    for (const auto &columna : columnas)
+        run([&] { rs->Fields()->Item(QLatin1String(columna.first))->setValue(columna.second); });
     run([&] { rs->Update(); });
     run([&] { gDB().CierraRecordset(rs); });
 }

@@ -289,7 +289,7 @@ private:
         run([&] {
             FrmEnviar &f = FrmEnviar::instance();
             f.WebBrowser1->setVisible(false);
-            f.txtfields[3]->resize(f.txtfields[3]->width(), px(5460));
+            f.altoMensaje(5460);
             f.CargaMensaje();
         });
         run([&] { FrmEnviar::MostrarAntes = false; });

@@ -288,8 +288,8 @@ TEST_F(ArbolDialogoTest, CodesAreLookedUpInCostCentresFirstThenAccounts)
                                   "VALUES ('X1', 'CUENTA X', 'G')"));
     const QString cuentas = QStringLiteral(
         "SELECT Codigo, Descripcion FROM MA_CUENTAS WHERE TipoCuenta = 'G' ORDER BY Codigo");
-    for (const auto &[clave, esperado] :
-        { std::pair { "A5301", "5301" }, std::pair { "AX1", "x1" } }) {
+    for (const auto &caso : { std::pair { "A5301", "5301" }, std::pair { "AX1", "x1" } }) {
+        const char *clave = caso.first, *esperado = caso.second;
         consultar(cuentas, QStringLiteral("CODIGO"), false, [&](Lib_FrmCons3Tree &d) {
             elegir(d, QLatin1String(clave));
             d.CmdAceptar->click();

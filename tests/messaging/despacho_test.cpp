@@ -3,6 +3,7 @@
 #include "mensajeria_fixture.h"
 #include "smtp_fixture.h"
 
+#include "core/config.h"
 #include "core/errors.h"
 #include "core/routines.h"
 #include "messaging/carpeta_envio.h"
@@ -352,12 +353,15 @@ TEST_F(Despacho, ConConfirmacionEsperaLaTeclaDelUsuario)
         EXPECT_EQ(asunto, QStringLiteral("Su comprobante (RM 000200000009R)"));
         EXPECT_EQ(smtptest::recibidos(marca).size(), antes + c.mensajes) << c.sinConfirmacion;
     }
+    // The sender key the demo has is kept.
+    EXPECT_EQ(
+        ModGlobal::Cfg(QStringLiteral("email_de")), QStringLiteral("ventas@ferreteria.example"));
 }
 
 TEST_F(Despacho, ForzarEnvioSinReglaYConfirmando)
 {
-    cfg(QStringLiteral("email_de"), QStringLiteral(" caja@ferreteria.example "));
-    QString texto;
+    // A user without a sender of their own: the demo's "email_de".
+    usuario(QStringLiteral("email_De = NULL"));
     QString de, asunto, para;
     QTimer::singleShot(100, [&] {
         FrmEnviar &f = FrmEnviar::instance();
@@ -375,7 +379,7 @@ TEST_F(Despacho, ForzarEnvioSinReglaYConfirmando)
     EXPECT_EQ(impresiones.size(), 2);
     EXPECT_EQ(para, dir("adic"));
     EXPECT_EQ(asunto, QStringLiteral("ZZ 000300000001C"));
-    EXPECT_FALSE(de.isEmpty());
+    EXPECT_EQ(de, QStringLiteral("ventas@ferreteria.example"));
     EXPECT_FALSE(FrmEnviar::isLoaded());
 }
 

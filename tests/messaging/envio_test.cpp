@@ -71,6 +71,8 @@ TEST_F(Envio, MensajeDelInformeDeUnaPunta_A_La_Otra)
     ModGlobal::GrabaDfg(mensajeria::claveMemoria(), rt::Variant(QString()), recordado, false,
         QStringLiteral("DATOS"), true);
     const QString asunto = S("Informe de Insumos por Rango — Año 2026");
+    // No sender key yet: the first sending stores the sender box's address.
+    demo().execute(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'EMAIL_DE'"));
 
     // The report's protocol: attachment, subject (loads the form), MostrarAntes, modal show.
     FrmEnviar::archAdjunto = rpt;

@@ -73,7 +73,9 @@ TEST_F(Formulario, NavegadorSegunArchivoWebYMostrarAntes)
     FrmEnviar::EnvioManual = true;
     FrmEnviar &f = FrmEnviar::instance();
     EXPECT_FALSE(f.WebBrowser1->isVisibleTo(&f));
-    EXPECT_EQ(f.txtfields[3]->height(), 5460 / 15);
+    // The tall box, kept inside its frame.
+    EXPECT_GT(f.txtfields[3]->height(), 5000 / 15);
+    EXPECT_LT(f.txtfields[3]->geometry().bottom(), f.Frame3->height());
 }
 
 TEST_F(Formulario, ConsultaDeDestinatarios)

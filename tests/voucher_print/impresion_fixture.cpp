@@ -1,34 +1,21 @@
 #include "tests/voucher_print/impresion_fixture.h"
 
+#include "tests/voucher_print/entorno_impresion.h"
 #include "voucher_print/imprimir_comprobante.h"
 
-#include "core/inicio.h"
-#include "outside/motorrep/reporte.h"
-
 #include <QDir>
-#include <QFile>
 
 namespace testimpresion {
 
 void ImpresionTest::SetUp()
 {
     testdb::DemoTest::SetUp();
-    testsupport::shell().machine = QStringLiteral("CAJA1");
-    testsupport::shell().user = QStringLiteral("juan");
-    ModGlobal::gSeccionPC = QStringLiteral("CAJA1|JUAN");
-    ModGlobal::gStrConexionReportes = QStringLiteral("DSN=GESTION; UID=demo; PWD=");
-    const QDir fuente(testsupport::sourceDir() + QStringLiteral("/sample/programa"));
-    for (const QString &f :
-        fuente.entryList({ QStringLiteral("*.rpt"), QStringLiteral("*.RPT") }, QDir::Files))
-        QFile::copy(fuente.filePath(f), programa(f));
-    gReporte().RutaAplicacion(demo().folder() + QLatin1Char('/'));
+    prepararImpresion(demo().folder());
 }
 
 void ImpresionTest::TearDown()
 {
-    resetReporte();
-    ModGlobal::gSeccionPC.clear();
-    ModGlobal::gStrConexionReportes.clear();
+    deshacerImpresion();
     testdb::DemoTest::TearDown();
 }
 

@@ -1,5 +1,6 @@
 // Voucher printing through the real report engine on the demo database: each print on the
 // printer goes to a PDF of its own (no printer is installed here), read back with pdftotext.
+#include "tests/voucher_print/entorno_impresion.h"
 #include "tests/voucher_print/impresion_fixture.h"
 
 #include "db/db_dll.h"
@@ -62,19 +63,12 @@ protected:
     void SetUp() override
     {
         testimpresion::ImpresionTest::SetUp();
-        MotorRep::setBuscadorConexion(
-            [](const QString &) -> std::shared_ptr<ado::Connection> { return gDB().gCnn.ptr(); });
+        testimpresion::motorSobreGDB();
         auto r = std::make_unique<ReportePdf>(demo().folder());
         m_reporte = r.get();
         setReporte(std::move(r));
         gReporte().RutaAplicacion(demo().folder() + QLatin1Char('/'));
         auxiliar();
-    }
-
-    void TearDown() override
-    {
-        MotorRep::setBuscadorConexion(nullptr);
-        testimpresion::ImpresionTest::TearDown();
     }
 
     // The printed lines the print preparation writes for this workstation: two lines of the

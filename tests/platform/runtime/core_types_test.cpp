@@ -32,7 +32,8 @@ TEST(Variant, NullAndBadTextRaise)
         { "toBool", [](const Variant &v) { v.toBool(); } },
         { "toDate", [](const Variant &v) { v.toDate(); } },
     };
-    for (const auto &[name, convert] : conversions) {
+    for (const auto &[name, conversion] : conversions) {
+        const auto &convert = conversion;
         EXPECT_EQ(errorOf([&] { convert(null); }), 94) << name;
         if (std::string(name) != "toString") {
             EXPECT_EQ(errorOf([&] { convert(abc); }), 13) << name;
