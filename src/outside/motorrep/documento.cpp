@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -19,12 +20,16 @@ const QByteArray kMagia = QByteArrayLiteral("MOTORREP-GUARDADO\n");
 constexpr quint32 kVersion = 2; // 2: sub-report rows after the main rows
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
 
-void agregarSigno(QByteArray &s, QChar c)
+// A regional sign in UTF-8: its length in `b` (at most 4 bytes).
+int signo(QChar c, char *b)
 {
-    if (c.unicode() < 0x80)
-        s += char(c.unicode());
-    else
-        s += QString(c).toUtf8();
+    if (c.unicode() < 0x80) {
+        b[0] = char(c.unicode());
+        return 1;
+    }
+    const QByteArray u = QString(c).toUtf8().left(4);
+    std::memcpy(b, u.constData(), size_t(u.size()));
+    return int(u.size());
 }
 
 // A number by a "#,##0.00"-like pattern appended to `s`: the decimals after the point, groups
@@ -46,18 +51,23 @@ void agregarNumero(QByteArray &s, double v, const QString &formato)
     const std::string_view entera = t.substr(0, p);
     const std::string_view frac = p < t.size() ? t.substr(p + 1) : std::string_view();
     const rt::RegionalSettings &r = rt::regional();
-    s.reserve(s.size() + qsizetype(t.size()) + 8);
+    char grupo[4], decimal[4];
+    const int nGrupo = signo(r.groupSign, grupo), nDecimal = signo(r.decimalSign, decimal);
+    // Every digit with a group sign before it at most, the minus and the decimal sign.
+    char out[sizeof buf * 5 + 8];
+    char *o = out;
     if (v < 0 && t.find_first_not_of("0.") != std::string_view::npos)
-        s += '-';
+        *o++ = '-';
     for (size_t i = 0; i < entera.size(); ++i) {
         if (miles && i > 0 && (entera.size() - i) % 3 == 0)
-            agregarSigno(s, r.groupSign);
-        s += entera[i];
+            o = std::copy_n(grupo, nGrupo, o);
+        *o++ = entera[i];
     }
     if (decimales > 0) {
-        agregarSigno(s, r.decimalSign);
-        s += QByteArrayView(frac.data(), qsizetype(frac.size()));
+        o = std::copy_n(decimal, nDecimal, o);
+        o = std::copy(frac.begin(), frac.end(), o);
     }
+    s.append(out, o - out);
 }
 
 QByteArray numero(double v, const QString &formato)

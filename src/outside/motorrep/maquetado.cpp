@@ -296,6 +296,10 @@ void Maquetado::continuar()
         const int i = m_indiceGrupo[size_t(l)];
         return i < 0 ? QByteArrayView() : m_doc.filas.celda(r, i).trimmed();
     };
+    std::vector<size_t> sumadas; // detail columns summed that the rows hold
+    for (size_t c = 0; c < m_suma.size(); ++c)
+        if (m_suma[c] && m_indiceColumna[c] >= 0)
+            sumadas.push_back(c);
     std::vector<double> valores(m_suma.size(), 0);
     for (; m_siguiente < n; ++m_siguiente) {
         const int r = m_siguiente;
@@ -317,15 +321,13 @@ void Maquetado::continuar()
                     alto(p.grupos[l].encabezado) + 3, m_altoFila);
         }
         agregarElemento({ Elemento::Fila, 0, r }, m_altoFila);
-        for (size_t c = 0; c < m_suma.size(); ++c)
-            if (m_suma[c] && m_indiceColumna[c] >= 0)
-                valores[c] = aNumero(m_doc.filas.celda(r, m_indiceColumna[c]));
+        for (const size_t c : sumadas)
+            valores[c] = aNumero(m_doc.filas.celda(r, m_indiceColumna[c]));
         auto sumar = [&](Totales &t) {
             ++t.registros;
             t.fila = r;
-            for (size_t c = 0; c < m_suma.size(); ++c)
-                if (m_suma[c] && m_indiceColumna[c] >= 0)
-                    t.sumas[c] += valores[c];
+            for (const size_t c : sumadas)
+                t.sumas[c] += valores[c];
         };
         for (Totales &t : m_abiertos)
             sumar(t);
