@@ -176,6 +176,9 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     benchmark::RegisterBenchmark("Pdf", BM_Pdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("PdfExportar", BM_Exportar<MotorRep::TipoPdf>)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     benchmark::RegisterBenchmark("Html", BM_Exportar<MotorRep::TipoHtml>)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);

@@ -228,6 +228,11 @@ Result buildDemo(const QString &programFolder, const Options &options)
         result.counts.electronicVouchers += printing.electronicVouchers;
         fillVoucherLines(db);
         fillEnvios(db);
+        // The electronic voucher forms ship in the program folder.
+        Insert(db,
+            QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = ? "
+                           "WHERE CLAVE = 'RUTA_FORMULARIOS_EFACTURA'"))
+            .row({ folder.absolutePath() });
     });
     buildDatabase(result.statisticsDatabasePath, QLatin1String(kStatisticsDatabase),
         [](SqliteFile &db) { fillStatisticsDatabase(db); });

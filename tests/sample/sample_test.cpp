@@ -516,9 +516,11 @@ TEST(DemoBuild, SameSeedGivesTheSameDatabasesAndAnotherSeedOthers)
     options.seed = 43;
     const sample::Result c = sample::buildDemo(third.path(), options);
 
-    const QString dumpA = Db(a.mainDatabasePath).dump();
+    // The program folder is the one setting that names where the demo lies.
+    const QString dumpA = Db(a.mainDatabasePath).dump().replace(first.path(), "<carpeta>");
     EXPECT_GT(dumpA.size(), 10000);
-    EXPECT_EQ(dumpA, Db(b.mainDatabasePath).dump());
+    EXPECT_TRUE(dumpA.contains("<carpeta>"));
+    EXPECT_EQ(dumpA, Db(b.mainDatabasePath).dump().replace(second.path(), "<carpeta>"));
     EXPECT_EQ(Db(a.statisticsDatabasePath).dump(), Db(b.statisticsDatabasePath).dump());
     EXPECT_NE(dumpA, Db(c.mainDatabasePath).dump());
 }

@@ -1,18 +1,17 @@
 #include "outside/motorrep/exportar.h"
 
+#include "outside/motorrep/lienzo_pdf.h"
 #include "outside/motorrep/reporte.h"
 #include "platform/runtime/errorvb.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <charconv>
 #include <cstring>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <xlsxwriter.h>
@@ -234,30 +233,13 @@ void rtfUtf8(Salida &salida, QByteArrayView s, QByteArray &trabajo)
 
 void exportarPdf(Maquetado &m, const QString &ruta)
 {
-    // Qt's PDF engine reserves and frees a 16 MB buffer several times a page: keep such
-    // blocks in the heap (the largest threshold glibc takes) instead of a map per use.
-    static const bool ajustado = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-        return true;
-    }();
-    Q_UNUSED(ajustado);
-    QPdfWriter w(ruta);
-    w.setPageSize(m.tamanoPapel());
-    w.setPageOrientation(m.apaisado() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    w.setPageMargins(QMarginsF(0, 0, 0, 0));
-    w.setResolution(72);
-    w.setCreator(QStringLiteral("MotorRep"));
-    w.setTitle(m.documento().plantilla.titulo);
-    QPainter p;
-    if (!p.begin(&w))
-        noSeEscribe(ruta);
+    LienzoPdf pdf(ruta, m.tamano());
     for (int i = 0; i < m.paginas(); ++i) {
-        if (i > 0)
-            w.newPage();
-        m.pintar(p, i);
+        pdf.comenzarPagina();
+        m.pintar(pdf, i);
+        pdf.terminarPagina();
     }
-    if (!p.end())
+    if (!pdf.cerrar(m.documento().plantilla.titulo))
         noSeEscribe(ruta);
 }
 

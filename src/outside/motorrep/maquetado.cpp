@@ -1,6 +1,5 @@
 #include "outside/motorrep/maquetado.h"
 
-#include <QGlyphRun>
 #include <QPainter>
 #include <charconv>
 
@@ -50,59 +49,6 @@ double aNumero(QByteArrayView v)
 }
 
 } // namespace
-
-Tipografia::Tipografia(const QString &familia, double tamano, bool negrita, bool cursiva)
-{
-    QFont f(familia);
-    f.setBold(negrita);
-    f.setItalic(cursiva);
-    f.setPointSizeF(tamano);
-    m_fuente = QRawFont::fromFont(f);
-    if (!m_fuente.isValid()) {
-        f.setFamily(QStringLiteral("DejaVu Sans"));
-        m_fuente = QRawFont::fromFont(f);
-    }
-    m_fuente.setPixelSize(tamano);
-}
-
-const Tipografia::Glifo &Tipografia::glifo(QChar c)
-{
-    const char16_t u = c.unicode();
-    Glifo &g = u < 256 ? m_latin[u] : m_resto[u];
-    if (g.avance < 0) {
-        const QList<quint32> i = m_fuente.glyphIndexesForString(QString(c));
-        const QList<QPointF> a = m_fuente.advancesForGlyphIndexes(i);
-        g.indice = i.value(0);
-        g.avance = float(a.isEmpty() ? 0 : a[0].x());
-    }
-    return g;
-}
-
-double Tipografia::ancho(QStringView texto)
-{
-    double w = 0;
-    for (const QChar c : texto)
-        w += glifo(c).avance;
-    return w;
-}
-
-double Tipografia::agregar(QStringView texto, double x, double y, double maximo,
-    QList<quint32> &glifos, QList<QPointF> &posiciones)
-{
-    // Blanks only advance: a glyph less for the page to hold.
-    double w = 0;
-    for (const QChar c : texto) {
-        const Glifo &g = glifo(c);
-        if (w + g.avance > maximo)
-            break;
-        if (c != u' ') {
-            glifos << g.indice;
-            posiciones << QPointF(x + w, y);
-        }
-        w += g.avance;
-    }
-    return w;
-}
 
 Maquetado::Maquetado(const Documento &doc)
     : m_doc(doc)
@@ -459,11 +405,11 @@ QStringList Maquetado::celdasTotales(const Totales &t) const
     return r;
 }
 
-void Maquetado::pintarBanda(
-    QPainter &p, const QList<Texto> &textos, double y, int fila, int pagina, const Totales *t)
+void Maquetado::pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int fila, int pagina,
+    const Totales *t, const QColor &color)
 {
-    for (const Linea &l : armarLineas(textos)) {
-        for (const Texto *tx : l.textos) {
+    for (const Linea &li : armarLineas(textos)) {
+        for (const Texto *tx : li.textos) {
             QString s;
             for (const Pieza &pz : tx->piezas)
                 s += valor(pz, fila, pagina, t);
@@ -476,33 +422,25 @@ void Maquetado::pintarBanda(
                 x = m_derecha - w;
             m_glifos.clear();
             m_posiciones.clear();
-            const double base = y + (l.alto - (tx->estilo.regla ? 3 : 0)) * 0.74;
+            const double base = y + (li.alto - (tx->estilo.regla ? 3 : 0)) * 0.74;
             tip.agregar(s, x, base, m_derecha - x, m_glifos, m_posiciones);
-            QGlyphRun run;
-            run.setRawFont(tip.fuente());
-            run.setGlyphIndexes(m_glifos);
-            run.setPositions(m_posiciones);
-            p.drawGlyphRun(QPointF(0, 0), run);
-            if (tx->estilo.regla) {
-                p.save();
-                p.setPen(QPen(kRegla, 0.8));
-                p.drawLine(
-                    QPointF(m_izquierda, y + l.alto - 1), QPointF(m_derecha, y + l.alto - 1));
-                p.restore();
-            }
+            l.texto(tip, m_glifos, m_posiciones, color);
+            if (tx->estilo.regla)
+                l.linea(QPointF(m_izquierda, y + li.alto - 1), QPointF(m_derecha, y + li.alto - 1),
+                    kRegla, 0.8);
         }
-        y += l.alto;
+        y += li.alto;
     }
 }
 
-void Maquetado::pintarEncabezadoColumnas(QPainter &p, const Marco &m, double y)
+void Maquetado::pintarEncabezadoColumnas(Lienzo &l, const Marco &m, double y)
 {
     const auto &cols = *m.columnas;
     if (cols.isEmpty())
         return;
     const double alto = m_doc.plantilla.tamano * 2.2;
     const double x0 = m.x.front();
-    p.fillRect(QRectF(x0, y, m_derecha - x0, alto - 2), kFondoCabecera);
+    l.rellenar(QRectF(x0, y, m_derecha - x0, alto - 2), kFondoCabecera);
     Tipografia &tip = tipografia(Estilo { true });
     m_glifos.clear();
     m_posiciones.clear();
@@ -517,118 +455,102 @@ void Maquetado::pintarEncabezadoColumnas(QPainter &p, const Marco &m, double y)
             x += (ancho - w) / 2;
         tip.agregar(cols[c].titulo, x, base, ancho, m_glifos, m_posiciones);
     }
-    QGlyphRun run;
-    run.setRawFont(tip.fuente());
-    run.setGlyphIndexes(m_glifos);
-    run.setPositions(m_posiciones);
-    p.drawGlyphRun(QPointF(0, 0), run);
+    l.texto(tip, m_glifos, m_posiciones, kTinta);
 }
 
-void Maquetado::pintarTotales(QPainter &p, const Totales &t, double y, bool negrita)
+void Maquetado::pintarTotales(Lienzo &l, const Totales &t, double y, bool negrita)
 {
     const QStringList s = celdasTotales(t);
     Tipografia &tip = tipografia(Estilo { negrita });
     m_glifos.clear();
     m_posiciones.clear();
-    p.save();
-    p.setPen(QPen(kRegla, 0.6));
     for (int c = 0; c < s.size(); ++c) {
         if (s[c].isEmpty())
             continue;
         const double ancho = m_anchos[size_t(c)] - 6;
         const double x0 = m_x[size_t(c)] + 3;
-        p.drawLine(QPointF(x0, y + 0.5), QPointF(x0 + ancho, y + 0.5));
+        l.linea(QPointF(x0, y + 0.5), QPointF(x0 + ancho, y + 0.5), kRegla, 0.6);
         const double w = std::min(tip.ancho(s[c]), ancho);
         tip.agregar(s[c], x0 + ancho - w, y + m_altoFila * 0.72, ancho, m_glifos, m_posiciones);
     }
-    p.restore();
-    QGlyphRun run;
-    run.setRawFont(tip.fuente());
-    run.setGlyphIndexes(m_glifos);
-    run.setPositions(m_posiciones);
-    p.drawGlyphRun(QPointF(0, 0), run);
+    l.texto(tip, m_glifos, m_posiciones, kTinta);
 }
 
 void Maquetado::pintar(QPainter &p, int i)
 {
+    LienzoQt l(p);
+    pintar(l, i);
+}
+
+void Maquetado::pintar(Lienzo &l, int i)
+{
     const Plantilla &pl = m_doc.plantilla;
     const Pagina &pag = m_paginas[size_t(i)];
     const int primera = pag.primeraFila >= 0 ? pag.primeraFila : m_doc.filas.size() - 1;
-    p.setPen(kTinta);
     double y = m_arriba;
     if (i == 0 && m_altoTitulo > 0) {
-        pintarBanda(p, pl.tituloReporte, y, 0, i, nullptr);
+        pintarBanda(l, pl.tituloReporte, y, 0, i, nullptr, kTinta);
         y += m_altoTitulo;
     }
     if (m_altoEncabezado > 0) {
-        pintarBanda(p, pl.encabezado, y, primera, i, nullptr);
+        pintarBanda(l, pl.encabezado, y, primera, i, nullptr, kTinta);
         y += m_altoEncabezado;
     }
     if (m_altoCabecera > 0)
-        pintarEncabezadoColumnas(p, m_detalle, y);
+        pintarEncabezadoColumnas(l, m_detalle, y);
 
     for (const Elemento &e : pag.elementos) {
         switch (e.tipo) {
         case Elemento::Fila:
-            pintarCeldas(p, m_detalle, m_doc.filas, m_doc.tipos, e.indice, e.y);
+            pintarCeldas(l, m_detalle, m_doc.filas, m_doc.tipos, e.indice, e.y);
             break;
         case Elemento::SubTitulo: {
             const auto &textos = pl.subreportes[e.nivel].titulo;
-            pintarBanda(p, textos, e.y + 2, filaPrincipal(e.nivel, e.indice), i, nullptr);
-            pintarEncabezadoColumnas(p, m_subs[e.nivel], e.y + 2 + alto(textos));
+            pintarBanda(l, textos, e.y + 2, filaPrincipal(e.nivel, e.indice), i, nullptr, kTinta);
+            pintarEncabezadoColumnas(l, m_subs[e.nivel], e.y + 2 + alto(textos));
             break;
         }
         case Elemento::SubFila: {
             const DatosSubreporte &d = m_doc.subreportes[e.nivel];
-            pintarCeldas(p, m_subs[e.nivel], d.filas, d.tipos, e.indice, e.y);
+            pintarCeldas(l, m_subs[e.nivel], d.filas, d.tipos, e.indice, e.y);
             break;
         }
         case Elemento::EncabezadoGrupo: {
             const auto &textos = pl.grupos[e.nivel].encabezado;
-            p.fillRect(
+            l.rellenar(
                 QRectF(m_izquierda, e.y + 1, m_derecha - m_izquierda, alto(textos)), kFondoGrupo);
-            pintarBanda(p, textos, e.y + 1, e.indice, i, nullptr);
+            pintarBanda(l, textos, e.y + 1, e.indice, i, nullptr, kTinta);
             break;
         }
         case Elemento::PieGrupo: {
             const Totales &t = m_totales[size_t(e.indice)];
-            p.setPen(kGris);
-            pintarBanda(p, pl.grupos[e.nivel].pie, e.y + 1, t.fila, i, &t);
-            p.setPen(kTinta);
+            pintarBanda(l, pl.grupos[e.nivel].pie, e.y + 1, t.fila, i, &t, kGris);
             if (!pl.sumas.isEmpty())
-                pintarTotales(p, t, e.y + 1, false);
+                pintarTotales(l, t, e.y + 1, false);
             break;
         }
         case Elemento::Resumen: {
             const Totales &t = m_totales[size_t(e.indice)];
-            p.save();
-            p.setPen(QPen(kTinta, 1.2));
-            p.drawLine(QPointF(m_izquierda, e.y + 3), QPointF(m_derecha, e.y + 3));
-            p.restore();
+            l.linea(QPointF(m_izquierda, e.y + 3), QPointF(m_derecha, e.y + 3), kTinta, 1.2);
             double y2 = e.y + 6;
             if (!pl.sumas.isEmpty()) {
-                pintarTotales(p, t, y2, true);
+                pintarTotales(l, t, y2, true);
                 y2 += m_altoFila;
             }
-            pintarBanda(p, pl.resumen, y2, t.fila, i, &t);
+            pintarBanda(l, pl.resumen, y2, t.fila, i, &t, kTinta);
             break;
         }
         }
     }
     if (m_altoPie > 0) {
         const double yp = m_abajo - m_altoPie + 4;
-        p.save();
-        p.setPen(QPen(kRegla, 0.6));
-        p.drawLine(QPointF(m_izquierda, yp), QPointF(m_derecha, yp));
-        p.restore();
-        p.setPen(kGris);
-        pintarBanda(p, pl.pie, yp + 2, primera, i, nullptr);
-        p.setPen(kTinta);
+        l.linea(QPointF(m_izquierda, yp), QPointF(m_derecha, yp), kRegla, 0.6);
+        pintarBanda(l, pl.pie, yp + 2, primera, i, nullptr, kGris);
     }
 }
 
-void Maquetado::pintarCeldas(QPainter &p, const Marco &m, const Filas &filas,
-    const QList<TipoDato> &tipos, int fila, double y)
+void Maquetado::pintarCeldas(
+    Lienzo &l, const Marco &m, const Filas &filas, const QList<TipoDato> &tipos, int fila, double y)
 {
     Tipografia &tip = tipografia(Estilo {});
     const auto &cols = *m.columnas;
@@ -647,11 +569,7 @@ void Maquetado::pintarCeldas(QPainter &p, const Marco &m, const Filas &filas,
         }
         tip.agregar(s, x, base, ancho, m_glifos, m_posiciones);
     }
-    QGlyphRun run;
-    run.setRawFont(tip.fuente());
-    run.setGlyphIndexes(m_glifos);
-    run.setPositions(m_posiciones);
-    p.drawGlyphRun(QPointF(0, 0), run);
+    l.texto(tip, m_glifos, m_posiciones, kTinta);
 }
 
 int Maquetado::buscar(const QString &texto, int desde) const

@@ -5,9 +5,10 @@
 #pragma once
 
 #include "outside/motorrep/documento.h"
+#include "outside/motorrep/lienzo.h"
+#include "outside/motorrep/tipografia.h"
 
 #include <QPageSize>
-#include <QRawFont>
 #include <QSizeF>
 #include <memory>
 #include <vector>
@@ -15,31 +16,6 @@
 class QPainter;
 
 namespace MotorRep {
-
-// Fonts of a report with a cache of glyph indexes and advances.
-class Tipografia
-{
-public:
-    Tipografia(const QString &familia, double tamano, bool negrita, bool cursiva);
-    const QRawFont &fuente() const { return m_fuente; }
-    double ascenso() const { return m_fuente.ascent(); }
-    double ancho(QStringView texto);
-    // Appends the glyphs of `texto` starting at x on the baseline y, cut to `maximo` width.
-    double agregar(QStringView texto, double x, double y, double maximo, QList<quint32> &glifos,
-        QList<QPointF> &posiciones);
-
-private:
-    struct Glifo
-    {
-        quint32 indice = 0;
-        float avance = -1;
-    };
-    const Glifo &glifo(QChar c);
-
-    QRawFont m_fuente;
-    Glifo m_latin[256];
-    QHash<char16_t, Glifo> m_resto;
-};
 
 struct Elemento
 {
@@ -87,6 +63,7 @@ public:
     bool apaisado() const;
 
     // Draws page `i` (0-based) in points.
+    void pintar(Lienzo &l, int i);
     void pintar(QPainter &p, int i);
 
     // Flat forms for HTML, RTF and spreadsheets.
@@ -120,7 +97,7 @@ private:
     Marco marco(const QList<Columna> &columnas, const Documento *doc, int sub) const;
     void agregarSubreporte(int sub, int instancia);
     int filaPrincipal(int sub, int instancia) const;
-    void pintarCeldas(QPainter &p, const Marco &m, const Filas &filas, const QList<TipoDato> &tipos,
+    void pintarCeldas(Lienzo &l, const Marco &m, const Filas &filas, const QList<TipoDato> &tipos,
         int fila, double y);
 
     struct Linea
@@ -134,10 +111,10 @@ private:
     void agregarElemento(Elemento e, double alto, double altoSiguiente = 0);
     void nuevaPagina();
     void cerrarGrupos(int desde);
-    void pintarBanda(
-        QPainter &p, const QList<Texto> &textos, double y, int fila, int pagina, const Totales *t);
-    void pintarTotales(QPainter &p, const Totales &t, double y, bool negrita);
-    void pintarEncabezadoColumnas(QPainter &p, const Marco &m, double y);
+    void pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int fila, int pagina,
+        const Totales *t, const QColor &color);
+    void pintarTotales(Lienzo &l, const Totales &t, double y, bool negrita);
+    void pintarEncabezadoColumnas(Lienzo &l, const Marco &m, double y);
     Tipografia &tipografia(const Estilo &e);
 
     const Documento &m_doc;

@@ -1,0 +1,34 @@
+#include "outside/motorrep/lienzo.h"
+
+#include "outside/motorrep/tipografia.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+
+namespace MotorRep {
+
+void LienzoQt::texto(Tipografia &t, const QList<quint32> &glifos, const QList<QPointF> &posiciones,
+    const QColor &color)
+{
+    QGlyphRun run;
+    run.setRawFont(t.fuente());
+    run.setGlyphIndexes(glifos);
+    run.setPositions(posiciones);
+    m_p.setPen(color);
+    m_p.drawGlyphRun(QPointF(0, 0), run);
+}
+
+void LienzoQt::linea(QPointF desde, QPointF hasta, const QColor &color, double grosor)
+{
+    m_p.save();
+    m_p.setPen(QPen(color, grosor));
+    m_p.drawLine(desde, hasta);
+    m_p.restore();
+}
+
+void LienzoQt::rellenar(const QRectF &r, const QColor &color)
+{
+    m_p.fillRect(r, color);
+}
+
+} // namespace MotorRep

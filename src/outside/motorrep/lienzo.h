@@ -1,0 +1,44 @@
+// What painting a report page draws: runs of glyphs, lines and filled rectangles, in points
+// from the page's top left corner. Drawn on a QPainter (screen, printer) or into a PDF.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+class QPainter;
+
+namespace MotorRep {
+
+class Tipografia;
+
+class Lienzo
+{
+public:
+    virtual ~Lienzo() = default;
+    // Glyphs of `t` at their baseline positions.
+    virtual void texto(Tipografia &t, const QList<quint32> &glifos,
+        const QList<QPointF> &posiciones, const QColor &color)
+        = 0;
+    virtual void linea(QPointF desde, QPointF hasta, const QColor &color, double grosor) = 0;
+    virtual void rellenar(const QRectF &r, const QColor &color) = 0;
+};
+
+class LienzoQt : public Lienzo
+{
+public:
+    explicit LienzoQt(QPainter &p)
+        : m_p(p)
+    {
+    }
+    void texto(Tipografia &t, const QList<quint32> &glifos, const QList<QPointF> &posiciones,
+        const QColor &color) override;
+    void linea(QPointF desde, QPointF hasta, const QColor &color, double grosor) override;
+    void rellenar(const QRectF &r, const QColor &color) override;
+
+private:
+    QPainter &m_p;
+};
+
+} // namespace MotorRep

@@ -1,0 +1,48 @@
+// Pages drawn straight into a PDF file: each page's content stream is written (deflated) as
+// soon as the page ends, so memory does not grow with the page count; the fonts, the page
+// tree and the document information follow the last page.
+#pragma once
+
+#include "outside/motorrep/lienzo.h"
+#include "outside/motorrep/pdf_escritor.h"
+#include "outside/motorrep/pdf_fuentes.h"
+
+#include <QSizeF>
+#include <vector>
+
+namespace MotorRep {
+
+class LienzoPdf : public Lienzo
+{
+public:
+    // A document of pages of `tamano` points written to `ruta`.
+    LienzoPdf(const QString &ruta, QSizeF tamano);
+
+    void comenzarPagina();
+    void terminarPagina();
+    // Writes the rest of the document and puts the file in place; false when anything could
+    // not be written.
+    bool cerrar(const QString &titulo);
+
+    void texto(Tipografia &t, const QList<quint32> &glifos, const QList<QPointF> &posiciones,
+        const QColor &color) override;
+    void linea(QPointF desde, QPointF hasta, const QColor &color, double grosor) override;
+    void rellenar(const QRectF &r, const QColor &color) override;
+
+private:
+    void punto(double x, double y, int decimales);
+    void color(const QColor &c, const char *operador);
+
+    EscritorPdf m_w;
+    FuentesPdf m_fuentes;
+    QSizeF m_tamano;
+    int m_catalogo = 0, m_arbol = 0, m_recursos = 0, m_info = 0;
+    std::vector<int> m_paginas;
+    QByteArray m_contenido; // the page being drawn
+    // State of the page's graphics, to leave out operators that change nothing.
+    const FuentesPdf::Fuente *m_fuente = nullptr;
+    QRgb m_relleno = 0, m_trazo = 0;
+    double m_grosor = -1;
+};
+
+} // namespace MotorRep
