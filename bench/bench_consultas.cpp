@@ -3,29 +3,22 @@
 // same rows through the ADO layer alone.
 //
 //   bench_consultas [--articles=N] [benchmark options]
-#include "db/db_dll.h"
+#include "demo_abierta.h"
+
 #include "lookup/frmcons.h"
 #include "lookup/lib_frmcons3tree.h"
-#include "sample/demo_builder.h"
 #include "sample/demo_consultas_tablas.h"
 #include "sample/sqlite_writer.h"
 
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
-#include "platform/runtime/environment.h"
-#include "platform/runtime/errorvb.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstring>
-
 namespace {
 
-int g_articles = 100000;
 sample::Result g_demo;
 
 const QString kArticulos
@@ -60,14 +53,7 @@ void BM_SoloAdo(benchmark::State &state)
     for (auto _ : state) {
         auto rs = ado::Recordset::create();
         rs->Open(kArticulos, gDB().gCnn.ptr(), ado::adOpenForwardOnly, ado::adLockReadOnly);
-        const auto &fields = rs->Fields();
-        const long n = fields->Count();
-        while (!rs->Eof()) {
-            for (long i = 0; i < n; ++i)
-                benchmark::DoNotOptimize(fields->Item(i)->Value());
-            rs->MoveNext();
-            ++filas;
-        }
+        filas += bench::leerTodo(*rs);
         rs->Close();
     }
     state.SetItemsProcessed(filas);
@@ -96,37 +82,5 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<char *> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--articles=", 11) == 0)
-            g_articles = std::atoi(argv[i] + 11);
-        else
-            args.push_back(argv[i]);
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
-
-    QTemporaryDir folder;
-    try {
-        sample::Options options;
-        options.articles = g_articles;
-        g_demo = sample::buildDemo(folder.path(), options);
-        rt::setAppPath(folder.path());
-        DB_Dll &db = gDB();
-        db.gServidor = QString::fromLatin1(sample::kServer);
-        db.gDBName = QString::fromLatin1(sample::kMainDatabase);
-        db.gUsuario = QString::fromLatin1(sample::kDemoUser);
-        db.OpenServerADODB(false, 3, QString(), true, true);
-        if (!db.gOpenFlag)
-            throw ErrorVB(3704, QStringLiteral("no se abrió la base de demostración"), {});
-    } catch (const ErrorVB &error) {
-        std::fprintf(stderr, "bench_consultas: %s\n", error.what());
-        return 1;
-    }
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::correrSobreDemo(argc, argv, "bench_consultas", 100000, &g_demo);
 }

@@ -3,28 +3,22 @@
 // keystroke's prefix search that finds nothing, and a column sort. Peak memory is reported.
 //
 //   bench_lookup [--articles=N] [benchmark options]
+#include "demo_abierta.h"
+
 #include "lookup/carga.h"
 #include "lookup/modelo_lista.h"
-#include "sample/demo_builder.h"
 
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
-#include "platform/runtime/environment.h"
-#include "platform/runtime/errorvb.h"
 
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
-
-int g_articles = 100000;
-sample::Result g_demo;
 
 // The report form's article lookup: the whole view, no row limit.
 const QString kLookup = QStringLiteral("SELECT IdArticulo,DESCRIPCION,CUENTAPROVEEDOR AS "
@@ -60,14 +54,7 @@ void BM_SoloAdo(benchmark::State &state)
     std::int64_t filas = 0;
     for (auto _ : state) {
         auto rs = abrir(cnn);
-        const auto &fields = rs->Fields();
-        const long n = fields->Count();
-        while (!rs->Eof()) {
-            for (long i = 0; i < n; ++i)
-                benchmark::DoNotOptimize(fields->Item(i)->Value());
-            rs->MoveNext();
-            ++filas;
-        }
+        filas += bench::leerTodo(*rs);
         rs->Close();
     }
     state.SetItemsProcessed(filas);
@@ -143,38 +130,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    std::vector<char *> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--articles=", 11) == 0)
-            g_articles = std::atoi(argv[i] + 11);
-        else
-            args.push_back(argv[i]);
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 1;
-
-    QTemporaryDir folder;
-    try {
-        sample::Options options;
-        options.articles = g_articles;
-        g_demo = sample::buildDemo(folder.path(), options);
-    } catch (const ErrorVB &error) {
-        std::fprintf(stderr, "bench_lookup: %s\n", error.what());
-        return 1;
-    }
-    rt::setAppPath(folder.path());
-    // The demo server, as the installation settings of the demo name it.
-    ado::setEngineSettingsSource([] {
-        ado::EngineSettings settings;
-        settings.servers.insert(QLatin1String(sample::kServer),
-            QStringLiteral("sqlite:") + QLatin1String(sample::kDataFolder));
-        return settings;
-    });
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("peak memory: %.1f MB\n", picoMegabytes());
-    return 0;
+    const int resultado = bench::correrSobreDemo(argc, argv, "bench_lookup", 100000);
+    if (resultado == 0)
+        std::printf("peak memory: %.1f MB\n", picoMegabytes());
+    return resultado;
 }

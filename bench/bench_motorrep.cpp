@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,17 +162,27 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--articles=", 11) == 0)
             g_articles = std::atoi(argv[i] + 11);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     QTemporaryDir grande, chica;
     g_grande = &grande;
     g_chica = &chica;
-    sample::Options o;
-    o.articles = g_articles;
-    sample::buildDemo(grande.path(), o);
-    o.articles = 5000;
-    sample::buildDemo(chica.path(), o);
+    // The demo databases are built by a child process, so that the memory the building leaves
+    // in this one's heap does not count in the engine's peak.
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+        sample::Options o;
+        o.articles = g_articles;
+        sample::buildDemo(grande.path(), o);
+        o.articles = 5000;
+        sample::buildDemo(chica.path(), o);
+        _exit(0);
+    }
+    int estado = 0;
+    if (hijo < 0 || waitpid(hijo, &estado, 0) != hijo || !WIFEXITED(estado)
+        || WEXITSTATUS(estado) != 0)
+        return 1;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
     g_conexion = abrir(grande.path());
     benchmark::RegisterBenchmark("LeerAdo", BM_LeerAdo)
         ->Unit(benchmark::kMillisecond)

@@ -4,6 +4,7 @@
 #include "db/db_dll.h"
 #include "lookup/carga.h"
 #include "lookup/teclas.h"
+#include "lookup/valores_columna.h"
 #include "outside/koruval2/koruval2.h"
 #include "platform/ado/recordset.h"
 #include "platform/runtime/step_runner.h"
@@ -19,61 +20,32 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <memory>
 
 namespace {
 
+// Twips of the designed form.
 constexpr int AnchoForm = 7320;
 constexpr int AltoForm = 4410;
-constexpr int AltoBoton = 375;
-constexpr int AnchoBoton = 1695;
 
 } // namespace
 
 FrmCons::FrmCons(QWidget *parent)
-    : QDialog(parent)
+    : DialogoConsulta(QStringLiteral("FrmCons"), parent)
 {
-    setObjectName(QStringLiteral("FrmCons"));
-    setWindowTitle(QStringLiteral("Consulta..."));
-    setWindowFlags(
-        Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setSizeGripEnabled(true);
-
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(6, 6, 6, 6);
-    raiz->setSpacing(4);
+    auto *raiz = nuevoLayoutRaiz();
     m_tira = new QWidget(this);
     m_tira->setObjectName(QStringLiteral("picFields"));
     raiz->addWidget(m_tira);
     m_modelo = new ModeloLista(this);
-    ListView1 = new QTableView(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setModel(m_modelo);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setShowGrid(false);
-    ListView1->setAlternatingRowColors(true);
-    ListView1->setWordWrap(false);
-    ListView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    ListView1->verticalHeader()->hide();
-    ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ListView1->horizontalHeader()->setHighlightSections(false);
+    ListView1 = nuevaLista(m_modelo);
     raiz->addWidget(ListView1, 1);
 
     auto *abajo = new QHBoxLayout;
-    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
-    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
-    for (QPushButton *b : { CmdAceptar, CmdCancelar }) {
-        b->setFixedSize(twipsAPixeles(AnchoBoton), twipsAPixeles(AltoBoton));
-        b->setAutoDefault(false);
-    }
+    CmdAceptar = nuevoBoton(QStringLiteral("&Aceptar"), QStringLiteral("CmdAceptar"));
+    CmdCancelar = nuevoBoton(QStringLiteral("&Cancelar"), QStringLiteral("CmdCancelar"));
     CmdAceptar->setDefault(true);
     abajo->addStretch(1);
     abajo->addWidget(CmdAceptar);
@@ -87,32 +59,20 @@ FrmCons::FrmCons(QWidget *parent)
     connect(CmdAceptar, &QPushButton::clicked, this, [this] { CmdAceptar_Click(); });
     connect(CmdCancelar, &QPushButton::clicked, this, [this] { CmdCancelar_Click(); });
     connect(ListView1, &QTableView::doubleClicked, this, [this] { CmdAceptar_Click(); });
-    QHeaderView *h = ListView1->horizontalHeader();
-    connect(h, &QHeaderView::sectionClicked, this, [this](int i) { ListView1_ColumnClick(i + 1); });
-    connect(h, &QHeaderView::sectionResized, this, [this] { ubicarCajas(); });
-    connect(h, &QHeaderView::geometriesChanged, this, [this] { ubicarCajas(); });
-    connect(ListView1->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-        [this] { ubicarCajas(); });
-    ListView1->installEventFilter(this);
+    seguirEncabezados(
+        ListView1, [this](int c) { ListView1_ColumnClick(c); }, [this] { ubicarCajas(); });
     resize(twipsAPixeles(AnchoForm), twipsAPixeles(AltoForm));
 }
 
 FrmCons::~FrmCons() = default;
 
-int FrmCons::twipsAPixeles(double twips) const
-{
-    return qRound(twips * logicalDpiX() / 1440.0);
-}
-
 QComboBox *FrmCons::cajaBusqueda(int i)
 {
     while (CmbSearch.size() <= i) {
         const int j = int(CmbSearch.size());
-        auto *c = new QComboBox(m_tira);
-        c->setObjectName(QStringLiteral("CmbSearch_%1").arg(j));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->lineEdit()->installEventFilter(this);
+        QComboBox *c = nuevaCajaBusqueda(m_tira, j);
+        // A list model filled in one go: far cheaper than adding items one by one.
+        c->setModel(new consultas::ModeloValores(c));
         connect(c, &QComboBox::editTextChanged, this, [this, j] { CmbSearch_Change(j); });
         CmbSearch.append(c);
     }
@@ -177,22 +137,12 @@ void FrmCons::Form_Load()
         const QFontMetrics medida(font());
         int total = 0;
         for (int c = 0; c < columnas; ++c) {
-            QSet<QString> vistos;
-            qsizetype largo = 0;
-            for (int r = 0; r < m_modelo->cantidadFilas(); ++r) {
-                const QString v = m_modelo->celda(r, c + 1);
-                if (!v.isEmpty() && !vistos.contains(v)) {
-                    vistos.insert(v);
-                    largo = qMax(largo, v.size());
-                }
-            }
-            QStringList valores(vistos.begin(), vistos.end());
-            std::sort(valores.begin(), valores.end());
+            consultas::ValoresColumna v = consultas::valoresColumna(m_modelo->tabla(), c);
+            qsizetype largo = v.largo;
             QComboBox *caja = CmbSearch.at(c);
             {
                 const QSignalBlocker bloqueo(caja);
-                caja->clear();
-                caja->addItems(valores);
+                static_cast<consultas::ModeloValores *>(caja->model())->setValores(std::move(v));
                 caja->setEditText(QString());
             }
             if (largo == 0)
@@ -355,17 +305,6 @@ void FrmCons::showEvent(QShowEvent *evento)
     QDialog::showEvent(evento);
     ubicarCajas();
     CmbSearch.at(0)->setFocus();
-}
-
-void FrmCons::closeEvent(QCloseEvent *evento)
-{
-    CmdCancelar_Click();
-    evento->ignore();
-}
-
-void FrmCons::reject()
-{
-    CmdCancelar_Click();
 }
 
 ClsCons::ClsCons()

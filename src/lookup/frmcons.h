@@ -9,10 +9,10 @@
 #pragma once
 
 #include "lookup/coleccion.h"
+#include "lookup/dialogo_consulta.h"
 #include "lookup/modelo_lista.h"
 #include "platform/runtime/variant.h"
 
-#include <QDialog>
 #include <QList>
 
 class QComboBox;
@@ -20,7 +20,7 @@ class QPushButton;
 class QTableView;
 class QWidget;
 
-class FrmCons : public QDialog
+class FrmCons : public DialogoConsulta
 {
 public:
     explicit FrmCons(QWidget *parent = nullptr);
@@ -56,23 +56,19 @@ public:
     void CmbSearch_Change(int i);
     void ListView1_ColumnClick(int columna); // from 1
     void CmdAceptar_Click();
-    void CmdCancelar_Click();
+    void CmdCancelar_Click() override;
 
     int filaSeleccionada() const; // list row from 0, -1 when none
     void seleccionarFila(int r);
 
-    void reject() override; // Esc: cancel
-
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
-    void closeEvent(QCloseEvent *evento) override;
     void resizeEvent(QResizeEvent *evento) override;
 
 private:
     QComboBox *cajaBusqueda(int i);
     void ubicarCajas();
-    int twipsAPixeles(double twips) const;
 
     ModeloLista *m_modelo = nullptr;
     QWidget *m_tira = nullptr;

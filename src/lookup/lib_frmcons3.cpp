@@ -32,7 +32,6 @@ namespace {
 constexpr int AnchoForm = 7260;
 constexpr int AltoForm = 5115;
 constexpr int AltoBoton = 375;
-constexpr int AnchoBoton = 1695;
 constexpr double UmbralAvisoMs = 500;
 
 // Drops mouse and key input to every window but the wait window while a long load runs.
@@ -73,13 +72,8 @@ QFont fuenteBotones()
 } // namespace
 
 Lib_FrmCons3::Lib_FrmCons3(QWidget *parent)
-    : QDialog(parent)
+    : DialogoConsulta(QStringLiteral("Lib_FrmCons3"), parent)
 {
-    setObjectName(QStringLiteral("Lib_FrmCons3"));
-    setWindowTitle(QStringLiteral("Consulta..."));
-    setWindowFlags(
-        Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setSizeGripEnabled(true);
     crearControles();
     resize(twipsAPixeles(AnchoForm), twipsAPixeles(AltoForm));
 }
@@ -88,9 +82,7 @@ Lib_FrmCons3::~Lib_FrmCons3() = default;
 
 void Lib_FrmCons3::crearControles()
 {
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(6, 6, 6, 6);
-    raiz->setSpacing(4);
+    auto *raiz = nuevoLayoutRaiz();
 
     auto *arriba = new QHBoxLayout;
     arriba->setSpacing(4);
@@ -123,43 +115,15 @@ void Lib_FrmCons3::crearControles()
     raiz->addWidget(m_tira);
 
     m_modelo = new ModeloLista(this);
-    ListView1 = new QTableView(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setModel(m_modelo);
-    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListView1->setShowGrid(false);
-    ListView1->setAlternatingRowColors(true);
-    ListView1->setWordWrap(false);
-    ListView1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    ListView1->verticalHeader()->hide();
-    ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    ListView1->horizontalHeader()->setHighlightSections(false);
-    ListView1->horizontalHeader()->setSectionsClickable(true);
-    ListView1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    ListView1->horizontalHeader()->setStretchLastSection(false);
+    ListView1 = nuevaLista(m_modelo);
     raiz->addWidget(ListView1, 1);
 
-    auto *abajo = new QHBoxLayout;
-    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
-    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
-    CmdNueva = new QPushButton(QStringLiteral("&Nueva Busqueda"), this);
-    CmdNueva->setObjectName(QStringLiteral("CmdNueva"));
-    for (QPushButton *b : { CmdAceptar, CmdCancelar, CmdNueva }) {
-        b->setFixedSize(twipsAPixeles(AnchoBoton), twipsAPixeles(AltoBoton));
-        b->setAutoDefault(false);
-    }
+    CmdAceptar = nuevoBoton(QStringLiteral("&Aceptar"), QStringLiteral("CmdAceptar"));
+    CmdCancelar = nuevoBoton(QStringLiteral("&Cancelar"), QStringLiteral("CmdCancelar"));
+    CmdNueva = nuevoBoton(QStringLiteral("&Nueva Busqueda"), QStringLiteral("CmdNueva"));
     CmdNuevo->setAutoDefault(false);
     CmdTodos->setAutoDefault(false);
-    CmdAceptar->setDefault(true);
-    abajo->addWidget(CmdAceptar);
-    abajo->addStretch(1);
-    abajo->addWidget(CmdCancelar);
-    abajo->addStretch(1);
-    abajo->addWidget(CmdNueva);
+    auto *abajo = filaBotones(CmdAceptar, CmdCancelar, CmdNueva);
     raiz->addLayout(abajo);
 
     cajaBusqueda(0);
@@ -171,13 +135,8 @@ void Lib_FrmCons3::crearControles()
     connect(CmdNuevo, &QPushButton::clicked, this, [this] { CmdNuevo_Click(); });
     connect(CmdTodos, &QPushButton::clicked, this, [this] { CmdTodos_Click(); });
     connect(ListView1, &QTableView::doubleClicked, this, [this] { CmdAceptar_Click(); });
-    QHeaderView *h = ListView1->horizontalHeader();
-    connect(h, &QHeaderView::sectionClicked, this, [this](int i) { ListView1_ColumnClick(i + 1); });
-    connect(h, &QHeaderView::sectionResized, this, [this] { ubicarCajas(); });
-    connect(h, &QHeaderView::geometriesChanged, this, [this] { ubicarCajas(); });
-    connect(ListView1->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-        [this] { ubicarCajas(); });
-    ListView1->installEventFilter(this);
+    seguirEncabezados(
+        ListView1, [this](int c) { ListView1_ColumnClick(c); }, [this] { ubicarCajas(); });
     for (QPushButton *b : { CmdNuevo, CmdTodos, CmdAceptar, CmdCancelar, CmdNueva })
         b->installEventFilter(this);
 }
@@ -186,12 +145,8 @@ QComboBox *Lib_FrmCons3::cajaBusqueda(int j)
 {
     while (CmbSearch.size() <= j) {
         const int i = int(CmbSearch.size());
-        auto *c = new QComboBox(m_tira);
-        c->setObjectName(QStringLiteral("CmbSearch_%1").arg(i));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
+        QComboBox *c = nuevaCajaBusqueda(m_tira, i);
         c->setToolTip(QStringLiteral("F5 realiza nueva busqueda"));
-        c->lineEdit()->installEventFilter(this);
         c->installEventFilter(this);
         connect(c, &QComboBox::editTextChanged, this, [this, i] { CmbSearch_Change(i); });
         CmbSearch.append(c);
@@ -356,16 +311,6 @@ void Lib_FrmCons3::Leer(ado::Recordset &rs)
             QStringLiteral("CONSULTA - lectura interrumpida: %1 registros leídos").arg(leidas));
 }
 
-int Lib_FrmCons3::twipsAPixeles(double twips) const
-{
-    return qRound(twips * logicalDpiX() / 1440.0);
-}
-
-double Lib_FrmCons3::pixelesATwips(int pixeles) const
-{
-    return pixeles * 1440.0 / logicalDpiX();
-}
-
 void Lib_FrmCons3::CalcularAncho()
 {
     int total = 0;
@@ -467,17 +412,6 @@ void Lib_FrmCons3::showEvent(QShowEvent *evento)
     QDialog::showEvent(evento);
     ubicarCajas();
     CmbSearch.at(0)->setFocus();
-}
-
-void Lib_FrmCons3::closeEvent(QCloseEvent *evento)
-{
-    CmdCancelar_Click();
-    evento->ignore();
-}
-
-void Lib_FrmCons3::reject()
-{
-    CmdCancelar_Click();
 }
 
 int Lib_FrmCons3::Busqueda(int Clave, const QString &QueValor) const

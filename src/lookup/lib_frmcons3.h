@@ -8,10 +8,10 @@
 
 #include "lookup/carga.h"
 #include "lookup/coleccion.h"
+#include "lookup/dialogo_consulta.h"
 #include "lookup/modelo_lista.h"
 #include "platform/runtime/variant.h"
 
-#include <QDialog>
 #include <QList>
 
 class QComboBox;
@@ -20,7 +20,7 @@ class QPushButton;
 class QTableView;
 class QWidget;
 
-class Lib_FrmCons3 : public QDialog
+class Lib_FrmCons3 : public DialogoConsulta
 {
 public:
     explicit Lib_FrmCons3(QWidget *parent = nullptr);
@@ -72,7 +72,7 @@ public:
     // Handlers.
     void CmbSearch_Change(int j);
     void CmdAceptar_Click();
-    void CmdCancelar_Click();
+    void CmdCancelar_Click() override;
     void CmdNueva_Click();
     void CmdNuevo_Click();
     void CmdTodos_Click();
@@ -89,12 +89,9 @@ public:
     QList<double> anchosTwips() const;
     void setAnchoTwips(int columna, double twips); // columna from 1
 
-    void reject() override; // Esc: cancel
-
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
-    void closeEvent(QCloseEvent *evento) override;
     void resizeEvent(QResizeEvent *evento) override;
 
 private:
@@ -114,8 +111,6 @@ private:
     void pedirCantidad();
     void informarFaltante();
     QString celdaSeleccionada(int columna) const;
-    int twipsAPixeles(double twips) const;
-    double pixelesATwips(int pixeles) const;
 
     ModeloLista *m_modelo = nullptr;
     QWidget *m_tira = nullptr; // holds the search boxes over the header

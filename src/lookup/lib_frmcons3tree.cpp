@@ -20,11 +20,9 @@
 
 namespace {
 
-// Twips of the designed form and buttons.
+// Twips of the designed form.
 constexpr int AnchoForm = 5910;
 constexpr int AltoForm = 4755;
-constexpr int AltoBoton = 375;
-constexpr int AnchoBoton = 1695;
 
 rt::StepRunner manejador(const char *rutina)
 {
@@ -41,36 +39,20 @@ bool esFamilia(const QString &sql)
 } // namespace
 
 Lib_FrmCons3Tree::Lib_FrmCons3Tree(QWidget *parent)
-    : QDialog(parent)
+    : DialogoConsulta(QStringLiteral("Lib_FrmCons3Tree"), parent)
 {
-    setObjectName(QStringLiteral("Lib_FrmCons3Tree"));
-    setWindowTitle(QStringLiteral("Consulta..."));
-    setWindowFlags(
-        Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setSizeGripEnabled(true);
     crearControles();
     resize(twipsAPixeles(AnchoForm), twipsAPixeles(AltoForm));
 }
 
 Lib_FrmCons3Tree::~Lib_FrmCons3Tree() = default;
 
-int Lib_FrmCons3Tree::twipsAPixeles(double twips) const
-{
-    return qRound(twips * logicalDpiX() / 1440.0);
-}
-
 void Lib_FrmCons3Tree::crearControles()
 {
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(6, 6, 6, 6);
-    raiz->setSpacing(4);
+    auto *raiz = nuevoLayoutRaiz();
 
-    CmbSearch = new QComboBox(this);
-    CmbSearch->setObjectName(QStringLiteral("CmbSearch_0"));
-    CmbSearch->setEditable(true);
-    CmbSearch->setInsertPolicy(QComboBox::NoInsert);
+    CmbSearch = nuevaCajaBusqueda(this, 0);
     CmbSearch->setToolTip(QStringLiteral("F5 realiza nueva busqueda"));
-    CmbSearch->lineEdit()->installEventFilter(this);
     raiz->addWidget(CmbSearch);
 
     TreeV = new QTreeView(this);
@@ -83,23 +65,10 @@ void Lib_FrmCons3Tree::crearControles()
     TreeV->setUniformRowHeights(true);
     raiz->addWidget(TreeV, 1);
 
-    auto *abajo = new QHBoxLayout;
-    CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    CmdAceptar->setObjectName(QStringLiteral("CmdAceptar"));
-    CmdCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
-    CmdCancelar->setObjectName(QStringLiteral("CmdCancelar"));
-    CmdNueva = new QPushButton(QStringLiteral("&Nueva Busqueda"), this);
-    CmdNueva->setObjectName(QStringLiteral("CmdNueva"));
-    for (QPushButton *b : { CmdAceptar, CmdCancelar, CmdNueva }) {
-        b->setFixedSize(twipsAPixeles(AnchoBoton), twipsAPixeles(AltoBoton));
-        b->setAutoDefault(false);
-    }
-    CmdAceptar->setDefault(true);
-    abajo->addWidget(CmdAceptar);
-    abajo->addStretch(1);
-    abajo->addWidget(CmdCancelar);
-    abajo->addStretch(1);
-    abajo->addWidget(CmdNueva);
+    CmdAceptar = nuevoBoton(QStringLiteral("&Aceptar"), QStringLiteral("CmdAceptar"));
+    CmdCancelar = nuevoBoton(QStringLiteral("&Cancelar"), QStringLiteral("CmdCancelar"));
+    CmdNueva = nuevoBoton(QStringLiteral("&Nueva Busqueda"), QStringLiteral("CmdNueva"));
+    auto *abajo = filaBotones(CmdAceptar, CmdCancelar, CmdNueva);
     raiz->addLayout(abajo);
 
     connect(CmdAceptar, &QPushButton::clicked, this, [this] { CmdAceptar_Click(); });
@@ -372,15 +341,4 @@ void Lib_FrmCons3Tree::showEvent(QShowEvent *evento)
         Form_Load();
     QDialog::showEvent(evento);
     CmbSearch->setFocus();
-}
-
-void Lib_FrmCons3Tree::closeEvent(QCloseEvent *evento)
-{
-    CmdCancelar_Click();
-    evento->ignore();
-}
-
-void Lib_FrmCons3Tree::reject()
-{
-    CmdCancelar_Click();
 }

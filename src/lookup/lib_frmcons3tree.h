@@ -9,9 +9,9 @@
 
 #include "lookup/arbol.h"
 #include "lookup/coleccion.h"
+#include "lookup/dialogo_consulta.h"
 #include "platform/runtime/variant.h"
 
-#include <QDialog>
 #include <functional>
 #include <optional>
 
@@ -19,7 +19,7 @@ class QComboBox;
 class QPushButton;
 class QTreeView;
 
-class Lib_FrmCons3Tree : public QDialog
+class Lib_FrmCons3Tree : public DialogoConsulta
 {
 public:
     explicit Lib_FrmCons3Tree(QWidget *parent = nullptr);
@@ -57,7 +57,7 @@ public:
     void CmbSearch_Change();
     void nuevaBusqueda(); // F5 in the search box
     void CmdAceptar_Click();
-    void CmdCancelar_Click();
+    void CmdCancelar_Click() override;
     void CmdNueva_Click();
 
     // The selected node, nullptr when none; selecting scrolls it into view.
@@ -65,12 +65,9 @@ public:
     void seleccionar(QStandardItem *nodo);
     QString SQLOriginal() const { return m_sqlOriginal; }
 
-    void reject() override; // Esc: cancel
-
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
-    void closeEvent(QCloseEvent *evento) override;
 
 private:
     void crearControles();
@@ -82,7 +79,6 @@ private:
     // The stored code of the row whose key column holds `codigo`, from the tables of
     // CampoDevuelto in order; nullopt when none has it.
     std::optional<QString> buscarCodigo(const QString &codigo) const;
-    int twipsAPixeles(double twips) const;
 
     consultas::ArbolConsulta m_arbol;
     bool m_cargado = false;

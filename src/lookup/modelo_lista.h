@@ -36,6 +36,8 @@ public:
     // The stored row behind list row r, and the list row of a stored row (-1 when none).
     int almacenada(int r) const { return m_orden[std::size_t(r)]; }
     int filaDe(int almacenada) const;
+    // The stored rows, in load order.
+    const TablaFilas &tabla() const { return m_filas; }
 
     // The list's font; rows marked bold show it in bold.
     void setFuente(const QFont &fuente) { m_fuente = fuente; }

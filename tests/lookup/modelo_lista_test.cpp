@@ -1,6 +1,12 @@
 // The list dialog's row model without widgets: rows stored flat, cells changed after the load,
 // marks, the case-insensitive stable sort and the prefix search.
 #include "lookup/modelo_lista.h"
+#include "lookup/valores_columna.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +93,55 @@ TEST(ModeloLista, PrefixSearchTrimsAndIgnoresCase)
     m.limpiarFilas();
     EXPECT_EQ(m.cantidadFilas(), 0);
     EXPECT_EQ(m.Busqueda(1, QStringLiteral("T")), 0);
+}
+
+// A search box's values: each non-empty text once, sorted as QString sorts, whatever the texts
+// share at their start (the sort compares the first eight code units as numbers).
+TEST(ValoresColumna, DistinctSortedAsQStringSorts)
+{
+    const QString largo = QStringLiteral("TORNILLO 1/4 X 2");
+    const QStringList celdas { largo, QStringLiteral("tornillo"), QString(),
+        QStringLiteral("TORNILLO"), QStringLiteral("TORNILLO 1/4 X 1"), largo,
+        QStringLiteral("TORNILL"), QStringLiteral("Ñandú"), QStringLiteral("Z"),
+        QStringLiteral("TORNILLO\u0000"), QString(), QStringLiteral("10"), QStringLiteral("9") };
+    TablaFilas t;
+    for (const QString &c : celdas) {
+        t.agregarCelda(QStringLiteral("x"));
+        t.agregarCelda(c);
+        t.terminarFila();
+    }
+    t.setCelda(2, 1, QStringLiteral("cambiada"));
+    const consultas::ValoresColumna v = consultas::valoresColumna(t, 1);
+    EXPECT_EQ(v.lista(),
+        (QStringList { "10", "9", "TORNILL", "TORNILLO", QStringLiteral("TORNILLO\u0000"),
+            "TORNILLO 1/4 X 1", largo, "Z", "cambiada", "tornillo", QStringLiteral("Ñandú") }));
+    EXPECT_EQ(v.largo, largo.size());
+    consultas::ModeloValores modelo;
+    modelo.setValores(v);
+    EXPECT_EQ(modelo.rowCount(), 11);
+    EXPECT_EQ(modelo.data(modelo.index(3), Qt::DisplayRole).toString(), QStringLiteral("TORNILLO"));
+    EXPECT_EQ(modelo.data(modelo.index(3), Qt::EditRole).toString(), QStringLiteral("TORNILLO"));
+    EXPECT_FALSE(modelo.data(modelo.index(3), Qt::ToolTipRole).isValid());
+    EXPECT_EQ(consultas::valoresColumna(t, 0).lista(), QStringList { "x" });
+    EXPECT_EQ(consultas::valoresColumna(t, 5).lista(), QStringList());
+    EXPECT_EQ(consultas::valoresColumna(t, 5).largo, 0);
+
+    // Many texts over a small alphabet, sharing long starts: as a set sorted by QString.
+    QRandomGenerator azar(7);
+    TablaFilas muchas;
+    QSet<QString> esperados;
+    for (int f = 0; f < 5000; ++f) {
+        QString texto(int(azar.bounded(12)), QLatin1Char('A'));
+        for (QChar &ch : texto)
+            ch = QChar(u"AaB \u00d1"[azar.bounded(5)]);
+        muchas.agregarCelda(texto);
+        muchas.terminarFila();
+        if (!texto.isEmpty())
+            esperados.insert(texto);
+    }
+    QStringList ordenados(esperados.begin(), esperados.end());
+    std::sort(ordenados.begin(), ordenados.end());
+    EXPECT_EQ(consultas::valoresColumna(muchas, 0).lista(), ordenados);
 }
 
 } // namespace

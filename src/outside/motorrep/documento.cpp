@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace MotorRep {
@@ -97,29 +98,58 @@ void leerCampos(const QStringList &textos, const QStringList &tipos, QList<Campo
 
 } // namespace
 
+namespace {
+qsizetype g_umbralArchivo = qsizetype(1) << 20;
+}
+
+void Filas::setUmbralArchivo(qsizetype bytes)
+{
+    g_umbralArchivo = bytes;
+}
+
 void Filas::agregar(const QStringList &celdas)
 {
-    m_inicios.push_back(quint32(m_datos.size()));
+    m_fila.clear();
     for (qsizetype i = 0; i < celdas.size(); ++i) {
         if (i > 0)
-            m_datos += kSeparador;
-        m_datos += celdas[i].toUtf8();
+            m_fila += kSeparador;
+        m_fila += celdas[i].toUtf8();
     }
+    const quint64 desde = largo();
+    if (desde + quint64(m_fila.size()) > std::numeric_limits<quint32>::max())
+        throw ErrorVB(rt::err::Overflow,
+            QStringLiteral("El reporte tiene demasiados datos (más de 4 GB)"), kFuente);
+    if (!m_archivo && m_datos.size() + m_fila.size() > g_umbralArchivo) {
+        auto archivo = std::make_shared<AlmacenFilas>();
+        archivo->agregar(m_datos.constData(), size_t(m_datos.size()));
+        m_archivo = std::move(archivo);
+        m_datos = QByteArray();
+    }
+    m_inicios.push_back(quint32(desde));
+    if (m_archivo)
+        m_archivo->agregar(m_fila.constData(), size_t(m_fila.size()));
+    else
+        m_datos += m_fila;
+}
+
+std::pair<const char *, const char *> Filas::extremos(int i) const
+{
+    const quint32 desde = m_inicios[size_t(i)];
+    const quint64 hasta = size_t(i) + 1 < m_inicios.size() ? m_inicios[size_t(i) + 1] : largo();
+    if (m_archivo)
+        m_archivo->leyendo(desde);
+    return { base() + desde, base() + hasta };
 }
 
 QStringList Filas::fila(int i) const
 {
-    const quint32 desde = m_inicios[size_t(i)];
-    const quint32 hasta
-        = size_t(i) + 1 < m_inicios.size() ? m_inicios[size_t(i) + 1] : quint32(m_datos.size());
-    return QString::fromUtf8(m_datos.constData() + desde, hasta - desde).split(QChar(kSeparador));
+    const auto [p, fin] = extremos(i);
+    return QString::fromUtf8(p, fin - p).split(QChar(kSeparador));
 }
 
 QByteArrayView Filas::celda(int i, int columna) const
 {
-    const char *p = m_datos.constData() + m_inicios[size_t(i)];
-    const char *fin = m_datos.constData()
-        + (size_t(i) + 1 < m_inicios.size() ? m_inicios[size_t(i) + 1] : quint32(m_datos.size()));
+    auto [p, fin] = extremos(i);
     for (int c = 0; c < columna; ++c) {
         p = static_cast<const char *>(std::memchr(p, kSeparador, size_t(fin - p)));
         if (!p)
@@ -133,9 +163,7 @@ QByteArrayView Filas::celda(int i, int columna) const
 void Filas::celdas(int i, std::vector<QByteArrayView> &celdas) const
 {
     celdas.clear();
-    const char *p = m_datos.constData() + m_inicios[size_t(i)];
-    const char *fin = m_datos.constData()
-        + (size_t(i) + 1 < m_inicios.size() ? m_inicios[size_t(i) + 1] : quint32(m_datos.size()));
+    auto [p, fin] = extremos(i);
     for (;;) {
         const char *q = static_cast<const char *>(std::memchr(p, kSeparador, size_t(fin - p)));
         celdas.emplace_back(p, (q ? q : fin) - p);
@@ -148,17 +176,18 @@ void Filas::celdas(int i, std::vector<QByteArrayView> &celdas) const
 void Filas::limpiar()
 {
     m_datos.clear();
+    m_archivo.reset();
     m_inicios.clear();
 }
 
 QByteArray Filas::serializar() const
 {
     QByteArray r;
-    r.reserve(m_datos.size() + qsizetype(m_inicios.size()) * 4);
+    r.reserve(qsizetype(largo()) + qsizetype(m_inicios.size()) * 4);
     QDataStream s(&r, QIODevice::WriteOnly);
     for (quint32 v : m_inicios)
         s << v;
-    r += m_datos;
+    r.append(base(), qsizetype(largo()));
     return r;
 }
 

@@ -3,11 +3,13 @@
 // report (type 7) holds.
 #pragma once
 
+#include "outside/motorrep/almacen_filas.h"
 #include "outside/motorrep/plantilla.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace MotorRep {
@@ -16,26 +18,40 @@ namespace MotorRep {
 enum class TipoDato : char { Texto = 't', Numero = 'n', Fecha = 'd' };
 
 // Rows of text cells: numbers in C form ("1234.5"), dates as "yyyy-MM-dd HH:mm:ss", texts
-// without trailing blanks, Null as the empty text.
+// without trailing blanks, Null as the empty text. Past a few megabytes the rows' bytes move
+// to a temporary file (AlmacenFilas), so a long report's memory stays flat; copies share them.
 class Filas
 {
 public:
     int size() const { return int(m_inicios.size()); }
+    // Raises ErrorVB when the rows pass 4 GB or cannot be kept.
     void agregar(const QStringList &celdas);
     QStringList fila(int i) const;
-    // One cell's bytes (UTF-8), without making the row's texts.
+    // One cell's bytes (UTF-8), without making the row's texts. Views stay valid until the next
+    // row is added.
     QByteArrayView celda(int i, int columna) const;
     // Every cell of row `i` as bytes (UTF-8) into `celdas`, in one pass.
     void celdas(int i, std::vector<QByteArrayView> &celdas) const;
     void limpiar();
-    qsizetype bytes() const { return m_datos.size(); }
+    qsizetype bytes() const { return qsizetype(largo()); }
+    bool enArchivo() const { return bool(m_archivo); }
 
     QByteArray serializar() const;
     static Filas deserializar(const QByteArray &datos, int cantidad);
 
+    // Bytes of rows kept in memory before they move to a file (tests make it small).
+    static void setUmbralArchivo(qsizetype bytes);
+
 private:
+    const char *base() const { return m_archivo ? m_archivo->datos() : m_datos.constData(); }
+    quint64 largo() const { return m_archivo ? m_archivo->size() : quint64(m_datos.size()); }
+    // Start and end of row i's bytes.
+    std::pair<const char *, const char *> extremos(int i) const;
+
     QByteArray m_datos;
+    std::shared_ptr<AlmacenFilas> m_archivo;
     std::vector<quint32> m_inicios;
+    QByteArray m_fila;
 };
 
 // The rows of one sub-report: every instance (one per main row for a sub-report under the

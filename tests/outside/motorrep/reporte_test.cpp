@@ -114,6 +114,37 @@ TEST_F(MotorRepTest, EveryExportTypeOpensInItsReader)
     EXPECT_FALSE(QFile::exists(xls + QStringLiteral(".tmp")));
 }
 
+// Rows past the memory threshold move to a temporary file: every cell reads back the same and
+// the exports do not change by a byte.
+TEST_F(MotorRepTest, RowsKeptInAFileReadAndExportTheSame)
+{
+    const Documento enMemoria = documento(QStringLiteral("ArticulosPorRango.rpt"));
+    ASSERT_GT(enMemoria.filas.size(), 50);
+    ASSERT_FALSE(enMemoria.filas.enArchivo());
+    Filas::setUmbralArchivo(512);
+    const auto restaurar = qScopeGuard([] { Filas::setUmbralArchivo(qsizetype(1) << 20); });
+    Documento enArchivo = enMemoria;
+    enArchivo.filas.limpiar();
+    for (int i = 0; i < enMemoria.filas.size(); ++i)
+        enArchivo.filas.agregar(enMemoria.filas.fila(i));
+    ASSERT_TRUE(enArchivo.filas.enArchivo());
+    EXPECT_EQ(enArchivo.filas.bytes(), enMemoria.filas.bytes());
+    std::vector<QByteArrayView> a, b;
+    for (int i = 0; i < enMemoria.filas.size(); ++i) {
+        enMemoria.filas.celdas(i, a);
+        enArchivo.filas.celdas(i, b);
+        ASSERT_EQ(a, b) << i;
+        EXPECT_EQ(enArchivo.filas.celda(i, 1), a[1]) << i;
+    }
+    for (int tipo : { TipoHtml, TipoRtf, TipoReporte }) {
+        const QString uno = ruta(QStringLiteral("memoria%1").arg(tipo));
+        const QString otro = ruta(QStringLiteral("archivo%1").arg(tipo));
+        exportarDocumento(enMemoria, tipo, uno);
+        exportarDocumento(enArchivo, tipo, otro);
+        EXPECT_EQ(testsupport::readFile(uno), testsupport::readFile(otro)) << tipo;
+    }
+}
+
 TEST_F(MotorRepTest, SavedReportExportsWithoutTheDatabase)
 {
     // Printed to a type-7 file the way the report form's e-mail action does.

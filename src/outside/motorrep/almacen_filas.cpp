@@ -1,0 +1,118 @@
+#include "outside/motorrep/almacen_filas.h"
+
+#include "platform/runtime/errorvb.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace MotorRep {
+
+namespace {
+
+// Offsets of rows are 32-bit: the reservation is their whole range.
+constexpr size_t kReserva = size_t(1) << 32;
+constexpr size_t kTramo = size_t(2) << 20;
+constexpr quint64 kDevolverCada = quint64(2) << 20;
+
+[[noreturn]] void fallar(const QString &que, long numero = rt::err::DeviceIO)
+{
+    throw ErrorVB(numero,
+        QStringLiteral("No se pueden guardar las filas del reporte (%1): %2")
+            .arg(que, QString::fromLocal8Bit(std::strerror(errno))),
+        QStringLiteral("MotorRep.Reporte"));
+}
+
+int archivoTemporal()
+{
+    const QByteArray carpeta = QFile::encodeName(QDir::tempPath());
+    int fd = ::open(carpeta.constData(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    // File systems without unnamed files: a named one, removed at once.
+    QByteArray plantilla = carpeta + "/motorrep-XXXXXX";
+    fd = ::mkostemp(plantilla.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::unlink(plantilla.constData());
+    return fd;
+}
+
+} // namespace
+
+AlmacenFilas::AlmacenFilas()
+{
+    m_fd = archivoTemporal();
+    if (m_fd < 0)
+        fallar(QStringLiteral("archivo temporal"));
+    void *p
+        = ::mmap(nullptr, kReserva, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+        ::close(m_fd);
+        fallar(QStringLiteral("memoria"));
+    }
+    m_base = static_cast<char *>(p);
+}
+
+AlmacenFilas::~AlmacenFilas()
+{
+    ::munmap(m_base, kReserva);
+    ::close(m_fd);
+}
+
+void AlmacenFilas::crecer(size_t minimo)
+{
+    size_t nuevo = m_mapeado;
+    while (nuevo < minimo)
+        nuevo += kTramo;
+    if (nuevo > kReserva) {
+        errno = EFBIG;
+        fallar(QStringLiteral("tamaño"), rt::err::Overflow);
+    }
+    // posix_fallocate reserves the blocks now: a full disk fails here, not as a fault on a
+    // later write through the mapping.
+    const int r = ::posix_fallocate(m_fd, off_t(m_mapeado), off_t(nuevo - m_mapeado));
+    if (r != 0) {
+        errno = r;
+        fallar(QStringLiteral("disco"), r == ENOSPC ? rt::err::DiskFull : rt::err::DeviceIO);
+    }
+    void *p = ::mmap(m_base + m_mapeado, nuevo - m_mapeado, PROT_READ | PROT_WRITE,
+        MAP_SHARED | MAP_FIXED, m_fd, off_t(m_mapeado));
+    if (p == MAP_FAILED)
+        fallar(QStringLiteral("memoria"));
+    m_mapeado = nuevo;
+}
+
+void AlmacenFilas::agregar(const char *p, size_t n)
+{
+    if (m_largo + n > m_mapeado)
+        crecer(size_t(m_largo + n));
+    std::memcpy(m_base + m_largo, p, n);
+    m_largo += n;
+    m_escritoDesdeDevolucion += n;
+    if (m_escritoDesdeDevolucion >= kDevolverCada) {
+        m_escritoDesdeDevolucion = 0;
+        devolverPaginas();
+    }
+}
+
+void AlmacenFilas::leyendo(quint64 desplazamiento) const
+{
+    const quint64 distancia = desplazamiento > m_ultimaLectura ? desplazamiento - m_ultimaLectura
+                                                               : m_ultimaLectura - desplazamiento;
+    if (distancia < kDevolverCada)
+        return;
+    m_ultimaLectura = desplazamiento;
+    devolverPaginas();
+}
+
+void AlmacenFilas::devolverPaginas() const
+{
+    // Shared file pages keep their contents in the file; the next access maps them again.
+    ::madvise(m_base, m_mapeado, MADV_DONTNEED);
+}
+
+} // namespace MotorRep

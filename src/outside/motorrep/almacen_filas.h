@@ -1,0 +1,41 @@
+// The bytes of a long report's rows, kept in an unlinked temporary file mapped at one fixed
+// address: addresses never move as it grows, and the pages already written or read are handed
+// back to the system as the rows are gone through, so the rows do not stay in the process's
+// memory however many they are.
+#pragma once
+
+#include <QtGlobal>
+#include <cstddef>
+
+namespace MotorRep {
+
+class AlmacenFilas
+{
+public:
+    // Raises ErrorVB when no temporary file can be made or mapped.
+    AlmacenFilas();
+    ~AlmacenFilas();
+    AlmacenFilas(const AlmacenFilas &) = delete;
+    AlmacenFilas &operator=(const AlmacenFilas &) = delete;
+
+    const char *datos() const { return m_base; }
+    quint64 size() const { return m_largo; }
+    // Raises ErrorVB when the file cannot grow (disk full) or the rows pass 4 GB.
+    void agregar(const char *p, size_t n);
+    // Called with the place being read: every few megabytes gone through, the mapped pages are
+    // handed back (read again from the file when needed).
+    void leyendo(quint64 desplazamiento) const;
+
+private:
+    void crecer(size_t minimo);
+    void devolverPaginas() const;
+
+    char *m_base = nullptr;
+    size_t m_mapeado = 0;
+    quint64 m_largo = 0;
+    int m_fd = -1;
+    quint64 m_escritoDesdeDevolucion = 0;
+    mutable quint64 m_ultimaLectura = 0;
+};
+
+} // namespace MotorRep
