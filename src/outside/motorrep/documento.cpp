@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -20,17 +21,21 @@ const QByteArray kMagia = QByteArrayLiteral("MOTORREP-GUARDADO\n");
 constexpr quint32 kVersion = 2; // 2: sub-report rows after the main rows
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
 
-void agregarSigno(QByteArray &s, QChar c)
+// A regional sign in UTF-8: its length in `b` (at most 4 bytes).
+int signo(QChar c, char *b)
 {
-    if (c.unicode() < 0x80)
-        s += char(c.unicode());
-    else
-        s += QString(c).toUtf8();
+    if (c.unicode() < 0x80) {
+        b[0] = char(c.unicode());
+        return 1;
+    }
+    const QByteArray u = QString(c).toUtf8().left(4);
+    std::memcpy(b, u.constData(), size_t(u.size()));
+    return int(u.size());
 }
 
-// A number by a "#,##0.00"-like pattern: the decimals after the point, groups when it has a
-// comma, the regional signs; no minus sign on a value that shows as zero.
-QByteArray numero(double v, const QString &formato)
+// A number by a "#,##0.00"-like pattern appended to `s`: the decimals after the point, groups
+// when it has a comma, the regional signs; no minus sign on a value that shows as zero.
+void agregarNumero(QByteArray &s, double v, const QString &formato)
 {
     const qsizetype punto = formato.indexOf(u'.');
     const int decimales = punto < 0 ? 0 : int(formato.size() - punto - 1);
@@ -38,26 +43,38 @@ QByteArray numero(double v, const QString &formato)
     char buf[400];
     const auto fin
         = std::to_chars(buf, buf + sizeof buf, std::abs(v), std::chars_format::fixed, decimales);
-    if (fin.ec != std::errc())
-        return QByteArray::number(v);
+    if (fin.ec != std::errc()) {
+        s += QByteArray::number(v);
+        return;
+    }
     const std::string_view t(buf, size_t(fin.ptr - buf));
     const size_t p = decimales > 0 ? t.find('.') : t.size();
     const std::string_view entera = t.substr(0, p);
     const std::string_view frac = p < t.size() ? t.substr(p + 1) : std::string_view();
     const rt::RegionalSettings &r = rt::regional();
-    QByteArray s;
-    s.reserve(qsizetype(t.size()) + 8);
+    char grupo[4], decimal[4];
+    const int nGrupo = signo(r.groupSign, grupo), nDecimal = signo(r.decimalSign, decimal);
+    // Every digit with a group sign before it at most, the minus and the decimal sign.
+    char out[sizeof buf * 5 + 8];
+    char *o = out;
     if (v < 0 && t.find_first_not_of("0.") != std::string_view::npos)
-        s += '-';
+        *o++ = '-';
     for (size_t i = 0; i < entera.size(); ++i) {
         if (miles && i > 0 && (entera.size() - i) % 3 == 0)
-            agregarSigno(s, r.groupSign);
-        s += entera[i];
+            o = std::copy_n(grupo, nGrupo, o);
+        *o++ = entera[i];
     }
     if (decimales > 0) {
-        agregarSigno(s, r.decimalSign);
-        s += QByteArrayView(frac.data(), qsizetype(frac.size()));
+        o = std::copy_n(decimal, nDecimal, o);
+        o = std::copy(frac.begin(), frac.end(), o);
     }
+    s.append(out, o - out);
+}
+
+QByteArray numero(double v, const QString &formato)
+{
+    QByteArray s;
+    agregarNumero(s, v, formato);
     return s;
 }
 
@@ -238,6 +255,18 @@ QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &for
         && std::from_chars(valor.data(), valor.data() + valor.size(), v).ec == std::errc())
         return numero(v, formato);
     return formatear(QString::fromUtf8(valor), tipo, formato).toUtf8();
+}
+
+void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, QByteArray &r)
+{
+    double v = 0;
+    if (tipo == TipoDato::Numero && !formato.isEmpty() && !valor.isEmpty()
+        && std::from_chars(valor.data(), valor.data() + valor.size(), v).ec == std::errc()) {
+        r.resize(0); // keeps the buffer when `r` holds its own
+        agregarNumero(r, v, formato);
+        return;
+    }
+    r = formatearUtf8(valor, tipo, formato);
 }
 
 void guardarDocumento(const Documento &d, const QString &ruta)

@@ -90,6 +90,8 @@ QString formatear(const QString &valor, TipoDato tipo, const QString &formato);
 // The same from and to UTF-8; a text without a format is its bytes without surrounding blanks,
 // shared with `valor` (no copy).
 QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato);
+// The same into `r`, reusing its buffer for numbers (no allocation a cell once it is grown).
+void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, QByteArray &r);
 
 // Saved reports (type 7): write and read; reading raises ErrorVB when the file is not one.
 void guardarDocumento(const Documento &d, const QString &ruta);

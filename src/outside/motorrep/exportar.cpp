@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <charconv>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <xlsxwriter.h>
 
@@ -158,30 +159,74 @@ void htmlUtf8(Salida &h, QByteArrayView s)
     h += s.sliced(desde);
 }
 
-QByteArray rtf(const QString &s);
-
-// UTF-8 text in RTF: plain ASCII as it is, anything else escaped.
-QByteArray rtfUtf8(QByteArrayView s)
+// A UTF-16 unit in RTF: the RTF specials after a backslash, ASCII as it is, anything else as
+// \uN? with N the unit as a signed 16-bit number.
+void agregarRtf(QByteArray &r, char16_t u)
 {
-    for (const char c : s)
-        if (uchar(c) >= 0x80 || c == '\\' || c == '{' || c == '}')
-            return rtf(QString::fromUtf8(s));
-    return QByteArray::fromRawData(s.data(), s.size());
+    if (u == u'\\' || u == u'{' || u == u'}') {
+        r += '\\';
+        r += char(u);
+    } else if (u < 128) {
+        r += char(u);
+    } else {
+        char n[8];
+        const auto fin = std::to_chars(n, n + sizeof n, int(qint16(u)));
+        r += "\\u";
+        r += QByteArrayView(n, fin.ptr - n);
+        r += '?';
+    }
 }
 
 QByteArray rtf(const QString &s)
 {
     QByteArray r;
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u == u'\\' || u == u'{' || u == u'}')
-            r += '\\', r += char(u);
-        else if (u < 128)
-            r += char(u);
-        else
-            r += "\\u" + QByteArray::number(qint16(u)) + '?';
-    }
+    for (const QChar c : s)
+        agregarRtf(r, c.unicode());
     return r;
+}
+
+// UTF-8 of one- to three-byte sequences into RTF (`r` is cleared first); false on anything
+// else (a malformed sequence, a byte-order mark or non-character, a character beyond 16 bits)
+// for the general path to take.
+bool rtfBmp(QByteArrayView s, QByteArray &r)
+{
+    r.resize(0);
+    const auto continua = [&](qsizetype i) { return i < s.size() && (uchar(s[i]) & 0xC0) == 0x80; };
+    for (qsizetype i = 0; i < s.size();) {
+        const uchar c = uchar(s[i]);
+        char32_t u = c;
+        if (c >= 0xC2 && c <= 0xDF && continua(i + 1)) {
+            u = char32_t(c & 0x1F) << 6 | (uchar(s[i + 1]) & 0x3F);
+            i += 2;
+        } else if (c >= 0xE0 && c <= 0xEF && continua(i + 1) && continua(i + 2)) {
+            u = char32_t(c & 0x0F) << 12 | char32_t(uchar(s[i + 1]) & 0x3F) << 6
+                | (uchar(s[i + 2]) & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFEFF
+                || (u >= 0xFDD0 && u <= 0xFDEF) || u >= 0xFFFE)
+                return false;
+            i += 3;
+        } else if (c < 0x80) {
+            ++i;
+        } else {
+            return false;
+        }
+        agregarRtf(r, char16_t(u));
+    }
+    return true;
+}
+
+// UTF-8 text in RTF: plain ASCII as it is, anything else escaped (`trabajo` holds the escaped
+// form).
+void rtfUtf8(Salida &salida, QByteArrayView s, QByteArray &trabajo)
+{
+    for (const char c : s)
+        if (uchar(c) >= 0x80 || c == '\\' || c == '{' || c == '}') {
+            if (!rtfBmp(s, trabajo))
+                trabajo = rtf(QString::fromUtf8(s));
+            salida += trabajo;
+            return;
+        }
+    salida += s;
 }
 
 } // namespace
@@ -347,13 +392,14 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
                 + fs + " ";
     std::vector<QByteArrayView> crudas;
     QList<QByteArray> celdas;
+    QByteArray trabajo;
     f.fila = [&](int i) {
         m.celdasUtf8(i, crudas, celdas);
         r += definicion;
         r += "\n";
         for (int c = 0; c < celdas.size(); ++c) {
             r += abre[c];
-            r += rtfUtf8(celdas[c]);
+            rtfUtf8(r, celdas[c], trabajo);
             r += "\\cell\n";
         }
         r += "\\row\n";
@@ -401,14 +447,21 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
     lxw_format *cabecera = workbook_add_format(wb);
     format_set_bold(cabecera);
     format_set_bg_color(cabecera, 0xE4E9F0);
+    // One format object per number pattern: libxlsxwriter looks a second object with the same
+    // properties up by a hash of all of them on every cell it is written to.
+    std::map<QString, lxw_format *> porPatron;
     std::vector<lxw_format *> formatos;
     std::vector<int> indices;
     for (int c = 0; c < ncol; ++c) {
         const Columna &col = p.columnas[c];
         lxw_format *f = nullptr;
         if (!col.formato.isEmpty() && doc.tipos.value(doc.indice(col.campo)) == TipoDato::Numero) {
-            f = workbook_add_format(wb);
-            format_set_num_format(f, col.formato.toUtf8().constData());
+            lxw_format *&comun = porPatron[col.formato];
+            if (!comun) {
+                comun = workbook_add_format(wb);
+                format_set_num_format(comun, col.formato.toUtf8().constData());
+            }
+            f = comun;
         }
         formatos.push_back(f);
         indices.push_back(doc.indice(col.campo));

@@ -1,6 +1,7 @@
 #include "outside/motorrep/maquetado.h"
 
 #include <QPainter>
+#include <charconv>
 
 namespace MotorRep {
 
@@ -16,6 +17,35 @@ const QColor kRegla(0xa9, 0xb2, 0xbd);
 double altoLinea(double tamano)
 {
     return tamano * 1.45;
+}
+
+// Whether a group's cell (without surrounding blanks) is the key `clave` (its lower case).
+bool mismaClave(QByteArrayView celda, const QByteArray &clave)
+{
+    if (celda.size() != clave.size())
+        return false;
+    for (qsizetype i = 0; i < celda.size(); ++i) {
+        char c = celda[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != clave[i])
+            return false;
+    }
+    return true;
+}
+
+// A stored number as QByteArray::toDouble reads it, without a copy in the usual C form.
+double aNumero(QByteArrayView v)
+{
+    v = v.trimmed();
+    const auto cifra = [&](qsizetype i) { return i < v.size() && v[i] >= '0' && v[i] <= '9'; };
+    double d = 0;
+    if (cifra(0) || (v.startsWith('-') && cifra(1))) {
+        const auto [fin, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+        if (ec == std::errc() && fin == v.data() + v.size())
+            return d;
+    }
+    return v.toByteArray().toDouble();
 }
 
 } // namespace
@@ -207,36 +237,43 @@ void Maquetado::continuar()
     const Plantilla &p = m_doc.plantilla;
     const int n = m_doc.filas.size();
     const int niveles = int(p.grupos.size());
+    m_clavesGrupo.resize(niveles);
+    auto celdaGrupo = [&](int r, int l) {
+        const int i = m_indiceGrupo[size_t(l)];
+        return i < 0 ? QByteArrayView() : m_doc.filas.celda(r, i).trimmed();
+    };
+    std::vector<size_t> sumadas; // detail columns summed that the rows hold
+    for (size_t c = 0; c < m_suma.size(); ++c)
+        if (m_suma[c] && m_indiceColumna[c] >= 0)
+            sumadas.push_back(c);
+    std::vector<double> valores(m_suma.size(), 0);
     for (; m_siguiente < n; ++m_siguiente) {
         const int r = m_siguiente;
-        QList<QByteArray> claves;
-        for (int i : m_indiceGrupo)
-            claves << (i < 0 ? QByteArray()
-                             : m_doc.filas.celda(r, i).toByteArray().trimmed().toLower());
         int desde = 0;
         if (r > 0) {
             desde = niveles;
             for (int l = 0; l < niveles; ++l)
-                if (claves[l] != m_clavesGrupo[l]) {
+                if (!mismaClave(celdaGrupo(r, l), m_clavesGrupo[l])) {
                     desde = l;
                     break;
                 }
             cerrarGrupos(desde);
         }
         for (int l = desde; l < niveles; ++l) {
+            m_clavesGrupo[l] = celdaGrupo(r, l).toByteArray().toLower();
             m_abiertos[size_t(l)] = Totales { 0, r, std::vector<double>(p.columnas.size(), 0) };
             if (!p.grupos[l].encabezado.isEmpty())
                 agregarElemento({ Elemento::EncabezadoGrupo, quint8(l), r },
                     alto(p.grupos[l].encabezado) + 3, m_altoFila);
         }
-        m_clavesGrupo = claves;
         agregarElemento({ Elemento::Fila, 0, r }, m_altoFila);
+        for (const size_t c : sumadas)
+            valores[c] = aNumero(m_doc.filas.celda(r, m_indiceColumna[c]));
         auto sumar = [&](Totales &t) {
             ++t.registros;
             t.fila = r;
-            for (size_t c = 0; c < m_suma.size(); ++c)
-                if (m_suma[c] && m_indiceColumna[c] >= 0)
-                    t.sumas[c] += m_doc.filas.celda(r, m_indiceColumna[c]).toByteArray().toDouble();
+            for (const size_t c : sumadas)
+                t.sumas[c] += valores[c];
         };
         for (Totales &t : m_abiertos)
             sumar(t);
@@ -346,9 +383,10 @@ void Maquetado::celdasUtf8(
     r.resize(cols.size());
     for (int c = 0; c < cols.size(); ++c) {
         const int i = m_indiceColumna[size_t(c)];
-        r[c] = i < 0 || size_t(i) >= crudas.size()
-            ? QByteArray()
-            : formatearUtf8(crudas[size_t(i)], m_doc.tipos.value(i), cols[c].formato);
+        if (i < 0 || size_t(i) >= crudas.size())
+            r[c] = QByteArray();
+        else
+            formatearUtf8(crudas[size_t(i)], m_doc.tipos.value(i), cols[c].formato, r[c]);
     }
 }
 

@@ -1,0 +1,105 @@
+// The flat exports of cells that take their escaped or formatted paths: non-ASCII text in
+// RTF (two- and three-byte characters, characters beyond 16 bits, malformed UTF-8 from a saved
+// report), RTF specials, numbers by pattern (negative, zero after rounding, groups, not a
+// number) and group keys that differ only by blanks and case.
+#include "tests/outside/motorrep/motorrep_fixture.h"
+
+#include "outside/motorrep/exportar.h"
+#include "outside/motorrep/reporte.h"
+#include "tests/support/test_support.h"
+
+#include <QDataStream>
+
+using namespace MotorRep;
+using motorrep_test::MotorRepTest;
+
+namespace {
+
+const char *const kPlantilla = R"([reporte]
+titulo = Celdas
+vista = V
+fuente = DejaVu Sans 8
+
+[grupo]
+campo = {V.G}
+encabezado = 'Grupo ' {V.G} | izquierda | negrita
+
+[detalle]
+columna = {V.T} | Texto | 60
+columna = {V.N} | Importe | 20 | derecha | #,##0.00
+
+[totales]
+suma = {V.N}
+)";
+
+struct Caso
+{
+    QByteArray grupo, texto, numero; // cells as stored (UTF-8, numbers in C form)
+    QByteArray rtf, formateado; // the text cell in RTF, the number as shown
+};
+
+const QList<Caso> kCasos = {
+    { "Ferreteria",
+        "Pe\xc3\xb1"
+        "a {x} a\\b",
+        "-1234.5", "Pe\\u241?a \\{x\\} a\\\\b", "-1.234,50" },
+    { "  FERRETERIA", "\xe2\x82\xac 5 \xea\xb0\x80", "1234567.891", "\\u8364? 5 \\u-21504?",
+        "1.234.567,89" },
+    { "ferreteria", "\xf0\x9f\x98\x80", "-0.001", "\\u-10179?\\u-8704?", "0,00" },
+    { "Pintureria",
+        "a\xff"
+        "b\xc3",
+        "abc", "a\\u-3?b\\u-3?", "abc" },
+    { "Pintureria", "x\xef\xbb\xbfy", "2", "x\\u-257?y", "2,00" },
+};
+
+// Rows of raw bytes, as a saved report may hold them.
+Filas filas(const QList<Caso> &casos)
+{
+    QByteArray inicios, datos;
+    QDataStream s(&inicios, QIODevice::WriteOnly);
+    for (const Caso &c : casos) {
+        s << quint32(datos.size());
+        datos += c.grupo + '\x1f' + c.texto + '\x1f' + c.numero;
+    }
+    return Filas::deserializar(inicios + datos, int(casos.size()));
+}
+
+Documento documentoDeCeldas()
+{
+    Documento d;
+    d.textoPlantilla = QString::fromUtf8(kPlantilla);
+    d.plantilla = leerPlantilla(d.textoPlantilla);
+    d.campos = { { "V", "G" }, { "V", "T" }, { "V", "N" } };
+    d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Numero };
+    d.filas = filas(kCasos);
+    d.generado = QDateTime(QDate(2026, 1, 2), QTime(3, 4));
+    return d;
+}
+
+TEST_F(MotorRepTest, FlatExportsEscapeAndFormatEveryCell)
+{
+    const Documento d = documentoDeCeldas();
+    const QString rtf = ruta(QStringLiteral("c.rtf"));
+    exportarDocumento(d, TipoRtf, rtf);
+    const QByteArray r = testsupport::readFile(rtf);
+    const QString html = ruta(QStringLiteral("c.html"));
+    exportarDocumento(d, TipoHtml, html);
+    const QByteArray h = testsupport::readFile(html);
+    for (const Caso &c : kCasos) {
+        EXPECT_TRUE(r.contains("\\ql\\fs16 " + c.rtf + "\\cell\n")) << c.rtf.toStdString();
+        EXPECT_TRUE(r.contains("\\qr\\fs16 " + c.formateado + "\\cell\n"))
+            << c.formateado.toStdString();
+        EXPECT_TRUE(h.contains("<td class=\"d\">" + c.formateado + "</td>"))
+            << c.formateado.toStdString();
+    }
+    // Two groups: the key has no regard to surrounding blanks and case; "abc" adds nothing.
+    EXPECT_EQ(r.count("Grupo "), 2) << r.toStdString();
+    EXPECT_TRUE(r.contains("\\b Grupo Ferreteria\\par"));
+    EXPECT_TRUE(r.contains("\\qr\\fs16\\i 1.233.333,39\\cell"));
+    EXPECT_TRUE(r.contains("\\qr\\fs16\\i 2,00\\cell"));
+    EXPECT_TRUE(r.contains("\\qr\\fs16\\b 1.233.335,39\\cell"));
+    EXPECT_EQ(h.count("<tr class=\"g\">"), 2);
+}
+
+} // namespace
