@@ -14,11 +14,6 @@ namespace sample {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 struct Article
 {
     int code;

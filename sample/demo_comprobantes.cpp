@@ -13,11 +13,6 @@ namespace sample {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 struct ConfigKey
 {
     const char *key;

@@ -4,15 +4,6 @@
 
 namespace sample {
 
-namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
-} // namespace
-
 void fillLookupData(SqliteFile &db)
 {
     // Stock colours (red in the low byte) and the headings of the price columns; keys are

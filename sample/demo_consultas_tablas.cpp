@@ -8,11 +8,6 @@ namespace sample {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 void costCentres(SqliteFile &db)
 {
     Insert insert(db, QStringLiteral("INSERT INTO TA_CCOSTO VALUES (?, ?)"));

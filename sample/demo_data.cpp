@@ -41,11 +41,6 @@ private:
     quint64 m_state;
 };
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QString dateTime(const QDate &date, int hour = 0, int minute = 0)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"))

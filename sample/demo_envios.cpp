@@ -4,20 +4,6 @@
 
 namespace sample {
 
-namespace {
-
-Value texto(const char *utf8)
-{
-    return utf8 ? Value(QString::fromUtf8(utf8)) : Value();
-}
-
-Value bandera(int valor)
-{
-    return valor < 0 ? Value() : Value(qint64(valor));
-}
-
-} // namespace
-
 void fillEnvios(SqliteFile &db)
 {
     struct Regla

@@ -12,11 +12,6 @@ namespace {
 
 constexpr int kLongVoucherLines = 500;
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QString voucher(const char *numberAndLetter)
 {
     return QLatin1String(kFixedPointOfSale) + QLatin1String(numberAndLetter);

@@ -57,6 +57,24 @@ private:
     QString m_sql;
 };
 
+// Demo texts are written as UTF-8 literals.
+inline QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// A UTF-8 literal as a value; nullptr binds NULL.
+inline Value texto(const char *utf8)
+{
+    return utf8 ? Value(QString::fromUtf8(utf8)) : Value();
+}
+
+// A flag: 1 True, 0 False, below 0 NULL.
+inline Value bandera(int valor)
+{
+    return valor < 0 ? Value() : Value(qint64(valor));
+}
+
 // Throws ErrorVB with the engine's message for a failed call.
 [[noreturn]] void raiseSqlite(sqlite3 *db, const QString &what);
 
