@@ -5,6 +5,7 @@
 #include "db/db_dll.h"
 #include "db/sql_builders.h"
 #include "outside/koruval2/funciones.h"
+#include "platform/ado/recordset.h"
 #include "platform/runtime/regional.h"
 #include "voucher_prep/preparacion.h"
 
@@ -65,6 +66,20 @@ void FilaAuxiliar::insertar(Preparacion &p)
     QString sentencia = QStringLiteral("INSERT INTO AUX_MV_CPTE ");
     ModGlobal::ArmarValoresInsert(sentencia, ModGlobal::gCamposValores, true);
     p.Insertar(sentencia);
+}
+
+void ColumnasSerieYUnidades(FilaAuxiliar &fila, const ado::Recordset &rs)
+{
+    auto campo = [&](const char *nombre) { return TextoCampo(rs.value(QLatin1String(nombre))); };
+    const KoruVal2::Funciones f;
+    fila.texto(QStringLiteral("Columna9"),
+        f.LimpiarTexto(f.QuitarCaracteres(campo("Nro_Serie"), QStringLiteral("|"))));
+    fila.texto(QStringLiteral("Columna10"), campo("PorcDto"));
+    fila.texto(QStringLiteral("Columna11"), campo("Impuestos"));
+    fila.texto(QStringLiteral("Columna12"), NumeroPlano(campo("ControladoPor")));
+    fila.texto(QStringLiteral("Columna13"), campo("CantidadUd"));
+    fila.texto(QStringLiteral("Columna14"), campo("IdUnidadBase"));
+    fila.texto(QStringLiteral("Columna15"), campo("Equiv_UDBase"));
 }
 
 } // namespace voucher_prep

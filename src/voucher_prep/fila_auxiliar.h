@@ -6,6 +6,10 @@
 
 #include <QString>
 
+namespace ado {
+class Recordset;
+}
+
 namespace voucher_prep {
 
 struct Preparacion;
@@ -35,5 +39,9 @@ public:
     // "INSERT INTO AUX_MV_CPTE (...) VALUES (...)"; the list is emptied.
     void insertar(Preparacion &p);
 };
+
+// Columna9..Columna15 of an article line, read from its row: serial numbers, discount, taxes,
+// control unit, and the quantity in units with the base unit and its equivalence.
+void ColumnasSerieYUnidades(FilaAuxiliar &fila, const ado::Recordset &rs);
 
 } // namespace voucher_prep

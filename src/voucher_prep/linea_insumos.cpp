@@ -214,14 +214,7 @@ struct Insumos
         fila.texto(QStringLiteral("Columna8"), kF.AlinearIzquierda(lote.trimmed(), 50));
         resumen += QLatin1Char(' ') + lista.trimmed();
 
-        fila.texto(QStringLiteral("Columna9"),
-            kF.LimpiarTexto(kF.QuitarCaracteres(campo("Nro_Serie"), QStringLiteral("|"))));
-        fila.texto(QStringLiteral("Columna10"), campo("PorcDto"));
-        fila.texto(QStringLiteral("Columna11"), campo("Impuestos"));
-        fila.texto(QStringLiteral("Columna12"), NumeroPlano(campo("ControladoPor")));
-        fila.texto(QStringLiteral("Columna13"), campo("CantidadUd"));
-        fila.texto(QStringLiteral("Columna14"), campo("IdUnidadBase"));
-        fila.texto(QStringLiteral("Columna15"), campo("Equiv_UDBase"));
+        ColumnasSerieYUnidades(fila, rs);
         fila.valor(QStringLiteral("CANTIDAD_ORIGEN"), NumeroSQL(campo("CANTIDAD_ORIGEN")));
         if (ModGlobal::gMaderera) {
             fila.texto(QStringLiteral("COLUMNA16"), campo("Ud_Pr"));

@@ -37,14 +37,7 @@ void FilaPedido(Preparacion &p, const ado::Recordset &rs)
     fila.texto(QStringLiteral("Columna7"), TextoImporte(campo("Importe_S_IVA")));
     fila.texto(QStringLiteral("Columna8"),
         f.LimpiarTexto(f.QuitarCaracteres(campo("Nro_Lote"), QStringLiteral("|"))).trimmed());
-    fila.texto(QStringLiteral("Columna9"),
-        f.LimpiarTexto(f.QuitarCaracteres(campo("Nro_Serie"), QStringLiteral("|"))));
-    fila.texto(QStringLiteral("Columna10"), campo("PorcDto"));
-    fila.texto(QStringLiteral("Columna11"), campo("Impuestos"));
-    fila.texto(QStringLiteral("Columna12"), NumeroPlano(campo("ControladoPor")));
-    fila.texto(QStringLiteral("Columna13"), campo("CantidadUd"));
-    fila.texto(QStringLiteral("Columna14"), campo("IdUnidadBase"));
-    fila.texto(QStringLiteral("Columna15"), campo("Equiv_UDBase"));
+    ColumnasSerieYUnidades(fila, rs);
     fila.valor(QStringLiteral("CANTIDAD_ORIGEN"), NumeroSQL(campo("Cantidad")));
     fila.insertar(p);
 }
