@@ -5,7 +5,7 @@
 #include "lookup/arbol.h"
 #include "lookup/lib_clscons3.h"
 #include "lookup/lib_frmcons3tree.h"
-#include "tests/db/db_fixture.h"
+#include "tests/lookup/consulta_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <QComboBox>
@@ -141,20 +141,9 @@ const QString SentenciaFamilias
 const QString SentenciaCostos
     = QStringLiteral("SELECT CODIGO, DESCRIPCION FROM TA_CCOSTO ORDER BY CODIGO");
 
-class ArbolDialogoTest : public testdb::DemoTest
+class ArbolDialogoTest : public ConsultaDemoTest
 {
 protected:
-    void SetUp() override
-    {
-        DemoTest::SetUp();
-        resetConsulta();
-    }
-    void TearDown() override
-    {
-        resetConsulta();
-        DemoTest::TearDown();
-    }
-
     // One tree lookup through gConsulta with `script` driving the shown dialog.
     void consultar(const QString &sql, const QString &campo, bool checks,
         const std::function<void(Lib_FrmCons3Tree &)> &script,

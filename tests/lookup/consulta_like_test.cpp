@@ -9,7 +9,7 @@
 #include "lookup/lib_frmcons3.h"
 #include "lookup/mascaras.h"
 #include "platform/runtime/environment.h"
-#include "tests/db/db_fixture.h"
+#include "tests/lookup/consulta_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -27,13 +27,12 @@ namespace {
 
 const QString Aviso = QStringLiteral("Aviso al Operador");
 
-class ConsultaLikeTest : public testdb::DemoTest
+class ConsultaLikeTest : public ConsultaDemoTest
 {
 protected:
     void SetUp() override
     {
-        DemoTest::SetUp();
-        resetConsulta();
+        ConsultaDemoTest::SetUp();
         gConsulta().gRutaMascaraConsultas = rutaMascaras();
         gConsulta().gUsarMascarasConsultas = true;
         ModGlobal::gTituloClientes = QStringLiteral("Clientes");
@@ -42,8 +41,7 @@ protected:
     {
         ModGlobal::gExigeClaveConsultaLike = false;
         ModGlobal::gTituloClientes.clear();
-        resetConsulta();
-        DemoTest::TearDown();
+        ConsultaDemoTest::TearDown();
     }
 
     QString rutaMascaras() const

@@ -8,7 +8,7 @@
 #include "outside/koruval2/koruval2.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/regional.h"
-#include "tests/db/db_fixture.h"
+#include "tests/lookup/consulta_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <QComboBox>
@@ -28,20 +28,9 @@ const QString SentenciaArticulos = QStringLiteral(
     "SELECT IdArticulo,DESCRIPCION,CUENTAPROVEEDOR AS PROVEEDOR FROM V_MA_ARTICULOS ORDER BY "
     "IdArticulo");
 
-class DialogoTest : public testdb::DemoTest
+class DialogoTest : public ConsultaDemoTest
 {
 protected:
-    void SetUp() override
-    {
-        DemoTest::SetUp();
-        resetConsulta();
-    }
-    void TearDown() override
-    {
-        resetConsulta();
-        DemoTest::TearDown();
-    }
-
     // One lookup through gConsulta with `script` driving the shown dialog.
     // `luego` queues the prompts the script meets.
     void consultar(const QString &sql, const QString &campo,

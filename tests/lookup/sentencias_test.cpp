@@ -6,7 +6,7 @@
 #include "lookup/sentencias.h"
 #include "lookup/sql_texto.h"
 #include "platform/ado/recordset.h"
-#include "tests/db/db_fixture.h"
+#include "tests/lookup/consulta_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -16,20 +16,14 @@ using consultas::armarSentencia;
 
 namespace {
 
-class SentenciasTest : public testdb::DemoTest
+class SentenciasTest : public ConsultaDemoTest
 {
 protected:
     void SetUp() override
     {
-        DemoTest::SetUp();
-        resetConsulta();
+        ConsultaDemoTest::SetUp();
         m_mascaras = QDir(demo().folder()).filePath(QStringLiteral("consultas.vlx"));
         gConsulta().gRutaMascaraConsultas = m_mascaras;
-    }
-    void TearDown() override
-    {
-        resetConsulta();
-        DemoTest::TearDown();
     }
 
     // Builds the statement as ConsultaSearch does and checks that the database runs it.

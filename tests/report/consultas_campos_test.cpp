@@ -10,7 +10,7 @@
 #include "platform/runtime/environment.h"
 #include "report/servicios_vecinos.h"
 #include "report/terlamo_reporte.h"
-#include "tests/db/db_fixture.h"
+#include "tests/lookup/consulta_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -20,20 +20,18 @@
 
 namespace {
 
-class ConsultasCamposTest : public testdb::DemoTest
+class ConsultasCamposTest : public ConsultaDemoTest
 {
 protected:
     void SetUp() override
     {
-        DemoTest::SetUp();
-        resetConsulta();
+        ConsultaDemoTest::SetUp();
         terlamo::instalarServicioConsultas();
     }
     void TearDown() override
     {
         terlamo::setServicioConsultas(nullptr);
-        resetConsulta();
-        DemoTest::TearDown();
+        ConsultaDemoTest::TearDown();
     }
     // The list dialog: the first row accepted; its CampoDevuelto value and the statement.
     void lista(QString &valor, QString &sql)
