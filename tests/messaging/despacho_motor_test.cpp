@@ -32,14 +32,6 @@ using testsupport::S;
 const QString kFactura = QStringLiteral("000900000001A");
 const char *const kLineas[] = { "Rodamiento 6204 ZZ", "Junta tórica 40 mm", "Grasa de litio 1 kg" };
 
-QString pdfATexto(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // The text of the cells of an .xlsx workbook (shared strings and the first sheet), or the
 // reader's complaint.
 QString xlsxATexto(const QString &xlsx)
@@ -142,7 +134,7 @@ TEST_F(DespachoConMotor, LaFacturaLlegaEnPdfALosContactosDelCliente)
             testsupport::S("Comprobante de Ferretería del Plata (FC 000900000001A)"));
         const QString pdf = adjunto(r);
         EXPECT_EQ(QFileInfo(pdf).fileName(), cuenta + QStringLiteral("1.PDF"));
-        const QString t = pdfATexto(pdf);
+        const QString t = testsupport::pdfText(pdf);
         SCOPED_TRACE(t.toStdString());
         EXPECT_TRUE(t.contains(testsupport::S("FACTURA N° 000900000001A")));
         EXPECT_TRUE(t.contains(QStringLiteral("CONSTRUCTORA LITORAL S.A.")));
@@ -223,7 +215,8 @@ TEST_F(DespachoConMotor, DosDespachosSeguidosGuardanCadaUnoSuArchivo)
     EXPECT_NE(carpetas[0], carpetas[1]);
     // Each mail carries a whole PDF of the voucher.
     for (const auto &r : llegados)
-        EXPECT_TRUE(pdfATexto(adjunto(r)).contains(QStringLiteral("Rodamiento 6204 ZZ")));
+        EXPECT_TRUE(
+            testsupport::pdfText(adjunto(r)).contains(QStringLiteral("Rodamiento 6204 ZZ")));
 }
 
 TEST_F(DespachoConMotor, CadaFormatoDeAdjuntoSeAbreConSuLector)
@@ -253,7 +246,7 @@ TEST_F(DespachoConMotor, CadaFormatoDeAdjuntoSeAbreConSuLector)
                     return QString();
                 const QString pdf = carpeta + QStringLiteral("rpt.pdf");
                 MotorRep::exportarArchivo(f, pdf, 31);
-                return pdfATexto(pdf);
+                return testsupport::pdfText(pdf);
             } },
     };
     for (const Caso &k : casos) {
@@ -309,7 +302,7 @@ TEST_F(DespachoConMotor, CuentaConBarraYApostrofe)
     const QString pdf = adjunto(llegados[0]);
     EXPECT_EQ(QFileInfo(pdf).fileName(),
         QStringLiteral("__O'B_") + marca.left(4) + QStringLiteral("1.PDF"));
-    EXPECT_TRUE(pdfATexto(pdf).contains(QStringLiteral("Rodamiento 6204 ZZ")));
+    EXPECT_TRUE(testsupport::pdfText(pdf).contains(QStringLiteral("Rodamiento 6204 ZZ")));
     ASSERT_EQ(registro().size(), 1);
     EXPECT_EQ(registro()[0]["Cuenta"], rara);
 }

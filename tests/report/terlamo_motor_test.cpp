@@ -51,10 +51,7 @@ struct Contenido
 
 Contenido leerPdf(const QString &pdf, const QSet<QString> &todos)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    p.waitForFinished(60000);
-    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    const QString texto = testsupport::pdfText(pdf);
     Contenido c;
     for (const QString &linea : texto.split(QLatin1Char('\n'))) {
         const QString primero = linea.trimmed().section(QLatin1Char(' '), 0, 0);

@@ -77,6 +77,8 @@ private:
 // Writes bytes to a file, creating folders; returns the path.
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// The text of a PDF file as pdftotext lays it out ("" when it cannot read it).
+QString pdfText(const QString &pdf);
 
 // The shell backend installed for every test: it records what would be opened with an
 // associated program instead of opening it, and may stand in for the machine and user names;

@@ -49,14 +49,6 @@ private:
     QString m_carpeta;
 };
 
-QString texto(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 class ImprimirPdfTest : public testimpresion::ImpresionTest
 {
 protected:
@@ -119,7 +111,7 @@ TEST_F(ImprimirPdfTest, AnInvoiceOnThePrinterGivesThreeLabelledCopiesWithItsPaym
     const char *notas[] = { "Original: para el cliente", "Duplicado: para la administración",
         "Triplicado: para el archivo" };
     for (int i = 0; i < 3; ++i) {
-        const QString t = texto(m_reporte->pdfs[i]);
+        const QString t = testsupport::pdfText(m_reporte->pdfs[i]);
         SCOPED_TRACE(t.toStdString());
         EXPECT_TRUE(t.contains(QLatin1String(leyendas[i])));
         EXPECT_TRUE(t.contains(S(notas[i])));
@@ -140,7 +132,7 @@ TEST_F(ImprimirPdfTest, ACompanyNameWithAnApostrophePrints)
     l.unaCopia = true;
     imprimir(l);
     ASSERT_EQ(m_reporte->pdfs.size(), 1);
-    EXPECT_TRUE(texto(m_reporte->pdfs[0]).contains(QStringLiteral("D'ANGELO S.A.")));
+    EXPECT_TRUE(testsupport::pdfText(m_reporte->pdfs[0]).contains(QStringLiteral("D'ANGELO S.A.")));
 }
 
 TEST_F(ImprimirPdfTest, AnElectronicInvoiceCarriesTheFiveElectronicFormulas)
@@ -151,7 +143,7 @@ TEST_F(ImprimirPdfTest, AnElectronicInvoiceCarriesTheFiveElectronicFormulas)
     imprimir({ QStringLiteral("FC"), QStringLiteral("000700000002A") });
     ASSERT_EQ(m_reporte->pdfs.size(), 2);
     for (int i = 0; i < 2; ++i) {
-        const QString t = texto(m_reporte->pdfs[i]);
+        const QString t = testsupport::pdfText(m_reporte->pdfs[i]);
         SCOPED_TRACE(t.toStdString());
         EXPECT_TRUE(t.contains(i == 0 ? QStringLiteral("ORIGINAL") : QStringLiteral("DUPLICADO")));
         EXPECT_TRUE(t.contains(QStringLiteral("Ingresos Brutos: 021-334455-7")));
@@ -170,8 +162,8 @@ TEST_F(ImprimirPdfTest, AnOrderNotesExtraTicketHoldsOnlyTheConfiguredRubrosLines
     const auto lineas = demo().checker()->Execute(QStringLiteral(
         "SELECT i.Descripcion, a.IdRubro FROM MV_CPTEINSUMOS i JOIN MA_ARTICULOS a ON "
         "a.IdArticulo = i.IdArticulo WHERE i.TC = 'NP' AND i.IdComprobante = '000700000001X'"));
-    const QString nota = texto(m_reporte->pdfs[0]);
-    const QString ticket = texto(m_reporte->pdfs[1]);
+    const QString nota = testsupport::pdfText(m_reporte->pdfs[0]);
+    const QString ticket = testsupport::pdfText(m_reporte->pdfs[1]);
     int enTicket = 0;
     for (; !lineas->Eof(); lineas->MoveNext()) {
         const QString desc = lineas->Fields()->Item(0)->Value().text().trimmed();

@@ -26,14 +26,6 @@ using testsupport::S;
 
 namespace {
 
-QString pdfATexto(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 int paginasPdf(const QString &pdf)
 {
     QProcess p;
@@ -54,7 +46,7 @@ TEST_F(MotorRepTest, SuppliesTemplateToPdf)
     ASSERT_GT(doc.filas.size(), 3);
     const QString pdf = ruta(QStringLiteral("insumos.pdf"));
     exportarDocumento(doc, TipoPdf, pdf);
-    const QString t = pdfATexto(pdf);
+    const QString t = testsupport::pdfText(pdf);
     EXPECT_TRUE(t.contains(S("Ferretería Demo S.A."))) << t.left(400).toStdString();
     EXPECT_TRUE(t.contains(S("Insumos por rango")));
     EXPECT_TRUE(t.contains(S("Descripción")));
@@ -167,7 +159,7 @@ TEST_F(MotorRepTest, SavedReportExportsWithoutTheDatabase)
     setBuscadorConexion(nullptr);
     const QString pdf = ruta(QStringLiteral("143055.PDF"));
     exportarArchivo(guardado, pdf, 31);
-    const QString t = pdfATexto(pdf);
+    const QString t = testsupport::pdfText(pdf);
     EXPECT_TRUE(t.contains(S("O'Brien Hnos."))) << t.left(300).toStdString();
     EXPECT_TRUE(t.contains(S("Familia 0101")));
     for (int tipo : { 15, 22, 25, 7 }) {
@@ -289,7 +281,7 @@ TEST_F(MotorRepTest, PrinterByNamePrintsToPdfWhenNotInstalled)
     testsupport::ScopedEnv env("TERLAMO_IMPRESORA_PDF", pdf);
     r.Imprimir(QStringLiteral("ArticulosPorRango"), { QStringLiteral("-{V_MA_ARTICULOS.Precio}") },
         QStringLiteral("{V_MA_ARTICULOS.IdFamilia} = '010101'"), QString::fromLatin1(kConexion));
-    EXPECT_TRUE(pdfATexto(pdf).contains(S("Artículos por rango")));
+    EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("Artículos por rango")));
     r.FinImpresion(30);
     EXPECT_TRUE(r.estado().impresora.isEmpty());
     EXPECT_EQ(r.Destino(), r.DestinoImpresora());

@@ -94,10 +94,7 @@ TEST_F(SubreporteTest, RowsOfEachFamilyUnderItAndTheRubrosOnceAtTheEnd)
     imprimirArchivo(pdf, TipoPdf, QStringLiteral("Articulos"));
     if (const QString dir = qEnvironmentVariable("TERLAMO_SCREENSHOT_DIR"); !dir.isEmpty())
         QFile::copy(pdf, dir + QStringLiteral("/subreportes.pdf"));
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    p.waitForFinished(60000);
-    const QString t = QString::fromUtf8(p.readAllStandardOutput());
+    const QString t = testsupport::pdfText(pdf);
     auto rs = conexion()->Execute(
         S("SELECT a.IdArticulo, f.DESCRIPCION FROM V_MA_ARTICULOS a JOIN V_TA_FAMILIAS f "
           "ON f.IDFAMILIA = a.IdFamilia ORDER BY a.IdFamilia, a.IdArticulo"));
