@@ -125,6 +125,12 @@ void Filas::agregar(const QStringList &celdas)
         m_archivo = std::move(archivo);
         m_datos = QByteArray();
     }
+    if (m_archivo && m_archivo.use_count() > 1) {
+        // A copy shares the file: it gets its own before it grows.
+        auto propio = std::make_shared<AlmacenFilas>();
+        propio->agregar(m_archivo->datos(), size_t(desde));
+        m_archivo = std::move(propio);
+    }
     m_inicios.push_back(quint32(desde));
     if (m_archivo)
         m_archivo->agregar(m_fila.constData(), size_t(m_fila.size()));

@@ -19,7 +19,8 @@ enum class TipoDato : char { Texto = 't', Numero = 'n', Fecha = 'd' };
 
 // Rows of text cells: numbers in C form ("1234.5"), dates as "yyyy-MM-dd HH:mm:ss", texts
 // without trailing blanks, Null as the empty text. Past a few megabytes the rows' bytes move
-// to a temporary file (AlmacenFilas), so a long report's memory stays flat; copies share them.
+// to a temporary file (AlmacenFilas), so a long report's memory stays flat; copies share them
+// until one adds a row.
 class Filas
 {
 public:

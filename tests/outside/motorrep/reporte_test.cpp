@@ -128,6 +128,12 @@ TEST_F(MotorRepTest, RowsKeptInAFileReadAndExportTheSame)
         ASSERT_EQ(a, b) << i;
         EXPECT_EQ(enArchivo.filas.celda(i, 1), a[1]) << i;
     }
+    // A copy that grows leaves the rows it was copied from as they were.
+    Filas copia = enArchivo.filas;
+    copia.agregar({ S("extra") });
+    EXPECT_EQ(copia.size(), enArchivo.filas.size() + 1);
+    EXPECT_EQ(enArchivo.filas.bytes(), enMemoria.filas.bytes());
+    EXPECT_EQ(copia.fila(copia.size() - 2), enArchivo.filas.fila(enArchivo.filas.size() - 1));
     for (int tipo : { TipoHtml, TipoRtf, TipoReporte }) {
         const QString uno = ruta(QStringLiteral("memoria%1").arg(tipo));
         const QString otro = ruta(QStringLiteral("archivo%1").arg(tipo));
