@@ -1,10 +1,10 @@
 // The sender form's WhatsApp side: switching the sending method, the contact lookup, the
 // send button, pictures from a file or the clipboard, and document links.
+#include "imagenes/rt_imgthumbs.h"
 #include "messaging/documentos_web.h"
 #include "messaging/enlaces.h"
 #include "messaging/frm_enviar.h"
 #include "messaging/frm_img_new.h"
-#include "messaging/rt_imgthumbs.h"
 #include "messaging/visor_imagen.h"
 #include "messaging/whatsapp.h"
 

@@ -1,7 +1,7 @@
 #include "messaging/frm_img_new.h"
 
 #include "core/apariencia.h"
-#include "messaging/rt_imgthumbs.h"
+#include "imagenes/rt_imgthumbs.h"
 #include "messaging/visor_imagen.h"
 #include "outside/koruval2/koruval2.h"
 #include "platform/runtime/errorvb.h"

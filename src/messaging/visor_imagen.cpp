@@ -1,6 +1,6 @@
 #include "messaging/visor_imagen.h"
 
-#include "messaging/rt_imgthumbs.h"
+#include "imagenes/rt_imgthumbs.h"
 
 #include <QPainter>
 

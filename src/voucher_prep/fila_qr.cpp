@@ -4,7 +4,7 @@
 #include "core/inicio.h"
 #include "core/routines.h"
 #include "db/db_dll.h"
-#include "messaging/rt_imgthumbs.h"
+#include "imagenes/rt_imgthumbs.h"
 #include "outside/koruval2/campo_binario.h"
 #include "outside/koruval2/funciones.h"
 #include "outside/qmqr/qmqr.h"

@@ -1,6 +1,6 @@
 // Pictures kept with thumbnails: the path resolver, the fitting rule and the copy with its
 // BMP thumbnail, in a program folder of the test's own.
-#include "messaging/rt_imgthumbs.h"
+#include "imagenes/rt_imgthumbs.h"
 #include "tests/support/test_support.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "messaging/rt_imgthumbs.h"
+#include "imagenes/rt_imgthumbs.h"
 
 #include "core/routines.h"
 #include "outside/koruval2/koruval2.h"
