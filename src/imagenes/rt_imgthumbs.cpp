@@ -97,10 +97,34 @@ QSize TamanoAjustado(QSize original, QSize maximo)
     return { redondear(ancho), redondear(alto) };
 }
 
+QImage LeerImagen(const QString &ruta, QSize maximo, QImageReader::ImageReaderError *error)
+{
+    QImageReader lector(ruta);
+    const QSize propio = lector.size();
+    if (propio.isValid()) {
+        if (qint64(propio.width()) * propio.height() > kPixelesMaximos) {
+            if (error)
+                *error = QImageReader::InvalidDataError;
+            return {};
+        }
+        QSize leido = maximo.isValid() ? TamanoAjustado(propio, maximo) : propio;
+        // Four bytes a pixel: the decoded form of a colour picture.
+        const qint64 limite = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+        if (limite > 0 && qint64(leido.width()) * leido.height() * 4 > limite)
+            leido = TamanoAjustado(propio, kTamanoLectura);
+        leido = leido.expandedTo(QSize(1, 1));
+        if (leido != propio)
+            lector.setScaledSize(leido);
+    }
+    QImage imagen = lector.read();
+    if (imagen.isNull() && error)
+        *error = lector.error();
+    return imagen;
+}
+
 bool EscribirThumb(const QString &origen, const QString &destino, QSize maximo)
 {
-    QImageReader lector(origen);
-    const QImage imagen = lector.read();
+    const QImage imagen = LeerImagen(origen, maximo);
     if (imagen.isNull())
         return false;
     // A bitmap has at least one pixel a side.

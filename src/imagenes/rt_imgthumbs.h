@@ -3,6 +3,8 @@
 // and paths resolved against the program folder.
 #pragma once
 
+#include <QImage>
+#include <QImageReader>
 #include <QSize>
 #include <QString>
 
@@ -39,6 +41,19 @@ QSize TamanoAjustado(QSize original, QSize maximo);
 // even when no thumbnail could be made (a source that is not a picture).
 bool GuardarImagenConThumb(const QString &Carpeta, const QString &Origen, const QString &Nombre,
     int Indice, QString &RutaCopia, int AnchoMax, int AltoMax);
+
+// Pictures claiming more pixels than this are refused unread (the largest phone photos are
+// 200 megapixels; a few bytes can claim far more).
+inline constexpr qint64 kPixelesMaximos = 200'000'000;
+// A picture whose full decode would pass the reader's allocation limit is read fitted into this.
+inline constexpr QSize kTamanoLectura { 4096, 4096 };
+
+// Reads the picture file `ruta`, scaled down as it is decoded: fitted into `maximo` when given,
+// else at its own size unless that passes the reader's allocation limit, then fitted into
+// kTamanoLectura. A null image when it cannot be read, claims more than kPixelesMaximos or
+// still passes the limit; `error` (when given) then says why.
+QImage LeerImagen(
+    const QString &ruta, QSize maximo = {}, QImageReader::ImageReaderError *error = nullptr);
 
 // Writes the thumbnail of the picture file `origen` into `destino` as BMP, fitted into
 // `maximo`, scaled with an averaging filter. False when the file is not a readable picture or

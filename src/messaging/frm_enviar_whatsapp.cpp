@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -158,8 +157,7 @@ bool FrmEnviar::guardarTemporal(const QString &ID, QString &Tmp)
         Rt_ImgThumbs::CrearCarpeta(carpetaImagenes());
     if (!imglogo.save(Tmp, "JPG", 95))
         return false;
-    QImageReader lector(Tmp);
-    const QImage leida = lector.read();
+    const QImage leida = Rt_ImgThumbs::LeerImagen(Tmp);
     if (leida.isNull())
         return false;
     imglogo = leida;
@@ -263,8 +261,7 @@ bool FrmEnviar::AsignarFoto(const QString &Imagen)
         imglogoToolTip = QStringLiteral("No existe el archivo...");
         return false;
     }
-    QImageReader lector(Imagen);
-    const QImage imagen = lector.read();
+    const QImage imagen = Rt_ImgThumbs::LeerImagen(Imagen);
     if (imagen.isNull()) {
         ui::MsgBox(kImagenNoValida, ui::Critical, QStringLiteral("Aviso al operador!!!"));
         imglogo = QImage();

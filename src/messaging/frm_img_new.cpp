@@ -26,11 +26,11 @@ QImage cargarImagen(const QString &ruta)
 {
     if (ruta.isEmpty())
         return {};
-    QImageReader lector(ruta);
-    QImage imagen = lector.read();
+    QImageReader::ImageReaderError error = QImageReader::UnknownError;
+    QImage imagen = Rt_ImgThumbs::LeerImagen(ruta, {}, &error);
     if (!imagen.isNull())
         return imagen;
-    if (lector.error() == QImageReader::FileNotFoundError)
+    if (error == QImageReader::FileNotFoundError)
         throw ErrorVB(53, QStringLiteral("No se encontró el archivo"), QStringLiteral("FrmImgNew"));
     throw ErrorVB(481, QStringLiteral("Imagen no válida"), QStringLiteral("FrmImgNew"));
 }

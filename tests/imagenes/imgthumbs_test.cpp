@@ -33,6 +33,34 @@ QByteArray gif()
     return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
 }
 
+// A phone's 48-megapixel photo: 8000 x 6000 in colour, past the reader's allocation limit
+// when decoded whole. Made once.
+const QByteArray &fotoGrande()
+{
+    static const QByteArray datos = [] {
+        QImage img(8000, 6000, QImage::Format_RGB888);
+        img.fill(QColor(200, 120, 30));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "JPG", 80);
+        return bytes;
+    }();
+    return datos;
+}
+
+// A small JPEG whose frame header claims ancho x alto.
+QByteArray jpegQueDice(int ancho, int alto)
+{
+    QByteArray datos = imagen(16, 16, "JPG");
+    const int sof = datos.indexOf(QByteArray("\xFF\xC0", 2));
+    datos[sof + 5] = char(alto >> 8);
+    datos[sof + 6] = char(alto & 0xFF);
+    datos[sof + 7] = char(ancho >> 8);
+    datos[sof + 8] = char(ancho & 0xFF);
+    return datos;
+}
+
 QSize tamanoDe(const QString &ruta)
 {
     QImageReader lector(ruta);
@@ -109,6 +137,47 @@ TEST(ReducirProporcional, MedidaNulaDejaLaOtraEnCero)
     ReducirProporcional(m, o, e);
     EXPECT_EQ(m, 10.0f);
     EXPECT_EQ(o, 0.0f);
+}
+
+TEST(LeerImagen, GrandesSeLeenReducidasYBombasSeRechazan)
+{
+    testsupport::ProgramFolder programa;
+    const struct
+    {
+        const char *nombre;
+        QByteArray datos;
+        QSize maximo;
+        QSize esperado; // empty: refused
+    } casos[] = {
+        { "foto48.jpg", fotoGrande(), {}, { 4096, 3072 } },
+        { "foto48_thumb.jpg", fotoGrande(), { 1100, 950 }, { 1100, 825 } },
+        { "chica.jpg", imagen(640, 480, "JPG"), {}, { 640, 480 } },
+        { "chica_thumb.png", imagen(640, 480, "PNG"), { 320, 320 }, { 320, 240 } },
+        { "bomba.jpg", jpegQueDice(60000, 60000), {}, {} },
+        { "bomba_thumb.jpg", jpegQueDice(15000, 15000), { 1100, 950 }, {} },
+    };
+    for (const auto &c : casos) {
+        const QString ruta = programa.write(QLatin1String(c.nombre), c.datos);
+        QImageReader::ImageReaderError error = QImageReader::UnknownError;
+        const QImage leida = LeerImagen(ruta, c.maximo, &error);
+        EXPECT_EQ(leida.size(), c.esperado.isEmpty() ? QSize(0, 0) : c.esperado) << c.nombre;
+        if (c.esperado.isEmpty()) {
+            EXPECT_EQ(error, QImageReader::InvalidDataError) << c.nombre;
+        }
+    }
+}
+
+TEST(GuardarImagenConThumb, FotoDe48MegapixelesTieneThumb)
+{
+    testsupport::ProgramFolder programa;
+    const QString origen = programa.write(QStringLiteral("fuente/foto.jpg"), fotoGrande());
+    QString copia;
+    ASSERT_TRUE(GuardarImagenConThumb(
+        QStringLiteral("IMAGENES/"), origen, QStringLiteral("foto"), 0, copia, 1100, 950));
+    EXPECT_EQ(testsupport::readFile(programa.filePath(copia)), fotoGrande());
+    const QImage thumb(programa.filePath(QStringLiteral("IMAGENES/thumbs5/foto.bmp")));
+    EXPECT_EQ(thumb.size(), QSize(1100, 825));
+    EXPECT_EQ(thumb.pixelColor(550, 400).red() / 10, 20);
 }
 
 TEST(GuardarImagenConThumb, CopiaConIndiceYThumbSinIndice)

@@ -55,7 +55,7 @@ const Servidor &servidor()
 
 QByteArray jpeg(int ancho, int alto)
 {
-    QImage img(ancho, alto, QImage::Format_RGB32);
+    QImage img(ancho, alto, QImage::Format_RGB888);
     img.fill(QColor(200, 60, 40));
     QByteArray datos;
     QBuffer b(&datos);
@@ -266,6 +266,25 @@ TEST_F(DocumentosWeb, ImagenElegidaCopiaThumbYEnlace)
         QStringLiteral("Mire esta foto\r\nLink del documento : ") + enlace(archivos.first()));
     EXPECT_EQ(f.imglogoToolTip, elegida);
     EXPECT_FALSE(f.PicLogo->imagen().isNull());
+}
+
+// A phone's 48-megapixel photo passes the reader's allocation limit whole: it is read reduced.
+TEST_F(DocumentosWeb, FotoDe48MegapixelesSeEligeYSeSube)
+{
+    const QString elegida
+        = testsupport::writeFile(carpeta + QStringLiteral("foto48.jpg"), jpeg(8000, 6000));
+    testsupport::dialogs().expectOpenFile(QStringLiteral("Buscar Archivos"), elegida);
+    FrmEnviar &f = FrmEnviar::instance();
+    f.optMetodoEnvio[1]->setChecked(true);
+    f.CmdBuscar_Click();
+
+    EXPECT_EQ(f.imglogo.size(), QSize(4096, 3072));
+    EXPECT_EQ(f.imglogoToolTip, elegida);
+    const QString thumb = f.campo(QStringLiteral("RutaImagen"));
+    EXPECT_TRUE(thumb.startsWith(programa + QStringLiteral("IMAGENES/thumbs5/")));
+    EXPECT_EQ(QImageReader(thumb).size(), QSize(1100, 825));
+    EXPECT_EQ(remotos().size(), 1);
+    EXPECT_TRUE(f.mensajeWhatsapp().contains(QLatin1String("Link del documento : ")));
 }
 
 TEST_F(DocumentosWeb, ImagenPegadaDosVecesEnElMismoSegundo)

@@ -61,6 +61,20 @@ TEST_F(Visor, AbreAjustaYReajusta)
     EXPECT_EQ(v.Picture1->areaImagen(), QRect(200, 200, 1000, 500));
 }
 
+// Past the reader's allocation limit whole (48 megapixels): shown read reduced, not refused.
+TEST_F(Visor, FotoDe48MegapixelesSeMuestraReducida)
+{
+    QImage img(8000, 6000, QImage::Format_RGB888);
+    img.fill(Qt::darkCyan);
+    const QString ruta = demo().folder() + QStringLiteral("/IMAGENES/foto48.jpg");
+    testsupport::writeFile(ruta, QByteArray());
+    ASSERT_TRUE(img.save(ruta, "JPG"));
+    FrmImgNew::pImagen = QStringLiteral("IMAGENES/foto48.jpg");
+    FrmImgNew &v = FrmImgNew::instance();
+    EXPECT_EQ(v.Image1.size(), QSize(4096, 3072));
+    EXPECT_FALSE(v.Picture1->areaImagen().isEmpty());
+}
+
 TEST_F(Visor, RutaCortaAbreVacioSinMensaje)
 {
     FrmImgNew::pImagen = QStringLiteral("ab");
