@@ -48,7 +48,17 @@ rt::Variant TipoComprobante(const Preparacion &p)
         std::int32_t(Stuff10::CodigoTipoComprobante(p.TC, p.Letra, p.FacturaCredito)));
 }
 
-// The day's latest quotation of the currency, as 13 + 6 digits; 1 when the day has none.
+// The quotation the voucher records, as 13 + 6 digits; 1 when it records none above zero.
+rt::Variant CotizacionDelComprobante(const Preparacion &p)
+{
+    const QString cotizacion = TextoCampo(p.Fila[QStringLiteral("Cotizacion")]).trimmed();
+    if (KoruVal2::Funciones().TextoAMoneda(cotizacion) <= rt::Currency(0))
+        return rt::Variant(std::int16_t(1));
+    return rt::Variant(FmtNroAS400::FormatearNumero(cotizacion, 13, 6));
+}
+
+// The day's latest quotation of the currency, as 13 + 6 digits; when the day has none, the
+// voucher's own.
 rt::Variant Cotizacion(Preparacion &p, const QString &moneda)
 {
     const rt::Variant fecha = p.Fila[QStringLiteral("fecha")];
@@ -62,7 +72,7 @@ rt::Variant Cotizacion(Preparacion &p, const QString &moneda)
                          "DBO.FN_SOLO_FECHA(FECHA_HORA) = ")
         + dia + QStringLiteral(" )"));
     if (rs->Eof())
-        return rt::Variant(std::int16_t(1));
+        return CotizacionDelComprobante(p);
     return rt::Variant(FmtNroAS400::FormatearNumero(
         TextoCampo(rs->value(QStringLiteral("MONEDA") + moneda)), 13, 6));
 }

@@ -93,20 +93,53 @@ TEST_F(FilaQR, ImageHoldsTheVouchersValuesInLocalCurrency)
     EXPECT_TRUE(f.logoEmpresa.isEmpty());
 }
 
-TEST_F(FilaQR, ForeignCurrencyTakesTheDaysLatestQuotationOrOne)
+// The QR read by zbar: the day's latest quotation, else the one the voucher records, else 1.
+TEST_F(FilaQR, ForeignCurrencyTakesTheDaysQuotationElseTheVouchersOwn)
 {
-    ASSERT_TRUE(preparar(QStringLiteral("FC"), QStringLiteral("000900000001B")));
-    const QString conCotizacion
-        = json(fila(QStringLiteral("FC"), QStringLiteral("000900000001B")).imagen);
-    EXPECT_TRUE(conCotizacion.contains(
-        QStringLiteral("\"moneda\":\"DOL\",\"ctz\":1020.25,\"tipoDocRec\":96,")))
-        << conCotizacion.toStdString();
-    EXPECT_TRUE(conCotizacion.contains(QStringLiteral("\"tipoCmp\":6,")));
-    ASSERT_TRUE(preparar(QStringLiteral("FC"), QStringLiteral("000900000002B")));
-    const QString sinCotizacion
-        = json(fila(QStringLiteral("FC"), QStringLiteral("000900000002B")).imagen);
-    EXPECT_TRUE(sinCotizacion.contains(QStringLiteral("\"moneda\":\"DOL\",\"ctz\":1,")))
-        << sinCotizacion.toStdString();
+    const struct
+    {
+        const char *id;
+        const char *cotizacion; // the voucher's own, set before preparing; nullptr: the demo's
+        const char *ctz;
+    } casos[] = {
+        { "000900000001B", nullptr, "1020.25" }, // the later of the day's two quotations
+        { "000900000001B", "999", "1020.25" }, // the day's wins over the voucher's
+        { "000900000002B", nullptr, "1020.25" }, // no quotation that day: the voucher's
+        { "000900000002B", "NULL", "1" },
+        { "000900000002B", "0", "1" },
+    };
+    for (const auto &c : casos) {
+        if (c.cotizacion)
+            demo().execute(QStringLiteral("UPDATE MV_CPTE SET Cotizacion = %1 WHERE TC = 'FC  ' "
+                                          "AND IdComprobante = '%2'")
+                               .arg(QLatin1String(c.cotizacion), QLatin1String(c.id)));
+        ASSERT_TRUE(preparar(QStringLiteral("FC"), QLatin1String(c.id)));
+        const QString leido = testqr::jsonDeUrl(
+            testqr::decodificarConZbar(fila(QStringLiteral("FC"), QLatin1String(c.id)).imagen));
+        EXPECT_TRUE(leido.contains(QStringLiteral("\"moneda\":\"DOL\",\"ctz\":")
+            + QLatin1String(c.ctz) + QLatin1Char(',')))
+            << c.id << " " << (c.cotizacion ? c.cotizacion : "") << ": " << leido.toStdString();
+    }
+}
+
+// Every dollar voucher of the demo: its QR, read by zbar, shows the rate it was made at.
+TEST_F(FilaQR, EveryDollarVoucherOfTheDemoShowsItsRate)
+{
+    const auto rs = demo().checker()->Execute(QStringLiteral(
+        "SELECT TC, IdComprobante, Cotizacion FROM MV_CPTE WHERE LTRIM(RTRIM(Moneda)) = '2'"));
+    QList<QStringList> comprobantes;
+    for (; !rs->Eof(); rs->MoveNext())
+        comprobantes.append({ rs->value(QStringLiteral("TC")).text().trimmed(),
+            rs->value(QStringLiteral("IdComprobante")).text(),
+            QString::number(rs->value(QStringLiteral("Cotizacion")).toDouble()) });
+    ASSERT_GE(comprobantes.size(), 3);
+    for (const QStringList &c : comprobantes) {
+        ASSERT_TRUE(preparar(c[0], c[1])) << c[1].toStdString();
+        const QString leido
+            = testqr::jsonDeUrl(testqr::decodificarConZbar(fila(c[0], c[1]).imagen));
+        EXPECT_TRUE(leido.contains(QStringLiteral("\"ctz\":") + c[2] + QLatin1Char(',')))
+            << c[0].toStdString() << " " << c[1].toStdString() << ": " << leido.toStdString();
+    }
 }
 
 TEST_F(FilaQR, TwoWorkstationsLeaveOneRowAndTheLogoIsStoredWhereShown)

@@ -1,6 +1,9 @@
 #include "tests/outside/qmqr/decodificar_qr.h"
 
+#include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #define ZX_USE_UTF8 1
 #include <ZXing/ReadBarcode.h>
@@ -20,6 +23,24 @@ QString decodificar(const QByteArray &imagen)
     if (!r.isValid())
         return {};
     return QString::fromStdString(r.text());
+}
+
+QString decodificarConZbar(const QByteArray &imagen)
+{
+    QTemporaryDir carpeta;
+    QFile archivo(carpeta.filePath(QStringLiteral("qr.png")));
+    if (!carpeta.isValid() || !archivo.open(QIODevice::WriteOnly)
+        || archivo.write(imagen) != imagen.size())
+        return {};
+    archivo.close();
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"),
+        { QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+            QStringLiteral("-Sqrcode.enable"), archivo.fileName() });
+    if (!zbar.waitForFinished(30000) || zbar.exitStatus() != QProcess::NormalExit
+        || zbar.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
 }
 
 QString jsonDeUrl(const QString &url)
