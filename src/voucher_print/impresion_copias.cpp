@@ -202,11 +202,19 @@ QString articulosDelTicket(const Trabajo &t, const QString &valorAux)
     return rt::Trim(t.Formula).isEmpty() ? juntos : t.Formula + QStringLiteral(" AND ") + juntos;
 }
 
-// The extra tickets of an order note after one copy; only a job on the printer prints them.
+// Whether the job exports the voucher (to a file, or to a file for the mail): an extra ticket
+// printed there would replace the voucher's own file.
+bool exporta()
+{
+    const std::int16_t d = gReporte().Destino();
+    return d == gReporte().DestinoArchivo() || d == gReporte().DestinoCorreo();
+}
+
+// The extra tickets of an order note after one copy, on the screen or the printer.
 void ticketsAdicionales(
     const Trabajo &t, const QString &archivo, const QString &leyenda, rt::StepRunner &paso)
 {
-    if (!enImpresora())
+    if (exporta())
         return;
     RecordsetPtr rs;
     paso([&] {

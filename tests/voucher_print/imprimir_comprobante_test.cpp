@@ -487,7 +487,7 @@ TEST_F(ImprimirTest, AMissingReportFileIsToldAndTheJobStillEnds)
     EXPECT_EQ(g().llamadas.last(), QStringLiteral("FinImpresion(30)"));
 }
 
-TEST_F(ImprimirTest, AnOrderNotePrintsExtraTicketsOfItsConfiguredRubrosOnThePrinterOnly)
+TEST_F(ImprimirTest, AnOrderNotePrintsExtraTicketsOnThePrinterAndScreenNotInExports)
 {
     imprimir({ QStringLiteral("NP"), QStringLiteral("000700000001X") });
     ASSERT_EQ(g().impresiones.size(), 2);
@@ -516,11 +516,33 @@ TEST_F(ImprimirTest, AnOrderNotePrintsExtraTicketsOfItsConfiguredRubrosOnThePrin
             + esperados.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
     EXPECT_EQ(ticket.formulas[3]->text(), QStringLiteral("Encabezado = 'ORIGINAL'"));
 
-    // On the screen no extra ticket is printed; a setting without "|" prints none.
-    configurar(QStringLiteral("NP"), QStringLiteral("X"), QStringLiteral("Pantalla"), 1);
-    nuevoGrabador();
-    imprimir({ QStringLiteral("NP"), QStringLiteral("000700000001X") });
-    EXPECT_EQ(g().impresiones.size(), 1);
+    // The screen shows the extra ticket too; an export (file or mail) holds the voucher only.
+    const QString seleccionTicket = ticket.formulaSeleccion;
+    const struct
+    {
+        const char *palabra;
+        std::int16_t destino;
+        int impresiones;
+    } destinos[] = {
+        { "Pantalla", -1, 2 },
+        { "", -1, 2 },
+        { "Pantalla", 3, 1 },
+        { "E-M@ail", -1, 1 },
+    };
+    for (const auto &d : destinos) {
+        configurar(QStringLiteral("NP"), QStringLiteral("X"), QLatin1String(d.palabra), 1);
+        nuevoGrabador();
+        Llamada l { QStringLiteral("NP"), QStringLiteral("000700000001X") };
+        l.destino = d.destino;
+        imprimir(l);
+        ASSERT_EQ(g().impresiones.size(), d.impresiones) << d.palabra << " " << d.destino;
+        if (d.impresiones == 2) {
+            EXPECT_EQ(g().impresiones[1].estado.impresora, QStringLiteral("COCINA"));
+            EXPECT_EQ(g().impresiones[1].estado.destino, g().impresiones[0].estado.destino);
+            EXPECT_EQ(g().impresiones[1].formulaSeleccion, seleccionTicket);
+        }
+    }
+    // A setting without "|" prints none.
     configurar(QStringLiteral("NP"), QStringLiteral("X"), QStringLiteral("Impresora"), 2);
     demo().execute(QStringLiteral("UPDATE TA_CONFIGURACION SET ValorAux = '1,4' WHERE CLAVE LIKE "
                                   "'NPS_IMPRESION_%'"));
