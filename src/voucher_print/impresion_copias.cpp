@@ -321,6 +321,18 @@ void copias(Trabajo &t, rt::StepRunner &paso)
     }
 }
 
+// Whether the named report gives way to the withholding or client-stock report: the working
+// report is still one of those keys, or a payment order resolved its withholding key to the
+// certificate's file.
+bool certificadoNombrado(const Trabajo &t)
+{
+    const bool ordenDePago = es(t.TC.trimmed(), "OPG");
+    for (const char *r : { "RETIGAN", "RETIBR", "RETIVA" })
+        if (es(t.reporte, r) || (ordenDePago && es(t.TCReporte, r)))
+            return true;
+    return es(t.reporte, "STK5CLIENTE");
+}
+
 void reporteNombrado(Trabajo &t, rt::StepRunner &paso)
 {
     paso([&] {
@@ -332,8 +344,7 @@ void reporteNombrado(Trabajo &t, rt::StepRunner &paso)
                        t.TC, { "RMC", "OC", "FCC", "NCC", "LNCC", "LNDC", "NDC", "FPC" })) {
             imprimir(t.Formulario, t, t.Formula, {}, QStringLiteral("RP_CPTESER"), QString(),
                 QStringLiteral("RP_CpteObs"));
-        } else if (es(t.reporte, "RETIGAN") || es(t.reporte, "RETIBR") || es(t.reporte, "RETIVA")
-            || es(t.reporte, "STK5CLIENTE")) {
+        } else if (certificadoNombrado(t)) {
             imprimir(t.reporte, t, t.Formula);
         } else {
             imprimir(t.Formulario, t, t.Formula);

@@ -310,6 +310,8 @@ TEST_F(TiposTest, SubReportsOfTheCopiesAndOfTheNamedReport)
 {
     demo().execute(
         QStringLiteral("INSERT INTO TA_REPORTES (NOMBRE, Archivo) VALUES ('RETSUSS', 'Recibo')"));
+    demo().execute(
+        QStringLiteral("INSERT INTO TA_REPORTES (NOMBRE, Archivo) VALUES ('RETIGAN', 'Factura')"));
     const QString recibo = programa(QStringLiteral("Recibo.rpt"));
     const struct
     {
@@ -329,6 +331,10 @@ TEST_F(TiposTest, SubReportsOfTheCopiesAndOfTheNamedReport)
         { "OP", "000700000001X", "", false, "Factura.rpt", { "opSub", "", "" } },
         { "OPG", "000700000001X", "RETSUSS", false, "Recibo.rpt", { "", "", "" } },
         { "OPG", "000700000001X", "RETSUSS", true, "Recibo.rpt", { "", "", "" } },
+        // The payment order's withholding certificate wins over the named report.
+        { "OPG", "000700000001X", "RETIGAN", false, "Factura.rpt", { "", "", "" } },
+        { "OPG", "000700000001X", "RETIGAN", true, "Factura.rpt", { "", "", "" } },
+        { "PG", "000700000001X", "RETIGAN", true, "Recibo.rpt", { "", "", "" } },
     };
     for (const auto &c : casos) {
         nuevoGrabador();
