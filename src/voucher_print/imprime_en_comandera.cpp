@@ -18,6 +18,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace ModImprimeEnComandera {
 
@@ -270,6 +271,19 @@ QByteArray ArmarTicket(rt::StepRunner &paso, const RegistroComandera &registro, 
     return ticket.bytes();
 }
 
+namespace {
+
+// The port could not be had (missing, held by another program or busy): nothing is printed.
+void errorDeComunicacion(const QString &puerto)
+{
+    ui::MsgBox(QStringLiteral("Error de Comunicacion con el Puerto seleccionado (") + puerto
+            + QStringLiteral(") verifiquelo y vuelva a intentarlo. EL COMPROBANTE NO SE HA "
+                             "IMPRESO"),
+        ui::Critical, QStringLiteral("Aviso al operador!!"));
+}
+
+} // namespace
+
 void ImprimeEnComandera(const QString &TC, const QString &IdComprobante, const QString &Impresora,
     bool Cocina, bool Barra)
 {
@@ -286,6 +300,15 @@ void ImprimeEnComandera(const QString &TC, const QString &IdComprobante, const Q
     }
     const RegistroComandera registro = gComandera();
     serial::MSComm &comm = FrmMvVentas::instance().MSComm1();
+    // The port is shared: a ticket started while another is still being sent (the window
+    // stays alive meanwhile) is refused as a busy port, and the first one goes on.
+    static bool enCurso = false;
+    if (enCurso || comm.Enviando()) {
+        errorDeComunicacion(registro.Puerto);
+        return;
+    }
+    enCurso = true;
+    const auto fin = qScopeGuard([] { enCurso = false; });
     comm.setPortOpen(false);
 
     rt::StepRunner paso([](const ErrorVB &e) {
@@ -298,11 +321,7 @@ void ImprimeEnComandera(const QString &TC, const QString &IdComprobante, const Q
     try {
         comm.setPortOpen(true);
     } catch (const ErrorVB &) {
-        ui::MsgBox(QStringLiteral("Error de Comunicacion con el Puerto seleccionado (")
-                + registro.Puerto
-                + QStringLiteral(") verifiquelo y vuelva a intentarlo. EL COMPROBANTE NO SE HA "
-                                 "IMPRESO"),
-            ui::Critical, QStringLiteral("Aviso al operador!!"));
+        errorDeComunicacion(registro.Puerto);
         return;
     }
 

@@ -18,8 +18,9 @@ namespace ModImprimeEnComandera {
 
 // Prints the ticket of voucher TC / IdComprobante on the printer named by Impresora (every
 // "Comandera :" removed, trimmed; empty: the workstation's first printer). Cocina / Barra
-// choose the kitchen or bar ticket, neither the full ticket. Reports its failures itself;
-// only an error while closing the port after a failure reaches the caller.
+// choose the kitchen or bar ticket, neither the full ticket. A ticket started while another
+// is still being sent is refused with the port message. Reports its failures itself; only an
+// error while closing the port after a failure reaches the caller.
 void ImprimeEnComandera(const QString &TC, const QString &IdComprobante, const QString &Impresora,
     bool Cocina, bool Barra);
 

@@ -17,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -396,6 +397,79 @@ TEST_F(ComanderaTrabada, RetryAfterTheReaderResumesLeavesTheTicketExactlyOnce)
     EXPECT_EQ(pty.settle(200).size(), ambos.size());
     EXPECT_EQ(ambos.size(), 2 * completo.size());
     EXPECT_EQ(ambos.mid(completo.size()), completo);
+}
+
+// Two tickets started together share the one port: the second, started while the first is
+// still leaving (or waits on its error box), is refused as a busy port, and the first one
+// reaches the printer whole, exactly once.
+TEST_F(ComanderaTrabada, ASecondTicketStartedWhileTheFirstIsSentIsRefusedAsBusy)
+{
+    const QByteArray completo = imprimir("000400000077X", QString(), false, false);
+    ASSERT_EQ(completo.count(Corte), 1);
+    const QString ocupado = QStringLiteral("Error de Comunicacion con el Puerto seleccionado "
+                                           "(COM1 ) verifiquelo y vuelva a intentarlo. EL "
+                                           "COMPROBANTE NO SE HA IMPRESO");
+    const QString titulo = QStringLiteral("Aviso al operador!!");
+    auto &serie = FrmMvVentas::instance().MSComm1();
+
+    // While the bytes leave.
+    testsupport::dialogs().expectMsgBox(ocupado, titulo, 1);
+    pty.pause();
+    bool enviando = false;
+    QTimer::singleShot(100, [&] {
+        enviando = serie.Enviando();
+        ImprimeEnComandera(tc, QStringLiteral("000400000001X"), QString(), false, false);
+        pty.resume();
+    });
+    const qsizetype antes = pty.received().size();
+    ImprimeEnComandera(tc, QStringLiteral("000400000077X"), QString(), false, false);
+    EXPECT_TRUE(enviando);
+    EXPECT_FALSE(serie.PortOpen());
+    EXPECT_EQ(pty.waitForSize(antes + completo.size(), 5000).mid(antes), completo);
+    EXPECT_EQ(pty.settle(200).size(), antes + completo.size());
+
+    // While the first one's error box waits for the operator's answer (retry).
+    testdb::ActingDialogs acting;
+    acting.expectMsgBox(error57, titulo57, 4).expectMsgBox(ocupado, titulo, 1);
+    acting.afterMsgBox(0, [&] {
+        ImprimeEnComandera(tc, QStringLiteral("000400000001X"), QString(), false, false);
+        pty.resume();
+    });
+    pty.pause();
+    const qsizetype antes2 = pty.received().size();
+    ImprimeEnComandera(tc, QStringLiteral("000400000077X"), QString(), false, false);
+    EXPECT_FALSE(serie.PortOpen());
+    EXPECT_EQ(pty.waitForSize(antes2 + completo.size(), 5000).mid(antes2), completo);
+    EXPECT_EQ(pty.settle(200).size(), antes2 + completo.size());
+}
+
+// The port control itself refuses to be closed, reopened or discarded under a running Output.
+TEST_F(ComanderaTrabada, ThePortRefusesToBeClosedUnderARunningOutput)
+{
+    auto &serie = FrmMvVentas::instance().MSComm1();
+    serie.setDispositivo(pty.device());
+    serie.setTimeOutSalida(1);
+    serie.setPortOpen(true);
+    pty.pause();
+    QList<long> errores;
+    QTimer::singleShot(100, [&] {
+        for (const auto &accion : std::initializer_list<std::function<void()>> {
+                 [&] { serie.setPortOpen(false); }, [&] { serie.setPortOpen(true); },
+                 [&] { serie.setOutBufferCount(0); }, [&] { serie.Output("x"); } }) {
+            try {
+                accion();
+                errores << 0;
+            } catch (const ErrorVB &e) {
+                errores << e.number;
+            }
+        }
+        EXPECT_TRUE(serie.PortOpen());
+        pty.resume();
+    });
+    serie.Output(QByteArray(60000, 'a'));
+    EXPECT_EQ(errores, (QList<long> { 8005, 8005, 8005, 8005 }));
+    serie.setPortOpen(false);
+    EXPECT_EQ(pty.waitForSize(60000, 5000).size(), 60000);
 }
 
 class DemoComanderas : public testdb::DemoTest

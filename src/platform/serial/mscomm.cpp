@@ -4,6 +4,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 namespace serial {
 
@@ -36,6 +37,12 @@ void MSComm::requireClosed() const
 {
     if (m_port.isOpen())
         raise(PortAlreadyOpen, QStringLiteral("El puerto ya está abierto"));
+}
+
+void MSComm::requireIdle() const
+{
+    if (m_enviando)
+        raise(PortAlreadyOpen, QStringLiteral("El puerto está en uso"));
 }
 
 void MSComm::setCommPort(std::int16_t port)
@@ -79,10 +86,13 @@ QString MSComm::dispositivoEfectivo() const
 
 void MSComm::setPortOpen(bool open)
 {
+    requireIdle();
     if (!open) {
         if (!m_port.isOpen())
             return;
         m_pending.clear();
+        m_enviando = true;
+        const auto fin = qScopeGuard([this] { m_enviando = false; });
         QElapsedTimer waited;
         waited.start();
         while (m_port.queuedOutput() > 0 && waited.elapsed() < qint64(m_timeout) * 1000) {
@@ -114,7 +124,10 @@ void MSComm::Output(const QByteArray &bytes)
 {
     if (!m_port.isOpen())
         raise(PortNotOpen, QStringLiteral("El puerto no está abierto"));
+    requireIdle();
     m_pending.append(bytes);
+    m_enviando = true;
+    const auto fin = qScopeGuard([this] { m_enviando = false; });
     pushPending();
 }
 
@@ -150,6 +163,7 @@ void MSComm::setOutBufferCount(int count)
         raise(InvalidPropertyValue, QStringLiteral("Valor de propiedad no válido"));
     if (!m_port.isOpen())
         raise(PortNotOpen, QStringLiteral("El puerto no está abierto"));
+    requireIdle();
     m_pending.clear();
     m_port.discardOutput();
 }

@@ -8,9 +8,12 @@
 // goes on with them; OutBufferCount = 0 discards them. Closing waits a bounded time for the
 // queued bytes to leave, then discards what is left, so it never hangs on a stuck line.
 //
+// While Output or a closing waits (and the event loop runs), the port belongs to it: opening,
+// closing, discarding or another Output raises 8005 instead of pulling the port from under it.
+//
 // Errors: 380 invalid property value, 8002 invalid port number (no such device), 8005 port
-// already open (also: the device is locked by another program), 8012 port not open, 8015 the
-// line settings could not be applied, 57 a write failed or stalled.
+// already open (also: the device is locked by another program, or an Output is under way),
+// 8012 port not open, 8015 the line settings could not be applied, 57 a write failed or stalled.
 #pragma once
 
 #include "platform/serial/serial_port.h"
@@ -43,6 +46,9 @@ public:
     void setPortOpen(bool open);
 
     void Output(const QByteArray &bytes);
+    // True while an Output is sending or a close lets the queued bytes leave (the event loop
+    // may run meanwhile).
+    bool Enviando() const { return m_enviando; }
     // Bytes not yet sent (queued here or by the device).
     int OutBufferCount() const;
     // Only 0 is accepted: discards what is queued.
@@ -64,6 +70,7 @@ signals:
 private:
     void pushPending();
     void requireClosed() const;
+    void requireIdle() const;
 
     std::int16_t m_commPort = 1;
     QString m_settingsText = QStringLiteral("9600,n,8,1");
@@ -74,6 +81,7 @@ private:
     QString m_device;
     int m_timeout = 5;
     QByteArray m_pending;
+    bool m_enviando = false;
     Port m_port;
 };
 
