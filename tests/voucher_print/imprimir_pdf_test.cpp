@@ -8,6 +8,7 @@
 #include "outside/motorrep/vista_previa.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
+#include "voucher_prep/genera_auxiliar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,9 +42,11 @@ public:
         MotorRep::Reporte::Imprimir(Reporte, OrdenCampos, FormulaSeleccion, Conexion, Formula1,
             Formula2, Formula3, Formula4, Formula5, SubReporte1, SubReporte2, SubReporte3);
         pdfs << pdf;
+        reportes << Reporte;
     }
 
     QStringList pdfs;
+    QStringList reportes; // the report file of every print
 
 private:
     QString m_carpeta;
@@ -175,6 +178,105 @@ TEST_F(ImprimirPdfTest, AnOrderNotesExtraTicketHoldsOnlyTheConfiguredRubrosLines
     }
     EXPECT_EQ(enTicket, 3);
     EXPECT_TRUE(ticket.contains(QStringLiteral("ORIGINAL")));
+}
+
+// The demo's vouchers prepared for printing and printed through the shipped templates.
+class PlantillasPdfTest : public testimpresion::ImpresionTest
+{
+protected:
+    void SetUp() override
+    {
+        testimpresion::ImpresionTest::SetUp();
+        testimpresion::motorSobreGDB();
+        auto r = std::make_unique<ReportePdf>(demo().folder());
+        m_reporte = r.get();
+        setReporte(std::move(r));
+        gReporte().RutaAplicacion(demo().folder() + QLatin1Char('/'));
+        demo().execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = "
+                                      "'RUTA_FORMULARIOS_EFACTURA'")
+                           .arg(demo().folder()));
+    }
+
+    // Prepares the voucher (as the voucher e-mail dispatch does) and prints its first copy;
+    // the text of that print ("" when nothing was printed).
+    QString prepararEImprimir(const QString &tc, const QString &id, int complemento)
+    {
+        QString tipo = tc;
+        const QString c = QString::number(complemento);
+        EXPECT_TRUE(ModGlobal::GeneraAuxiliarComprobantes(tipo, id.left(4), id.mid(4, 8),
+            id.mid(12, 1), c, 3, {}, {}, {}, {}, {}, {}, {}, rt::Variant(false)))
+            << tc.toStdString() << " " << id.toStdString();
+        Llamada l { tc, id };
+        l.complemento = c;
+        l.destino = gReporte().DestinoImpresora();
+        l.unaCopia = true;
+        const qsizetype antes = m_reporte->pdfs.size();
+        imprimir(l);
+        return m_reporte->pdfs.size() > antes ? testsupport::pdfText(m_reporte->pdfs[antes])
+                                              : QString();
+    }
+
+    ReportePdf *m_reporte = nullptr;
+};
+
+// Every shipped voucher template the demo's vouchers reach: prepared as the dispatch does, then
+// printed; the PDF shows the voucher's lines, its total and its amount in words (where the
+// form has them), not only a page.
+TEST_F(PlantillasPdfTest, EachTemplateShowsTheLinesTotalAndWordsOfItsVoucher)
+{
+    const struct
+    {
+        const char *tc;
+        const char *id;
+        int complemento;
+        const char *plantilla;
+        QStringList lineas;
+        const char *total; // nullptr: the form shows no amounts
+        const char *letras;
+    } casos[] = {
+        { "OT", "000900000001X", 0, "OT-X.rpt",
+            { "Desarme y limpieza del compresor", "Cambio de válvula de retención" },
+            "Total: $ 185000", "ciento ochenta y cinco mil Pesos" },
+        { "FC", "000900000001A", 0, "eFC-A.RPT",
+            { "Rodamiento 6204 ZZ", "Artículo fuera de catálogo" }, "Total: $ 121000",
+            "ciento veintiun mil Pesos" },
+        { "FC", "000900000002B", 0, "eFC-B.RPT", { "Flete Rosario - Pergamino" }, "Total: $ 250",
+            "doscientos cincuenta DÓLARES" },
+        { "NC", "000900000001A", 0, "eNC-A.RPT", { "Rodamiento 6204 ZZ (devolución)" },
+            "Total: $ 12100", "doce mil cien Pesos" },
+        { "ND", "000900000001A", 0, "eND-A.RPT", { "Flete a destino", "Demora en descarga" },
+            "Total: $ 3630", "tres mil seiscientos treinta Pesos" },
+        { "NP", "000900000001X", 0, "Factura.rpt",
+            { "Alambre galvanizado 17/15", "Varilla de OBrien 1,2 m" }, "Total: $ 50000",
+            "cincuenta mil Pesos" },
+        { "RM", "000900000001R", 0, "RM-R.rpt",
+            { "Varilla de OBrien 1,2 m", "Tranquera de hierro 4 m" }, nullptr, nullptr },
+        { "RM", "000900000001R", 1, "RM-R.rpt",
+            { "Varilla de OBrien 1,2 m", "Tranquera de hierro 4 m" }, nullptr, nullptr },
+        { "CBCT", "000700000001X", 0, "Recibo.rpt", {}, "Total: $ 1512,5",
+            "un mil quinientos doce Pesos con 50/100" },
+        { "AJ", "000700000001X", 0, "STK5.rpt",
+            { "DESTORNILLADOR D'ANGELO PHILLIPS 2", "TARUGO CON TOPE N 8 X 50 UN GENERICO" },
+            nullptr, nullptr },
+    };
+    for (const auto &c : casos) {
+        const QString voucher = QStringLiteral("%1 %2 %3")
+                                    .arg(QLatin1String(c.tc), QLatin1String(c.id))
+                                    .arg(c.complemento);
+        SCOPED_TRACE(voucher.toStdString());
+        const QString texto
+            = prepararEImprimir(QLatin1String(c.tc), QLatin1String(c.id), c.complemento);
+        ASSERT_FALSE(m_reporte->reportes.isEmpty());
+        EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), QLatin1String(c.plantilla));
+        EXPECT_TRUE(texto.contains(QLatin1String(c.id))) << texto.toStdString();
+        for (const QString &linea : c.lineas)
+            EXPECT_TRUE(texto.contains(linea)) << linea.toStdString() << "\n"
+                                               << texto.toStdString();
+        if (c.total) {
+            EXPECT_TRUE(texto.contains(S(c.total))) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(S(c.letras))) << texto.toStdString();
+        }
+    }
 }
 
 } // namespace
