@@ -39,6 +39,7 @@ struct EnvioGrabado : terlamo::ServicioEnvio
     {
         QString adjunto, asunto;
         bool mostrarAntes;
+        bool adjuntoExiste; // while the sender is open
     };
     QList<Llamada> *llamadas;
     explicit EnvioGrabado(QList<Llamada> *l)
@@ -48,7 +49,7 @@ struct EnvioGrabado : terlamo::ServicioEnvio
     bool disponible() const override { return true; }
     void Enviar(const QString &a, const QString &s, bool m) override
     {
-        llamadas->append({ a, s, m });
+        llamadas->append({ a, s, m, QFileInfo::exists(a) });
     }
 };
 
@@ -276,17 +277,30 @@ TEST_F(FrmTerlamoTest, MensajeWritesATemporaryReportAndHandsItToTheSender)
     EXPECT_EQ(envios[0].adjunto, ModGlobal::gArchivoMensaje);
     EXPECT_EQ(envios[0].asunto, QStringLiteral("Terlamo"));
     EXPECT_TRUE(envios[0].mostrarAntes);
+    // The temporary report lasts while the sender is open.
+    EXPECT_TRUE(envios[0].adjuntoExiste);
+    EXPECT_FALSE(QFileInfo::exists(envios[0].adjunto));
 
     // The other outputs never open the sender.
     form->TBarRep1_Accion(QStringLiteral("PANTALLA"));
     EXPECT_EQ(envios.size(), 1);
 
-    // Without the sender the operator is told where the report is.
+    // Ranges that fail print nothing and leave no temporary report behind.
+    escribir("rubros_desde", QStringLiteral("12"));
+    escribir("rubros_Hasta", QStringLiteral("8"));
+    dialogs().expectMsgBoxContaining(QStringLiteral("Desde Mayor que Hasta"), kAviso, 1);
+    form->TBarRep1_Accion(QStringLiteral("MENSAJE"));
+    EXPECT_EQ(envios.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(ModGlobal::gArchivoMensaje));
+    caja("rubros_desde")->clear();
+
+    // Without the sender the operator is told where the report is, and it stays there.
     terlamo::setServicioEnvio(nullptr);
     dialogs().expectMsgBoxContaining(
         S("El envío por e-mail todavía no está disponible"), kAviso, 1);
     form->TBarRep1_Accion(QStringLiteral("Mensaje"));
     EXPECT_TRUE(dialogs().shown().last().text.contains(ModGlobal::gArchivoMensaje));
+    EXPECT_TRUE(QFileInfo::exists(ModGlobal::gArchivoMensaje));
 }
 
 TEST_F(FrmTerlamoTest, UnknownWordsChangeNothingAndCerrarEndsTheProgram)
