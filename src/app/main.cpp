@@ -5,6 +5,7 @@
 #include "lookup/lib_clscons3.h"
 #include "messaging/enlaces.h"
 #include "platform/runtime/errorvb.h"
+#include "platform/ui/traducciones_qt.h"
 #include "report/frm_terlamo.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Terlamo"));
+    if (!ui::instalarTraduccionesQt(app))
+        qWarning("Terlamo: no se encontraron las traducciones de Qt (qtbase_es.qm)");
 
     consultas::registrarEnInicio();
     mensajeria::instalarServicioEnvio();

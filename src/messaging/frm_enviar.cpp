@@ -334,6 +334,7 @@ void FrmEnviar::Form_Load()
         run([&] {
             QString extension = QStringLiteral("PDF");
             pdf = mensajeria::enlaces().archivoTemporal(QString(), extension);
+            m_pdfDelInforme.reset(pdf);
         });
         run([&] { mensajeria::enlaces().exportarReporte(archAdjunto, pdf, 31); });
         run([&] {

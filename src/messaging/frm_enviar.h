@@ -6,6 +6,7 @@
 #pragma once
 
 #include "messaging/cuenta_correo.h"
+#include "report/email_aux.h"
 
 #include <QDialog>
 #include <QImage>
@@ -190,4 +191,6 @@ private:
     // it holds what the form wrote there last.
     bool m_adjuntoPublicado = false;
     QString m_mensajeEscrito;
+    // The PDF made from a report attachment at load: it goes when the window does.
+    eMailAux::ArchivoPasajero m_pdfDelInforme;
 };

@@ -14,6 +14,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -95,6 +96,16 @@ void FrmEnviar::restaurarTrasCorte()
 
 bool FrmEnviar::EnviarQmMail()
 {
+    // An attachment that is missing or empty (an export that failed) stops the message before
+    // anything is sent.
+    for (const QString &ruta : piezas(txtAttach->text())) {
+        const QFileInfo adjunto(ruta.trimmed());
+        if (!ruta.trimmed().isEmpty() && (!adjunto.isFile() || adjunto.size() == 0)) {
+            aviso(QStringLiteral("El archivo adjunto no existe o está vacío:\r\n") + ruta.trimmed()
+                + QStringLiteral("\r\nNo se envió el correo."));
+            return false;
+        }
+    }
     try {
         mensajeria::recordarMensaje(campo(QStringLiteral("Mensaje")));
         const mensajeria::DestinoSmtp destino = mensajeria::destinoSmtp(s_cuenta);

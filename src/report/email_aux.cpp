@@ -38,21 +38,32 @@ QString ArchivoTemporal(const QString &Nombre, QString &Extension)
 namespace {
 
 // The export steps under the given error runner; a missing report file is only reported.
+// Unless every step completed, nothing is left under Destino.
 void exportar(
     const QString &Reporte, const QString &Destino, std::int32_t Formato, rt::StepRunner &paso)
 {
+    ArchivoPasajero salida(Destino);
     if (!ModGlobal::ExisteArchivo(Reporte)) {
         ui::MsgBox(QStringLiteral("No se encontró el Reporte: ") + QStringLiteral("\r\n") + Reporte,
             ui::OKOnly + ui::Information, QStringLiteral("Aviso al Operador!!!"));
         return;
     }
+    int completos = 0;
+    auto hecho = [&](auto &&f) {
+        paso([&] {
+            f();
+            ++completos;
+        });
+    };
     std::unique_ptr<MotorRep::ReporteArchivo> reporte;
-    paso([&] { reporte = MotorRep::nuevoReporteArchivo(); });
-    paso([&] { reporte->Abrir(Reporte, 1); });
-    paso([&] { reporte->FormatoExportacion(Formato); });
-    paso([&] { reporte->ArchivoDestino(Destino); });
-    paso([&] { reporte->TipoDestino(1); });
-    paso([&] { reporte->Exportar(); });
+    hecho([&] { reporte = MotorRep::nuevoReporteArchivo(); });
+    hecho([&] { reporte->Abrir(Reporte, 1); });
+    hecho([&] { reporte->FormatoExportacion(Formato); });
+    hecho([&] { reporte->ArchivoDestino(Destino); });
+    hecho([&] { reporte->TipoDestino(1); });
+    hecho([&] { reporte->Exportar(); });
+    if (completos == 6)
+        salida.conservar();
 }
 
 } // namespace
@@ -72,6 +83,18 @@ void ExportarArchivo(const QString &Reporte, const QString &Destino, std::int32_
             ui::AbortRetryIgnore + ui::Question, QStringLiteral("ExportarArchivo"));
     });
     exportar(Reporte, Destino, Formato, paso);
+}
+
+ArchivoPasajero::~ArchivoPasajero()
+{
+    reset();
+}
+
+void ArchivoPasajero::reset(const QString &ruta)
+{
+    if (!m_ruta.isEmpty())
+        QFile::remove(m_ruta);
+    m_ruta = ruta;
 }
 
 namespace {

@@ -17,10 +17,36 @@ QString ArchivoTemporal(const QString &Nombre, QString &Extension);
 
 // Exports the report file Reporte (a saved report with its data) to Destino in the format
 // Formato (31 PDF, 22 HTML, 15 RTF, 25 spreadsheet). A missing Reporte is reported to the
-// operator; every other failure is skipped silently (the caller finds no Destino).
+// operator; every other failure is skipped silently. An export that did not complete leaves
+// no file under Destino (not even the empty one ArchivoTemporal made), so the caller finds
+// none.
 void ExportarReporte(const QString &Reporte, const QString &Destino, std::int32_t Formato);
 // The same, asking the operator on a failure: retry, skip the step, or leave.
 void ExportarArchivo(const QString &Reporte, const QString &Destino, std::int32_t Formato);
+
+// A temporary file that goes with its owner (a window, a print): removed when the object is
+// destroyed or given another file, unless conservar() let it go first.
+class ArchivoPasajero
+{
+public:
+    ArchivoPasajero() = default;
+    explicit ArchivoPasajero(QString ruta)
+        : m_ruta(std::move(ruta))
+    {
+    }
+    ~ArchivoPasajero();
+    ArchivoPasajero(const ArchivoPasajero &) = delete;
+    ArchivoPasajero &operator=(const ArchivoPasajero &) = delete;
+
+    // Removes the file held, then holds `ruta` ("" holds none).
+    void reset(const QString &ruta = QString());
+    // Keeps the file on disk and holds none.
+    void conservar() { m_ruta.clear(); }
+    const QString &ruta() const { return m_ruta; }
+
+private:
+    QString m_ruta;
+};
 
 // Writes Style_DovoVIVE.css into the folder Ruta, with one row rule per colour of the
 // classification table ta_clasificaciones (read through gDB). Errors reach the caller.

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -198,6 +199,8 @@ bool FhOcx::confirmar(int Index)
 {
     QLineEdit *caja = txtFechas[Index];
     auto aviso = [&](const QString &texto) {
+        // The box loses the focus to the message: that focus-out copies nothing.
+        const QScopedValueRollback<bool> revisando(m_revisando, true);
         ui::MsgBox(texto, ui::OKOnly + ui::Critical, QStringLiteral("Aviso al Operador"));
         caja->setFocus();
         return false;
@@ -231,6 +234,8 @@ bool FhOcx::eventFilter(QObject *watched, QEvent *event)
         rt::ignoreErrors([&] { txtFechas[i]->selectAll(); });
         break;
     case QEvent::FocusOut:
+        if (m_revisando)
+            break;
         Fh_Desde = txtFechas[0]->text();
         Fh_Hasta = txtFechas[1]->text();
         break;

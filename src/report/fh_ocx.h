@@ -71,4 +71,6 @@ private:
     KoruVal2::Controles &controles();
 
     KoruVal2::Controles *m_controles = nullptr;
+    // An Enter check is showing its message.
+    bool m_revisando = false;
 };

@@ -4,6 +4,8 @@
 #include "platform/runtime/text.h"
 #include "platform/runtime/variant.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 enum class Clase { Fecha, Numero, Texto };
@@ -53,28 +55,47 @@ bool numeroMayor(std::int16_t tipo, const QString &d, const QString &h)
     }
 }
 
+// A number end as the formula reads a number: an optional minus sign, digits and an optional
+// decimal point (blanks around it allowed).
+bool esNumero(const QString &s)
+{
+    static const QRegularExpression numero(QStringLiteral("^ *-?(\\d+(\\.\\d*)?|\\.\\d+) *$"));
+    return numero.match(s).hasMatch();
+}
+
+// A date end that gives a date literal of the formula.
+bool esFecha(const QString &s)
+{
+    return rt::IsDate(rt::Variant(s))
+        && gFunciones().FechaAFormula(s).startsWith(QLatin1String("Date("));
+}
+
+// Text ends ordered as the database orders the row's literals: without regard to case,
+// trailing blanks ignored and leading blanks kept (the width a code is aligned to counts).
+bool textoMayor(const QString &d, const QString &h)
+{
+    return rt::StrComp(rt::RTrim(d), rt::RTrim(h), rt::Compare::Text) > 0;
+}
+
 // The check of one row; "" when it passes, else the message (without the field).
 QString revisar(const FiltroRango &f)
 {
     const Clase clase = claseDe(f.Tipo);
     if (clase == Clase::Fecha) {
         const bool d = !fechaEnBlanco(f.Desde), h = !fechaEnBlanco(f.Hasta);
-        const QString incorrecta = QStringLiteral("Fecha Desde Incorrecta , Campo : ");
-        if (d && h) {
-            if (!rt::IsDate(f.Desde) || !rt::IsDate(f.Hasta))
-                return incorrecta;
-            if (rt::CDate(f.Hasta) < rt::CDate(f.Desde))
-                return QStringLiteral("Fecha Desde Mayor que Hasta , Campo : ");
-        } else if (h && !rt::IsDate(f.Hasta)) {
-            return incorrecta;
-        }
+        if ((d && !esFecha(f.Desde)) || (h && !esFecha(f.Hasta)))
+            return QStringLiteral("Fecha Desde Incorrecta , Campo : ");
+        if (d && h && rt::CDate(f.Hasta) < rt::CDate(f.Desde))
+            return QStringLiteral("Fecha Desde Mayor que Hasta , Campo : ");
         return {};
     }
-    if (enBlanco(f.Desde) || enBlanco(f.Hasta))
+    const bool d = !enBlanco(f.Desde), h = !enBlanco(f.Hasta);
+    if (clase == Clase::Numero && ((d && !esNumero(f.Desde)) || (h && !esNumero(f.Hasta))))
+        return QStringLiteral("Desde Incorrecto, Campo : ");
+    if (!d || !h)
         return {};
-    const bool mayor = clase == Clase::Numero
-        ? numeroMayor(f.Tipo, f.Desde, f.Hasta)
-        : rt::StrComp(f.Desde.trimmed(), f.Hasta.trimmed(), rt::Compare::Text) > 0;
+    const bool mayor = clase == Clase::Numero ? numeroMayor(f.Tipo, f.Desde, f.Hasta)
+                                              : textoMayor(f.Desde, f.Hasta);
     return mayor ? QStringLiteral("Desde Mayor que Hasta, Campo : ") : QString();
 }
 

@@ -49,9 +49,10 @@ const Caja kCajas[12] = {
     { "Familia_desde", 15, "V_TA_FAMILIAS" }, // 11
 };
 
-// Tab order: the frames from top to bottom, "Desde" before "Hasta" (the family pair has the
+// Tab order: the window's reading order, the left column (code, suppliers) and then the right
+// one (rubro, type, family, descriptions), "Desde" before "Hasta" (the family pair has the
 // higher index on the left).
-const int kOrdenTab[12] = { 0, 1, 4, 5, 8, 9, 2, 3, 6, 7, 11, 10 };
+const int kOrdenTab[12] = { 0, 1, 4, 5, 2, 3, 6, 7, 11, 10, 8, 9 };
 
 // A colour number of the platform (red in the lowest byte) as a QColor.
 QColor colorDe(std::int32_t c)
@@ -103,15 +104,19 @@ void FrmTerlamo::construir()
         caja->installEventFilter(this);
         txtFields.append(caja);
     }
-    for (int i = 1; i < 12; ++i)
-        setTabOrder(txtFields[kOrdenTab[i - 1]], txtFields[kOrdenTab[i]]);
-
     auto *tipo = new QGroupBox(QStringLiteral("Tipo Reporte"), this);
     OptTipoReporte = { new QRadioButton(QStringLiteral("Por Insumos"), tipo),
         new QRadioButton(QStringLiteral("Por Artículos"), tipo) };
     OptTipoReporte[0]->setObjectName(QStringLiteral("OptTipoReporte_0"));
     OptTipoReporte[1]->setObjectName(QStringLiteral("OptTipoReporte_1"));
     OptTipoReporte[0]->setChecked(true);
+    // The report type (top left) comes first in the reading order; the window opens in the
+    // first range box.
+    setTabOrder(OptTipoReporte[0], OptTipoReporte[1]);
+    setTabOrder(OptTipoReporte[1], txtFields[kOrdenTab[0]]);
+    for (int i = 1; i < 12; ++i)
+        setTabOrder(txtFields[kOrdenTab[i - 1]], txtFields[kOrdenTab[i]]);
+    txtFields[kOrdenTab[0]]->setFocus();
     auto *tipoLayout = new QHBoxLayout(tipo);
     tipoLayout->addWidget(OptTipoReporte[0]);
     tipoLayout->addWidget(OptTipoReporte[1]);
@@ -188,6 +193,9 @@ void FrmTerlamo::Form_Load()
     ModGlobal::AplicarSkin(this);
     ModGlobal::AplicarIconoYBarras(this);
     TBarRep1->setHabilitaConsulta(false);
+    // Centred at its laid-out size (a window not shown yet has Qt's default size); a layout
+    // kept from an earlier run replaces it.
+    layout()->activate();
     if (QScreen *s = QApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
     gFunciones().RestaurarFormulario(this, QString());
@@ -291,11 +299,23 @@ void FrmTerlamo::txtFields_LostFocus(int Index)
 int FrmTerlamo::txtFields_KeyDown(int Index, int KeyCode)
 {
     atrapar("txtFields_KeyDown", [&] {
-        gControles().TeclaAbajo(KeyCode);
+        gControles().TeclaAbajo(KeyCode, txtFields[Index]);
         if (TBarRep1->ProcesarTecla(KeyCode))
             KeyCode = 0;
     });
     return KeyCode;
+}
+
+void FrmTerlamo::keyPressEvent(QKeyEvent *event)
+{
+    // Key preview: the tool bar's keys work wherever the focus is (the range boxes hand their
+    // keys over themselves; what they leave reaches the window, which finds nothing to do).
+    const int codigo = TrelvonRep2021::codigoTecla(event->key());
+    bool hecha = false;
+    if (codigo != 0)
+        atrapar("Form_KeyDown", [&] { hecha = TBarRep1->ProcesarTecla(codigo); });
+    if (!hecha)
+        QWidget::keyPressEvent(event);
 }
 
 bool FrmTerlamo::eventFilter(QObject *watched, QEvent *event)

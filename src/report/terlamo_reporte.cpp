@@ -109,7 +109,8 @@ bool prepararDestino(Accion accion)
 
 namespace {
 
-void imprimir(bool porInsumos, const QString &formula, const QString &asunto)
+void imprimir(bool porInsumos, const QString &formula, const QString &asunto,
+    eMailAux::ArchivoPasajero &archivoMensaje)
 {
     MotorRep::Reporte &r = gReporte();
     const Variante v = variante(porInsumos);
@@ -128,6 +129,7 @@ void imprimir(bool porInsumos, const QString &formula, const QString &asunto)
         return;
     ServicioEnvio &envio = servicioEnvio();
     if (!envio.disponible()) {
+        archivoMensaje.conservar();
         ui::MsgBox(QStringLiteral("El envío por e-mail todavía no está disponible en este "
                                   "programa.\r\nEl reporte quedó guardado en ")
                 + ModGlobal::gArchivoMensaje,
@@ -141,6 +143,11 @@ void imprimir(bool porInsumos, const QString &formula, const QString &asunto)
 
 bool imprimirReporte(bool porInsumos, const ValorCampo &valor, const QString &asunto)
 {
+    // The temporary report file of "MENSAJE" lasts until its sender form has closed, or goes
+    // at once when nothing is printed into it.
+    eMailAux::ArchivoPasajero archivoMensaje(gReporte().Destino() == gReporte().DestinoArchivo()
+            ? ModGlobal::gArchivoMensaje
+            : QString());
     QString formula;
     QString mensaje;
     ModGlobal::ArmarFormulaFiltros(
@@ -150,7 +157,7 @@ bool imprimirReporte(bool porInsumos, const ValorCampo &valor, const QString &as
         return false;
     }
     try {
-        imprimir(porInsumos, formula, asunto);
+        imprimir(porInsumos, formula, asunto, archivoMensaje);
     } catch (const ErrorVB &) {
         rt::ignoreErrors([] { gReporte().FinImpresion(20); });
         throw;

@@ -42,7 +42,9 @@ bool prepararDestino(Accion accion);
 // report file of the variant's key, gReporte.Imprimir, the sender form when the destination is
 // the export file, FinImpresion(20). Ranges that fail the formula checks are shown to the
 // operator and nothing is printed (false). Errors of the report object reach the caller, after
-// FinImpresion(20) has ended the job.
+// FinImpresion(20) has ended the job. The temporary report file of the export destination is
+// removed once the sender form has closed, or when nothing was printed into it; it stays only
+// when the operator is told where it is (no sender).
 bool imprimirReporte(bool porInsumos, const ValorCampo &valor, const QString &asunto);
 
 // The lookup of a range box (FrmTerlamo.ConsultarCampo) with its Tag and text: the new text of

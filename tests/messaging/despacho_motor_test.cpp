@@ -276,10 +276,9 @@ TEST_F(DespachoConMotor, FormatoFueraDeLaTablaNoEnviaUnArchivoEquivocado)
         S("Tipo de archivo de exportación desconocido: 0"),
         QStringLiteral("MotorRep.Reporte - ImprimirComprobante Aviso al operador!!! - 2 "),
         ui::Abort);
-    for (int i = 0; i < 2; ++i)
-        testsupport::dialogs().expectMsgBoxContaining(
-            QStringLiteral("No se ha podido Adjuntar al correo"),
-            QStringLiteral("Aviso al operador"), ui::OK);
+    // Refused once, before any recipient is served.
+    testsupport::dialogs().expectMsgBoxContaining(S("El archivo adjunto no existe o está vacío"),
+        QStringLiteral("Aviso al operador"), ui::OK);
     QString c = cuenta;
     bool pantalla = false, forzar = false;
     FrmEnviar::VerificaeMail(c, QStringLiteral("FC"), kFactura, pantalla, forzar);

@@ -173,16 +173,21 @@ TEST_F(Envio, CortesTempranosDevuelvenBotonYCursor)
         QStringLiteral("Aviso al operador"), ui::OK);
     f.cmdSend_Click();
     sinCorteVisible(f);
-    // An attachment that cannot be read stops its message.
+    // An attachment that is missing or empty (an export that failed) stops the message before
+    // anything is sent.
     const QString bueno = testsupport::writeFile(carpeta + QStringLiteral("a.txt"), "a");
-    f.txtAttach->setText(bueno + QStringLiteral(";") + carpeta + QStringLiteral("falta.txt;"));
+    const QString vacio = testsupport::writeFile(carpeta + QStringLiteral("120000.PDF"), "");
     f.setCampo(QStringLiteral("Para"), dir("a"));
-    testsupport::dialogs().expectMsgBoxContaining(
-        QStringLiteral("No se ha podido Adjuntar"), QStringLiteral("Aviso al operador"), ui::OK);
-    f.cmdSend_Click();
-    EXPECT_TRUE(smtptest::recibidos(marca).isEmpty());
-    EXPECT_TRUE(registro().isEmpty());
-    sinCorteVisible(f);
+    for (const QString &malo : { carpeta + QStringLiteral("falta.txt"), vacio }) {
+        f.txtAttach->setText(bueno + QStringLiteral(";") + malo + QStringLiteral(";"));
+        testsupport::dialogs().expectMsgBox(S("El archivo adjunto no existe o está vacío:\r\n")
+                + malo + QStringLiteral("\r\nNo se envió el correo."),
+            QStringLiteral("Aviso al operador"), ui::OK);
+        f.cmdSend_Click();
+        EXPECT_TRUE(smtptest::recibidos(marca).isEmpty());
+        EXPECT_TRUE(registro().isEmpty());
+        sinCorteVisible(f);
+    }
     // Nothing listening.
     cfg(QStringLiteral("email_puerto"), QString::number(smtptest::puerto("cerrado")));
     FrmEnviar::Unload();

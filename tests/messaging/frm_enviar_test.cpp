@@ -8,6 +8,7 @@
 #include "tests/support/test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -45,6 +46,21 @@ TEST_F(Formulario, ElAsuntoCargaLaVentanaYElInformeSeVuelvePdf)
     EXPECT_FALSE(f.frameWhatsapp->isVisibleTo(&f));
     EXPECT_TRUE(f.optMetodoEnvio[1]->isEnabled());
     EXPECT_FALSE(f.frmEspera->isVisibleTo(&f));
+}
+
+TEST_F(Formulario, ElPdfDelInformeSeBorraAlCerrarseLaVentana)
+{
+    const QString rpt
+        = testsupport::writeFile(carpeta + QStringLiteral("informe.rpt"), "%PDF-1.4 x");
+    FrmEnviar::archAdjunto = rpt;
+    FrmEnviar::instance().setCampo(QStringLiteral("Asunto"), QStringLiteral("Informe"));
+    const QString pdf = FrmEnviar::archAdjunto;
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    FrmEnviar::instance().cmdExit_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(FrmEnviar::isLoaded());
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(QFileInfo::exists(rpt)); // the caller's file is the caller's
 }
 
 TEST_F(Formulario, UnPdfNoVaAlCuadroDeAdjuntosEnLaCarga)

@@ -14,11 +14,13 @@
 #include "platform/runtime/program_end.h"
 #include "report/frm_terlamo.h"
 #include "report/servicios_vecinos.h"
+#include "report/terlamo_reporte.h"
 #include "sample/demo_builder.h"
 #include "tests/support/test_support.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSet>
@@ -110,9 +112,11 @@ TEST_F(MensajeDelInforme, ElRangoLlegaEnPdfAlServidorYQuedaRegistrado)
     const QString para = QStringLiteral("dest.") + marca + QStringLiteral("@prueba.example");
 
     QString adjunto;
+    QByteArray pdf;
     testsupport::dialogs().expectForm(QStringLiteral("FrmEnviar"), [&](QWidget *w) {
         auto *f = static_cast<FrmEnviar *>(w);
         adjunto = f->txtAttach->text();
+        pdf = testsupport::readFile(adjunto);
         EXPECT_TRUE(adjunto.endsWith(QLatin1String(".PDF"))) << adjunto.toStdString();
         EXPECT_EQ(f->campo(QStringLiteral("Asunto")), form->windowTitle());
         EXPECT_EQ(f->campo(QStringLiteral("De")), QStringLiteral("demo@ferreteria.example"));
@@ -141,7 +145,10 @@ TEST_F(MensajeDelInforme, ElRangoLlegaEnPdfAlServidorYQuedaRegistrado)
     const auto partes = smtptest::partes(llegados[0].crudo);
     ASSERT_EQ(partes.size(), 3);
     EXPECT_TRUE(partes[2].cuerpo.startsWith("%PDF"));
-    EXPECT_EQ(partes[2].cuerpo, testsupport::readFile(adjunto));
+    EXPECT_EQ(partes[2].cuerpo, pdf);
+    // The temporary report and its PDF are gone once the sender has closed.
+    EXPECT_FALSE(QFileInfo::exists(adjunto));
+    EXPECT_FALSE(QFileInfo::exists(ModGlobal::gArchivoMensaje));
     QSet<QString> todos;
     for (const QString &c : codigos(QStringLiteral("1=1")))
         todos.insert(c);

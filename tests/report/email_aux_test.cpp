@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -155,6 +156,59 @@ TEST_F(ExportarTest, ExportsThroughTheRuntimeAndSkipsFailuresSilently)
     eMailAux::ExportarReporte(dir.path() + QStringLiteral("/no.RPT"), destino, 31);
     EXPECT_TRUE(registro->llamadas.isEmpty());
     EXPECT_EQ(dialogs().shown().last().style, 64);
+}
+
+TEST_F(ExportarTest, AnExportThatDidNotCompleteLeavesNoFile)
+{
+    struct Caso
+    {
+        const char *nombre;
+        std::optional<ErrorVB> alAbrir, alExportar;
+        bool queda;
+    };
+    const QList<Caso> casos = {
+        { "complete", std::nullopt, std::nullopt, true },
+        { "open failed", ErrorVB(13, QStringLiteral("No es un reporte")), std::nullopt, false },
+        { "export failed", std::nullopt, ErrorVB(61, QStringLiteral("Disco lleno")), false },
+    };
+    for (const Caso &c : casos) {
+        testsupport::writeFile(destino, ""); // as ArchivoTemporal reserves it
+        registro->errorAlAbrir = c.alAbrir;
+        registro->errorAlExportar = c.alExportar;
+        eMailAux::ExportarReporte(reporte, destino, 31);
+        EXPECT_EQ(QFileInfo::exists(destino), c.queda) << c.nombre;
+    }
+
+    // ExportarArchivo: a retry that succeeds keeps the file, leaving removes it.
+    registro->errorAlAbrir.reset();
+    testsupport::writeFile(destino, "");
+    registro->errorAlExportar = ErrorVB(57, QStringLiteral("Error de disco"));
+    dialogs().expectMsgBoxContaining(
+        QStringLiteral("57 Error de disco"), QStringLiteral("ExportarArchivo"), 4);
+    eMailAux::ExportarArchivo(reporte, destino, 31);
+    EXPECT_TRUE(QFileInfo::exists(destino));
+    registro->errorAlExportar = ErrorVB(57, QStringLiteral("Error de disco"));
+    dialogs().expectMsgBoxContaining(
+        QStringLiteral("57 Error de disco"), QStringLiteral("ExportarArchivo"), 3);
+    eMailAux::ExportarArchivo(reporte, destino, 31);
+    EXPECT_FALSE(QFileInfo::exists(destino));
+
+    // A report that is missing: the message, and no file either.
+    testsupport::writeFile(destino, "");
+    dialogs().expectMsgBoxContaining(
+        QStringLiteral("No se encontró el Reporte"), QStringLiteral("Aviso al Operador!!!"), 1);
+    eMailAux::ExportarReporte(dir.path() + QStringLiteral("/no.RPT"), destino, 31);
+    EXPECT_FALSE(QFileInfo::exists(destino));
+}
+
+TEST_F(ExportarTest, ARealExportOfABrokenReportLeavesNoTemporaryFile)
+{
+    MotorRep::setFabricaReporteArchivo(nullptr);
+    QString extension = QStringLiteral("PDF");
+    const QString pdf = eMailAux::ArchivoTemporal(QString(), extension);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    eMailAux::ExportarReporte(reporte, pdf, 31); // "RPT" is no saved report
+    EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 TEST_F(ExportarTest, ExportarArchivoAsksToRetrySkipOrLeave)

@@ -2,12 +2,16 @@
 #include "report/fh_ocx.h"
 
 #include "platform/runtime/clock.h"
+#include "platform/ui/qt_dialogs.h"
+#include "platform/ui/scripted_dialogs.h"
 #include "tests/report/report_test_util.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -134,6 +138,28 @@ TEST_F(FhOcxTest, EnterChecksTheDatesBeforeMovingOn)
     desde->setText(QStringLiteral("99"));
     siguiente->setFocus();
     EXPECT_EQ(fh->Fh_Desde, QStringLiteral("99"));
+}
+
+TEST_F(FhOcxTest, TheFocusTakenByACheckMessageCopiesNothing)
+{
+    fh->ComboText(QStringLiteral("Mes Actual"));
+    QLineEdit *hasta = fh->txtFechas[1];
+    hasta->setFocus();
+    hasta->setText(QStringLiteral("32/05/2024"));
+
+    // The real message box, which takes the focus from the box while it is up.
+    ui::QtDialogs qt;
+    ui::ScopedDialogService servicio(&qt);
+    bool cajaSinFoco = false;
+    testsupport::ModalDriver driver([&](QWidget *caja) {
+        cajaSinFoco = !hasta->hasFocus();
+        static_cast<QMessageBox *>(caja)->buttons().first()->click();
+    });
+    QTest::keyClick(hasta, Qt::Key_Return);
+    ASSERT_TRUE(driver.acted());
+    EXPECT_TRUE(cajaSinFoco);
+    EXPECT_EQ(fh->Fh_Desde, QStringLiteral("01/05/2024"));
+    EXPECT_EQ(fh->Fh_Hasta, QStringLiteral("31/05/2024"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The selection-formula builder: conditions, joining, literals and the range checks.
 #include "report/filtros.h"
 
+#include "outside/koruval2/koruval2.h"
+#include "outside/motorrep/formula.h"
 #include "tests/report/report_test_util.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +52,10 @@ TEST(ArmarFormulaFiltros, BuildsTheConditionsOfEveryRowKind)
             kDesc + " >= 'D''A'  AND " + kDesc + " LIKE 'D''B*' " },
         { "ends unchanged", { fila(" A", "B ") }, kDesc + " >= ' A'  AND " + kDesc + " <= 'B ' " },
         { "number", { fila("10", "20", 20, 0, num) }, num + " >= 10  AND " + num + " <= 20 " },
-        { "double never LIKE", { fila("1*", "", 5, 0, num) }, "tonumber(" + num + ") >= 1* " },
-        { "date lower only, not checked", { fila("ayer", "", 7, 0, fecha) }, fecha + " >= ayer " },
+        { "double", { fila(" 1.5", "", 5, 0, num) }, "tonumber(" + num + ") >=  1.5 " },
+        { "negative number", { fila("-3", "", 20, 0, num) }, num + " >= -3 " },
+        { "date lower only", { fila("01/02/2024", "", 7, 0, fecha) },
+            fecha + " >= Date(2024,02,01) " },
         { "date range", { fila("01/02/2024", "15/02/2024", 7, 0, fecha) },
             fecha + " >= Date(2024,02,01)  AND " + fecha + " <= Date(2024,02,15) " },
         { "two rows with AND", { fila("A", ""), fila("", "9", 20, 0, num) },
@@ -89,6 +93,18 @@ TEST(ArmarFormulaFiltros, StopsAtTheFirstFailingRowLeavingTheFormula)
             "Fecha Desde Incorrecta , Campo : " + fecha },
         { "bad upper date alone", { fila(QString(QChar(0)), "xx", 7, 0, fecha) },
             "Fecha Desde Incorrecta , Campo : " + fecha },
+        { "date lower alone that is no date", { fila("ayer", "", 7, 0, fecha) },
+            "Fecha Desde Incorrecta , Campo : " + fecha },
+        { "a time is no date", { fila("14:30", "", 7, 0, fecha) },
+            "Fecha Desde Incorrecta , Campo : " + fecha },
+        { "formula in a number end",
+            { fila("0 OR {V_MA_ARTICULOS.IdArticulo} <> ''", "", 20, 0, num) },
+            "Desde Incorrecto, Campo : " + num },
+        { "pattern in a double end", { fila("1*", "", 5, 0, num) },
+            "Desde Incorrecto, Campo : " + num },
+        { "upper number alone", { fila("", "1e3", 2, 0, num) },
+            "Desde Incorrecto, Campo : " + num },
+        { "decimal comma", { fila("1,5", "2", 6, 0, num) }, "Desde Incorrecto, Campo : " + num },
         { "operator on first row", { fila("A", "B", 129, 1, kDesc, "XOR") },
             "Operador logico incorrecto" },
         { "third row", { fila("A", "B"), fila("1", "2", 20, 0, num), fila("Z", "a") },
@@ -114,6 +130,57 @@ TEST(ArmarFormulaFiltros, EqualEndsPassAndNoMessageArgumentIsSafe)
     QString sinCambio = QStringLiteral("x");
     ModGlobal::ArmarFormulaFiltros({ fila("b", "A") }, sinCambio);
     EXPECT_EQ(sinCambio, QStringLiteral("x"));
+}
+
+TEST(ArmarFormulaFiltros, TextEndsAreOrderedAsTheDatabaseOrdersTheirLiterals)
+{
+    auto codigo = [](const char *c, int ancho) {
+        return gFunciones().FormatearCodigo(QString::fromLatin1(c), ancho);
+    };
+    struct Rango
+    {
+        QString desde, hasta;
+        bool pasa;
+    };
+    const QList<Rango> rangos = {
+        { codigo("999", 25), codigo("1100", 25), true },
+        { codigo("1100", 25), codigo("999", 25), false },
+        { codigo("8", 4), codigo("12", 4), true },
+        { codigo("08", 4), codigo("12", 4), true },
+        { codigo("12", 4), codigo("8", 4), false },
+        { codigo("AB", 4), codigo("ab", 4), true },
+        { QStringLiteral("999"), QStringLiteral("1000"), false },
+        { QStringLiteral("0101"), QStringLiteral("01"), false },
+        { QStringLiteral("a  "), QStringLiteral("A"), true },
+        { QStringLiteral("b"), QStringLiteral(" a"), false },
+    };
+    for (const Rango &r : rangos) {
+        for (std::int16_t sinTrim : { 0, 1 }) {
+            QString formula, mensaje;
+            ModGlobal::ArmarFormulaFiltros(
+                { fila(r.desde, r.hasta, 129, sinTrim) }, formula, &mensaje);
+            EXPECT_EQ(mensaje.isEmpty(), r.pasa)
+                << r.desde.toStdString() << " " << r.hasta.toStdString() << " " << sinTrim;
+        }
+    }
+}
+
+TEST(ArmarFormulaFiltros, TextEndsStayLiteralsOfTheCompiledFormula)
+{
+    const QString astuto = QStringLiteral("x' OR {V_MA_ARTICULOS.IdArticulo} <> '");
+    const QList<FiltroRango> filas = { fila(astuto, astuto + QStringLiteral("z")),
+        fila(QStringLiteral("*' OR 'a'='a"), QString()) };
+    QString formula, mensaje;
+    ModGlobal::ArmarFormulaFiltros(filas, formula, &mensaje);
+    ASSERT_TRUE(mensaje.isEmpty());
+    const MotorRep::CondicionSql sql = MotorRep::compilarFormula(
+        formula, [](const QString &, const QString &columna) { return columna; });
+    EXPECT_EQ(sql.sql.toStdString(),
+        "(Descripcion >= ?) AND (Descripcion <= ?) AND ((Descripcion LIKE ? ESCAPE '\\'))");
+    ASSERT_EQ(sql.valores.size(), 3);
+    EXPECT_EQ(sql.valores[0].text(), astuto);
+    EXPECT_EQ(sql.valores[1].text(), astuto + QStringLiteral("z"));
+    EXPECT_EQ(sql.valores[2].text(), QStringLiteral("%' OR 'a'='a"));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,7 @@ struct EnvioGrabado : terlamo::ServicioEnvio
     {
         QString adjunto, asunto;
         bool mostrarAntes;
+        bool adjuntoExiste; // while the sender is open
     };
     QList<Llamada> *llamadas;
     explicit EnvioGrabado(QList<Llamada> *l)
@@ -47,7 +49,7 @@ struct EnvioGrabado : terlamo::ServicioEnvio
     bool disponible() const override { return true; }
     void Enviar(const QString &a, const QString &s, bool m) override
     {
-        llamadas->append({ a, s, m });
+        llamadas->append({ a, s, m, QFileInfo::exists(a) });
     }
 };
 
@@ -152,9 +154,76 @@ TEST_F(FrmTerlamoTest, LoadConnectsAndBuildsTheWindowAsDescribed)
         QTest::keyClick(f, Qt::Key_Return);
     }
     EXPECT_EQ(orden.join(QLatin1Char(',')),
-        QStringLiteral("codigo_desde,codigo_Hasta,prov_desde,prov_Hasta,Descripcion_desde,"
-                       "Descripcion_Hasta,rubros_desde,rubros_Hasta,TIPO_desde,TIPO_hasta,"
-                       "Familia_desde,Familia_hasta"));
+        QStringLiteral("codigo_desde,codigo_Hasta,prov_desde,prov_Hasta,rubros_desde,"
+                       "rubros_Hasta,TIPO_desde,TIPO_hasta,Familia_desde,Familia_hasta,"
+                       "Descripcion_desde,Descripcion_Hasta"));
+}
+
+TEST_F(FrmTerlamoTest, TabFollowsTheReadingOrderFromTheFirstRangeBox)
+{
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_EQ(QApplication::focusWidget(), caja("codigo_desde"));
+    QStringList orden;
+    for (int i = 0; i < 14; ++i) {
+        QWidget *f = QApplication::focusWidget();
+        const QString campo = f->property("DataField").toString();
+        orden << (campo.isEmpty() ? f->objectName() : campo);
+        QTest::keyClick(f, Qt::Key_Tab);
+    }
+    EXPECT_EQ(orden.join(QLatin1Char(',')),
+        QStringLiteral("codigo_desde,codigo_Hasta,prov_desde,prov_Hasta,rubros_desde,"
+                       "rubros_Hasta,TIPO_desde,TIPO_hasta,Familia_desde,Familia_hasta,"
+                       "Descripcion_desde,Descripcion_Hasta,OptTipoReporte_0,codigo_desde"));
+    // Each label stands left of its box, one row after the other in the right column.
+    auto y = [&](const char *c) { return caja(c)->mapTo(form.get(), QPoint()).y(); };
+    EXPECT_LT(y("rubros_desde"), y("TIPO_desde"));
+    EXPECT_LT(y("TIPO_desde"), y("Familia_desde"));
+    EXPECT_LT(y("Familia_desde"), y("Descripcion_desde"));
+}
+
+TEST_F(FrmTerlamoTest, TheToolBarKeysWorkWhereverTheFocusIs)
+{
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    struct Caso
+    {
+        QWidget *foco;
+        Qt::Key tecla;
+        int destino;
+    };
+    const QList<Caso> casos = {
+        { form->OptTipoReporte[1], Qt::Key_F5, gReporte().DestinoPantalla() },
+        { form->OptTipoReporte[0], Qt::Key_F6, gReporte().DestinoImpresora() },
+        { form.get(), Qt::Key_F6, gReporte().DestinoImpresora() },
+        { caja("Descripcion_Hasta"), Qt::Key_F5, gReporte().DestinoPantalla() },
+    };
+    for (const Caso &c : casos) {
+        grabador->impresiones.clear();
+        c.foco->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), c.tecla);
+        ASSERT_EQ(grabador->impresiones.size(), 1) << c.foco->objectName().toStdString();
+        EXPECT_EQ(grabador->impresiones[0].estado.destino, c.destino);
+    }
+    QList<EnvioGrabado::Llamada> envios;
+    terlamo::setServicioEnvio(std::make_unique<EnvioGrabado>(&envios));
+    form->OptTipoReporte[1]->setFocus();
+    QTest::keyClick(form->OptTipoReporte[1], Qt::Key_F7);
+    EXPECT_EQ(envios.size(), 1);
+}
+
+TEST_F(FrmTerlamoTest, OpensCentredFirstAndWhereItWasLeftAfterwards)
+{
+    const QRect pantalla = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form->size(), form->sizeHint());
+    EXPECT_LE((form->geometry().center() - pantalla.center()).manhattanLength(), 2);
+
+    form->move(pantalla.topLeft() + QPoint(40, 30));
+    gFunciones().GuardarFormulario(form.get(), QString());
+    form.reset();
+    form = std::make_unique<FrmTerlamo>();
+    form->Form_Load();
+    EXPECT_EQ(form->pos(), pantalla.topLeft() + QPoint(40, 30));
 }
 
 TEST_F(FrmTerlamoTest, PantallaPrintsTheRangesOfTheChosenVariant)
@@ -208,17 +277,30 @@ TEST_F(FrmTerlamoTest, MensajeWritesATemporaryReportAndHandsItToTheSender)
     EXPECT_EQ(envios[0].adjunto, ModGlobal::gArchivoMensaje);
     EXPECT_EQ(envios[0].asunto, QStringLiteral("Terlamo"));
     EXPECT_TRUE(envios[0].mostrarAntes);
+    // The temporary report lasts while the sender is open.
+    EXPECT_TRUE(envios[0].adjuntoExiste);
+    EXPECT_FALSE(QFileInfo::exists(envios[0].adjunto));
 
     // The other outputs never open the sender.
     form->TBarRep1_Accion(QStringLiteral("PANTALLA"));
     EXPECT_EQ(envios.size(), 1);
 
-    // Without the sender the operator is told where the report is.
+    // Ranges that fail print nothing and leave no temporary report behind.
+    escribir("rubros_desde", QStringLiteral("12"));
+    escribir("rubros_Hasta", QStringLiteral("8"));
+    dialogs().expectMsgBoxContaining(QStringLiteral("Desde Mayor que Hasta"), kAviso, 1);
+    form->TBarRep1_Accion(QStringLiteral("MENSAJE"));
+    EXPECT_EQ(envios.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(ModGlobal::gArchivoMensaje));
+    caja("rubros_desde")->clear();
+
+    // Without the sender the operator is told where the report is, and it stays there.
     terlamo::setServicioEnvio(nullptr);
     dialogs().expectMsgBoxContaining(
         S("El envío por e-mail todavía no está disponible"), kAviso, 1);
     form->TBarRep1_Accion(QStringLiteral("Mensaje"));
     EXPECT_TRUE(dialogs().shown().last().text.contains(ModGlobal::gArchivoMensaje));
+    EXPECT_TRUE(QFileInfo::exists(ModGlobal::gArchivoMensaje));
 }
 
 TEST_F(FrmTerlamoTest, UnknownWordsChangeNothingAndCerrarEndsTheProgram)
@@ -290,6 +372,40 @@ TEST_F(FrmTerlamoTest, LookupsFollowTheBoxTagAndMoveTheFocusOn)
         S("Las consultas todavía no están disponibles en este programa."), kAviso, 1);
     form->TBarRep1_Accion(QStringLiteral("CONSULTAR"));
     EXPECT_EQ(caja("prov_desde")->text(), QStringLiteral("P1"));
+}
+
+TEST_F(FrmTerlamoTest, AfterALookupTheFocusMovesOnBeforeTheWindowIsActiveAgain)
+{
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    // The lookup dialog takes the activation; the window manager gives it back only after the
+    // dialog has returned.
+    struct ConsultaEnVentana : ConsultasGrabadas
+    {
+        using ConsultasGrabadas::ConsultasGrabadas;
+        void ConsultaPorTabla(const QString &t, QString &r) override
+        {
+            QWidget dialogo;
+            dialogo.show();
+            QApplication::setActiveWindow(&dialogo);
+            ConsultasGrabadas::ConsultaPorTabla(t, r);
+        }
+    };
+    QStringList llamadas;
+    terlamo::setServicioConsultas(
+        std::make_unique<ConsultaEnVentana>(&llamadas, QStringLiteral("3")));
+    caja("rubros_desde")->setFocus();
+    QTest::keyClick(caja("rubros_desde"), Qt::Key_F2);
+    EXPECT_EQ(caja("rubros_desde")->text(), QStringLiteral("3"));
+    EXPECT_EQ(form->focusWidget(), caja("rubros_Hasta"));
+
+    QApplication::setActiveWindow(form.get());
+    ASSERT_EQ(QApplication::focusWidget(), caja("rubros_Hasta"));
+    terlamo::setServicioConsultas(
+        std::make_unique<ConsultaEnVentana>(&llamadas, QStringLiteral("9")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    EXPECT_EQ(caja("rubros_desde")->text(), QStringLiteral("3"));
+    EXPECT_EQ(caja("rubros_Hasta")->text(), QStringLiteral("9"));
 }
 
 TEST(TerlamoReporte, LookupStepsByTag)

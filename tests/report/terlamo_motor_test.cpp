@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -31,15 +32,22 @@
 
 namespace {
 
+// The sender, open: the report file it is handed exported to a PDF.
 struct EnvioAnotado : terlamo::ServicioEnvio
 {
     QString *adjunto;
-    explicit EnvioAnotado(QString *a)
+    QString pdf;
+    EnvioAnotado(QString *a, QString p)
         : adjunto(a)
+        , pdf(std::move(p))
     {
     }
     bool disponible() const override { return true; }
-    void Enviar(const QString &a, const QString &, bool) override { *adjunto = a; }
+    void Enviar(const QString &a, const QString &, bool) override
+    {
+        *adjunto = a;
+        eMailAux::ExportarReporte(a, pdf, 31);
+    }
 };
 
 // The article codes and the record count that a report PDF shows.
@@ -164,14 +172,15 @@ TEST_F(TerlamoMotorTest, PantallaImpresoraAndMensajeHoldTheArticlesOfTheRanges)
 
     // The e-mail action: a saved report in the temporary folder that exports to a PDF.
     QString adjunto;
-    terlamo::setServicioEnvio(std::make_unique<EnvioAnotado>(&adjunto));
+    const QString exportado = dir.path() + QStringLiteral("/mensaje.pdf");
+    terlamo::setServicioEnvio(std::make_unique<EnvioAnotado>(&adjunto, exportado));
     form->TBarRep1_Accion(QStringLiteral("MENSAJE"));
     ASSERT_FALSE(adjunto.isEmpty());
     EXPECT_TRUE(adjunto.endsWith(QLatin1String(".RPT")));
-    const QString exportado = dir.path() + QStringLiteral("/mensaje.pdf");
-    eMailAux::ExportarReporte(adjunto, exportado, 31);
     c = leerPdf(exportado, todos);
     EXPECT_EQ(c.codigos, esperados);
+    // Gone once the sender has closed.
+    EXPECT_FALSE(QFileInfo::exists(adjunto));
 }
 
 TEST_F(TerlamoMotorTest, EmptyBoxesPrintEveryArticleOfTheChosenView)

@@ -24,10 +24,15 @@ int Controles::IndiceCampo(const QString &nombre, const QList<QWidget *> &contro
 
 void Controles::TeclaAbajo(int &codigoTecla) const
 {
+    TeclaAbajo(codigoTecla, QApplication::focusWidget());
+}
+
+void Controles::TeclaAbajo(int &codigoTecla, QWidget *control) const
+{
     if (codigoTecla != 13)
         return;
     codigoTecla = 0;
-    QWidget *actual = QApplication::focusWidget();
+    QWidget *actual = control;
     if (!actual)
         return;
     QWidget *ventana = actual->window();

@@ -31,6 +31,9 @@ public:
     // KeyDown filter: Enter (13) moves the focus from the application's focus widget to the
     // next control in tab order and sets the key code to 0; other keys pass unchanged.
     void TeclaAbajo(int &codigoTecla) const;
+    // The same from `control`, the control whose key it is: also right when its window is not
+    // active yet (just after a modal dialog closed), when the application has no focus widget.
+    void TeclaAbajo(int &codigoTecla, QWidget *control) const;
 
     // KeyPress filter. A box whose "Tag" property is "FECHA" takes digits and "/" ("-" and "."
     // become "/") and control characters such as backspace; anything else becomes 0. Any other

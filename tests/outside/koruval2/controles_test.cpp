@@ -72,6 +72,23 @@ TEST(TeclaAbajo, EnterMovesToTheNextUsableControlAndIsConsumed)
     }
 }
 
+TEST(TeclaAbajo, FromItsControlWhileTheWindowIsNotActive)
+{
+    Formulario form;
+    // Another window is active, as right after a modal dialog has closed: the application's
+    // focus widget is not in the form.
+    QWidget otra;
+    otra.show();
+    QApplication::setActiveWindow(&otra);
+    ASSERT_NE(QApplication::focusWidget(), form.cajas[0]);
+    int tecla = 13;
+    Controles().TeclaAbajo(tecla, form.cajas[0]);
+    EXPECT_EQ(tecla, 0);
+    EXPECT_EQ(form.ventana.focusWidget(), form.cajas[2]);
+    QApplication::setActiveWindow(&form.ventana);
+    EXPECT_EQ(QApplication::focusWidget(), form.cajas[2]);
+}
+
 TEST(TeclaAbajo, WithoutAFocusedControlOnlyTheKeyIsConsumed)
 {
     QWidget *antes = QApplication::focusWidget();
