@@ -114,8 +114,9 @@ ResultadoCarga leerFilas(
     std::vector<QString> textos(static_cast<std::size_t>(n));
     while (!rs.Eof()) {
         try {
-            // Cells as the list shows them: the value's text, trimmed (FormatearCodigo
-            // without a width).
+            // Cells as the list shows them: the row's text trimmed, every further cell the
+            // value's text as read, so that a fixed-width value (a recipient's Id) keeps its
+            // positions.
             for (int i = 0; i < n; ++i)
                 textos[std::size_t(i)] = fn.ValorATexto(campos[std::size_t(i)]->Value());
             bool marcada = false, negrita = false;
@@ -126,8 +127,9 @@ ResultadoCarga leerFilas(
                 color = paleta[nivelStock(numero(ix.puntoPedido), numero(ix.stock)) - 1];
                 negrita = color.has_value();
             }
-            for (const QString &t : textos)
-                r.filas.agregarCelda(QStringView(t).trimmed());
+            for (int i = 0; i < n; ++i)
+                r.filas.agregarCelda(i == 0 ? QStringView(textos[0]).trimmed()
+                                            : QStringView(textos[std::size_t(i)]));
             r.filas.terminarFila(marcada, negrita, color);
             rs.MoveNext();
         } catch (const ErrorVB &e) {
