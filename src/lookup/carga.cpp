@@ -72,13 +72,8 @@ std::optional<QColor> colorDe(const rt::Variant &valor)
 
 bool enValoresDefault(const QString &valor, const QString &valoresDefault)
 {
-    const QString buscado = valor.trimmed();
-    const QStringList items = valoresDefault.split(QLatin1Char(','));
-    for (const QString &item : items) {
-        if (item.trimmed().compare(buscado, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return !valoresDefault.isEmpty()
+        && valoresDefault.contains(valor.trimmed(), Qt::CaseInsensitive);
 }
 
 ResultadoCarga leerFilas(
@@ -133,8 +128,9 @@ ResultadoCarga leerFilas(
             r.filas.terminarFila(marcada, negrita, color);
             rs.MoveNext();
         } catch (const ErrorVB &e) {
-            const int respuesta
-                = ModGlobal::ManejoError(e, {}, rt::Variant(QStringLiteral("FORM_LOAD")));
+            const int respuesta = o.manejador
+                ? o.manejador(e)
+                : ModGlobal::ManejoError(e, {}, rt::Variant(QStringLiteral("FORM_LOAD")));
             if (respuesta == rt::AnswerRetry)
                 continue;
             if (respuesta != rt::AnswerIgnore)
