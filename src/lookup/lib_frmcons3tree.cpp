@@ -284,8 +284,8 @@ void Lib_FrmCons3Tree::CmdCancelar_Click()
 
 void Lib_FrmCons3Tree::CmdNueva_Click()
 {
-    // Rebuilds the tree from the current statement, F5 conditions included; ticks, Valores
-    // and the search box stay as they are.
+    // Rebuilds the tree from the current statement, F5 conditions included; the check-box
+    // switch, Valores and the search box stay as they are.
     rt::ignoreErrors([&] {
         if (esFamilia(m_sqlOriginal))
             ArmarTreeVFamilias();
