@@ -102,15 +102,17 @@ void ArbolConsulta::propagarMarca(QStandardItem *item)
         return;
     const Qt::CheckState estado = item->checkState();
     m_propagando = true;
-    std::vector<QStandardItem *> pendientes { item };
-    while (!pendientes.empty()) {
-        QStandardItem *n = pendientes.back();
-        pendientes.pop_back();
-        for (int i = 0; i < n->rowCount(); ++i) {
-            QStandardItem *hijo = n->child(i);
-            hijo->setCheckState(estado);
-            pendientes.push_back(hijo);
+    std::vector<QStandardItem *> nivel { item };
+    for (int n = 0; n < NivelesMarca && !nivel.empty(); ++n) {
+        std::vector<QStandardItem *> siguiente;
+        for (QStandardItem *padre : nivel) {
+            for (int i = 0; i < padre->rowCount(); ++i) {
+                QStandardItem *hijo = padre->child(i);
+                hijo->setCheckState(estado);
+                siguiente.push_back(hijo);
+            }
         }
+        nivel = std::move(siguiente);
     }
     m_propagando = false;
 }

@@ -52,7 +52,9 @@ public:
     // Check boxes on every node (the current ticks are kept).
     void setCasillas(bool casillas);
     bool casillas() const { return m_casillas; }
-    // Gives every node below `item`, at any depth, the tick state of `item`.
+    // Gives the nodes below `item`, level by level down to NivelesMarca levels, the tick state
+    // of `item`; deeper nodes keep theirs.
+    static constexpr int NivelesMarca = 6;
     void propagarMarca(QStandardItem *item);
 
     // The first node in load order whose code part (text before the first "-") or

@@ -72,13 +72,8 @@ std::optional<QColor> colorDe(const rt::Variant &valor)
 
 bool enValoresDefault(const QString &valor, const QString &valoresDefault)
 {
-    const QString buscado = valor.trimmed();
-    const QStringList items = valoresDefault.split(QLatin1Char(','));
-    for (const QString &item : items) {
-        if (item.trimmed().compare(buscado, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return !valoresDefault.isEmpty()
+        && valoresDefault.contains(valor.trimmed(), Qt::CaseInsensitive);
 }
 
 ResultadoCarga leerFilas(
@@ -114,8 +109,9 @@ ResultadoCarga leerFilas(
     std::vector<QString> textos(static_cast<std::size_t>(n));
     while (!rs.Eof()) {
         try {
-            // Cells as the list shows them: the value's text, trimmed (FormatearCodigo
-            // without a width).
+            // Cells as the list shows them: the row's text trimmed, every further cell the
+            // value's text as read, so that a fixed-width value (a recipient's Id) keeps its
+            // positions.
             for (int i = 0; i < n; ++i)
                 textos[std::size_t(i)] = fn.ValorATexto(campos[std::size_t(i)]->Value());
             bool marcada = false, negrita = false;
@@ -126,13 +122,15 @@ ResultadoCarga leerFilas(
                 color = paleta[nivelStock(numero(ix.puntoPedido), numero(ix.stock)) - 1];
                 negrita = color.has_value();
             }
-            for (const QString &t : textos)
-                r.filas.agregarCelda(QStringView(t).trimmed());
+            for (int i = 0; i < n; ++i)
+                r.filas.agregarCelda(i == 0 ? QStringView(textos[0]).trimmed()
+                                            : QStringView(textos[std::size_t(i)]));
             r.filas.terminarFila(marcada, negrita, color);
             rs.MoveNext();
         } catch (const ErrorVB &e) {
-            const int respuesta
-                = ModGlobal::ManejoError(e, {}, rt::Variant(QStringLiteral("FORM_LOAD")));
+            const int respuesta = o.manejador
+                ? o.manejador(e)
+                : ModGlobal::ManejoError(e, {}, rt::Variant(QStringLiteral("FORM_LOAD")));
             if (respuesta == rt::AnswerRetry)
                 continue;
             if (respuesta != rt::AnswerIgnore)

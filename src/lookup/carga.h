@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lookup/modelo_lista.h"
+#include "platform/runtime/errorvb.h"
 #include "platform/runtime/variant.h"
 
 #include <QString>
@@ -32,6 +33,9 @@ struct OpcionesCarga
     bool casillas = false;
     QString muestraStock;
     rt::Variant niveles[4]; // StkNivel1..4
+    // Where a failing row is reported (the answer: 4 retry, 5 ignore, else stop); empty: the
+    // shared error handler with the routine "FORM_LOAD".
+    std::function<int(const ErrorVB &)> manejador;
 };
 
 // One column per field: defined size (12 for currency and numeric fields), at most 60; the
@@ -46,7 +50,8 @@ int nivelStock(double puntoPedido, double stock);
 // The colour of a colour value (red in the low byte); nullopt for a blank value.
 std::optional<QColor> colorDe(const rt::Variant &valor);
 
-// True when `valor`, trimmed, is one of the comma-separated items of `valoresDefault`.
+// True when `valor`, trimmed, occurs anywhere in `valoresDefault` (letter case ignored): 1 is
+// found in "10,20". Never for an empty `valoresDefault`.
 bool enValoresDefault(const QString &valor, const QString &valoresDefault);
 
 // Reads every row from the current one. `avance` is called every few hundred rows with the

@@ -266,14 +266,20 @@ bool esSI(const QString &clave)
     return Cfg(clave).compare(QLatin1String("SI"), Qt::CaseInsensitive) == 0;
 }
 
+bool hayMascaras()
+{
+    const QString ruta = consultas::resolverRuta(gConsulta().gRutaMascaraConsultas);
+    return !ruta.isEmpty() && QFileInfo(ruta).isFile();
+}
+
 // The mask's condition in front of the caller's; false when the mask file has no record for
 // `tabla` (no file: true, nothing added).
 bool condicionDeMascara(const QString &tabla, QString &C)
 {
-    const QString ruta = consultas::resolverRuta(gConsulta().gRutaMascaraConsultas);
-    if (ruta.isEmpty() || !QFileInfo(ruta).isFile())
+    if (!hayMascaras())
         return true;
-    const std::optional<RegMascaraConsulta> r = consultas::buscarMascara(ruta, tabla);
+    const std::optional<RegMascaraConsulta> r = consultas::buscarMascara(
+        consultas::resolverRuta(gConsulta().gRutaMascaraConsultas), tabla);
     if (!r)
         return false;
     gMascaraConsulta = *r;
@@ -334,6 +340,11 @@ void SubConsultaLike(const QString &Tabla, QString &Texto, QString &Resultado, s
     paso([&] {
         if (!p.mensaje.isEmpty())
             ui::MsgBox(p.mensaje, p.estilo, QStringLiteral("Aviso al Operador"));
+    });
+    paso([&] {
+        if (!p.sentencia.isEmpty() && hayMascaras()
+            && !consultas::lecturaDeMascara(p.sentencia, despacho))
+            p.sentencia.clear();
     });
     if (paso.left() || p.sentencia.isEmpty())
         return;

@@ -1,6 +1,5 @@
 #include "lookup/frmcons.h"
 
-#include "core/errors.h"
 #include "db/db_dll.h"
 #include "lookup/carga.h"
 #include "lookup/teclas.h"
@@ -29,6 +28,15 @@ namespace {
 // Twips of the designed form.
 constexpr int AnchoForm = 7320;
 constexpr int AltoForm = 4410;
+
+// Width in characters of a column without values: its defined size. A long value (text, max or
+// computed column) reports a size of a thousand million or more, which is no width: it is
+// shown as wide as the widest column of the lookups.
+long anchoSinValores(long tamano)
+{
+    constexpr long MayorTamano = 8000; // the longest sized character column
+    return tamano > MayorTamano ? 60 : tamano;
+}
 
 } // namespace
 
@@ -90,9 +98,10 @@ void FrmCons::Form_Load()
 {
     m_cargado = true;
     m_cargando = true;
-    rt::StepRunner paso([](const ErrorVB &e) {
-        return ModGlobal::ManejoError(e, {}, rt::Variant(QStringLiteral("FORM_LOAD")));
-    });
+    const auto manejador = [](const ErrorVB &e) {
+        return gFunciones().MostrarError(e, {}, QStringLiteral("FORM_LOAD"));
+    };
+    rt::StepRunner paso(manejador);
     paso([&] {
         Valores = nuevaColeccion();
         m_modelo->limpiarFilas();
@@ -128,6 +137,7 @@ void FrmCons::Form_Load()
     paso([&] {
         consultas::OpcionesCarga o;
         o.sql = SQL;
+        o.manejador = manejador;
         m_modelo->setFilas(consultas::leerFilas(abierto(), o).filas);
     });
     // Each search box lists its column's distinct values, sorted once; the longest sizes
@@ -146,7 +156,7 @@ void FrmCons::Form_Load()
                 caja->setEditText(QString());
             }
             if (largo == 0)
-                largo = qMin<long>(tamanos.value(c), 60);
+                largo = anchoSinValores(tamanos.value(c));
             const int ancho = medida.horizontalAdvance(
                 QString(int(largo) + (c == 0 ? 6 : 2), QLatin1Char('X')));
             ListView1->setColumnWidth(c, ancho);
@@ -233,7 +243,7 @@ void FrmCons::seleccionarFila(int r)
 void FrmCons::CmdAceptar_Click()
 {
     rt::StepRunner paso([](const ErrorVB &e) {
-        return ModGlobal::ManejoError(e, {}, rt::Variant(QStringLiteral("CmdAceptar_Click")));
+        return gFunciones().MostrarError(e, {}, QStringLiteral("CmdAceptar_Click"));
     });
     // Accepting again after an error box starts the values afresh.
     paso([&] {

@@ -119,6 +119,16 @@ void Lib_ClsCons3::consultaLista(const QString &sentencia, Coleccion &cmps, cons
     dlg->CmpsDevueltos = cmps;
     dlg->Valores.reset();
     dlg->Cantidades.reset();
+    // Multiple choice starts with no row checked (touching the list loads the dialog).
+    paso([&] {
+        if (!Checks)
+            return;
+        ModeloLista &l = dlg->lista();
+        for (int r = 0; r < l.cantidadFilas(); ++r) {
+            if (l.marcada(r))
+                l.setMarcada(r, false);
+        }
+    });
     paso([&] { ui::dialogs().showModal(dlg.get(), QStringLiteral("Lib_FrmCons3")); });
     Checks = false;
     Valores = dlg->Valores;

@@ -239,10 +239,7 @@ void Lib_FrmCons3::Form_Load()
         return *rs;
     };
     paso([&] { db.AbrirRecordset(SQL, rs); });
-    paso([&] {
-        m_modelo->setCasillas(CheckBoxes);
-        CmdTodos->setVisible(CheckBoxes);
-    });
+    paso([&] { m_modelo->setCasillas(CheckBoxes); });
     paso([&] { Encolumnar(consultas::columnas(abierto(), opciones())); });
     paso([&] { Leer(abierto()); });
     paso([&] {

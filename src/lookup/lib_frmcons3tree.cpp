@@ -284,20 +284,14 @@ void Lib_FrmCons3Tree::CmdCancelar_Click()
 
 void Lib_FrmCons3Tree::CmdNueva_Click()
 {
-    // Starts over from the statement first received, as the list dialog's button does: the
-    // F5 filters go.
-    rt::StepRunner paso = rt::StepRunner::ignoring();
-    paso([&] {
-        SQL = m_sqlOriginal;
-        m_sqlBase = SQL;
-    });
-    paso([&] {
+    // Rebuilds the tree from the current statement, F5 conditions included; the check-box
+    // switch, Valores and the search box stay as they are.
+    rt::ignoreErrors([&] {
         if (esFamilia(m_sqlOriginal))
             ArmarTreeVFamilias();
         else
             ArmarTreeVAutomatico();
     });
-    paso([&] { CmbSearch->setFocus(); });
 }
 
 void Lib_FrmCons3Tree::Form_Unload()

@@ -33,7 +33,6 @@ QString Lib_ClsCons3::mostrarOpciones(
     });
     paso([&] {
         dlg->lista().setCasillas(marcar);
-        dlg->CmdTodos->setVisible(marcar);
         dlg->agregarColumna(Titulo, 1);
         dlg->ListView1->setColumnWidth(0, dlg->ListView1->viewport()->width());
         dlg->CmbSearch.at(0)->setFixedWidth(dlg->ListView1->width());

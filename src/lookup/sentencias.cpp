@@ -12,6 +12,8 @@
 #include "platform/ui/dialogs.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace consultas {
@@ -161,10 +163,24 @@ QString dada(const QString &SQL, const QString &Where)
 
 int limiteFilas()
 {
-    int n = 0;
+    double n = 0;
     rt::ignoreErrors(
-        [&] { n = int(std::nearbyint(rt::Val(ModGlobal::Cfg(QStringLiteral("TopConsArt"))))); });
-    return n == 0 ? 1000 : n;
+        [&] { n = std::nearbyint(rt::Val(ModGlobal::Cfg(QStringLiteral("TopConsArt")))); });
+    if (n == 0 || std::isnan(n))
+        return 1000;
+    return int(std::clamp(n, double(INT_MIN), double(INT_MAX)));
+}
+
+bool lecturaDeMascara(const QString &sentencia, const QString &tabla)
+{
+    if (esUnaLectura(sentencia))
+        return true;
+    ui::MsgBox(QStringLiteral("La máscara de consulta de ") + tabla.trimmed()
+            + QStringLiteral(" en ") + ArchivoMascaras
+            + QStringLiteral(" no forma una sola consulta de lectura (SELECT). Corrija sus "
+                             "campos o su condición; la consulta no se abre."),
+        ui::Critical, QStringLiteral("Aviso al Operador"));
+    return false;
 }
 
 Armado armarSentencia(const QString &SQL, QString &CampoBusqueda, QString &Where,
@@ -179,6 +195,10 @@ Armado armarSentencia(const QString &SQL, QString &CampoBusqueda, QString &Where
     Armado a;
     if (contiene(SQL, QStringLiteral("SELECT"))) {
         paso([&] { a.sentencia = dada(SQL, Where); });
+        paso([&] {
+            if (!Where.trimmed().isEmpty() && !contiene(Where, QStringLiteral("WHERE")))
+                Where = QStringLiteral(" WHERE ") + Where;
+        });
         return a;
     }
     bool hecha = false;
@@ -193,7 +213,7 @@ Armado armarSentencia(const QString &SQL, QString &CampoBusqueda, QString &Where
             ModGlobal::gMascaraConsulta = *r;
             const std::optional<QString> s = desdeMascara(*r, SQL, CampoBusqueda, Where, n);
             hecha = true;
-            if (s)
+            if (s && lecturaDeMascara(*s, r->clave()))
                 a.sentencia = *s;
             else
                 a.mostrar = false;

@@ -20,8 +20,14 @@ struct Armado
 Armado armarSentencia(const QString &SQL, QString &CampoBusqueda, QString &Where,
     const QString &SentenciaOpcional, bool usarMascaras, const QString &rutaMascaras);
 
-// The row limit of built statements: key "TopConsArt" rounded, 1000 when it reads as 0.
+// The row limit of built statements: key "TopConsArt" rounded, 1000 when it reads as 0, held
+// within 32 bits.
 int limiteFilas();
+
+// A lookup only reads: a statement built over the query mask of `tabla` runs when it is one
+// SELECT (esUnaLectura); otherwise the operator is told which mask to correct and the result
+// is false.
+bool lecturaDeMascara(const QString &sentencia, const QString &tabla);
 
 // The F5 search: `base` (the statement without its tail), the statement's GROUP BY/ORDER BY
 // tail, the column heading `campo` searched with `texto`. `sqlActual` is the statement whose

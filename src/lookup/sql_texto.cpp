@@ -1,6 +1,9 @@
 #include "lookup/sql_texto.h"
 
+#include "platform/ado/dialect/sql_scanner.h"
+
 #include <QRegularExpression>
+#include <QSet>
 
 namespace consultas {
 
@@ -126,6 +129,65 @@ QString expresionDeAlias(const QString &sql, const QString &columna)
             return m.captured(1).trimmed();
     }
     return {};
+}
+
+bool esUnaLectura(const QString &sql)
+{
+    using ado::dialect::SqlSpan;
+    // Reserved words that begin a statement (a batch needs no ";" between them) or write.
+    static const QSet<QString> otraSentencia = { QStringLiteral("ALTER"), QStringLiteral("BACKUP"),
+        QStringLiteral("BEGIN"), QStringLiteral("BREAK"), QStringLiteral("BULK"),
+        QStringLiteral("CHECKPOINT"), QStringLiteral("CLOSE"), QStringLiteral("COMMIT"),
+        QStringLiteral("CONTINUE"), QStringLiteral("CREATE"), QStringLiteral("DBCC"),
+        QStringLiteral("DEALLOCATE"), QStringLiteral("DECLARE"), QStringLiteral("DELETE"),
+        QStringLiteral("DENY"), QStringLiteral("DROP"), QStringLiteral("DUMP"),
+        QStringLiteral("EXEC"), QStringLiteral("EXECUTE"), QStringLiteral("FETCH"),
+        QStringLiteral("GOTO"), QStringLiteral("GRANT"), QStringLiteral("IF"),
+        QStringLiteral("INSERT"), QStringLiteral("INTO"), QStringLiteral("KILL"),
+        QStringLiteral("LOAD"), QStringLiteral("MERGE"), QStringLiteral("OPEN"),
+        QStringLiteral("PRINT"), QStringLiteral("RAISERROR"), QStringLiteral("READTEXT"),
+        QStringLiteral("RECONFIGURE"), QStringLiteral("RESTORE"), QStringLiteral("RETURN"),
+        QStringLiteral("REVERT"), QStringLiteral("REVOKE"), QStringLiteral("ROLLBACK"),
+        QStringLiteral("SAVE"), QStringLiteral("SET"), QStringLiteral("SETUSER"),
+        QStringLiteral("SHUTDOWN"), QStringLiteral("TRUNCATE"), QStringLiteral("UPDATE"),
+        QStringLiteral("UPDATETEXT"), QStringLiteral("USE"), QStringLiteral("WAITFOR"),
+        QStringLiteral("WHILE"), QStringLiteral("WRITETEXT") };
+    bool primera = true;
+    bool terminada = false; // a ";" was met: nothing but blanks and comments may follow
+    for (const SqlSpan &s : ado::dialect::scanSql(sql)) {
+        const QStringView texto = QStringView(sql).mid(s.begin, s.length);
+        if (s.kind == SqlSpan::Kind::Comment)
+            continue;
+        if (s.kind != SqlSpan::Kind::Code) {
+            if (primera || terminada)
+                return false;
+            continue;
+        }
+        for (qsizetype i = 0; i < texto.size(); ++i) {
+            const QChar c = texto.at(i);
+            if (c.isSpace())
+                continue;
+            if (terminada || (primera && !c.isLetter()))
+                return false;
+            if (c == QLatin1Char(';')) {
+                terminada = true;
+                continue;
+            }
+            if (!esDeNombre(c))
+                continue;
+            qsizetype fin = i;
+            while (fin < texto.size() && esDeNombre(texto.at(fin)))
+                ++fin;
+            const QString w = texto.mid(i, fin - i).toString().toUpper();
+            const bool parteDeNombre = i > 0 && texto.at(i - 1) == QLatin1Char('.');
+            if (primera ? w != QLatin1String("SELECT")
+                        : (!parteDeNombre && otraSentencia.contains(w)))
+                return false;
+            primera = false;
+            i = fin - 1;
+        }
+    }
+    return !primera;
 }
 
 QString literal(const QString &texto)

@@ -28,6 +28,11 @@ bool tieneWhere(const QString &sql);
 // heading is a plain column of the list or is not in it.
 QString expresionDeAlias(const QString &sql, const QString &columna);
 
+// True when the text is one SELECT statement and nothing more: it starts with SELECT and, outside
+// literals, comments and quoted names, holds no ";" followed by more text and no word that
+// starts another statement of a batch or writes (INSERT, DELETE, EXEC, INTO, ...).
+bool esUnaLectura(const QString &sql);
+
 // The text between apostrophes with every apostrophe inside it doubled.
 QString literal(const QString &texto);
 

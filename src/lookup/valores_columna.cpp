@@ -81,7 +81,7 @@ ValoresColumna valoresColumna(const TablaFilas &filas, int c)
     std::vector<Clave> claves;
     qsizetype caracteres = 0;
     for (int f = 0; f < filas.size(); ++f) {
-        const QStringView v = filas.celda(f, c);
+        const QStringView v = filas.celda(f, c).trimmed();
         if (v.isEmpty())
             continue;
         const qsizetype antes = vistos.size();

@@ -27,8 +27,8 @@ private:
     std::vector<qsizetype> m_fin; // end offset of each value in m_texto
 };
 
-// The distinct non-empty texts of cell c (from 0) over every row of `filas`, sorted as QString
-// sorts (by UTF-16 code unit).
+// The distinct non-empty texts of cell c (from 0), outer blanks removed, over every row of
+// `filas`, sorted as QString sorts (by UTF-16 code unit).
 ValoresColumna valoresColumna(const TablaFilas &filas, int c);
 
 // A search box's list: the values as display and edit texts, replaced in one go.

@@ -75,23 +75,32 @@ TEST(ArbolConsultaTest, RepeatedKeysAndMissingParentsRaiseTheTreeErrors)
     EXPECT_EQ(a.cantidad(), 4);
 }
 
-TEST(ArbolConsultaTest, TickingReachesTheWholeSubtreeBothWays)
+TEST(ArbolConsultaTest, TickingReachesSixLevelsDownBothWays)
 {
     ArbolConsulta a;
     a.setCasillas(true);
-    automatico(a, { "1", "12", "123", "1234", "12345", "123456", "1234567", "12345678", "2" });
+    automatico(
+        a, { "1", "12", "123", "1234", "12345", "123456", "1234567", "12345678", "13", "2" });
+    // Levels below 1: 12 and 13 are one, 1234567 six, 12345678 seven.
     QStandardItem *uno = a.nodo("A1");
     uno->setCheckState(Qt::Checked);
     for (QStandardItem *n : a.nodos()) {
-        const bool debajo = ArbolConsulta::codigoDe(n).startsWith(QLatin1Char('1'));
-        EXPECT_EQ(n->checkState() == Qt::Checked, debajo) << n->text().toStdString();
+        const QString codigo = ArbolConsulta::codigoDe(n);
+        const bool marcado = codigo.startsWith(QLatin1Char('1')) && codigo.size() <= 7;
+        EXPECT_EQ(n->checkState() == Qt::Checked, marcado) << n->text().toStdString();
     }
     uno->setCheckState(Qt::Unchecked);
     for (QStandardItem *n : a.nodos())
-        EXPECT_EQ(n->checkState(), Qt::Unchecked);
-    // Nothing goes upwards.
+        EXPECT_EQ(n->checkState(), Qt::Unchecked) << n->text().toStdString();
+    // Nothing goes upwards; from 123 the deepest node is five levels down.
     a.nodo("A123")->setCheckState(Qt::Checked);
     EXPECT_EQ(a.nodo("A12")->checkState(), Qt::Unchecked);
+    EXPECT_EQ(a.nodo("A12345678")->checkState(), Qt::Checked);
+    // A node seven levels down keeps a tick of its own when the top is unticked.
+    a.nodo("A12345678")->setCheckState(Qt::Checked);
+    uno->setCheckState(Qt::Checked);
+    uno->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(a.nodo("A1234567")->checkState(), Qt::Unchecked);
     EXPECT_EQ(a.nodo("A12345678")->checkState(), Qt::Checked);
 }
 
@@ -258,7 +267,7 @@ TEST_F(ArbolDialogoTest, AutomaticTreeOverCostCentresWithF5AndNewSearch)
         filtrado = forma(d.arbol());
         d.CmdNueva->click();
         nueva = forma(d.arbol());
-        elegir(d, QStringLiteral("A3201"));
+        elegir(d, QStringLiteral("A2202"));
         const QPoint punto = d.TreeV->visualRect(d.TreeV->currentIndex()).center();
         QTest::mouseClick(d.TreeV->viewport(), Qt::LeftButton, {}, punto);
         QTest::mouseDClick(d.TreeV->viewport(), Qt::LeftButton, {}, punto);
@@ -266,8 +275,9 @@ TEST_F(ArbolDialogoTest, AutomaticTreeOverCostCentresWithF5AndNewSearch)
     EXPECT_EQ(arbol.mid(0, 5), QStringList({ "1>", "11>1", "1101>11", "1102>11", "12>1" }));
     EXPECT_TRUE(arbol.contains(QStringLiteral("3202>32")));
     EXPECT_EQ(filtrado, QStringList({ "2201>", "2202>" }));
-    EXPECT_EQ(nueva, arbol);
-    EXPECT_EQ(gConsulta().ValorDevuelto.text(), QStringLiteral("3201"));
+    // The new search rebuilds the tree from the statement with its F5 condition.
+    EXPECT_EQ(nueva, filtrado);
+    EXPECT_EQ(gConsulta().ValorDevuelto.text(), QStringLiteral("2202"));
 }
 
 TEST_F(ArbolDialogoTest, CodesAreLookedUpInCostCentresFirstThenAccounts)

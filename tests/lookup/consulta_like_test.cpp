@@ -63,11 +63,12 @@ protected:
     }
 
     // One lookup: the statement the list dialog received (without the blank its load adds)
-    // and the value of `campo` in the first row, which is accepted (or cancelled).
+    // and the returned column's cell in the first row, which is accepted (or cancelled).
     struct Visto
     {
         QString sql;
-        QString valor;
+        QString valor; // trimmed
+        QString celda; // as the list holds it
         int filas = 0;
     };
     void esperarLista(Visto &v, bool cancelar = false)
@@ -82,7 +83,8 @@ protected:
                     return;
                 }
                 d.seleccionarFila(0);
-                v.valor = d.lista().celda(0, d.IndiceColumna(d.CampoDevuelto)).trimmed();
+                v.celda = d.lista().celda(0, d.IndiceColumna(d.CampoDevuelto));
+                v.valor = v.celda.trimmed();
                 d.CmdAceptar->click();
             });
     }
@@ -200,6 +202,64 @@ TEST_F(ConsultaLikeTest, StatementsRunAndTheChosenValueComesBack)
         EXPECT_EQ(
             texto, c.textoDespues ? QString::fromUtf8(c.textoDespues) : QString::fromUtf8(c.texto));
     }
+}
+
+TEST_F(ConsultaLikeTest, RecipientsSplitTheIdByPositionWhateverTheClientsAlignment)
+{
+    struct Caso
+    {
+        const char *cliente; // as stored in char(4)
+        const char *codigo;
+        const char *sucursal;
+        const char *extra3;
+    };
+    const Caso casos[] = {
+        { "  12", "D-X", "S1", "12" }, // right-aligned client code
+        { "12  ", "D-X", "S1", "12" }, // left-aligned
+        { "1234", "CODIGO-DE-16-CAR", "SUC-06", "1234" }, // every part at full width
+        { "   7", " COD", "    S9", "7" }, // blanks at both ends of every part
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.cliente);
+        demo().execute(QStringLiteral("DELETE FROM MA_DESTINATARIOS"));
+        demo().execute(
+            QStringLiteral("INSERT INTO MA_DESTINATARIOS VALUES ('%1', '%2', '%3', "
+                           "'UNICO', 'Calle 1')")
+                .arg(QLatin1String(c.cliente), QString::fromLatin1(c.codigo).leftJustified(16),
+                    QString::fromLatin1(c.sucursal).leftJustified(6)));
+        Visto v;
+        esperarLista(v);
+        QString texto = QStringLiteral("unico");
+        QString resultado, e1, e2 = QStringLiteral("x"), e3;
+        ModGlobal::SubConsultaLike(
+            QStringLiteral("MA_DESTINATARIOS"), texto, resultado, 0, false, {}, e1, e2, e3);
+        ASSERT_EQ(v.filas, 1);
+        EXPECT_EQ(resultado, QLatin1String(c.codigo).trimmed());
+        EXPECT_EQ(e1, QLatin1String(c.sucursal).trimmed());
+        EXPECT_EQ(e2, QString());
+        EXPECT_EQ(e3, QLatin1String(c.extra3));
+    }
+}
+
+TEST_F(ConsultaLikeTest, AMaskConditionThatIsNotOneSelectIsRefused)
+{
+    mascaras({ { "ARTICULOS", "V_MA_ARTICULOS", "|DESCRIPCION|IDARTICULO|",
+        "1=1; DELETE FROM MA_ARTICULOS; --" } });
+    const QString articulos
+        = demo().scalar(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")).text();
+    for (const bool soloActivos : { false, true }) {
+        testsupport::dialogs().expectMsgBox(
+            QStringLiteral("La máscara de consulta de V_MA_ARTICULOS en consultas.vlx no forma "
+                           "una sola consulta de lectura (SELECT). Corrija sus campos o su "
+                           "condición; la consulta no se abre."),
+            Aviso, ui::OK);
+        QString texto = QStringLiteral("a");
+        QString resultado = QStringLiteral("previo"), e1, e2, e3;
+        ModGlobal::SubConsultaLike(
+            QStringLiteral("STK_MA_ARTICULOS"), texto, resultado, 0, soloActivos, {}, e1, e2, e3);
+        EXPECT_EQ(resultado, QStringLiteral("previo"));
+    }
+    EXPECT_EQ(demo().scalar(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")).text(), articulos);
 }
 
 TEST_F(ConsultaLikeTest, SwitchesOfTheConfiguration)
@@ -343,7 +403,7 @@ TEST_F(ConsultaLikeTest, ByTableNameTakesTheMaskRouteWhenTheFileIsThere)
     QString descripcion, devuelto, adicional, donde;
     ModGlobal::ConsultaPorTabla(tabla, descripcion, devuelto, adicional, true, donde);
     EXPECT_EQ(v.sql, QStringLiteral("select DESCRIPCION,IDRUBRO from V_TA_RUBROS "));
-    EXPECT_EQ(devuelto, v.valor);
+    EXPECT_EQ(devuelto, v.celda);
     EXPECT_FALSE(devuelto.isEmpty());
 
     // A record for it: the mask's statement, still returning IDRUBRO.
@@ -355,7 +415,7 @@ TEST_F(ConsultaLikeTest, ByTableNameTakesTheMaskRouteWhenTheFileIsThere)
         QStringLiteral(
             "SELECT TOP 1000 DESCRIPCION,IDRUBRO FROM V_TA_RUBROS  with(nolock)  ORDER BY "
             "DESCRIPCION"));
-    EXPECT_EQ(devuelto, v.valor);
+    EXPECT_EQ(devuelto, v.celda);
     EXPECT_FALSE(devuelto.isEmpty());
 
     // A cancel gives "".
@@ -373,7 +433,7 @@ TEST_F(ConsultaLikeTest, ByTableNameWithoutTheMaskFile)
     QString descripcion, devuelto, adicional, donde;
     ModGlobal::ConsultaPorTabla(tabla, descripcion, devuelto, adicional, true, donde);
     EXPECT_EQ(v.sql, QStringLiteral("select DESCRIPCION,IDTIPO from V_TA_TIPOARTICULO "));
-    EXPECT_EQ(devuelto, v.valor);
+    EXPECT_EQ(devuelto, v.celda);
 
     // Not forced: no lookup, the key column comes back.
     tabla = QStringLiteral("V_TA_PERCEPCION");

@@ -64,6 +64,7 @@ TEST_F(DialogoTest, PrefixSearchSelectsAndEnterAccepts)
     int mostradas = 0;
     consultar(SentenciaArticulos, QStringLiteral("IdArticulo"), [&](Lib_FrmCons3 &d) {
         mostradas = filas(d);
+        EXPECT_TRUE(d.CmdTodos->isVisible()); // "&Marcar" is there without check boxes too
         QTest::keyClicks(caja(d, 1), QStringLiteral("dest"));
         const int r = d.filaSeleccionada();
         if (r >= 0 && celda(d, r, 2).startsWith(QStringLiteral("DEST")))
@@ -141,7 +142,8 @@ TEST_F(DialogoTest, CheckBoxesReturnTheCheckedRowsInListOrder)
               .scalar(QStringLiteral(
                   "SELECT LTRIM(IdArticulo) FROM MA_ARTICULOS ORDER BY IdArticulo LIMIT 1"))
               .toString();
-    const QString valores = primero.left(3) + QStringLiteral(",") + primero; // "100" is no row
+    // Named rows come up unchecked all the same: multiple choice starts with none checked.
+    const QString valores = primero + QStringLiteral(",") + primero;
     gConsulta().Checks = true;
     consultar(
         SentenciaArticulos, QStringLiteral("IdArticulo"),
@@ -159,11 +161,39 @@ TEST_F(DialogoTest, CheckBoxesReturnTheCheckedRowsInListOrder)
             d.CmdAceptar->click();
         },
         valores);
-    EXPECT_TRUE(marcadaAlCargar);
+    EXPECT_FALSE(marcadaAlCargar);
     EXPECT_FALSE(otraMarcada);
     ASSERT_NE(gConsulta().Valores, nullptr);
     EXPECT_EQ(*gConsulta().Valores, (QStringList { a, b }));
     EXPECT_FALSE(gConsulta().Checks);
+}
+
+TEST_F(DialogoTest, ValoresDefaultChecksTheRowsWhoseValueOccursInIt)
+{
+    const struct
+    {
+        const char *valoresDefault;
+        const char *marcadas; // one 0/1 per row: 1, 10, 3, "ab"
+    } casos[] = { { "10,20", "1100" }, { "3", "0010" }, { "xAB", "0001" }, { "", "0000" } };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.valoresDefault);
+        Lib_FrmCons3 d;
+        d.SQL = QStringLiteral("SELECT D, CODIGO FROM (SELECT 'uno' AS D, '1' AS CODIGO UNION ALL "
+                               "SELECT 'diez', '10' UNION ALL SELECT 'tres', '   3' UNION ALL "
+                               "SELECT 'a', 'ab') X ORDER BY D DESC");
+        d.CampoDevuelto = QStringLiteral("CODIGO");
+        d.CheckBoxes = true;
+        d.ValoresDefault = QLatin1String(c.valoresDefault);
+        QString marcadas;
+        for (const char *codigo : { "1", "10", "3", "ab" }) {
+            for (int r = 0; r < d.lista().cantidadFilas(); ++r) {
+                if (d.lista().celda(r, 2).trimmed() == QLatin1String(codigo))
+                    marcadas += d.lista().marcada(r) ? QLatin1Char('1') : QLatin1Char('0');
+            }
+        }
+        EXPECT_EQ(marcadas, QLatin1String(c.marcadas));
+        d.Form_Unload();
+    }
 }
 
 TEST_F(DialogoTest, QuantitiesAreEditedAndReadBackAsWritten)

@@ -103,7 +103,8 @@ TEST(ValoresColumna, DistinctSortedAsQStringSorts)
     const QStringList celdas { largo, QStringLiteral("tornillo"), QString(),
         QStringLiteral("TORNILLO"), QStringLiteral("TORNILLO 1/4 X 1"), largo,
         QStringLiteral("TORNILL"), QStringLiteral("Ñandú"), QStringLiteral("Z"),
-        QStringLiteral("TORNILLO\u0000"), QString(), QStringLiteral("10"), QStringLiteral("9") };
+        QStringLiteral("TORNILLO\u0000"), QString(), QStringLiteral("  10"), QStringLiteral("9  "),
+        QStringLiteral("   ") };
     TablaFilas t;
     for (const QString &c : celdas) {
         t.agregarCelda(QStringLiteral("x"));
@@ -126,7 +127,8 @@ TEST(ValoresColumna, DistinctSortedAsQStringSorts)
     EXPECT_EQ(consultas::valoresColumna(t, 5).lista(), QStringList());
     EXPECT_EQ(consultas::valoresColumna(t, 5).largo, 0);
 
-    // Many texts over a small alphabet, sharing long starts: as a set sorted by QString.
+    // Many texts over a small alphabet, sharing long starts: trimmed, as a set sorted by
+    // QString.
     QRandomGenerator azar(7);
     TablaFilas muchas;
     QSet<QString> esperados;
@@ -136,8 +138,8 @@ TEST(ValoresColumna, DistinctSortedAsQStringSorts)
             ch = QChar(u"AaB \u00d1"[azar.bounded(5)]);
         muchas.agregarCelda(texto);
         muchas.terminarFila();
-        if (!texto.isEmpty())
-            esperados.insert(texto);
+        if (!texto.trimmed().isEmpty())
+            esperados.insert(texto.trimmed());
     }
     QStringList ordenados(esperados.begin(), esperados.end());
     std::sort(ordenados.begin(), ordenados.end());

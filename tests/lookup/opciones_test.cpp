@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -209,6 +210,47 @@ TEST_F(SimpleTest, CheckedRowsSortingCancelAndNothingSelected)
     c.ConsultaSearch(sql);
     EXPECT_TRUE(c.ValorDevuelto.text().isEmpty());
     EXPECT_FALSE(c.Valores);
+}
+
+TEST_F(SimpleTest, ColumnsWithoutValuesTakeTheirDefinedSize)
+{
+    ClsCons c;
+    QList<int> anchos, esperados;
+    esperar([&](FrmCons &d) {
+        const QFontMetrics medida(d.font());
+        // Evento varchar(50) first (six X's more), Destinatarios varchar(200), mensaje text:
+        // a long value is shown 60 wide.
+        for (const int x : { 50 + 6, 200 + 2, 60 + 2 })
+            esperados.append(medida.horizontalAdvance(QString(x, QLatin1Char('X'))));
+        for (int i = 0; i < 3; ++i)
+            anchos.append(d.ListView1->columnWidth(i));
+        d.CmdCancelar->click();
+    });
+    c.ConsultaSearch(
+        QStringLiteral("SELECT Evento, Destinatarios, mensaje FROM MA_EMAIL WHERE 1 = 0"));
+    EXPECT_EQ(anchos, esperados);
+}
+
+TEST_F(SimpleTest, AFailedLoadGoesToTheErrorBoxAndTheDialogShowsWhatItBuilt)
+{
+    ClsCons c;
+    int filas = -1;
+    // The dialog loads as it is shown: the boxes come up inside it.
+    esperar([&](FrmCons &d) {
+        filas = d.lista().cantidadFilas();
+        d.CmdCancelar->click();
+    });
+    testsupport::dialogs()
+        .expectMsgBoxContaining(QStringLiteral("NO_EXISTE"),
+            QStringLiteral("SQLite - AbrirRecordset Aviso al operador!!! - 5 "), ui::Abort)
+        .expectMsgBox(QStringLiteral("Error 3704: La operación no está permitida si el objeto "
+                                     "está cerrado."),
+            QStringLiteral("ADODB.Recordset - FORM_LOAD"), ui::Abort);
+    c.ConsultaSearch(QStringLiteral("SELECT CODIGO FROM NO_EXISTE"));
+    EXPECT_EQ(filas, 0);
+    EXPECT_EQ(
+        testsupport::dialogs().shown().last().style, int(ui::AbortRetryIgnore + ui::Critical));
+    EXPECT_TRUE(c.ValorDevuelto.text().isEmpty());
 }
 
 // With TERLAMO_CAPTURAS naming a folder, saves the simple lookup as a user sees it.

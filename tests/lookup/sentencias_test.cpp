@@ -10,6 +10,8 @@
 #include "tests/support/test_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using consultas::armarSentencia;
@@ -141,7 +143,7 @@ TEST_F(SentenciasTest, RowLimitFromTheConfiguration)
         const char *valor;
         const char *top;
     } casos[] = { { "0", "1000" }, { "", "1000" }, { "50", "50" }, { "49.6", "50" },
-        { nullptr, "1000" } };
+        { "3000000000", "2147483647" }, { "1e30", "2147483647" }, { nullptr, "1000" } };
     for (const auto &c : casos) {
         topConsArt(c.valor);
         EXPECT_EQ(armar(QStringLiteral("V_TA_RUBROS")),
@@ -166,9 +168,17 @@ TEST_F(SentenciasTest, GivenStatements)
     EXPECT_EQ(
         armar(QStringLiteral("SELECT * FROM VT_CLIENTES"), {}, QStringLiteral("Dada_De_Baja=0")),
         QStringLiteral("SELECT * FROM VT_CLIENTES WHERE  (Dada_De_Baja=0) "));
+    EXPECT_EQ(m_where, QStringLiteral(" WHERE  (Dada_De_Baja=0) "));
     EXPECT_EQ(
         armar(QStringLiteral("SELECT * FROM VT_CLIENTES"), {}, QStringLiteral("(Dada_De_Baja=0)")),
         QStringLiteral("SELECT * FROM VT_CLIENTES WHERE (Dada_De_Baja=0)"));
+    EXPECT_EQ(m_where, QStringLiteral(" WHERE (Dada_De_Baja=0)"));
+    // A condition that already holds WHERE, or a blank one, comes back as wrapped.
+    for (const char *w : { "where X=1", "  " }) {
+        QString campo, where = QLatin1String(w);
+        armarSentencia(QStringLiteral("SELECT * FROM T"), campo, where, {}, false, m_mascaras);
+        EXPECT_EQ(where, QLatin1String(*w == 'w' ? " (where X=1) " : "  "));
+    }
     EXPECT_EQ(armar(QStringLiteral("SELECT * FROM VT_CLIENTES WHERE CODIGO > '1'"), {},
                   QStringLiteral("1")),
         QStringLiteral("SELECT * FROM VT_CLIENTES WHERE CODIGO > '1' AND 1"));
@@ -194,6 +204,85 @@ TEST_F(SentenciasTest, GivenStatements)
         return armarSentencia(QStringLiteral("V_SELECTOS"), c, w, {}, true, m_mascaras);
     }();
     EXPECT_EQ(a.sentencia, QStringLiteral("V_SELECTOS"));
+}
+
+TEST_F(SentenciasTest, TheCallersConditionComesBackAsTheStatementUsedIt)
+{
+    QString where = QStringLiteral("Dada_De_Baja=0");
+    testsupport::dialogs().expectForm(
+        QStringLiteral("Lib_FrmCons3"), [](QWidget *w) { w->hide(); });
+    gConsulta().ConsultaSearch(
+        QStringLiteral("SELECT CODIGO FROM VT_CLIENTES"), nullptr, {}, nullptr, &where);
+    EXPECT_EQ(where, QStringLiteral(" WHERE  (Dada_De_Baja=0) "));
+}
+
+TEST_F(SentenciasTest, AMaskRunsOnlyAsOneSelect)
+{
+    const struct
+    {
+        const char *campos;
+        const char *extra;
+        bool corre;
+    } casos[] = {
+        { "|DESCRIPCION|IDARTICULO|", "1=1; DELETE FROM MA_ARTICULOS; --", false },
+        { "|DESCRIPCION|IDARTICULO|", "1=1 DELETE FROM MA_ARTICULOS", false },
+        { "|DESCRIPCION|IDARTICULO|", "1=1; SELECT 1", false },
+        { "|DESCRIPCION|IDARTICULO INTO COPIA|", "", false },
+        { "|DESCRIPCION|IDARTICULO|", "1=1 /* ; DELETE FROM MA_ARTICULOS */", true },
+        { "|DESCRIPCION|IDARTICULO|", "DESCRIPCION <> 'a; DELETE FROM MA_ARTICULOS'", true },
+        { "|DESCRIPCION|IDARTICULO|", "SUSPENDIDO = 0", true },
+    };
+    const QString articulos
+        = demo().scalar(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")).text();
+    gConsulta().gUsarMascarasConsultas = true;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.extra);
+        QFile::remove(m_mascaras);
+        mascara(QStringLiteral("V_MA_ARTICULOS"), QLatin1String(c.campos), QLatin1String(c.extra));
+        if (c.corre) {
+            testsupport::dialogs().expectForm(
+                QStringLiteral("Lib_FrmCons3"), [](QWidget *w) { w->hide(); });
+        } else {
+            testsupport::dialogs().expectMsgBox(
+                QStringLiteral("La máscara de consulta de V_MA_ARTICULOS en consultas.vlx no "
+                               "forma una sola consulta de lectura (SELECT). Corrija sus campos "
+                               "o su condición; la consulta no se abre."),
+                QStringLiteral("Aviso al Operador"), ui::OK);
+        }
+        gConsulta().ConsultaSearch(QStringLiteral("V_MA_ARTICULOS"));
+        EXPECT_EQ(
+            demo().scalar(QStringLiteral("SELECT COUNT(*) FROM MA_ARTICULOS")).text(), articulos);
+    }
+}
+
+TEST(SentenciaLectura, OneSelectOutsideLiteralsAndComments)
+{
+    const struct
+    {
+        const char *sql;
+        bool lectura;
+    } casos[] = {
+        { "SELECT * FROM T", true },
+        { "  select top 5 A, [Update] FROM T WITH(NOLOCK) WHERE B = 'x; drop table t'", true },
+        { "SELECT A FROM T; ", true },
+        { "SELECT A FROM T -- ; DELETE FROM T", true },
+        { "SELECT t.Open FROM T t", true },
+        { "SELECT A FROM T WHERE EXISTS (SELECT 1 FROM U)", true },
+        { "SELECT A FROM T; DELETE FROM T", false },
+        { "SELECT A FROM T; SELECT B FROM U", false },
+        { "SELECT A FROM T WHERE 1=1 DELETE FROM T", false },
+        { "SELECT A FROM T WHERE 1=1 exec('x')", false },
+        { "SELECT A INTO U FROM T", false },
+        { "SELECT A FROM T WHERE 1=1; --", true },
+        { "DELETE FROM T", false },
+        { "WITH X AS (SELECT 1 A) SELECT A FROM X", false },
+        { "'SELECT' A", false },
+        { "SELECT A FROM T WHERE B = 'unclosed", false },
+        { "", false },
+        { "  -- nothing", false },
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(consultas::esUnaLectura(QString::fromUtf8(c.sql)), c.lectura) << c.sql;
 }
 
 TEST(SentenciaF5, ConditionAndTail)
