@@ -28,7 +28,7 @@ namespace MotorRep {
 
 namespace {
 
-constexpr int kFilasPorPaso = 2000;
+int g_filasPorPaso = 2000;
 constexpr int kMargen = 14; // grey around the sheet, pixels
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
 const QString kIncompleto = QStringLiteral("El reporte se canceló antes de terminar y está "
@@ -140,6 +140,7 @@ void VistaPrevia::construir()
     setCentralWidget(m_area);
 
     m_estado = new QLabel(this);
+    m_estado->setObjectName(QStringLiteral("estado"));
     m_progreso = new QProgressBar(this);
     m_progreso->setMaximumWidth(220);
     m_progreso->setRange(0, 0);
@@ -186,7 +187,7 @@ void VistaPrevia::paso()
 {
     if (m_lector && !m_cancelado && !m_lector->terminado()) {
         try {
-            m_lector->leer(kFilasPorPaso);
+            m_lector->leer(g_filasPorPaso);
         } catch (const ErrorVB &e) {
             m_cancelado = true;
             m_estado->setText(e.description);
@@ -370,8 +371,15 @@ void VistaPrevia::olvidarHallazgo()
     actualizarEstado();
 }
 
+void VistaPrevia::setFilasPorPaso(int filas)
+{
+    g_filasPorPaso = std::max(1, filas);
+}
+
 void VistaPrevia::cancelar()
 {
+    if (maquetadoTerminado())
+        return;
     m_cancelado = true;
     paso();
 }

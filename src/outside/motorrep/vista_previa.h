@@ -45,6 +45,9 @@ public:
     bool maquetadoTerminado() const;
     double zoom() const { return m_zoom; }
 
+    // Rows read between two turns of the event loop (tests make it small).
+    static void setFilasPorPaso(int filas);
+
     // Zoom modes that follow the window's size.
     static constexpr double kAnchoPagina = -1;
     static constexpr double kPaginaEntera = -2;
