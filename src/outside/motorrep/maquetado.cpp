@@ -697,7 +697,9 @@ void Maquetado::agregarCelda(Lienzo &l, Tipografia &tip, const Estilo &estilo, c
 Tipografia &Maquetado::reducida(const Estilo &estilo, const QString &s, double maximo)
 {
     Tipografia &tip = tipografia(estilo);
-    int decimas = int(std::floor(tip.tamano() * maximo / tip.ancho(s) * 10));
+    const double w = tip.ancho(s);
+    const double tamano = w > 0 && maximo > 0 ? tip.tamano() * maximo / w : 0;
+    int decimas = int(std::floor(std::clamp(tamano, 1.0, 1000.0) * 10));
     for (;; --decimas) {
         Estilo e = estilo;
         e.tamano = std::max(decimas, 10) / 10.0;

@@ -89,6 +89,26 @@ TEST_F(MotorRepTest, WideNumbersAndTotalsReadBackWhole)
     }
 }
 
+TEST_F(MotorRepTest, ANumberReadsWholeInAColumnOfAnyWidth)
+{
+    for (const double ancho : { 1.0, 4.0, 12.0, 20.0, 40.0 }) {
+        Documento d;
+        d.plantilla = leerPlantilla(S("[reporte]\ntitulo = Cifras\nvista = V\nfuente = DejaVu Sans "
+                                      "8\n[detalle]\ncolumna = {V.A} | Texto | 100\n"
+                                      "columna = {V.N} | Importe | %1 | derecha | #,##0.00\n"
+                                      "columna = {V.F} | Fecha | %1 | izquierda | dd/mm/yyyy\n")
+                                        .arg(ancho));
+        d.campos = d.plantilla.campos();
+        d.tipos = { TipoDato::Texto, TipoDato::Numero, TipoDato::Fecha };
+        d.filas.agregar({ S("Importe"), S("-98765432.1"), S("2026-12-14 00:00:00") });
+        const QString pdf = ruta(S("cifras.pdf"));
+        exportarDocumento(d, TipoPdf, pdf);
+        const QString texto = testsupport::pdfText(pdf);
+        EXPECT_TRUE(texto.contains(S("-98.765.432,10"))) << ancho << "\n" << texto.toStdString();
+        EXPECT_TRUE(texto.contains(S("14/12/2026"))) << ancho << "\n" << texto.toStdString();
+    }
+}
+
 // A template of one text column `ancho` mm wide and a number column.
 Documento angosto(double ancho, const QStringList &textos)
 {
