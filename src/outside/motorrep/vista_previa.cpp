@@ -117,7 +117,7 @@ void VistaPrevia::construir()
     connect(m_buscar, &QLineEdit::returnPressed, this, [this] { buscar(m_buscar->text()); });
     connect(m_buscar, &QLineEdit::textEdited, this, &VistaPrevia::olvidarHallazgo);
     barra->addWidget(m_buscar);
-    boton(QStringLiteral("Buscar"), QStringLiteral("Buscar el texto desde la página siguiente"),
+    boton(QStringLiteral("Buscar"), QStringLiteral("Buscar el texto; otra vez: el siguiente"),
         [this] { buscar(m_buscar->text()); });
     barra->addSeparator();
     boton(QStringLiteral("Imprimir"), QStringLiteral("Imprimir el reporte"), [this] {
