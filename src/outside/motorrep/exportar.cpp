@@ -128,6 +128,7 @@ void recorrer(const Maquetado &m, const Flujo &f)
                 break;
             }
             case Elemento::SubFila:
+            case Elemento::EncabezadoRepetido:
                 break;
             }
         }

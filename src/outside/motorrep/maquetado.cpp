@@ -1,7 +1,9 @@
 #include "outside/motorrep/maquetado.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace MotorRep {
 
@@ -85,6 +87,7 @@ Maquetado::Maquetado(const Documento &doc)
     for (const Grupo &g : p.grupos)
         m_indiceGrupo.push_back(doc.indice(g.campo));
     m_abiertos.resize(p.grupos.size());
+    m_inicioGrupo.assign(p.grupos.size(), 0);
     m_general.sumas.assign(p.columnas.size(), 0);
     nuevaPagina();
 }
@@ -208,17 +211,100 @@ void Maquetado::nuevaPagina()
     m_y = m_arriba + (m_paginas.size() == 1 ? m_altoTitulo : 0) + m_altoEncabezado + m_altoCabecera;
 }
 
+// A new page repeats the headers of the groups that go on there. A group's footer never
+// opens a page alone: the group's last row comes along.
 void Maquetado::agregarElemento(Elemento e, double alto, double altoSiguiente)
 {
     const double fondo = m_abajo - m_altoPie;
-    if (m_y + alto + altoSiguiente > fondo && !m_paginas.back().elementos.empty())
+    if (m_y + alto + altoSiguiente > fondo && !m_paginas.back().elementos.empty()) {
+        std::vector<std::pair<Elemento, double>> llevados;
+        if (e.tipo == Elemento::PieGrupo)
+            llevados = quitarUltimaFila(alto);
+        const int niveles = gruposAbiertos(llevados.empty() ? e : llevados.front().first);
         nuevaPagina();
+        const auto &grupos = m_doc.plantilla.grupos;
+        for (int l = 0; l < niveles; ++l)
+            if (!grupos[l].encabezado.isEmpty())
+                colocar({ Elemento::EncabezadoRepetido, quint8(l), m_inicioGrupo[size_t(l)] },
+                    Maquetado::alto(grupos[l].encabezado) + 3);
+        for (const auto &[llevado, altoLlevado] : llevados)
+            colocar(llevado, altoLlevado);
+    }
+    colocar(e, alto);
+}
+
+void Maquetado::colocar(Elemento e, double alto)
+{
     e.y = float(m_y);
     Pagina &pag = m_paginas.back();
     if (pag.primeraFila < 0 && (e.tipo == Elemento::Fila || e.tipo == Elemento::EncabezadoGrupo))
         pag.primeraFila = e.indice;
     pag.elementos.push_back(e);
     m_y += alto;
+}
+
+// The group levels still open where `e` goes: the groups a row (or a sub-report under it) is
+// in, the outer ones of a group header, a footer's group and the outer ones.
+int Maquetado::gruposAbiertos(const Elemento &e) const
+{
+    const int todos = int(m_doc.plantilla.grupos.size());
+    switch (e.tipo) {
+    case Elemento::Fila:
+        return todos;
+    case Elemento::EncabezadoGrupo:
+    case Elemento::EncabezadoRepetido:
+        return e.nivel;
+    case Elemento::PieGrupo:
+        return e.nivel + 1;
+    case Elemento::SubTitulo:
+    case Elemento::SubFila:
+        return m_doc.plantilla.subreportes[e.nivel].detalle ? todos : 0;
+    case Elemento::Resumen:
+        return 0;
+    }
+    return 0;
+}
+
+double Maquetado::altoEncabezados(int niveles) const
+{
+    double h = 0;
+    for (int l = 0; l < niveles; ++l)
+        if (!m_doc.plantilla.grupos[l].encabezado.isEmpty())
+            h += alto(m_doc.plantilla.grupos[l].encabezado) + 3;
+    return h;
+}
+
+// Takes the page's last row off it, with the group headers just above it and what follows it
+// (sub-reports, inner footers), when the page keeps another row and they fit on a new page
+// with a footer `altoPie` high. Returns them with their heights.
+std::vector<std::pair<Elemento, double>> Maquetado::quitarUltimaFila(double altoPie)
+{
+    Pagina &pag = m_paginas.back();
+    std::vector<Elemento> &el = pag.elementos;
+    auto k = std::ssize(el) - 1;
+    while (k >= 0 && el[size_t(k)].tipo != Elemento::Fila)
+        --k;
+    while (k > 0 && el[size_t(k - 1)].tipo == Elemento::EncabezadoGrupo)
+        --k;
+    const auto queda = std::find_if(el.begin(), el.begin() + std::max<qsizetype>(k, 0),
+        [](const Elemento &e) { return e.tipo == Elemento::Fila; });
+    if (k <= 0 || queda == el.begin() + k)
+        return {};
+    const double arriba = m_arriba + m_altoEncabezado + m_altoCabecera;
+    const double llevado = altoEncabezados(gruposAbiertos(el[size_t(k)])) + m_y - el[size_t(k)].y;
+    if (arriba + llevado + altoPie > m_abajo - m_altoPie)
+        return {};
+    std::vector<std::pair<Elemento, double>> r;
+    for (size_t j = size_t(k); j < el.size(); ++j)
+        r.emplace_back(el[j], (j + 1 < el.size() ? el[j + 1].y : m_y) - el[j].y);
+    el.erase(el.begin() + k, el.end());
+    pag.primeraFila = -1;
+    for (const Elemento &e : el)
+        if (e.tipo == Elemento::Fila || e.tipo == Elemento::EncabezadoGrupo) {
+            pag.primeraFila = e.indice;
+            break;
+        }
+    return r;
 }
 
 void Maquetado::cerrarGrupos(int desde)
@@ -261,6 +347,7 @@ void Maquetado::continuar()
         }
         for (int l = desde; l < niveles; ++l) {
             m_clavesGrupo[l] = celdaGrupo(r, l).toByteArray().toLower();
+            m_inicioGrupo[size_t(l)] = r;
             m_abiertos[size_t(l)] = Totales { 0, r, std::vector<double>(p.columnas.size(), 0) };
             if (!p.grupos[l].encabezado.isEmpty())
                 agregarElemento({ Elemento::EncabezadoGrupo, quint8(l), r },
@@ -470,8 +557,8 @@ void Maquetado::pintarTotales(Lienzo &l, const Totales &t, double y, bool negrit
         const double ancho = m_anchos[size_t(c)] - 6;
         const double x0 = m_x[size_t(c)] + 3;
         l.linea(QPointF(x0, y + 0.5), QPointF(x0 + ancho, y + 0.5), kRegla, 0.6);
-        const double w = std::min(tip.ancho(s[c]), ancho);
-        tip.agregar(s[c], x0 + ancho - w, y + m_altoFila * 0.72, ancho, m_glifos, m_posiciones);
+        agregarCelda(l, tip, Estilo { negrita }, s[c], m_x[size_t(c)], m_anchos[size_t(c)],
+            Alineacion::Derecha, y + m_altoFila * 0.72, true);
     }
     l.texto(tip, m_glifos, m_posiciones, kTinta);
 }
@@ -515,7 +602,8 @@ void Maquetado::pintar(Lienzo &l, int i)
             pintarCeldas(l, m_subs[e.nivel], d.filas, d.tipos, e.indice, e.y);
             break;
         }
-        case Elemento::EncabezadoGrupo: {
+        case Elemento::EncabezadoGrupo:
+        case Elemento::EncabezadoRepetido: {
             const auto &textos = pl.grupos[e.nivel].encabezado;
             l.rellenar(
                 QRectF(m_izquierda, e.y + 1, m_derecha - m_izquierda, alto(textos)), kFondoGrupo);
@@ -552,50 +640,114 @@ void Maquetado::pintar(Lienzo &l, int i)
 void Maquetado::pintarCeldas(
     Lienzo &l, const Marco &m, const Filas &filas, const QList<TipoDato> &tipos, int fila, double y)
 {
-    Tipografia &tip = tipografia(Estilo {});
+    const Estilo estilo;
+    Tipografia &tip = tipografia(estilo);
     const auto &cols = *m.columnas;
     m_glifos.clear();
     m_posiciones.clear();
     const double base = y + m_altoFila * 0.72;
     for (int c = 0; c < cols.size(); ++c) {
         const int k = m.indices[size_t(c)];
-        const QString s = formatear(k < 0 ? QString() : QString::fromUtf8(filas.celda(fila, k)),
-            tipos.value(k), cols[c].formato);
-        const double ancho = m.anchos[size_t(c)] - 6;
-        double x = m.x[size_t(c)] + 3;
-        if (cols[c].alineacion != Alineacion::Izquierda) {
-            const double w = std::min(tip.ancho(s), ancho);
-            x += cols[c].alineacion == Alineacion::Derecha ? ancho - w : (ancho - w) / 2;
-        }
-        tip.agregar(s, x, base, ancho, m_glifos, m_posiciones);
+        const TipoDato tipo = tipos.value(k);
+        const QString s = formatear(
+            k < 0 ? QString() : QString::fromUtf8(filas.celda(fila, k)), tipo, cols[c].formato);
+        agregarCelda(l, tip, estilo, s, m.x[size_t(c)], m.anchos[size_t(c)], cols[c].alineacion,
+            base, k >= 0 && (tipo == TipoDato::Numero || tipo == TipoDato::Fecha));
     }
     l.texto(tip, m_glifos, m_posiciones, kTinta);
 }
 
-int Maquetado::buscar(const QString &texto, int desde) const
+// Adds `s` to the run of `tip` in the cell from x0 `ancho` wide, 3 points in from either side.
+// A text wider than that is cut with an ellipsis. A value (a number or a date) never is: it
+// takes its cell's left margin, then a smaller size of the font, drawn on its own.
+void Maquetado::agregarCelda(Lienzo &l, Tipografia &tip, const Estilo &estilo, const QString &s,
+    double x0, double ancho, Alineacion a, double base, bool valor)
+{
+    const double interior = ancho - 6;
+    if (a == Alineacion::Izquierda && !valor) {
+        tip.agregar(s, x0 + 3, base, interior, m_glifos, m_posiciones);
+        return;
+    }
+    const double w = tip.ancho(s);
+    if (w <= interior || !valor) {
+        const double libre = std::max(0.0, interior - w);
+        const double x = x0 + 3
+            + (a == Alineacion::Derecha       ? libre
+                    : a == Alineacion::Centro ? libre / 2
+                                              : 0);
+        tip.agregar(s, x, base, interior, m_glifos, m_posiciones);
+        return;
+    }
+    const double fin = x0 + 3 + interior;
+    const double cabe = interior + 3;
+    if (w <= cabe) {
+        tip.agregar(s, fin - w, base, cabe, m_glifos, m_posiciones);
+        return;
+    }
+    Tipografia &chica = reducida(estilo, s, cabe);
+    const double wc = chica.ancho(s);
+    m_glifosAparte.clear();
+    m_posicionesAparte.clear();
+    chica.agregar(s, fin - wc, base, wc + 1, m_glifosAparte, m_posicionesAparte);
+    l.texto(chica, m_glifosAparte, m_posicionesAparte, kTinta);
+}
+
+// The font of `estilo` at the largest size, in tenths of a point, at which `s` is at most
+// `maximo` wide (1 point at the least).
+Tipografia &Maquetado::reducida(const Estilo &estilo, const QString &s, double maximo)
+{
+    Tipografia &tip = tipografia(estilo);
+    const double w = tip.ancho(s);
+    const double tamano = w > 0 && maximo > 0 ? tip.tamano() * maximo / w : 0;
+    int decimas = int(std::floor(std::clamp(tamano, 1.0, 1000.0) * 10));
+    for (;; --decimas) {
+        Estilo e = estilo;
+        e.tamano = std::max(decimas, 10) / 10.0;
+        Tipografia &r = tipografia(e);
+        if (decimas <= 10 || r.ancho(s) <= maximo)
+            return r;
+    }
+}
+
+Hallazgo Maquetado::buscar(const QString &texto, int pagina, int elemento) const
 {
     if (texto.isEmpty())
-        return -1;
-    for (int i = std::max(0, desde); i < paginas(); ++i) {
-        for (const Elemento &e : m_paginas[size_t(i)].elementos) {
-            if (e.tipo == Elemento::Fila) {
-                if (celdas(e.indice).join(u'\n').contains(texto, Qt::CaseInsensitive))
-                    return i;
-            } else if (e.tipo == Elemento::SubFila) {
-                if (celdasSubreporte(e.nivel, e.indice)
-                        .join(u'\n')
-                        .contains(texto, Qt::CaseInsensitive))
-                    return i;
-            } else if (e.tipo == Elemento::EncabezadoGrupo) {
-                const auto &textos = m_doc.plantilla.grupos[e.nivel].encabezado;
-                if (lineas(textos, e.indice, i, nullptr)
-                        .join(u'\n')
-                        .contains(texto, Qt::CaseInsensitive))
-                    return i;
-            }
-        }
+        return {};
+    for (int i = std::max(0, pagina); i < paginas(); ++i) {
+        const std::vector<Elemento> &el = m_paginas[size_t(i)].elementos;
+        for (int k = i == pagina ? elemento + 1 : 0; k < int(el.size()); ++k)
+            if (const std::optional<QRectF> z = zona(el[size_t(k)], texto, i))
+                return { i, k, *z };
     }
-    return -1;
+    return {};
+}
+
+// The part of page `pagina` where element `e` shows `texto`: the first cell of a row that
+// holds it, or a group's header band.
+std::optional<QRectF> Maquetado::zona(const Elemento &e, const QString &texto, int pagina) const
+{
+    auto enCeldas = [&](const QStringList &celdas, const Marco &m) -> std::optional<QRectF> {
+        for (int c = 0; c < celdas.size(); ++c)
+            if (celdas[c].contains(texto, Qt::CaseInsensitive))
+                return QRectF(m.x[size_t(c)], e.y, m.anchos[size_t(c)], m_altoFila);
+        return std::nullopt;
+    };
+    switch (e.tipo) {
+    case Elemento::Fila:
+        return enCeldas(celdas(e.indice), m_detalle);
+    case Elemento::SubFila:
+        return enCeldas(celdasSubreporte(e.nivel, e.indice), m_subs[e.nivel]);
+    case Elemento::EncabezadoGrupo: {
+        const auto &textos = m_doc.plantilla.grupos[e.nivel].encabezado;
+        if (lineas(textos, e.indice, pagina, nullptr)
+                .join(u'\n')
+                .contains(texto, Qt::CaseInsensitive))
+            return QRectF(m_izquierda, e.y + 1, m_derecha - m_izquierda, alto(textos));
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace MotorRep

@@ -9,8 +9,10 @@
 #include "outside/motorrep/tipografia.h"
 
 #include <QPageSize>
+#include <QRectF>
 #include <QSizeF>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -19,11 +21,20 @@ namespace MotorRep {
 
 struct Elemento
 {
-    enum Tipo : quint8 { Fila, EncabezadoGrupo, PieGrupo, Resumen, SubTitulo, SubFila };
+    // EncabezadoRepetido: the header of a group that goes on from the page before.
+    enum Tipo : quint8 {
+        Fila,
+        EncabezadoGrupo,
+        PieGrupo,
+        Resumen,
+        SubTitulo,
+        SubFila,
+        EncabezadoRepetido
+    };
     Tipo tipo = Fila;
     quint8 nivel = 0; // group level, or sub-report number
-    // row number, totals number (footers, summary), sub-report instance (SubTitulo) or row of
-    // the sub-report (SubFila)
+    // row number (the group's first for headers), totals number (footers, summary),
+    // sub-report instance (SubTitulo) or row of the sub-report (SubFila)
     qint32 indice = 0;
     float y = 0;
 };
@@ -32,6 +43,14 @@ struct Pagina
 {
     std::vector<Elemento> elementos;
     int primeraFila = -1;
+};
+
+// Where a text was found: the page, the element and the part of the page that shows it.
+struct Hallazgo
+{
+    int pagina = -1;
+    int elemento = -1;
+    QRectF zona;
 };
 
 struct Totales
@@ -83,8 +102,9 @@ public:
     QString valor(const Pieza &p, int fila, int pagina, const Totales *t) const;
     const Totales &totalGeneral() const { return m_general; }
 
-    // The first page at or after `desde` that shows `texto` (no regard to case), -1 when none.
-    int buscar(const QString &texto, int desde) const;
+    // The first element after element `elemento` of page `pagina` (-1: the page's start)
+    // that shows `texto`, no regard to case; pagina -1 when none.
+    Hallazgo buscar(const QString &texto, int pagina, int elemento) const;
 
 private:
     // Columns of a table: the detail band or a sub-report.
@@ -99,6 +119,10 @@ private:
     int filaPrincipal(int sub, int instancia) const;
     void pintarCeldas(Lienzo &l, const Marco &m, const Filas &filas, const QList<TipoDato> &tipos,
         int fila, double y);
+    void agregarCelda(Lienzo &l, Tipografia &tip, const Estilo &estilo, const QString &s, double x0,
+        double ancho, Alineacion a, double base, bool valor);
+    Tipografia &reducida(const Estilo &estilo, const QString &s, double maximo);
+    std::optional<QRectF> zona(const Elemento &e, const QString &texto, int pagina) const;
 
     struct Linea
     {
@@ -109,6 +133,10 @@ private:
     double alto(const QList<Texto> &textos) const;
     double altoPie(int nivel) const;
     void agregarElemento(Elemento e, double alto, double altoSiguiente = 0);
+    void colocar(Elemento e, double alto);
+    int gruposAbiertos(const Elemento &e) const;
+    double altoEncabezados(int niveles) const;
+    std::vector<std::pair<Elemento, double>> quitarUltimaFila(double altoPie);
     void nuevaPagina();
     void cerrarGrupos(int desde);
     void pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int fila, int pagina,
@@ -130,14 +158,15 @@ private:
     std::vector<Pagina> m_paginas;
     std::vector<Totales> m_totales;
     std::vector<Totales> m_abiertos; // by group level
+    std::vector<int> m_inicioGrupo; // first row of the open group, by level
     Totales m_general;
     QList<QByteArray> m_clavesGrupo;
     double m_y = 0;
     int m_siguiente = 0;
     bool m_terminado = false;
     std::map<int, std::unique_ptr<Tipografia>> m_tipografias;
-    QList<quint32> m_glifos;
-    QList<QPointF> m_posiciones;
+    QList<quint32> m_glifos, m_glifosAparte;
+    QList<QPointF> m_posiciones, m_posicionesAparte;
 };
 
 } // namespace MotorRep

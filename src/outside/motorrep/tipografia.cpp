@@ -4,6 +4,12 @@
 
 namespace MotorRep {
 
+namespace {
+
+const QChar kElipsis(0x2026);
+
+} // namespace
+
 Tipografia::Tipografia(const QString &familia, double tamano, bool negrita, bool cursiva)
 {
     QFont f(familia);
@@ -45,7 +51,9 @@ double Tipografia::agregar(QStringView texto, double x, double y, double maximo,
 {
     // Blanks only advance: a glyph less for the page to hold.
     double w = 0;
-    for (const QChar c : texto) {
+    qsizetype i = 0;
+    for (; i < texto.size(); ++i) {
+        const QChar c = texto[i];
         const Glifo &g = glifo(c);
         if (w + g.avance > maximo)
             break;
@@ -54,6 +62,23 @@ double Tipografia::agregar(QStringView texto, double x, double y, double maximo,
             posiciones << QPointF(x + w, y);
         }
         w += g.avance;
+    }
+    if (i == texto.size())
+        return w;
+    // Cut: whole characters, then an ellipsis where it fits, with no blank before it.
+    const Glifo puntos = glifo(kElipsis);
+    while (i > 0 && (w + puntos.avance > maximo || texto[i - 1] == u' ')) {
+        const QChar c = texto[--i];
+        w -= glifo(c).avance;
+        if (c != u' ') {
+            glifos.removeLast();
+            posiciones.removeLast();
+        }
+    }
+    if (w + puntos.avance <= maximo) {
+        glifos << puntos.indice;
+        posiciones << QPointF(x + w, y);
+        w += puntos.avance;
     }
     return w;
 }

@@ -19,7 +19,8 @@ public:
     double tamano() const { return m_fuente.pixelSize(); }
     double ascenso() const { return m_fuente.ascent(); }
     double ancho(QStringView texto);
-    // Appends the glyphs of `texto` starting at x on the baseline y, cut to `maximo` width.
+    // Appends the glyphs of `texto` starting at x on the baseline y. A text wider than
+    // `maximo` is cut after a whole character and ends in an ellipsis. Returns the width taken.
     double agregar(QStringView texto, double x, double y, double maximo, QList<quint32> &glifos,
         QList<QPointF> &posiciones);
     // The advance of a glyph this font handed out (0 for any other).

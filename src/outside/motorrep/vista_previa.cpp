@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,8 +28,12 @@ namespace MotorRep {
 
 namespace {
 
-constexpr int kFilasPorPaso = 2000;
+int g_filasPorPaso = 2000;
 constexpr int kMargen = 14; // grey around the sheet, pixels
+const QString kFuente = QStringLiteral("MotorRep.Reporte");
+const QString kIncompleto = QStringLiteral("El reporte se canceló antes de terminar y está "
+                                           "incompleto: no se imprime ni se exporta. Vuelva a "
+                                           "pedirlo para tenerlo completo.");
 
 } // namespace
 
@@ -110,8 +115,9 @@ void VistaPrevia::construir()
     m_buscar->setPlaceholderText(QStringLiteral("Buscar"));
     m_buscar->setMaximumWidth(180);
     connect(m_buscar, &QLineEdit::returnPressed, this, [this] { buscar(m_buscar->text()); });
+    connect(m_buscar, &QLineEdit::textEdited, this, &VistaPrevia::olvidarHallazgo);
     barra->addWidget(m_buscar);
-    boton(QStringLiteral("Buscar"), QStringLiteral("Buscar el texto desde la página siguiente"),
+    boton(QStringLiteral("Buscar"), QStringLiteral("Buscar el texto; otra vez: el siguiente"),
         [this] { buscar(m_buscar->text()); });
     barra->addSeparator();
     boton(QStringLiteral("Imprimir"), QStringLiteral("Imprimir el reporte"), [this] {
@@ -134,6 +140,7 @@ void VistaPrevia::construir()
     setCentralWidget(m_area);
 
     m_estado = new QLabel(this);
+    m_estado->setObjectName(QStringLiteral("estado"));
     m_progreso = new QProgressBar(this);
     m_progreso->setMaximumWidth(220);
     m_progreso->setRange(0, 0);
@@ -154,6 +161,16 @@ void VistaPrevia::construir()
         dock->setWidget(m_grupos);
         addDockWidget(Qt::LeftDockWidgetArea, dock);
     }
+
+    auto tecla = [this](QKeySequence k, auto funcion) {
+        connect(new QShortcut(k, this), &QShortcut::activated, this, funcion);
+    };
+    tecla(QKeySequence(Qt::Key_PageDown), [this] { avanzar(1); });
+    tecla(QKeySequence(Qt::Key_PageUp), [this] { avanzar(-1); });
+    tecla(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { irAPagina(0); });
+    tecla(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { irAPagina(paginas() - 1); });
+    tecla(QKeySequence(Qt::Key_Escape), [this] { close(); });
+    m_area->setFocus();
 }
 
 int VistaPrevia::paginas() const
@@ -170,7 +187,7 @@ void VistaPrevia::paso()
 {
     if (m_lector && !m_cancelado && !m_lector->terminado()) {
         try {
-            m_lector->leer(kFilasPorPaso);
+            m_lector->leer(g_filasPorPaso);
         } catch (const ErrorVB &e) {
             m_cancelado = true;
             m_estado->setText(e.description);
@@ -220,7 +237,7 @@ void VistaPrevia::actualizarEstado()
     m_estado->setText(maquetadoTerminado()
             ? QStringLiteral("%1 registros%2")
                   .arg(filas)
-                  .arg(m_cancelado ? QStringLiteral(" (cancelado)") : QString())
+                  .arg(m_cancelado ? QStringLiteral(" (cancelado: reporte incompleto)") : QString())
             : QStringLiteral("Preparando el reporte: %1 registros, %2 páginas").arg(filas).arg(n));
 }
 
@@ -273,6 +290,11 @@ void VistaPrevia::mostrar()
         p.translate(kMargen, kMargen);
         p.scale(escala, escala);
         m_maquetado->pintar(p, m_pagina);
+        if (m_hallazgo.pagina == m_pagina) {
+            p.fillRect(m_hallazgo.zona, QColor(0xff, 0xd4, 0x00, 0x70));
+            p.setPen(QPen(QColor(0xe0, 0x9a, 0x00), 1));
+            p.drawRect(m_hallazgo.zona);
+        }
     }
     m_hoja->setPixmap(QPixmap::fromImage(img));
     m_hoja->adjustSize();
@@ -297,31 +319,83 @@ void VistaPrevia::setZoom(double zoom)
     mostrar();
 }
 
+// PgDn goes down the page in view, then to the top of the next one; PgUp the other way.
+void VistaPrevia::avanzar(int sentido)
+{
+    QScrollBar *b = m_area->verticalScrollBar();
+    if (sentido > 0 && b->value() < b->maximum()) {
+        b->setValue(b->value() + b->pageStep());
+    } else if (sentido < 0 && b->value() > b->minimum()) {
+        b->setValue(b->value() - b->pageStep());
+    } else if (sentido > 0 && m_pagina + 1 < paginas()) {
+        irAPagina(m_pagina + 1);
+    } else if (sentido < 0 && m_pagina > 0) {
+        irAPagina(m_pagina - 1);
+        b->setValue(b->maximum());
+    }
+}
+
 bool VistaPrevia::buscar(const QString &texto)
 {
-    int p = m_maquetado->buscar(texto, m_pagina + 1);
-    if (p < 0)
-        p = m_maquetado->buscar(texto, 0);
-    if (p < 0) {
+    const bool seguir
+        = m_hallazgo.pagina == m_pagina && texto.compare(m_buscado, Qt::CaseInsensitive) == 0;
+    m_buscado = texto;
+    Hallazgo h = seguir ? m_maquetado->buscar(texto, m_hallazgo.pagina, m_hallazgo.elemento)
+                        : m_maquetado->buscar(texto, m_pagina, -1);
+    if (h.pagina < 0)
+        h = m_maquetado->buscar(texto, 0, -1);
+    m_hallazgo = h;
+    m_mostrada = -1;
+    if (h.pagina < 0) {
+        mostrar();
         m_estado->setText(QStringLiteral("No se encontró \"%1\"").arg(texto));
         return false;
     }
-    irAPagina(p);
+    actualizarEstado();
+    irAPagina(h.pagina);
+    // The match in view when the page is larger than the window.
+    const double escala = zoomEfectivo() * (logicalDpiX() > 0 ? logicalDpiX() : 96) / 72;
+    const QPointF centro = h.zona.center() * escala + QPointF(kMargen, kMargen);
+    m_area->ensureVisible(int(centro.x()), int(centro.y()), 50, int(h.zona.height() * escala) + 50);
     return true;
+}
+
+// A new search text: the old match and its message go.
+void VistaPrevia::olvidarHallazgo()
+{
+    if (m_hallazgo.pagina >= 0) {
+        m_hallazgo = {};
+        m_mostrada = -1;
+        mostrar();
+    }
+    actualizarEstado();
+}
+
+void VistaPrevia::setFilasPorPaso(int filas)
+{
+    g_filasPorPaso = std::max(1, filas);
 }
 
 void VistaPrevia::cancelar()
 {
+    if (maquetadoTerminado())
+        return;
     m_cancelado = true;
     paso();
 }
 
+void VistaPrevia::comprobarCompleto() const
+{
+    if (m_cancelado)
+        throw ErrorVB(rt::err::InvalidCall, kIncompleto, kFuente);
+}
+
 void VistaPrevia::exportarA(const QString &ruta, int tipo)
 {
-    if (!maquetadoTerminado()) {
-        while (!maquetadoTerminado())
-            paso();
-    }
+    comprobarCompleto();
+    while (!maquetadoTerminado())
+        paso();
+    comprobarCompleto();
     if (tipo == TipoReporte) {
         guardarDocumento(*m_doc, ruta);
     } else if (tipo == TipoHtml) {
@@ -337,6 +411,10 @@ void VistaPrevia::exportarA(const QString &ruta, int tipo)
 
 void VistaPrevia::exportarDialogo()
 {
+    if (m_cancelado) {
+        ui::MsgBox(kIncompleto, ui::Exclamation, windowTitle());
+        return;
+    }
     ui::FileDialogOptions o;
     o.title = QStringLiteral("Exportar reporte");
     o.filter
@@ -360,8 +438,10 @@ void VistaPrevia::exportarDialogo()
 
 void VistaPrevia::imprimir()
 {
+    comprobarCompleto();
     while (!maquetadoTerminado())
         paso();
+    comprobarCompleto();
     imprimirEnImpresora(*m_maquetado, m_opciones.impresora, windowTitle());
 }
 

@@ -1,6 +1,8 @@
 // The report's preview window: page navigation, zoom, search, print and export. It lays the
 // report out while it shows it: the first page appears at once, the status bar shows the
-// progress of a long report and "Cancelar" stops it with the rows read so far.
+// progress of a long report and "Cancelar" stops it with the rows read so far; a report cut
+// short that way is shown but neither printed nor exported. Keys: PgDn/PgUp (through the page,
+// then to the next or previous one), Ctrl+Home/Ctrl+End, Esc closes.
 #pragma once
 
 #include "outside/motorrep/datos.h"
@@ -43,6 +45,9 @@ public:
     bool maquetadoTerminado() const;
     double zoom() const { return m_zoom; }
 
+    // Rows read between two turns of the event loop (tests make it small).
+    static void setFilasPorPaso(int filas);
+
     // Zoom modes that follow the window's size.
     static constexpr double kAnchoPagina = -1;
     static constexpr double kPaginaEntera = -2;
@@ -51,9 +56,14 @@ public:
     void setZoom(double zoom); // 1.0 = 100 %, or kAnchoPagina / kPaginaEntera
     // The scale the page is shown at (1.0 = 100 %).
     double zoomEfectivo() const;
-    // Looks for `texto` from the page after the current one; true when found.
+    // Looks for `texto` after the match shown last (from the current page's top for a new
+    // text), then from the first page; shows the page with the match marked. True when found.
     bool buscar(const QString &texto);
+    // The match marked (pagina -1: none).
+    const Hallazgo &hallazgo() const { return m_hallazgo; }
     void cancelar();
+    bool cancelado() const { return m_cancelado; }
+    // Both raise ErrorVB 5 for a report cancelled before its end.
     void exportarA(const QString &ruta, int tipo);
     void imprimir();
 
@@ -67,6 +77,9 @@ private:
     void mostrar();
     void actualizarEstado();
     void exportarDialogo();
+    void comprobarCompleto() const;
+    void avanzar(int sentido);
+    void olvidarHallazgo();
     void llenarGrupos();
 
     std::unique_ptr<Documento> m_doc;
@@ -79,6 +92,8 @@ private:
     double m_zoomMostrado = 0;
     bool m_cancelado = false;
     int m_gruposListados = 0;
+    Hallazgo m_hallazgo;
+    QString m_buscado;
 
     QScrollArea *m_area = nullptr;
     QLabel *m_hoja = nullptr;

@@ -1,0 +1,332 @@
+// The page layout as a reader sees it: numbers wider than their column read back whole from
+// the PDF and from the printer, texts cut at a character with an ellipsis, the headings of the
+// shipped templates whole, and groups across pages (no footer alone at the top of a page, the
+// header repeated on the page where a group goes on).
+#include "tests/outside/motorrep/motorrep_fixture.h"
+
+#include "outside/motorrep/exportar.h"
+#include "outside/motorrep/maquetado.h"
+#include "outside/motorrep/reporte.h"
+#include "outside/motorrep/tipografia.h"
+#include "platform/ado/ado.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+using namespace MotorRep;
+using motorrep_test::MotorRepTest;
+using testsupport::S;
+
+namespace {
+
+const QChar kElipsis(0x2026);
+
+QString importe(double valor)
+{
+    return formatear(QString::number(valor, 'f', 6), TipoDato::Numero, S("#,##0.00"));
+}
+
+// Sums of Stock from the database: by family and in all.
+QMap<QString, double> sumasStock(ado::Connection &c)
+{
+    QMap<QString, double> r;
+    auto rs = c.Execute(S("SELECT IdFamilia, SUM(Stock) FROM V_MA_ARTICULOS GROUP BY IdFamilia"));
+    while (!rs->Eof()) {
+        const double suma = rs->Fields()->Item(1)->Value().toDouble();
+        r[rs->Fields()->Item(0)->Value().text().trimmed()] = suma;
+        r[QString()] += suma;
+        rs->MoveNext();
+    }
+    return r;
+}
+
+TEST_F(MotorRepTest, WideNumbersAndTotalsReadBackWhole)
+{
+    // Two articles of wide amounts in the first family, for this test only.
+    ado::Connection &c = *conexion();
+    c.BeginTrans();
+    const auto deshacer = qScopeGuard([&] { c.RollbackTrans(); });
+    const QString familia
+        = c.Execute(S("SELECT TOP 1 IdFamilia FROM MA_ARTICULOS ORDER BY IdArticulo"))
+              ->Fields()
+              ->Item(0)
+              ->Value()
+              .text();
+    for (const auto &[codigo, precio, stock] :
+        { std::tuple { "                   990001", "12345678.9", "22446552.9" },
+            std::tuple { "                   990002", "987654321.5", "-1142419.9" } })
+        c.Execute(S("INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, IdFamilia, Unidad, "
+                    "Precio, Stock) VALUES ('%1', 'Grúa torre', '%2', 'UN', %3, %4)")
+                      .arg(S(codigo), familia, S(precio), S(stock)));
+    const QMap<QString, double> sumas = sumasStock(c);
+    QStringList esperados { S("12.345.678,90"), S("22.446.552,90"), S("987.654.321,50"),
+        S("-1.142.419,90") };
+    for (const double s : sumas)
+        esperados << importe(s);
+    ASSERT_GT(importe(sumas.value(QString())).size(), 12);
+
+    const Documento doc = documento(S("ArticulosPorRango.rpt"));
+    const QString pdf = ruta(S("anchos.pdf"));
+    exportarDocumento(doc, TipoPdf, pdf);
+    const QString impreso = ruta(S("impresora.pdf"));
+    {
+        testsupport::ScopedEnv env("TERLAMO_IMPRESORA_PDF", impreso);
+        Maquetado m(doc);
+        m.terminar();
+        imprimirEnImpresora(m, S("NoInstalada"), S("Anchos"));
+    }
+    for (const QString &archivo : { pdf, impreso }) {
+        const QString texto = testsupport::pdfText(archivo);
+        for (const QString &e : esperados)
+            EXPECT_TRUE(QRegularExpression(S("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(e)))
+                            .match(texto)
+                            .hasMatch())
+                << QFileInfo(archivo).fileName().toStdString() << ": " << e.toStdString();
+    }
+}
+
+TEST_F(MotorRepTest, ANumberReadsWholeInAColumnOfAnyWidth)
+{
+    for (const double ancho : { 1.0, 4.0, 12.0, 20.0, 40.0 }) {
+        Documento d;
+        d.plantilla = leerPlantilla(S("[reporte]\ntitulo = Cifras\nvista = V\nfuente = DejaVu Sans "
+                                      "8\n[detalle]\ncolumna = {V.A} | Texto | 100\n"
+                                      "columna = {V.N} | Importe | %1 | derecha | #,##0.00\n"
+                                      "columna = {V.F} | Fecha | %1 | izquierda | dd/mm/yyyy\n")
+                                        .arg(ancho));
+        d.campos = d.plantilla.campos();
+        d.tipos = { TipoDato::Texto, TipoDato::Numero, TipoDato::Fecha };
+        d.filas.agregar({ S("Importe"), S("-98765432.1"), S("2026-12-14 00:00:00") });
+        const QString pdf = ruta(S("cifras.pdf"));
+        exportarDocumento(d, TipoPdf, pdf);
+        const QString texto = testsupport::pdfText(pdf);
+        EXPECT_TRUE(texto.contains(S("-98.765.432,10"))) << ancho << "\n" << texto.toStdString();
+        EXPECT_TRUE(texto.contains(S("14/12/2026"))) << ancho << "\n" << texto.toStdString();
+    }
+}
+
+// A template of one text column `ancho` mm wide and a number column.
+Documento angosto(double ancho, const QStringList &textos)
+{
+    Documento d;
+    d.plantilla = leerPlantilla(S("[reporte]\ntitulo = Angosto\nvista = V\nfuente = DejaVu Sans "
+                                  "8\n[detalle]\ncolumna = {V.A} | Descripción | %1\n"
+                                  "columna = {V.B} | Otra | %2\n")
+                                    .arg(ancho)
+                                    .arg(180 - ancho));
+    d.campos = d.plantilla.campos();
+    d.tipos = { TipoDato::Texto, TipoDato::Texto };
+    for (const QString &t : textos)
+        d.filas.agregar({ t, S("fin") });
+    return d;
+}
+
+TEST_F(MotorRepTest, TextWiderThanItsColumnEndsInAnEllipsisAfterAWholeCharacter)
+{
+    const QString largo = S("Tornillo autoperforante cabeza hexagonal con arandela de neopreno");
+    const QString pdf = ruta(S("elipsis.pdf"));
+    exportarDocumento(angosto(30, { largo, S("Corto") }), TipoPdf, pdf);
+    const QString texto = testsupport::pdfText(pdf);
+    const QRegularExpressionMatch m
+        = QRegularExpression(S("(Tornillo[^\\n%1]*)%1").arg(kElipsis)).match(texto);
+    ASSERT_TRUE(m.hasMatch()) << texto.toStdString();
+    const QString visto = m.captured(1);
+    EXPECT_TRUE(largo.startsWith(visto)) << visto.toStdString();
+    EXPECT_GT(visto.size(), 8);
+    EXPECT_FALSE(visto.endsWith(u' '));
+    EXPECT_EQ(texto.count(kElipsis), 1);
+    EXPECT_TRUE(texto.contains(S("Corto")));
+}
+
+TEST(Tipografia, ACutTextKeepsWholeCharactersAndAnEllipsisWithinItsWidth)
+{
+    Tipografia t(S("DejaVu Sans"), 8, false, false);
+    const double elipsis = t.ancho(QString(kElipsis));
+    const QString texto = S("Unidad de medida");
+    const struct
+    {
+        double maximo;
+        QString dibujado; // the characters drawn, blanks included
+    } casos[] = {
+        { t.ancho(texto), texto },
+        { t.ancho(S("Unidad de medi")) + elipsis, S("Unidad de medi") + kElipsis },
+        { t.ancho(S("Unidad d")) + elipsis, S("Unidad d") + kElipsis },
+        { t.ancho(S("Unidad ")) + elipsis, S("Unidad") + kElipsis },
+        { t.ancho(S("U")) + elipsis - 0.01, QString(kElipsis) },
+        { elipsis - 0.01, QString() },
+    };
+    for (const auto &c : casos) {
+        QList<quint32> glifos;
+        QList<QPointF> posiciones;
+        const double w = t.agregar(texto, 10, 20, c.maximo, glifos, posiciones);
+        QList<quint32> esperados;
+        QString sinBlancos = c.dibujado;
+        sinBlancos.remove(u' ');
+        for (const QChar ch : sinBlancos)
+            esperados << t.fuente().glyphIndexesForString(QString(ch)).value(0);
+        EXPECT_EQ(glifos, esperados) << c.dibujado.toStdString();
+        EXPECT_LE(w, c.maximo);
+        EXPECT_NEAR(w, t.ancho(c.dibujado), 0.001) << c.dibujado.toStdString();
+        EXPECT_EQ(posiciones.size(), glifos.size());
+    }
+}
+
+TEST_F(MotorRepTest, ShippedTemplatesShowEveryHeadingWhole)
+{
+    QDirIterator it(carpeta(), { S("*.rpt"), S("*.RPT") }, QDir::Files);
+    int plantillas = 0;
+    while (it.hasNext()) {
+        const QString archivo = it.next();
+        Documento d;
+        d.plantilla = leerArchivoPlantilla(archivo);
+        d.campos = d.plantilla.campos();
+        const QString pdf = ruta(S("titulos.pdf"));
+        exportarDocumento(d, TipoPdf, pdf);
+        const QString texto = testsupport::pdfText(pdf);
+        const QString nombre = QFileInfo(archivo).fileName();
+        for (const Columna &c : d.plantilla.columnas)
+            EXPECT_TRUE(texto.contains(c.titulo))
+                << nombre.toStdString() << ": " << c.titulo.toStdString();
+        EXPECT_FALSE(texto.contains(kElipsis)) << nombre.toStdString();
+        ++plantillas;
+    }
+    EXPECT_GE(plantillas, 20);
+}
+
+// Groups of `tamanos` rows under one or two levels, with headers, footers and a sum.
+Documento agrupado(const QList<int> &tamanos, bool subgrupos)
+{
+    QString t = S("[reporte]\ntitulo = Grupos\nvista = V\nfuente = DejaVu Sans 8\n"
+                  "[grupo]\ncampo = {V.G}\n"
+                  "encabezado = 'Grupo ' {V.G} | izquierda | negrita\n"
+                  "pie = 'Fin del grupo ' {V.G} | izquierda | cursiva\n");
+    if (subgrupos)
+        t += S("[grupo]\ncampo = {V.S}\n"
+               "encabezado = 'Subgrupo ' {V.S} | izquierda | negrita\n"
+               "pie = 'Fin del subgrupo ' {V.S} | izquierda | cursiva\n");
+    t += S("[detalle]\ncolumna = {V.G} | Grupo | 20\ncolumna = {V.S} | Subgrupo | 20\n"
+           "columna = {V.N} | Importe | 20 | derecha | #,##0.00\n"
+           "[totales]\nsuma = {V.N}\n[pie]\ntexto = 'Página ' {#Pagina} | derecha | 7\n");
+    Documento d;
+    d.plantilla = leerPlantilla(t);
+    d.campos = d.plantilla.campos();
+    d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Numero };
+    for (int g = 0; g < tamanos.size(); ++g)
+        for (int i = 0; i < tamanos[g]; ++i)
+            d.filas.agregar({ S("G%1").arg(g), S("S%1").arg(i / 7), S("%1").arg(i) });
+    return d;
+}
+
+// First row of the group of `fila` at `nivel`.
+int inicioGrupo(const Documento &d, int fila, int nivel)
+{
+    auto clave = [&](int r) {
+        QStringList f = d.filas.fila(r);
+        return nivel == 0 ? f[0] : f[0] + f[1];
+    };
+    int r = fila;
+    while (r > 0 && clave(r - 1) == clave(fila))
+        --r;
+    return r;
+}
+
+// What is wrong with the pages of `m`: a footer that opens a page, a group that goes on
+// without its header repeated, rows lost, repeated or out of order, bands out of the page.
+QStringList faltas(const Maquetado &m, const Documento &d)
+{
+    QStringList r;
+    const int niveles = int(d.plantilla.grupos.size());
+    int siguiente = 0;
+    for (int i = 0; i < m.paginas(); ++i) {
+        const auto &el = m.pagina(i).elementos;
+        size_t k = 0;
+        QList<std::pair<int, int>> repetidos;
+        while (k < el.size() && el[k].tipo == Elemento::EncabezadoRepetido) {
+            repetidos << std::pair { int(el[k].nivel), int(el[k].indice) };
+            ++k;
+        }
+        if (k < el.size() && i > 0) {
+            const Elemento &e = el[k];
+            QList<std::pair<int, int>> esperados;
+            const int abiertos = e.tipo == Elemento::Fila ? niveles
+                : e.tipo == Elemento::EncabezadoGrupo     ? e.nivel
+                : e.tipo == Elemento::PieGrupo            ? e.nivel + 1
+                                                          : 0;
+            const bool propia = e.tipo == Elemento::Fila || e.tipo == Elemento::EncabezadoGrupo;
+            const int fila = propia ? e.indice : siguiente - 1;
+            for (int l = 0; l < abiertos; ++l)
+                esperados << std::pair { l, inicioGrupo(d, fila, l) };
+            if (repetidos != esperados)
+                r << S("page %1: headers repeated %2 of %3")
+                         .arg(i)
+                         .arg(repetidos.size())
+                         .arg(abiertos);
+            if (e.tipo == Elemento::PieGrupo)
+                r << S("page %1 opens with a footer").arg(i);
+        }
+        for (size_t j = 0; j < el.size(); ++j) {
+            if (el[j].tipo == Elemento::Fila && el[j].indice != siguiente++)
+                r << S("page %1: row %2 out of order").arg(i).arg(el[j].indice);
+            if (j > 0 && el[j].y <= el[j - 1].y)
+                r << S("page %1: element %2 over the one before").arg(i).arg(j);
+            if (el[j].y > m.tamano().height() - 40)
+                r << S("page %1: element %2 below the page").arg(i).arg(j);
+        }
+    }
+    if (siguiente != d.filas.size())
+        r << S("%1 rows laid out of %2").arg(siguiente).arg(d.filas.size());
+    return r;
+}
+
+TEST(Grupos, NoFooterOpensAPageAndAGroupThatGoesOnRepeatsItsHeader)
+{
+    int footersMovidos = 0;
+    for (const bool subgrupos : { false, true }) {
+        for (int n = 20; n <= 140; ++n) {
+            const Documento d = agrupado({ n, 3, 60 }, subgrupos);
+            Maquetado m(d);
+            m.terminar();
+            const QStringList f = faltas(m, d);
+            EXPECT_TRUE(f.isEmpty())
+                << "first group of " << n << (subgrupos ? ", subgroups: " : ": ")
+                << f.join(S("; ")).toStdString();
+            // Pages opened by a group's last row and its footer.
+            for (int i = 1; i < m.paginas(); ++i) {
+                const auto &el = m.pagina(i).elementos;
+                size_t k = 0;
+                while (k < el.size() && el[k].tipo == Elemento::EncabezadoRepetido)
+                    ++k;
+                footersMovidos += k + 1 < el.size() && el[k].tipo == Elemento::Fila
+                    && el[k + 1].tipo == Elemento::PieGrupo;
+            }
+        }
+    }
+    // Some of these layouts put a footer first on a page but for its row.
+    EXPECT_GT(footersMovidos, 0);
+}
+
+TEST_F(MotorRepTest, EveryPageOfTheSuppliesReportStartsWithItsFamily)
+{
+    const Documento doc = documento(S("ArticulosPorRango.rpt"));
+    const QString pdf = ruta(S("familias.pdf"));
+    exportarDocumento(doc, TipoPdf, pdf);
+    const QStringList paginas = testsupport::pdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GT(paginas.size(), 3);
+    for (int i = 1; i < paginas.size(); ++i) {
+        const QStringList lineas = paginas[i].split(u'\n', Qt::SkipEmptyParts);
+        // The page header, the column headings, then the family.
+        const int titulos
+            = int(lineas.indexOf(QRegularExpression(S("^\\s*Código\\s+Descripción.*"))));
+        ASSERT_GE(titulos, 0) << paginas[i].toStdString();
+        const QString primera = lineas.value(titulos + 1).trimmed();
+        EXPECT_TRUE(
+            primera.startsWith(S("Familia ")) || primera.startsWith(S("Total de artículos")))
+            << "page " << i + 1 << ": " << primera.toStdString();
+    }
+}
+
+} // namespace

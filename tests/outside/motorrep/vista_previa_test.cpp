@@ -1,0 +1,210 @@
+// The preview window as its user drives it: the keys of a viewer, the search with its mark and
+// messages, and a report cancelled part way that its print and export buttons refuse.
+#include "tests/outside/motorrep/motorrep_fixture.h"
+
+#include "outside/motorrep/reporte.h"
+#include "outside/motorrep/vista_previa.h"
+#include "platform/runtime/errorvb.h"
+#include "platform/ui/dialogs.h"
+#include "tests/support/test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace MotorRep;
+using motorrep_test::MotorRepTest;
+using testsupport::S;
+
+namespace {
+
+class VistaPreviaTest : public MotorRepTest
+{
+protected:
+    // The supplies report of the whole demo, laid out, shown and active.
+    VistaPrevia *abrir(const OpcionesVista &opciones = {})
+    {
+        auto *v = new VistaPrevia(
+            std::make_unique<Documento>(documento(S("ArticulosPorRango.rpt"))), nullptr, opciones);
+        v->show();
+        v->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(v));
+        return v;
+    }
+
+    static void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget *w = QApplication::focusWidget();
+        QTest::keyClick(w ? w : QApplication::activeWindow(), k, m);
+    }
+
+    static QAction *accion(VistaPrevia *v, const QString &texto)
+    {
+        for (QAction *a : v->findChildren<QAction *>())
+            if (a->text() == texto)
+                return a;
+        return nullptr;
+    }
+
+    static QString estado(VistaPrevia *v) { return v->findChild<QLabel *>(S("estado"))->text(); }
+
+    // Pixels of the page in view in the colour of the search mark.
+    static int marcados(VistaPrevia *v)
+    {
+        const QImage img = v->findChild<QScrollArea *>()->widget()->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                n += qRed(c) > 240 && qGreen(c) > 200 && qGreen(c) < 245 && qBlue(c) < 170;
+            }
+        return n;
+    }
+};
+
+TEST_F(VistaPreviaTest, KeysTurnPagesAndEscapeCloses)
+{
+    QPointer<VistaPrevia> v = abrir();
+    const int n = v->paginas();
+    ASSERT_GT(n, 3);
+    const struct
+    {
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mod;
+        int pagina;
+    } pasos[] = {
+        { Qt::Key_PageDown, Qt::NoModifier, 1 },
+        { Qt::Key_PageDown, Qt::NoModifier, 2 },
+        { Qt::Key_PageUp, Qt::NoModifier, 1 },
+        { Qt::Key_End, Qt::ControlModifier, n - 1 },
+        { Qt::Key_PageDown, Qt::NoModifier, n - 1 },
+        { Qt::Key_Home, Qt::ControlModifier, 0 },
+        { Qt::Key_PageUp, Qt::NoModifier, 0 },
+    };
+    for (const auto &p : pasos) {
+        tecla(p.tecla, p.mod);
+        EXPECT_EQ(v->paginaActual(), p.pagina) << p.tecla;
+    }
+    // The same from the search box.
+    v->findChild<QLineEdit *>()->setFocus();
+    tecla(Qt::Key_PageDown);
+    EXPECT_EQ(v->paginaActual(), 1);
+
+    // A page larger than the window: PgDn goes down it first, then to the top of the next one;
+    // PgUp goes back to the bottom of the page before.
+    v->setZoom(2.0);
+    v->irAPagina(0);
+    QScrollBar *barra = v->findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_GT(barra->maximum(), 0);
+    int pulsadas = 0;
+    while (v->paginaActual() == 0 && pulsadas < 50) {
+        tecla(Qt::Key_PageDown);
+        ++pulsadas;
+    }
+    EXPECT_GT(pulsadas, 2);
+    EXPECT_EQ(v->paginaActual(), 1);
+    EXPECT_EQ(barra->value(), 0);
+    tecla(Qt::Key_PageUp);
+    EXPECT_EQ(v->paginaActual(), 0);
+    EXPECT_EQ(barra->value(), barra->maximum());
+
+    tecla(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(v.isNull(), 2000);
+}
+
+TEST_F(VistaPreviaTest, SearchMarksEachMatchInTurnAndClearsAnOldMessage)
+{
+    QPointer<VistaPrevia> v = abrir();
+    const auto cerrar = qScopeGuard([&] { delete v.data(); });
+    EXPECT_EQ(marcados(v), 0);
+    EXPECT_FALSE(v->buscar(S("no hay tal cosa")));
+    EXPECT_TRUE(estado(v).contains(S("No se encontró")));
+
+    // Every match in turn, in page order, then round to the first again.
+    QList<std::pair<int, int>> vistos;
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(v->buscar(S("tarugo")));
+        const Hallazgo &h = v->hallazgo();
+        EXPECT_FALSE(estado(v).contains(S("No se encontró")));
+        EXPECT_EQ(v->paginaActual(), h.pagina);
+        EXPECT_FALSE(h.zona.isEmpty());
+        if (!vistos.isEmpty() && std::pair { h.pagina, h.elemento } <= vistos.last())
+            break;
+        vistos << std::pair { h.pagina, h.elemento };
+    }
+    ASSERT_GT(vistos.size(), 2);
+    EXPECT_LT(vistos.size(), 40);
+    EXPECT_EQ(std::pair(v->hallazgo().pagina, v->hallazgo().elemento), vistos.first());
+    EXPECT_GT(marcados(v), 50);
+
+    // A new text: the old mark and message go as it is typed.
+    EXPECT_FALSE(v->buscar(S("zzz")));
+    EXPECT_EQ(marcados(v), 0);
+    EXPECT_TRUE(estado(v).contains(S("No se encontró")));
+    QLineEdit *caja = v->findChild<QLineEdit *>();
+    caja->setFocus();
+    QTest::keyClicks(caja, S("clavo"));
+    EXPECT_FALSE(estado(v).contains(S("No se encontró")));
+    QTest::keyClick(caja, Qt::Key_Return);
+    EXPECT_GE(v->hallazgo().pagina, 0);
+    EXPECT_GT(marcados(v), 50);
+}
+
+TEST_F(VistaPreviaTest, ACancelledReportIsNeitherPrintedNorExported)
+{
+    VistaPrevia::setFilasPorPaso(40);
+    const auto restaurar = qScopeGuard([] { VistaPrevia::setFilasPorPaso(2000); });
+    auto doc = std::make_unique<Documento>(documento(S("ArticulosPorRango.rpt")));
+    const int todas = doc->filas.size();
+    auto lector = std::make_unique<LectorDatos>(
+        conexion(), armarConsulta(doc->plantilla, doc->campos, {}, {}), *doc);
+    doc->filas.limpiar();
+    QPointer<VistaPrevia> v = new VistaPrevia(std::move(doc), std::move(lector), {});
+    const auto cerrar = qScopeGuard([&] { delete v.data(); });
+    v->show();
+    v->cancelar();
+    ASSERT_TRUE(v->cancelado());
+    EXPECT_TRUE(estado(v).contains(S("incompleto")));
+    EXPECT_LT(estado(v).split(u' ').value(0).toInt(), todas);
+
+    const QString impreso = ruta(S("impreso.pdf"));
+    const QString exportado = ruta(S("exportado.pdf"));
+    testsupport::ScopedEnv env("TERLAMO_IMPRESORA_PDF", impreso);
+    // The buttons say why and ask nothing more (no file name).
+    testsupport::dialogs().expectMsgBoxContaining(S("incompleto"), v->windowTitle(), ui::OK);
+    accion(v, S("Imprimir"))->trigger();
+    testsupport::dialogs().expectMsgBoxContaining(S("incompleto"), v->windowTitle(), ui::OK);
+    accion(v, S("Exportar"))->trigger();
+    EXPECT_EQ(testsupport::dialogs().pending(), 0);
+    for (const int tipo : { TipoPdf, TipoHtml, TipoRtf, TipoXlsx, TipoReporte })
+        EXPECT_EQ(testsupport::errorOf([&] { v->exportarA(exportado, tipo); }), 5) << tipo;
+    EXPECT_EQ(testsupport::errorOf([&] { v->imprimir(); }), 5);
+    EXPECT_FALSE(QFile::exists(impreso));
+    EXPECT_FALSE(QFile::exists(exportado));
+}
+
+TEST_F(VistaPreviaTest, ACompleteReportPrintsAndExportsFromItsButtons)
+{
+    OpcionesVista o;
+    o.impresora = S("NoInstalada");
+    QPointer<VistaPrevia> v = abrir(o);
+    const auto cerrar = qScopeGuard([&] { delete v.data(); });
+    const QString impreso = ruta(S("impreso.pdf"));
+    const QString exportado = ruta(S("exportado.pdf"));
+    testsupport::ScopedEnv env("TERLAMO_IMPRESORA_PDF", impreso);
+    accion(v, S("Imprimir"))->trigger();
+    testsupport::dialogs().expectSaveFile(S("Exportar reporte"), exportado);
+    accion(v, S("Exportar"))->trigger();
+    const QString ultima = S("Página %1 de %1").arg(v->paginas());
+    EXPECT_TRUE(testsupport::pdfText(impreso).contains(ultima));
+    EXPECT_TRUE(testsupport::pdfText(exportado).contains(ultima));
+}
+
+} // namespace
