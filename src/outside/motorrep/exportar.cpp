@@ -359,7 +359,7 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
         r += def + "\n";
         for (int i = 0; i < cols.size(); ++i) {
             const Alineacion a = cols[i].alineacion;
-            r += QByteArray("\\pard\\intbl")
+            r += QByteArray("\\pard\\plain\\intbl")
                 + (a == Alineacion::Derecha       ? "\\qr"
                         : a == Alineacion::Centro ? "\\qc"
                                                   : "\\ql")
@@ -371,7 +371,7 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
         filaDe(p.columnas, definicion, celdas, extra);
     };
     auto parrafo = [&](const QString &s, const QByteArray &extra) {
-        r += "\\pard" + fs + extra + " " + rtf(s) + "\\par\n";
+        r += "\\pard\\plain" + fs + extra + " " + rtf(s) + "\\par\n";
     };
     Flujo f;
     f.titulo = [&](const QStringList &l) {
@@ -385,7 +385,7 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
     f.grupo = [&](const QStringList &l) { parrafo(l.join(QStringLiteral(" ")), "\\b"); };
     QList<QByteArray> abre;
     for (const Columna &c : p.columnas)
-        abre << QByteArray("\\pard\\intbl")
+        abre << QByteArray("\\pard\\plain\\intbl")
                 + (c.alineacion == Alineacion::Derecha       ? "\\qr"
                         : c.alineacion == Alineacion::Centro ? "\\qc"
                                                              : "\\ql")

@@ -1,16 +1,19 @@
 // The flat exports of cells that take their escaped or formatted paths: non-ASCII text in
 // RTF (two- and three-byte characters, characters beyond 16 bits, malformed UTF-8 from a saved
 // report), RTF specials, numbers by pattern (negative, zero after rounding, groups, not a
-// number) and group keys that differ only by blanks and case.
+// number) and group keys that differ only by blanks and case. LibreOffice reads the RTF's
+// bold and italic back.
 #include "tests/outside/motorrep/motorrep_fixture.h"
 
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
+#include "tests/outside/motorrep/libreoffice.h"
 #include "tests/support/test_support.h"
 
 #include <QDataStream>
 
 using namespace MotorRep;
+using motorrep_test::EstiloTexto;
 using motorrep_test::MotorRepTest;
 
 namespace {
@@ -100,6 +103,39 @@ TEST_F(MotorRepTest, FlatExportsEscapeAndFormatEveryCell)
     EXPECT_TRUE(r.contains("\\qr\\fs16\\i 2,00\\cell"));
     EXPECT_TRUE(r.contains("\\qr\\fs16\\b 1.233.335,39\\cell"));
     EXPECT_EQ(h.count("<tr class=\"g\">"), 2);
+}
+
+// Bold and italic hold for their own text only: headings, group headers and the grand total
+// bold, group totals italic, every row after them plain.
+TEST_F(MotorRepTest, RtfBoldAndItalicEndWithTheirText)
+{
+    const QString rtf = ruta(QStringLiteral("estilos.rtf"));
+    exportarDocumento(documentoDeCeldas(), TipoRtf, rtf);
+    const QString fodt = motorrep_test::convertirConLibreOffice(
+        rtf, QStringLiteral("fodt"), QStringLiteral("fodt"), QFileInfo(rtf).absolutePath());
+    ASSERT_FALSE(fodt.isEmpty());
+    const QMultiMap<QString, EstiloTexto> estilos = motorrep_test::estilosOdt(fodt);
+    const struct
+    {
+        const char *texto;
+        bool negrita, cursiva;
+    } casos[] = {
+        { "Texto", true, false }, // heading
+        { "Importe", true, false }, { "Grupo Ferreteria", true, false },
+        { "-1.234,50", false, false }, // first row
+        { "1.234.567,89", false, false }, { "1.233.333,39", false, true }, // the group's total
+        { "Grupo Pintureria", true, false }, // after the italic total
+        { "abc", false, false }, // a row after a bold group header and an italic total
+        { "1.233.335,39", true, false }, // the grand total
+    };
+    for (const auto &c : casos) {
+        const QString t = testsupport::S(c.texto);
+        ASSERT_TRUE(estilos.contains(t)) << c.texto;
+        for (const EstiloTexto &e : estilos.values(t)) {
+            EXPECT_EQ(e.negrita, c.negrita) << c.texto;
+            EXPECT_EQ(e.cursiva, c.cursiva) << c.texto;
+        }
+    }
 }
 
 } // namespace
