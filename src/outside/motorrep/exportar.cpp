@@ -2,6 +2,7 @@
 
 #include "outside/motorrep/lienzo_pdf.h"
 #include "outside/motorrep/reporte.h"
+#include "outside/motorrep/zip_completo.h"
 #include "platform/runtime/errorvb.h"
 
 #include <QDir>
@@ -9,8 +10,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -56,10 +59,11 @@ public:
     Salida &operator+=(const char *b) { return *this += QByteArrayView(b); }
     Salida &operator+=(const QByteArray &b) { return *this += QByteArrayView(b); }
     Salida &operator+=(const QString &s) { return *this += QByteArrayView(s.toUtf8()); }
+    // Puts the file in place once every byte is on disk; the old file stays otherwise.
     void cerrar()
     {
         vaciar();
-        if (!m_archivo.commit())
+        if (!m_archivo.flush() || !m_archivo.commit())
             noSeEscribe(m_ruta);
     }
 
@@ -79,6 +83,48 @@ private:
     QString m_ruta;
     std::unique_ptr<char[]> m_bloque;
     qsizetype m_usado = 0;
+};
+
+// A work file beside `ruta` for a writer that opens its file by name, put in place over `ruta`
+// in one step by colocar(); removed when it is not.
+class ArchivoTrabajo
+{
+public:
+    explicit ArchivoTrabajo(const QString &ruta)
+        : m_destino(ruta)
+    {
+        for (int i = 0; i < 100 && m_ruta.isEmpty(); ++i) {
+            const QString r = ruta
+                + QStringLiteral(".%1.tmp").arg(
+                    QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            QFile f(r);
+            if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                m_ruta = r;
+        }
+        if (m_ruta.isEmpty())
+            noSeEscribe(ruta);
+    }
+    ~ArchivoTrabajo()
+    {
+        if (!m_ruta.isEmpty())
+            QFile::remove(m_ruta);
+    }
+    ArchivoTrabajo(const ArchivoTrabajo &) = delete;
+    ArchivoTrabajo &operator=(const ArchivoTrabajo &) = delete;
+
+    const QString &ruta() const { return m_ruta; }
+    void colocar()
+    {
+        if (::rename(
+                QFile::encodeName(m_ruta).constData(), QFile::encodeName(m_destino).constData())
+            != 0)
+            noSeEscribe(m_destino);
+        m_ruta.clear();
+    }
+
+private:
+    QString m_destino;
+    QString m_ruta;
 };
 
 // Visits the bands of a report in order, as one flow without pages.
@@ -431,9 +477,9 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
     const Plantilla &p = m.documento().plantilla;
     const Documento &doc = m.documento();
     const int ncol = int(p.columnas.size());
-    // libxlsxwriter writes the file itself: a work file beside the target, renamed at the end.
-    const QString trabajo = ruta + QStringLiteral(".tmp");
-    const QByteArray ctrabajo = QFile::encodeName(trabajo);
+    // libxlsxwriter writes the file itself: a work file beside the target, put in place whole.
+    ArchivoTrabajo trabajo(ruta);
+    const QByteArray ctrabajo = QFile::encodeName(trabajo.ruta());
     const QByteArray tmpdir = QFile::encodeName(QFileInfo(ruta).absolutePath());
     lxw_workbook_options opciones {};
     opciones.constant_memory = LXW_TRUE;
@@ -532,14 +578,10 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
               }
           };
     recorrer(m, fl);
-    const lxw_error e = workbook_close(wb);
-    if (e != LXW_NO_ERROR) {
-        QFile::remove(trabajo);
+    // libxlsxwriter does not report every failed write: the file must also end whole.
+    if (workbook_close(wb) != LXW_NO_ERROR || !zipCompleto(trabajo.ruta()))
         noSeEscribe(ruta);
-    }
-    QFile::remove(ruta);
-    if (!QFile::rename(trabajo, ruta))
-        noSeEscribe(ruta);
+    trabajo.colocar();
 }
 
 void comprobarTipo(int tipo)
