@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -133,7 +134,10 @@ struct Flujo
     std::function<void(const QStringList &)> titulo; // lines of the title and header
     std::function<void(const QStringList &)> grupo; // lines of a group header
     std::function<void(int fila)> fila;
-    std::function<void(const QStringList &lineas, const QStringList &totales, bool general)> pie;
+    // A footer: its lines, its totals as shown (empty without totals) and as numbers.
+    std::function<void(
+        const QStringList &lineas, const QStringList &totales, const Totales &t, bool general)>
+        pie;
     // One instance of a sub-report: its title lines, headings and rows of cells.
     std::function<void(
         const QStringList &lineas, const QList<Columna> &columnas, const QList<QStringList> &filas)>
@@ -161,7 +165,7 @@ void recorrer(const Maquetado &m, const Flujo &f)
                 const bool general = e.tipo == Elemento::Resumen;
                 const auto &textos = general ? p.resumen : p.grupos[e.nivel].pie;
                 f.pie(m.lineas(textos, t.fila, i, &t),
-                    p.sumas.isEmpty() ? QStringList() : m.celdasTotales(t), general);
+                    p.sumas.isEmpty() ? QStringList() : m.celdasTotales(t), t, general);
                 break;
             }
             case Elemento::SubTitulo: {
@@ -275,6 +279,60 @@ void rtfUtf8(Salida &salida, QByteArrayView s, QByteArray &trabajo)
     salida += s;
 }
 
+// The pattern a column's totals show with.
+QString patronTotal(const Columna &c)
+{
+    return c.formato.isEmpty() ? QStringLiteral("#,##0.00") : c.formato;
+}
+
+// Characters the widest number of each detail column takes as shown (0 for other columns):
+// its largest value, and for a summed column the sum of all of them, the bound of any total.
+std::vector<int> anchosNumeros(const Maquetado &m)
+{
+    const Documento &doc = m.documento();
+    const Plantilla &p = doc.plantilla;
+    const int ncol = int(p.columnas.size());
+    std::vector<int> indices(size_t(ncol), -1), r(size_t(ncol), 0);
+    std::vector<double> mayor(size_t(ncol), 0), suma(size_t(ncol), 0);
+    std::vector<bool> negativo(size_t(ncol), false);
+    for (int c = 0; c < ncol; ++c) {
+        const int k = doc.indice(p.columnas[c].campo);
+        if (doc.tipos.value(k) == TipoDato::Numero)
+            indices[size_t(c)] = k;
+    }
+    std::vector<QByteArrayView> crudas;
+    for (int i = 0; i < doc.filas.size(); ++i) {
+        doc.filas.celdas(i, crudas);
+        for (size_t c = 0; c < size_t(ncol); ++c) {
+            const int k = indices[c];
+            double d = 0;
+            if (k < 0 || size_t(k) >= crudas.size() || crudas[size_t(k)].isEmpty()
+                || std::from_chars(crudas[size_t(k)].data(),
+                       crudas[size_t(k)].data() + crudas[size_t(k)].size(), d)
+                        .ec
+                    != std::errc())
+                continue;
+            mayor[c] = std::max(mayor[c], std::abs(d));
+            suma[c] += std::abs(d);
+            negativo[c] = negativo[c] || d < 0;
+        }
+    }
+    for (size_t c = 0; c < size_t(ncol); ++c) {
+        if (indices[c] < 0)
+            continue;
+        const Columna &col = p.columnas[int(c)];
+        const auto ancho = [&](double v, const QString &patron) {
+            const QByteArray t
+                = formatearUtf8(QByteArray::number(v, 'f', 6), TipoDato::Numero, patron);
+            return int(QString::fromUtf8(t).size()) + (negativo[c] ? 1 : 0);
+        };
+        r[c] = ancho(mayor[c], col.formato);
+        if (p.sumas.contains(col.campo))
+            r[c] = std::max(r[c], ancho(suma[c], patronTotal(col)));
+    }
+    return r;
+}
+
 } // namespace
 
 void exportarPdf(Maquetado &m, const QString &ruta)
@@ -339,7 +397,7 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
         }
         h += "</tr>\n";
     };
-    f.pie = [&](const QStringList &l, const QStringList &t, bool general) {
+    f.pie = [&](const QStringList &l, const QStringList &t, const Totales &, bool general) {
         const QString tr
             = general ? QStringLiteral("<tr class=\"r\">") : QStringLiteral("<tr class=\"p\">");
         if (!t.isEmpty()) {
@@ -450,7 +508,7 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
         }
         r += "\\row\n";
     };
-    f.pie = [&](const QStringList &l, const QStringList &t, bool general) {
+    f.pie = [&](const QStringList &l, const QStringList &t, const Totales &, bool general) {
         if (!t.isEmpty())
             fila(t, general ? "\\b" : "\\i");
         for (const QString &s : l)
@@ -498,6 +556,19 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
     std::map<QString, lxw_format *> porPatron;
     std::vector<lxw_format *> formatos;
     std::vector<int> indices;
+    // Totals carry the number pattern they show with (bold in the summary).
+    std::map<std::pair<QString, bool>, lxw_format *> deTotal;
+    auto formatoTotal = [&](const QString &patron, bool general) {
+        lxw_format *&f = deTotal[{ patron, general }];
+        if (!f) {
+            f = workbook_add_format(wb);
+            format_set_num_format(f, patron.toUtf8().constData());
+            if (general)
+                format_set_bold(f);
+        }
+        return f;
+    };
+    const std::vector<int> caracteres = anchosNumeros(m);
     for (int c = 0; c < ncol; ++c) {
         const Columna &col = p.columnas[c];
         lxw_format *f = nullptr;
@@ -511,9 +582,12 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
         }
         formatos.push_back(f);
         indices.push_back(doc.indice(col.campo));
-        worksheet_set_column(
-            ws, lxw_col_t(c), lxw_col_t(c), std::max(6.0, col.ancho * 0.55), nullptr);
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c),
+            std::min(255.0, std::max({ 6.0, col.ancho * 0.55, caracteres[size_t(c)] + 2.0 })),
+            nullptr);
     }
+    if (p.apaisado)
+        worksheet_set_landscape(ws);
     lxw_row_t fila = 0;
     auto texto = [&](lxw_col_t c, const QString &s, lxw_format *f) {
         if (!s.isEmpty())
@@ -550,15 +624,20 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
             const QByteArray t = formatearUtf8(v, tipo, p.columnas[c].formato);
             if (t.isEmpty())
                 continue;
-            celda.assign(t.constData(), size_t(t.size()));
+            // Malformed UTF-8 (a saved report may hold it) would end the sheet for its readers.
+            const QByteArray u
+                = QByteArrayView(t).isValidUtf8() ? t : QString::fromUtf8(t).toUtf8();
+            celda.assign(u.constData(), size_t(u.size()));
             worksheet_write_string(ws, fila, lxw_col_t(c), celda.c_str(), nullptr);
         }
         ++fila;
     };
-    fl.pie = [&](const QStringList &l, const QStringList &t, bool general) {
+    fl.pie = [&](const QStringList &l, const QStringList &t, const Totales &totales, bool general) {
         if (!t.isEmpty()) {
             for (int c = 0; c < ncol; ++c)
-                texto(lxw_col_t(c), t[c], general ? negrita : nullptr);
+                if (!t[c].isEmpty())
+                    worksheet_write_number(ws, fila, lxw_col_t(c), totales.sumas[size_t(c)],
+                        formatoTotal(patronTotal(p.columnas[c]), general));
             ++fila;
         }
         for (const QString &s : l)

@@ -11,6 +11,9 @@
 #include "tests/support/test_support.h"
 
 #include <QDataStream>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 
 using namespace MotorRep;
 using motorrep_test::EstiloTexto;
@@ -136,6 +139,57 @@ TEST_F(MotorRepTest, RtfBoldAndItalicEndWithTheirText)
             EXPECT_EQ(e.cursiva, c.cursiva) << c.texto;
         }
     }
+}
+
+// The spreadsheet as LibreOffice reads it: totals are numbers (unquoted in the CSV, with the
+// stored value), the amounts fit their column (no "###" on the printed sheet) and a landscape
+// template prints landscape.
+TEST_F(MotorRepTest, XlsxTotalsAreNumbersThatFitOnALandscapeSheet)
+{
+    Documento d = documentoDeCeldas();
+    d.textoPlantilla.replace(
+        QStringLiteral("fuente ="), QStringLiteral("papel = A4 apaisado\nfuente ="));
+    d.plantilla = leerPlantilla(d.textoPlantilla);
+    const QString carpeta = ruta(QStringLiteral("xlsx"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString xlsx = QDir(carpeta).filePath(QStringLiteral("celdas.xlsx"));
+    exportarDocumento(d, TipoXlsx, xlsx);
+
+    // Text cells quoted, numbers as stored.
+    const QString csv = motorrep_test::convertirConLibreOffice(xlsx,
+        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false"),
+        QStringLiteral("csv"), carpeta);
+    ASSERT_FALSE(csv.isEmpty());
+    const QStringList lineas = QString::fromUtf8(testsupport::readFile(csv)).split(u'\n');
+    const auto linea = [&](const QString &inicio) {
+        for (const QString &l : lineas)
+            if (l.startsWith(inicio))
+                return l.trimmed();
+        return QString();
+    };
+    EXPECT_EQ(linea(QStringLiteral(",1233333.39")), QStringLiteral(",1233333.39"))
+        << lineas.join(u'|').toStdString(); // the first group's total
+    EXPECT_EQ(linea(QStringLiteral(",2")), QStringLiteral(",2")); // the second group's
+    EXPECT_EQ(linea(QStringLiteral(",1233335.39")), QStringLiteral(",1233335.39"));
+    // Malformed UTF-8 of a saved report does not end the sheet.
+    EXPECT_EQ(linea(QStringLiteral("\"a")), testsupport::S("\"a\uFFFDb\uFFFD\",\"abc\""));
+    EXPECT_FALSE(lineas.join(u'|').contains(QStringLiteral("\"1.233.335,39\"")));
+
+    const QString pdf = motorrep_test::convertirConLibreOffice(
+        xlsx, QStringLiteral("pdf"), QStringLiteral("pdf"), carpeta);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString t = testsupport::pdfText(pdf);
+    EXPECT_FALSE(t.contains(QStringLiteral("###"))) << t.toStdString();
+    EXPECT_TRUE(
+        t.contains(QStringLiteral("1,233,335.39")) || t.contains(QStringLiteral("1.233.335,39")))
+        << t.toStdString();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { pdf });
+    ASSERT_TRUE(info.waitForFinished(60000));
+    const QRegularExpression tam(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"));
+    const QRegularExpressionMatch mt = tam.match(QString::fromUtf8(info.readAllStandardOutput()));
+    ASSERT_TRUE(mt.hasMatch());
+    EXPECT_GT(mt.captured(1).toDouble(), mt.captured(2).toDouble());
 }
 
 } // namespace
