@@ -9,6 +9,7 @@
 #include "outside/motorrep/vista_previa.h"
 #include "platform/ado/connection.h"
 #include "platform/runtime/errorvb.h"
+#include "platform/shell/shell.h"
 #include "sample/demo_builder.h"
 #include "tests/support/test_support.h"
 
@@ -188,6 +189,45 @@ TEST_F(MotorRepTest, SavedReportExportsWithoutTheDatabase)
     EXPECT_EQ(
         testsupport::errorOf([&] { exportarArchivo(ruta(QStringLiteral("no.RPT")), pdf, 31); }),
         53);
+}
+
+// The e-mail destination without an export file writes its PDF into the program's private
+// temporary folder, never into the shared one, and hands it to the mail program.
+TEST_F(MotorRepTest, MailWithoutAFileWritesIntoThePrivateTemporaryFolder)
+{
+    struct Arranques : testsupport::RecordingShell
+    {
+        QList<QStringList> llamadas;
+        qint64 startDetached(
+            const QString &programa, const QStringList &argumentos, shell::WindowStyle) override
+        {
+            llamadas << (QStringList { programa } + argumentos);
+            return 4242;
+        }
+    } arranques;
+    const shell::ScopedBackend guardia(&arranques);
+    const QString privada = ruta(QStringLiteral("privada"));
+    ASSERT_TRUE(QDir().mkpath(privada));
+    const QString compartida = QDir(shell::tempFolder()).filePath(S("ArticulosPorRango.pdf"));
+    QFile::remove(compartida);
+    const auto imprimir = [&] {
+        Reporte &r = gReporte();
+        r.Destino(r.DestinoCorreo());
+        r.Imprimir(QStringLiteral("ArticulosPorRango"), {}, {}, QString::fromLatin1(kConexion));
+    };
+
+    // Without the program's folder there is nowhere to write it.
+    EXPECT_EQ(testsupport::errorOf(imprimir), rt::err::PathNotFound);
+    EXPECT_TRUE(arranques.llamadas.isEmpty());
+
+    setCarpetaTemporal([&] { return privada; });
+    const auto deshacer = qScopeGuard([] { setCarpetaTemporal(nullptr); });
+    imprimir();
+    const QString pdf = QDir(privada).filePath(S("ArticulosPorRango.pdf"));
+    EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("Artículos"))) << pdf.toStdString();
+    EXPECT_FALSE(QFile::exists(compartida));
+    const QList<QStringList> esperado { { S("xdg-email"), S("--attach"), pdf } };
+    EXPECT_EQ(arranques.llamadas, esperado);
 }
 
 TEST_F(MotorRepTest, ImprimirErrorsNeverShowThePassword)
