@@ -66,7 +66,8 @@ TEST_F(MotorRepTest, ExportThatCannotBeWrittenWholeKeepsTheOldFile)
                 const LimiteArchivos lleno(limite);
                 error = testsupport::errorOf([&] { exportarDocumento(doc, tipo, destino); });
             }
-            EXPECT_EQ(error, rt::err::PathFileAccess) << tipo << " " << limite << " " << QFileInfo(destino).size();
+            EXPECT_EQ(error, rt::err::PathFileAccess)
+                << tipo << " " << limite << " " << QFileInfo(destino).size();
             EXPECT_EQ(testsupport::readFile(destino), antiguo) << tipo << " " << limite;
             EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden),
                 QStringList { QStringLiteral("reporte") })
