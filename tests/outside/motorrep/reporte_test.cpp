@@ -13,6 +13,7 @@
 #include "sample/demo_builder.h"
 #include "tests/support/test_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -363,6 +364,51 @@ TEST_F(MotorRepTest, PreviewOpensAndPages)
     EXPECT_EQ(paginasPdf(pdf), v->paginas());
     v->close();
     QTest::qWait(0);
+}
+
+// The type chosen in the export dialog decides the format; a name without its extension gets it.
+TEST_F(MotorRepTest, PreviewExportsTheTypeChosenInTheDialog)
+{
+    auto *v = new VistaPrevia(
+        std::make_unique<Documento>(documento(QStringLiteral("ArticulosPorRango.rpt"))), nullptr,
+        {});
+    const auto cerrar = qScopeGuard([v] { v->close(); });
+    QAction *exportar = nullptr;
+    for (QAction *a : v->findChildren<QAction *>())
+        if (a->text() == QLatin1String("Exportar"))
+            exportar = a;
+    ASSERT_NE(exportar, nullptr);
+    const struct
+    {
+        int filtro;
+        const char *escrito, *archivo;
+        QByteArray comienzo;
+    } casos[] = {
+        { 4, "informe", "informe.xlsx", "PK" },
+        { 4, "informe.pdf", "informe.pdf.xlsx", "PK" },
+        { 1, "informe", "informe.pdf", "%PDF" },
+        { 2, "pagina.htm", "pagina.htm", "<!DOCTYPE html>" },
+        { 3, "texto", "texto.rtf", "{\\rtf1" },
+        { 5, "guardado", "guardado.rpt", "MOTORREP-GUARDADO" },
+        { 1, "mayusculas.PDF", "mayusculas.PDF", "%PDF" },
+    };
+    for (const auto &c : casos) {
+        const QString carpeta = ruta(QStringLiteral("dialogo%1%2").arg(c.filtro).arg(c.escrito));
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        testsupport::dialogs().expectSaveFile(QStringLiteral("Exportar reporte"),
+            QDir(carpeta).filePath(QString::fromUtf8(c.escrito)), c.filtro);
+        exportar->trigger();
+        EXPECT_EQ(
+            QDir(carpeta).entryList(QDir::Files), QStringList { QString::fromUtf8(c.archivo) })
+            << c.escrito;
+        EXPECT_TRUE(testsupport::readFile(QDir(carpeta).filePath(QString::fromUtf8(c.archivo)))
+                        .startsWith(c.comienzo))
+            << c.archivo;
+    }
+    const auto &mostrado = testsupport::dialogs().shown().last();
+    EXPECT_EQ(mostrado.fileOptions.filter,
+        S("PDF|*.pdf|HTML|*.html|RTF|*.rtf|Excel|*.xlsx|Reporte guardado|*.rpt"));
+    EXPECT_EQ(mostrado.fileOptions.filterIndex, 1);
 }
 
 TEST_F(MotorRepTest, PreviewCanBeCancelled)
