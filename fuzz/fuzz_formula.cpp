@@ -12,7 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             = MotorRep::compilarFormula(texto, [](const QString &vista, const QString &columna) {
                   return QStringLiteral("\"%1\".\"%2\"").arg(vista.size()).arg(columna.size());
               });
-        if (c.sql.contains(QLatin1Char('\'')))
+        // The only quoted text the compiler writes itself is LIKE's escape character.
+        QString sql = c.sql;
+        sql.remove(QStringLiteral(" ESCAPE '\\'"));
+        if (sql.contains(QLatin1Char('\'')))
             __builtin_trap();
     } catch (const ErrorVB &) {
     }

@@ -265,6 +265,7 @@ void InicioSistema(bool PideParametrosIni, const QString &TextoParametros,
                 + QStringLiteral("; PWD=") + dbdll::connectionValue(db.gUserPassWord);
         });
         MotorRep::setBuscadorConexion(conexionAbierta);
+        MotorRep::setCarpetaTemporal([] { return ModGlobal::CarpetaTemporal(); });
         paso([&] { gReporte().RutaAplicacion(carpeta); });
         paso([&] { db.gCnn->setDefaultDatabase(db.gDBName); });
         // The connection and the query-mask file go to the lookup class (registered by it).

@@ -298,14 +298,13 @@ void guardarDocumento(const Documento &d, const QString &ruta)
               << sub.filas.serializar();
         }
     }
+    const QByteArray comprimido = qCompress(cuerpo, 6);
     QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly))
-        throw ErrorVB(
-            rt::err::PathFileAccess, QStringLiteral("No se puede escribir ") + ruta, kFuente);
-    f.write(kMagia);
-    f.write(qCompress(cuerpo, 6));
-    if (!f.commit())
-        throw ErrorVB(rt::err::DeviceIO, QStringLiteral("No se pudo escribir ") + ruta, kFuente);
+    // Every byte on disk before the file is put in place; the old file stays otherwise.
+    if (!f.open(QIODevice::WriteOnly) || f.write(kMagia) != kMagia.size()
+        || f.write(comprimido) != comprimido.size() || !f.flush() || !f.commit())
+        throw ErrorVB(rt::err::PathFileAccess,
+            QStringLiteral("No se puede escribir el archivo ") + ruta, kFuente);
 }
 
 bool esDocumentoGuardado(const QString &ruta)

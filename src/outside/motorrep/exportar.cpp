@@ -2,6 +2,7 @@
 
 #include "outside/motorrep/lienzo_pdf.h"
 #include "outside/motorrep/reporte.h"
+#include "outside/motorrep/zip_completo.h"
 #include "platform/runtime/errorvb.h"
 
 #include <QDir>
@@ -9,8 +10,11 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -56,10 +60,11 @@ public:
     Salida &operator+=(const char *b) { return *this += QByteArrayView(b); }
     Salida &operator+=(const QByteArray &b) { return *this += QByteArrayView(b); }
     Salida &operator+=(const QString &s) { return *this += QByteArrayView(s.toUtf8()); }
+    // Puts the file in place once every byte is on disk; the old file stays otherwise.
     void cerrar()
     {
         vaciar();
-        if (!m_archivo.commit())
+        if (!m_archivo.flush() || !m_archivo.commit())
             noSeEscribe(m_ruta);
     }
 
@@ -81,13 +86,58 @@ private:
     qsizetype m_usado = 0;
 };
 
+// A work file beside `ruta` for a writer that opens its file by name, put in place over `ruta`
+// in one step by colocar(); removed when it is not.
+class ArchivoTrabajo
+{
+public:
+    explicit ArchivoTrabajo(const QString &ruta)
+        : m_destino(ruta)
+    {
+        for (int i = 0; i < 100 && m_ruta.isEmpty(); ++i) {
+            const QString r = ruta
+                + QStringLiteral(".%1.tmp").arg(
+                    QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            QFile f(r);
+            if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                m_ruta = r;
+        }
+        if (m_ruta.isEmpty())
+            noSeEscribe(ruta);
+    }
+    ~ArchivoTrabajo()
+    {
+        if (!m_ruta.isEmpty())
+            QFile::remove(m_ruta);
+    }
+    ArchivoTrabajo(const ArchivoTrabajo &) = delete;
+    ArchivoTrabajo &operator=(const ArchivoTrabajo &) = delete;
+
+    const QString &ruta() const { return m_ruta; }
+    void colocar()
+    {
+        if (::rename(
+                QFile::encodeName(m_ruta).constData(), QFile::encodeName(m_destino).constData())
+            != 0)
+            noSeEscribe(m_destino);
+        m_ruta.clear();
+    }
+
+private:
+    QString m_destino;
+    QString m_ruta;
+};
+
 // Visits the bands of a report in order, as one flow without pages.
 struct Flujo
 {
     std::function<void(const QStringList &)> titulo; // lines of the title and header
     std::function<void(const QStringList &)> grupo; // lines of a group header
     std::function<void(int fila)> fila;
-    std::function<void(const QStringList &lineas, const QStringList &totales, bool general)> pie;
+    // A footer: its lines, its totals as shown (empty without totals) and as numbers.
+    std::function<void(
+        const QStringList &lineas, const QStringList &totales, const Totales &t, bool general)>
+        pie;
     // One instance of a sub-report: its title lines, headings and rows of cells.
     std::function<void(
         const QStringList &lineas, const QList<Columna> &columnas, const QList<QStringList> &filas)>
@@ -115,7 +165,7 @@ void recorrer(const Maquetado &m, const Flujo &f)
                 const bool general = e.tipo == Elemento::Resumen;
                 const auto &textos = general ? p.resumen : p.grupos[e.nivel].pie;
                 f.pie(m.lineas(textos, t.fila, i, &t),
-                    p.sumas.isEmpty() ? QStringList() : m.celdasTotales(t), general);
+                    p.sumas.isEmpty() ? QStringList() : m.celdasTotales(t), t, general);
                 break;
             }
             case Elemento::SubTitulo: {
@@ -230,6 +280,60 @@ void rtfUtf8(Salida &salida, QByteArrayView s, QByteArray &trabajo)
     salida += s;
 }
 
+// The pattern a column's totals show with.
+QString patronTotal(const Columna &c)
+{
+    return c.formato.isEmpty() ? QStringLiteral("#,##0.00") : c.formato;
+}
+
+// Characters the widest number of each detail column takes as shown (0 for other columns):
+// its largest value, and for a summed column the sum of all of them, the bound of any total.
+std::vector<int> anchosNumeros(const Maquetado &m)
+{
+    const Documento &doc = m.documento();
+    const Plantilla &p = doc.plantilla;
+    const int ncol = int(p.columnas.size());
+    std::vector<int> indices(size_t(ncol), -1), r(size_t(ncol), 0);
+    std::vector<double> mayor(size_t(ncol), 0), suma(size_t(ncol), 0);
+    std::vector<bool> negativo(size_t(ncol), false);
+    for (int c = 0; c < ncol; ++c) {
+        const int k = doc.indice(p.columnas[c].campo);
+        if (doc.tipos.value(k) == TipoDato::Numero)
+            indices[size_t(c)] = k;
+    }
+    std::vector<QByteArrayView> crudas;
+    for (int i = 0; i < doc.filas.size(); ++i) {
+        doc.filas.celdas(i, crudas);
+        for (size_t c = 0; c < size_t(ncol); ++c) {
+            const int k = indices[c];
+            double d = 0;
+            if (k < 0 || size_t(k) >= crudas.size() || crudas[size_t(k)].isEmpty()
+                || std::from_chars(crudas[size_t(k)].data(),
+                       crudas[size_t(k)].data() + crudas[size_t(k)].size(), d)
+                        .ec
+                    != std::errc())
+                continue;
+            mayor[c] = std::max(mayor[c], std::abs(d));
+            suma[c] += std::abs(d);
+            negativo[c] = negativo[c] || d < 0;
+        }
+    }
+    for (size_t c = 0; c < size_t(ncol); ++c) {
+        if (indices[c] < 0)
+            continue;
+        const Columna &col = p.columnas[int(c)];
+        const auto ancho = [&](double v, const QString &patron) {
+            const QByteArray t
+                = formatearUtf8(QByteArray::number(v, 'f', 6), TipoDato::Numero, patron);
+            return int(QString::fromUtf8(t).size()) + (negativo[c] ? 1 : 0);
+        };
+        r[c] = ancho(mayor[c], col.formato);
+        if (p.sumas.contains(col.campo))
+            r[c] = std::max(r[c], ancho(suma[c], patronTotal(col)));
+    }
+    return r;
+}
+
 } // namespace
 
 void exportarPdf(Maquetado &m, const QString &ruta)
@@ -294,7 +398,7 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
         }
         h += "</tr>\n";
     };
-    f.pie = [&](const QStringList &l, const QStringList &t, bool general) {
+    f.pie = [&](const QStringList &l, const QStringList &t, const Totales &, bool general) {
         const QString tr
             = general ? QStringLiteral("<tr class=\"r\">") : QStringLiteral("<tr class=\"p\">");
         if (!t.isEmpty()) {
@@ -360,7 +464,7 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
         r += def + "\n";
         for (int i = 0; i < cols.size(); ++i) {
             const Alineacion a = cols[i].alineacion;
-            r += QByteArray("\\pard\\intbl")
+            r += QByteArray("\\pard\\plain\\intbl")
                 + (a == Alineacion::Derecha       ? "\\qr"
                         : a == Alineacion::Centro ? "\\qc"
                                                   : "\\ql")
@@ -372,7 +476,7 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
         filaDe(p.columnas, definicion, celdas, extra);
     };
     auto parrafo = [&](const QString &s, const QByteArray &extra) {
-        r += "\\pard" + fs + extra + " " + rtf(s) + "\\par\n";
+        r += "\\pard\\plain" + fs + extra + " " + rtf(s) + "\\par\n";
     };
     Flujo f;
     f.titulo = [&](const QStringList &l) {
@@ -386,7 +490,7 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
     f.grupo = [&](const QStringList &l) { parrafo(l.join(QStringLiteral(" ")), "\\b"); };
     QList<QByteArray> abre;
     for (const Columna &c : p.columnas)
-        abre << QByteArray("\\pard\\intbl")
+        abre << QByteArray("\\pard\\plain\\intbl")
                 + (c.alineacion == Alineacion::Derecha       ? "\\qr"
                         : c.alineacion == Alineacion::Centro ? "\\qc"
                                                              : "\\ql")
@@ -405,7 +509,7 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
         }
         r += "\\row\n";
     };
-    f.pie = [&](const QStringList &l, const QStringList &t, bool general) {
+    f.pie = [&](const QStringList &l, const QStringList &t, const Totales &, bool general) {
         if (!t.isEmpty())
             fila(t, general ? "\\b" : "\\i");
         for (const QString &s : l)
@@ -432,9 +536,9 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
     const Plantilla &p = m.documento().plantilla;
     const Documento &doc = m.documento();
     const int ncol = int(p.columnas.size());
-    // libxlsxwriter writes the file itself: a work file beside the target, renamed at the end.
-    const QString trabajo = ruta + QStringLiteral(".tmp");
-    const QByteArray ctrabajo = QFile::encodeName(trabajo);
+    // libxlsxwriter writes the file itself: a work file beside the target, put in place whole.
+    ArchivoTrabajo trabajo(ruta);
+    const QByteArray ctrabajo = QFile::encodeName(trabajo.ruta());
     const QByteArray tmpdir = QFile::encodeName(QFileInfo(ruta).absolutePath());
     lxw_workbook_options opciones {};
     opciones.constant_memory = LXW_TRUE;
@@ -453,6 +557,19 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
     std::map<QString, lxw_format *> porPatron;
     std::vector<lxw_format *> formatos;
     std::vector<int> indices;
+    // Totals carry the number pattern they show with (bold in the summary).
+    std::map<std::pair<QString, bool>, lxw_format *> deTotal;
+    auto formatoTotal = [&](const QString &patron, bool general) {
+        lxw_format *&f = deTotal[{ patron, general }];
+        if (!f) {
+            f = workbook_add_format(wb);
+            format_set_num_format(f, patron.toUtf8().constData());
+            if (general)
+                format_set_bold(f);
+        }
+        return f;
+    };
+    const std::vector<int> caracteres = anchosNumeros(m);
     for (int c = 0; c < ncol; ++c) {
         const Columna &col = p.columnas[c];
         lxw_format *f = nullptr;
@@ -466,9 +583,12 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
         }
         formatos.push_back(f);
         indices.push_back(doc.indice(col.campo));
-        worksheet_set_column(
-            ws, lxw_col_t(c), lxw_col_t(c), std::max(6.0, col.ancho * 0.55), nullptr);
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c),
+            std::min(255.0, std::max({ 6.0, col.ancho * 0.55, caracteres[size_t(c)] + 2.0 })),
+            nullptr);
     }
+    if (p.apaisado)
+        worksheet_set_landscape(ws);
     lxw_row_t fila = 0;
     auto texto = [&](lxw_col_t c, const QString &s, lxw_format *f) {
         if (!s.isEmpty())
@@ -505,15 +625,20 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
             const QByteArray t = formatearUtf8(v, tipo, p.columnas[c].formato);
             if (t.isEmpty())
                 continue;
-            celda.assign(t.constData(), size_t(t.size()));
+            // Malformed UTF-8 (a saved report may hold it) would end the sheet for its readers.
+            const QByteArray u
+                = QByteArrayView(t).isValidUtf8() ? t : QString::fromUtf8(t).toUtf8();
+            celda.assign(u.constData(), size_t(u.size()));
             worksheet_write_string(ws, fila, lxw_col_t(c), celda.c_str(), nullptr);
         }
         ++fila;
     };
-    fl.pie = [&](const QStringList &l, const QStringList &t, bool general) {
+    fl.pie = [&](const QStringList &l, const QStringList &t, const Totales &totales, bool general) {
         if (!t.isEmpty()) {
             for (int c = 0; c < ncol; ++c)
-                texto(lxw_col_t(c), t[c], general ? negrita : nullptr);
+                if (!t[c].isEmpty())
+                    worksheet_write_number(ws, fila, lxw_col_t(c), totales.sumas[size_t(c)],
+                        formatoTotal(patronTotal(p.columnas[c]), general));
             ++fila;
         }
         for (const QString &s : l)
@@ -533,14 +658,10 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
               }
           };
     recorrer(m, fl);
-    const lxw_error e = workbook_close(wb);
-    if (e != LXW_NO_ERROR) {
-        QFile::remove(trabajo);
+    // libxlsxwriter does not report every failed write: the file must also end whole.
+    if (workbook_close(wb) != LXW_NO_ERROR || !zipCompleto(trabajo.ruta()))
         noSeEscribe(ruta);
-    }
-    QFile::remove(ruta);
-    if (!QFile::rename(trabajo, ruta))
-        noSeEscribe(ruta);
+    trabajo.colocar();
 }
 
 void comprobarTipo(int tipo)

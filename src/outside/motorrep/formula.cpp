@@ -48,6 +48,26 @@ public:
     }
 
 private:
+    // Parentheses, NOT and function calls nest at most this deep: the parser recurses once a
+    // level, and the stack must never run out on what a user types.
+    static constexpr int kMaxAnidado = 200;
+
+    struct Anidado
+    {
+        explicit Anidado(Compilador &c)
+            : m_c(c)
+        {
+            if (m_c.m_anidado >= kMaxAnidado)
+                m_c.error(
+                    QStringLiteral("demasiados niveles anidados (más de %1)").arg(kMaxAnidado));
+            ++m_c.m_anidado;
+        }
+        ~Anidado() { --m_c.m_anidado; }
+        Anidado(const Anidado &) = delete;
+        Anidado &operator=(const Anidado &) = delete;
+        Compilador &m_c;
+    };
+
     [[noreturn]] void error(const QString &que, qsizetype pos = -1) const
     {
         const qsizetype p = (pos < 0 ? m_tok.pos : pos) + 1;
@@ -170,6 +190,7 @@ private:
     Nodo negacion()
     {
         if (esPalabra("NOT")) {
+            const Anidado nivel(*this);
             avanzar();
             Nodo n = negacion();
             exigirLogico(n);
@@ -223,6 +244,7 @@ private:
         const qsizetype pos = m_tok.pos;
         switch (m_tok.tipo) {
         case Tok::AbreP: {
+            const Anidado nivel(*this);
             avanzar();
             Nodo n = expresion();
             if (m_tok.tipo != Tok::CierraP)
@@ -319,6 +341,7 @@ private:
             m_valores << rt::Variant(rt::OleDate::fromDateTime(QDateTime(d, t)));
             r = { QStringLiteral("?"), Tipo::Valor };
         } else {
+            const Anidado nivel(*this);
             Nodo a = valor();
             if (a.tipo == Tipo::Logico)
                 error(QStringLiteral("se esperaba un valor"), pos);
@@ -346,6 +369,7 @@ private:
     qsizetype m_i = 0;
     Token m_tok;
     QList<rt::Variant> m_valores;
+    int m_anidado = 0;
 };
 
 } // namespace

@@ -15,6 +15,10 @@
 
 namespace MotorRep {
 
+namespace detail {
+CarpetaTemporal &carpetaTemporal();
+}
+
 namespace {
 
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
@@ -86,6 +90,18 @@ void comprobarSubreportes(const Plantilla &p, const QString &ruta, const QString
     }
 }
 
+// The program's private temporary folder (never the shared one: others could read or replace
+// what is written there).
+QString carpetaPropia()
+{
+    const CarpetaTemporal &c = detail::carpetaTemporal();
+    const QString carpeta = c ? c() : QString();
+    if (carpeta.trimmed().isEmpty())
+        throw ErrorVB(rt::err::PathNotFound,
+            QStringLiteral("No hay una carpeta temporal para el archivo del correo"), kFuente);
+    return carpeta;
+}
+
 void mostrarEnPantalla(
     std::unique_ptr<Documento> doc, std::unique_ptr<LectorDatos> lector, const EstadoTrabajo &e)
 {
@@ -148,7 +164,7 @@ void Reporte::Imprimir(const QString &Reporte, const QStringList &OrdenCampos,
         QString archivo = m_estado.archivoSalida;
         int tipo = m_estado.tipoArchivo;
         if (archivo.trimmed().isEmpty()) {
-            archivo = QDir(shell::tempFolder())
+            archivo = QDir(carpetaPropia())
                           .filePath(QFileInfo(ruta).completeBaseName() + QStringLiteral(".pdf"));
             tipo = TipoPdf;
         }

@@ -134,7 +134,8 @@ bool EscritorPdf::cerrar(int catalogo, int info)
         + " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     escribir(t);
     vaciar();
-    if (!m_bien) {
+    // Every byte on disk before the file is put in place; the old file stays otherwise.
+    if (!m_bien || !m_archivo.flush()) {
         m_archivo.cancelWriting();
         return false;
     }

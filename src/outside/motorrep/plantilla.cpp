@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPageSize>
+#include <cmath>
 #include <optional>
 
 namespace MotorRep {
@@ -12,6 +14,10 @@ namespace MotorRep {
 namespace {
 
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
+
+// Sizes a template may give: letters in points, column widths in mm (relative to each other).
+constexpr double kLetraMinima = 1, kLetraMaxima = 200;
+constexpr double kAnchoMaximo = 1000;
 
 [[noreturn]] void fallar(const QString &archivo, int linea, const QString &que)
 {
@@ -62,6 +68,7 @@ public:
         }
         if (m_p.vista.isEmpty())
             error(QStringLiteral("falta la vista del reporte ([reporte] vista = ...)"));
+        comprobarMargenes();
         for (const SubReporte &s : m_p.subreportes)
             if (s.vista.isEmpty() || s.columnas.isEmpty())
                 fallar(m_archivo, m_linea,
@@ -123,7 +130,7 @@ private:
             bool ok = false;
             const double tam = p.toDouble(&ok);
             if (ok)
-                t.estilo.tamano = tam;
+                t.estilo.tamano = tamanoLetra(tam, p);
             else if (es(p, "negrita"))
                 t.estilo.negrita = true;
             else if (es(p, "cursiva"))
@@ -147,7 +154,7 @@ private:
         c.titulo = p[1].trimmed();
         bool ok = false;
         c.ancho = p[2].trimmed().toDouble(&ok);
-        if (!ok || c.ancho <= 0)
+        if (!ok || !(c.ancho > 0 && c.ancho <= kAnchoMaximo))
             error(QStringLiteral("ancho de columna incorrecto: %1").arg(p[2].trimmed()));
         if (p.size() > 3 && !p[3].trimmed().isEmpty()) {
             const auto a = alineacion(p[3].trimmed());
@@ -242,15 +249,20 @@ private:
             const QStringList p = v.simplified().split(u' ');
             if (p.size() != 4)
                 error(QStringLiteral("margenes = arriba derecha abajo izquierda (mm)"));
-            for (int i = 0; i < 4; ++i)
-                m_p.margenes[i] = p[i].toDouble();
+            for (int i = 0; i < 4; ++i) {
+                bool ok = false;
+                m_p.margenes[i] = p[i].toDouble(&ok);
+                if (!ok || !(m_p.margenes[i] >= 0 && m_p.margenes[i] < kAnchoMaximo))
+                    error(QStringLiteral("margen incorrecto: %1").arg(p[i]));
+            }
+            m_lineaMargenes = m_linea;
         } else if (c == u"fuente") {
             const qsizetype sp = v.lastIndexOf(u' ');
             bool ok = false;
             const double t = sp > 0 ? v.mid(sp + 1).toDouble(&ok) : 0;
             m_p.fuente = ok ? v.left(sp).trimmed() : v;
             if (ok)
-                m_p.tamano = t;
+                m_p.tamano = tamanoLetra(t, v.mid(sp + 1));
         } else if (c == u"orden") {
             m_p.orden << orden(v);
         } else {
@@ -258,8 +270,37 @@ private:
         }
     }
 
+    double tamanoLetra(double t, const QString &texto) const
+    {
+        if (!(t >= kLetraMinima && t <= kLetraMaxima))
+            error(QStringLiteral("tamaño de letra incorrecto: %1 (de %2 a %3 puntos)")
+                      .arg(texto)
+                      .arg(kLetraMinima)
+                      .arg(kLetraMaxima));
+        return t;
+    }
+
+    // The margins leave room on the page (checked once the paper is known).
+    void comprobarMargenes()
+    {
+        const QPageSize::PageSizeId id = es(m_p.papel, "Carta") ? QPageSize::Letter
+            : es(m_p.papel, "Oficio")                           ? QPageSize::Legal
+                                                                : QPageSize::A4;
+        QSizeF mm = QPageSize(id).size(QPageSize::Millimeter);
+        if (m_p.apaisado)
+            mm.transpose();
+        const double *m = m_p.margenes;
+        if (m[1] + m[3] >= mm.width() || m[0] + m[2] >= mm.height()) {
+            m_linea = m_lineaMargenes;
+            error(QStringLiteral("los márgenes no dejan lugar en la hoja (%1 x %2 mm)")
+                      .arg(mm.width())
+                      .arg(mm.height()));
+        }
+    }
+
     QString m_archivo;
     int m_linea = 0;
+    int m_lineaMargenes = 0;
     QString m_seccion;
     Plantilla m_p;
 };

@@ -165,6 +165,19 @@ void setBuscadorConexion(BuscadorConexion b)
     detail::buscadorConexion() = std::move(b);
 }
 
+namespace detail {
+CarpetaTemporal &carpetaTemporal()
+{
+    static CarpetaTemporal c;
+    return c;
+}
+} // namespace detail
+
+void setCarpetaTemporal(CarpetaTemporal c)
+{
+    detail::carpetaTemporal() = std::move(c);
+}
+
 } // namespace MotorRep
 
 MotorRep::Reporte &gReporte()

@@ -155,6 +155,12 @@ void setFabricaReporteArchivo(std::function<std::unique_ptr<ReporteArchivo>()> f
 using BuscadorConexion = std::function<std::shared_ptr<ado::Connection>(const QString &baseDatos)>;
 void setBuscadorConexion(BuscadorConexion buscador);
 
+// The folder for files the engine names itself (the e-mail destination's attachment when no
+// export file is set): the program registers its private temporary folder; nullptr removes
+// it, and such a print is then an error.
+using CarpetaTemporal = std::function<QString()>;
+void setCarpetaTemporal(CarpetaTemporal carpeta);
+
 } // namespace MotorRep
 
 // The program-wide report object, created on first use.

@@ -23,6 +23,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
+#include <iterator>
 
 namespace MotorRep {
 
@@ -415,22 +417,32 @@ void VistaPrevia::exportarDialogo()
         ui::MsgBox(kIncompleto, ui::Exclamation, windowTitle());
         return;
     }
+    // The types in the order the dialog lists them; the one chosen decides the format.
+    static const struct
+    {
+        const char *nombre, *extension;
+        int tipo;
+    } kTipos[]
+        = { { "PDF", "pdf", TipoPdf }, { "HTML", "html", TipoHtml }, { "RTF", "rtf", TipoRtf },
+              { "Excel", "xlsx", TipoXlsx }, { "Reporte guardado", "rpt", TipoReporte } };
     ui::FileDialogOptions o;
     o.title = QStringLiteral("Exportar reporte");
-    o.filter
-        = QStringLiteral("PDF|*.pdf|HTML|*.html|RTF|*.rtf|Excel|*.xlsx|Reporte guardado|*.rpt");
+    QStringList filtro;
+    for (const auto &t : kTipos)
+        filtro << QString::fromUtf8(t.nombre) << QStringLiteral("*.") + QLatin1String(t.extension);
+    o.filter = filtro.join(u'|');
     o.fileName = windowTitle() + QStringLiteral(".pdf");
-    const QString ruta = ui::dialogs().saveFile(o);
+    QString ruta = ui::dialogs().saveFile(o);
     if (ruta.isEmpty())
         return;
-    const QString ext = QFileInfo(ruta).suffix().toLower();
-    const int tipo = ext == u"html" || ext == u"htm" ? TipoHtml
-        : ext == u"rtf"                              ? TipoRtf
-        : ext == u"xlsx" || ext == u"xls"            ? TipoXlsx
-        : ext == u"rpt"                              ? TipoReporte
-                                                     : TipoPdf;
+    const auto &tipo = kTipos[std::clamp(o.filterIndex, 1, int(std::size(kTipos))) - 1];
+    // A name without the type's extension gets it.
+    const QString ext = QFileInfo(ruta).suffix();
+    if (ext.compare(QLatin1String(tipo.extension), Qt::CaseInsensitive) != 0
+        && !(tipo.tipo == TipoHtml && ext.compare(u"htm", Qt::CaseInsensitive) == 0))
+        ruta += u'.' + QLatin1String(tipo.extension);
     try {
-        exportarA(ruta, tipo);
+        exportarA(ruta, tipo.tipo);
     } catch (const ErrorVB &e) {
         ui::MsgBox(e.description, ui::Exclamation, windowTitle());
     }

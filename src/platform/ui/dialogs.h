@@ -53,6 +53,9 @@ struct FileDialogOptions
     QString filter;
     QString initialDir;
     QString fileName;
+    // The filter chosen (1 for the first pair): the one shown first; saveFile writes back the
+    // one the user left chosen, and adds its extension to a name typed without one.
+    int filterIndex = 1;
 };
 
 class DialogService
@@ -72,7 +75,7 @@ public:
     // File dialogs: "" (or an empty list) when cancelled.
     virtual QString openFile(const FileDialogOptions &options) = 0;
     virtual QStringList openFiles(const FileDialogOptions &options) = 0;
-    virtual QString saveFile(const FileDialogOptions &options) = 0;
+    virtual QString saveFile(FileDialogOptions &options) = 0;
     // Shows a form modally and returns when it is hidden or closed. `name` identifies the
     // form to the scripted double (its object name when empty).
     virtual void showModal(QWidget *form, const QString &name = {}) = 0;

@@ -48,12 +48,23 @@ private:
 
 } // namespace
 
-QString QtDialogs::qtFilter(const QString &filter)
+namespace {
+
+// One pair of a filter as Qt shows it: its number among the pairs (1 for the first), Qt's
+// text, and the extension of its first plain pattern ("*.pdf" -> "pdf"; "" for "*.*").
+struct QtFilterPair
 {
+    int index;
+    QString text;
+    QString extension;
+};
+
+QList<QtFilterPair> qtFilterPairs(const QString &filter)
+{
+    QList<QtFilterPair> out;
     if (filter.isEmpty())
-        return {};
+        return out;
     const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
     // Pairs of description and patterns; a description without patterns is dropped (Qt would
     // take it as a pattern of its own).
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -66,13 +77,30 @@ QString QtDialogs::qtFilter(const QString &filter)
             continue;
         const QString patterns = list.join(QLatin1Char(' '));
         const QString suffix = QStringLiteral("(") + patterns + QLatin1Char(')');
+        QString text;
         if (description.isEmpty())
-            out << suffix;
+            text = suffix;
         else if (description.endsWith(suffix)) // "Texto (*.txt)|*.txt"
-            out << description;
+            text = description;
         else
-            out << description + QLatin1Char(' ') + suffix;
+            text = description + QLatin1Char(' ') + suffix;
+        QString extension;
+        if (list[0].startsWith(QLatin1String("*.")))
+            extension = list[0].mid(2);
+        if (extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?')))
+            extension.clear();
+        out.append({ int(i / 2 + 1), text, extension });
     }
+    return out;
+}
+
+} // namespace
+
+QString QtDialogs::qtFilter(const QString &filter)
+{
+    QStringList out;
+    for (const QtFilterPair &f : qtFilterPairs(filter))
+        out << f.text;
     return out.join(QStringLiteral(";;"));
 }
 
@@ -204,15 +232,33 @@ QString startPath(const FileDialogOptions &o)
     return o.initialDir + QLatin1Char('/') + o.fileName;
 }
 
+// Shows the dialog; `chosenFilter` receives the filter left chosen. A save dialog adds the
+// chosen filter's extension to a name typed without one (and asks before replacing that file).
 QStringList runFileDialog(const FileDialogOptions &o, QFileDialog::FileMode mode,
-    QFileDialog::AcceptMode accept, const QString &defaultTitle)
+    QFileDialog::AcceptMode accept, const QString &defaultTitle, int *chosenFilter = nullptr)
 {
+    const QList<QtFilterPair> filters = qtFilterPairs(o.filter);
     QFileDialog dlg(parentWindow(), o.title.isEmpty() ? defaultTitle : o.title, startPath(o),
         QtDialogs::qtFilter(o.filter));
     dlg.setFileMode(mode);
     dlg.setAcceptMode(accept);
+    const auto useFilter = [&dlg, filters, accept](const QString &text) {
+        for (const QtFilterPair &f : filters)
+            if (f.text == text && accept == QFileDialog::AcceptSave)
+                dlg.setDefaultSuffix(f.extension);
+    };
+    for (const QtFilterPair &f : filters)
+        if (f.index == o.filterIndex) {
+            dlg.selectNameFilter(f.text);
+            useFilter(f.text);
+        }
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, useFilter);
     if (dlg.exec() != QDialog::Accepted)
         return {};
+    if (chosenFilter)
+        for (const QtFilterPair &f : filters)
+            if (f.text == dlg.selectedNameFilter())
+                *chosenFilter = f.index;
     return dlg.selectedFiles();
 }
 
@@ -231,10 +277,10 @@ QStringList QtDialogs::openFiles(const FileDialogOptions &o)
         o, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, QStringLiteral("Abrir"));
 }
 
-QString QtDialogs::saveFile(const FileDialogOptions &o)
+QString QtDialogs::saveFile(FileDialogOptions &o)
 {
-    const QStringList files = runFileDialog(
-        o, QFileDialog::AnyFile, QFileDialog::AcceptSave, QStringLiteral("Guardar como"));
+    const QStringList files = runFileDialog(o, QFileDialog::AnyFile, QFileDialog::AcceptSave,
+        QStringLiteral("Guardar como"), &o.filterIndex);
     return files.value(0);
 }
 

@@ -15,7 +15,7 @@ public:
         bool masked) override;
     QString openFile(const FileDialogOptions &options) override;
     QStringList openFiles(const FileDialogOptions &options) override;
-    QString saveFile(const FileDialogOptions &options) override;
+    QString saveFile(FileDialogOptions &options) override;
     void showModal(QWidget *form, const QString &name) override;
     void doEvents() override;
 

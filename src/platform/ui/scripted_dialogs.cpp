@@ -73,9 +73,11 @@ ScriptedDialogs &ScriptedDialogs::expectOpenFiles(const QString &title, const QS
     return *this;
 }
 
-ScriptedDialogs &ScriptedDialogs::expectSaveFile(const QString &title, const QString &path)
+ScriptedDialogs &ScriptedDialogs::expectSaveFile(
+    const QString &title, const QString &path, int filterIndex)
 {
-    m_expected.append({ Kind::SaveFile, {}, title, false, 0, path, {}, path.isEmpty(), {} });
+    m_expected.append(
+        { Kind::SaveFile, {}, title, false, filterIndex, path, {}, path.isEmpty(), {} });
     return *this;
 }
 
@@ -203,10 +205,12 @@ QStringList ScriptedDialogs::openFiles(const FileDialogOptions &o)
     return paths;
 }
 
-QString ScriptedDialogs::saveFile(const FileDialogOptions &o)
+QString ScriptedDialogs::saveFile(FileDialogOptions &o)
 {
     auto e = take(Kind::SaveFile, o.filter, o.title);
     const QString path = e ? e->textAnswer : QString();
+    if (e && e->answer > 0)
+        o.filterIndex = e->answer;
     m_shown.append({ Kind::SaveFile, o.filter, o.title, 0, 0, path, bool(e), {}, o });
     return path;
 }

@@ -44,7 +44,8 @@ public:
         const QString &part, const QString &title, const QString &answer, bool cancel = false);
     ScriptedDialogs &expectOpenFile(const QString &title, const QString &path);
     ScriptedDialogs &expectOpenFiles(const QString &title, const QStringList &paths);
-    ScriptedDialogs &expectSaveFile(const QString &title, const QString &path);
+    // `filterIndex` > 0: the filter the user leaves chosen.
+    ScriptedDialogs &expectSaveFile(const QString &title, const QString &path, int filterIndex = 0);
     // File dialogs are matched by title; an empty path (or list) answers as a cancel.
     // The script drives the form while it is "shown modally"; the form is hidden after it
     // (the script may also hide, close or delete it). Forms are matched by name: the name
@@ -68,7 +69,7 @@ public:
         bool masked) override;
     QString openFile(const FileDialogOptions &options) override;
     QStringList openFiles(const FileDialogOptions &options) override;
-    QString saveFile(const FileDialogOptions &options) override;
+    QString saveFile(FileDialogOptions &options) override;
     void showModal(QWidget *form, const QString &name) override;
     void doEvents() override;
 

@@ -1,16 +1,22 @@
 // The flat exports of cells that take their escaped or formatted paths: non-ASCII text in
 // RTF (two- and three-byte characters, characters beyond 16 bits, malformed UTF-8 from a saved
 // report), RTF specials, numbers by pattern (negative, zero after rounding, groups, not a
-// number) and group keys that differ only by blanks and case.
+// number) and group keys that differ only by blanks and case. LibreOffice reads the RTF's
+// bold and italic back.
 #include "tests/outside/motorrep/motorrep_fixture.h"
 
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
+#include "tests/outside/motorrep/libreoffice.h"
 #include "tests/support/test_support.h"
 
 #include <QDataStream>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 
 using namespace MotorRep;
+using motorrep_test::EstiloTexto;
 using motorrep_test::MotorRepTest;
 
 namespace {
@@ -100,6 +106,90 @@ TEST_F(MotorRepTest, FlatExportsEscapeAndFormatEveryCell)
     EXPECT_TRUE(r.contains("\\qr\\fs16\\i 2,00\\cell"));
     EXPECT_TRUE(r.contains("\\qr\\fs16\\b 1.233.335,39\\cell"));
     EXPECT_EQ(h.count("<tr class=\"g\">"), 2);
+}
+
+// Bold and italic hold for their own text only: headings, group headers and the grand total
+// bold, group totals italic, every row after them plain.
+TEST_F(MotorRepTest, RtfBoldAndItalicEndWithTheirText)
+{
+    const QString rtf = ruta(QStringLiteral("estilos.rtf"));
+    exportarDocumento(documentoDeCeldas(), TipoRtf, rtf);
+    const QString fodt = motorrep_test::convertirConLibreOffice(
+        rtf, QStringLiteral("fodt"), QStringLiteral("fodt"), QFileInfo(rtf).absolutePath());
+    ASSERT_FALSE(fodt.isEmpty());
+    const QMultiMap<QString, EstiloTexto> estilos = motorrep_test::estilosOdt(fodt);
+    const struct
+    {
+        const char *texto;
+        bool negrita, cursiva;
+    } casos[] = {
+        { "Texto", true, false }, // heading
+        { "Importe", true, false }, { "Grupo Ferreteria", true, false },
+        { "-1.234,50", false, false }, // first row
+        { "1.234.567,89", false, false }, { "1.233.333,39", false, true }, // the group's total
+        { "Grupo Pintureria", true, false }, // after the italic total
+        { "abc", false, false }, // a row after a bold group header and an italic total
+        { "1.233.335,39", true, false }, // the grand total
+    };
+    for (const auto &c : casos) {
+        const QString t = testsupport::S(c.texto);
+        ASSERT_TRUE(estilos.contains(t)) << c.texto;
+        for (const EstiloTexto &e : estilos.values(t)) {
+            EXPECT_EQ(e.negrita, c.negrita) << c.texto;
+            EXPECT_EQ(e.cursiva, c.cursiva) << c.texto;
+        }
+    }
+}
+
+// The spreadsheet as LibreOffice reads it: totals are numbers (unquoted in the CSV, with the
+// stored value), the amounts fit their column (no "###" on the printed sheet) and a landscape
+// template prints landscape.
+TEST_F(MotorRepTest, XlsxTotalsAreNumbersThatFitOnALandscapeSheet)
+{
+    Documento d = documentoDeCeldas();
+    d.textoPlantilla.replace(
+        QStringLiteral("fuente ="), QStringLiteral("papel = A4 apaisado\nfuente ="));
+    d.plantilla = leerPlantilla(d.textoPlantilla);
+    const QString carpeta = ruta(QStringLiteral("xlsx"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString xlsx = QDir(carpeta).filePath(QStringLiteral("celdas.xlsx"));
+    exportarDocumento(d, TipoXlsx, xlsx);
+
+    // Text cells quoted, numbers as stored.
+    const QString csv = motorrep_test::convertirConLibreOffice(xlsx,
+        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false"),
+        QStringLiteral("csv"), carpeta);
+    ASSERT_FALSE(csv.isEmpty());
+    const QStringList lineas = QString::fromUtf8(testsupport::readFile(csv)).split(u'\n');
+    const auto linea = [&](const QString &inicio) {
+        for (const QString &l : lineas)
+            if (l.startsWith(inicio))
+                return l.trimmed();
+        return QString();
+    };
+    EXPECT_EQ(linea(QStringLiteral(",1233333.39")), QStringLiteral(",1233333.39"))
+        << lineas.join(u'|').toStdString(); // the first group's total
+    EXPECT_EQ(linea(QStringLiteral(",2")), QStringLiteral(",2")); // the second group's
+    EXPECT_EQ(linea(QStringLiteral(",1233335.39")), QStringLiteral(",1233335.39"));
+    // Malformed UTF-8 of a saved report does not end the sheet.
+    EXPECT_EQ(linea(QStringLiteral("\"a")), testsupport::S("\"a\uFFFDb\uFFFD\",\"abc\""));
+    EXPECT_FALSE(lineas.join(u'|').contains(QStringLiteral("\"1.233.335,39\"")));
+
+    const QString pdf = motorrep_test::convertirConLibreOffice(
+        xlsx, QStringLiteral("pdf"), QStringLiteral("pdf"), carpeta);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString t = testsupport::pdfText(pdf);
+    EXPECT_FALSE(t.contains(QStringLiteral("###"))) << t.toStdString();
+    EXPECT_TRUE(
+        t.contains(QStringLiteral("1,233,335.39")) || t.contains(QStringLiteral("1.233.335,39")))
+        << t.toStdString();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { pdf });
+    ASSERT_TRUE(info.waitForFinished(60000));
+    const QRegularExpression tam(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"));
+    const QRegularExpressionMatch mt = tam.match(QString::fromUtf8(info.readAllStandardOutput()));
+    ASSERT_TRUE(mt.hasMatch());
+    EXPECT_GT(mt.captured(1).toDouble(), mt.captured(2).toDouble());
 }
 
 } // namespace

@@ -91,6 +91,44 @@ TEST(Formula, ErrorsSayWhereAndWhat)
     EXPECT_TRUE(compilarFormula(QStringLiteral("   "), campoSql).sql.isEmpty());
 }
 
+// The parser recurses once a nesting level: deep nesting is refused like any other formula
+// that does not parse, never with a stack overflow.
+TEST(Formula, DeepNestingIsRefused)
+{
+    const auto anidar = [](const QString &abre, const QString &centro, const QString &cierra,
+                            int n) { return abre.repeated(n) + centro + cierra.repeated(n); };
+    const QString comparacion = QStringLiteral("{V.C} = 1");
+    const struct
+    {
+        QString formula;
+        bool compila;
+    } casos[] = {
+        { anidar(QStringLiteral("("), comparacion, QStringLiteral(")"), 8000), false },
+        { anidar(QStringLiteral("NOT "), comparacion, QString(), 8000), false },
+        { anidar(QStringLiteral("Trim("), QStringLiteral("{V.C}"), QStringLiteral(")"), 8000)
+                + QStringLiteral(" = 'a'"),
+            false },
+        { anidar(QStringLiteral("(("), comparacion, QStringLiteral(")"), 8000), false },
+        { anidar(QStringLiteral("("), comparacion, QStringLiteral(")"), 100), true },
+        { anidar(QStringLiteral("NOT ("), comparacion, QStringLiteral(")"), 50), true },
+        { anidar(QStringLiteral("Trim("), QStringLiteral("{V.C}"), QStringLiteral(")"), 100)
+                + QStringLiteral(" = 'a'"),
+            true },
+    };
+    for (const auto &c : casos) {
+        try {
+            const CondicionSql r = compilarFormula(c.formula, campoSql);
+            EXPECT_TRUE(c.compila) << c.formula.left(40).toStdString();
+            EXPECT_FALSE(r.sql.isEmpty());
+        } catch (const ErrorVB &e) {
+            EXPECT_FALSE(c.compila) << e.description.toStdString();
+            EXPECT_EQ(e.number, kErrorFormula);
+            EXPECT_TRUE(e.description.contains(S("demasiados niveles anidados")))
+                << e.description.toStdString();
+        }
+    }
+}
+
 TEST(Formula, Assignments)
 {
     QString n, v;
@@ -168,6 +206,49 @@ TEST_F(MotorRepTest, ApostropheCannotChangeTheQuery)
         seleccionados(QStringLiteral("V_MA_ARTICULOS"), S("{MA_USUARIOS.Clave} = 'x'"));
     }),
         kErrorFormula);
+}
+
+// A number column compared with a text of digits selects as the server does (it converts the
+// text to the column's number); a text column keeps comparing as text.
+TEST_F(MotorRepTest, NumberColumnAgainstTextOfDigits)
+{
+    const auto filas = [&](const QString &formula) {
+        Documento doc;
+        doc.plantilla = leerPlantilla(S("[reporte]\nvista = MV_ASIENTOS\n[detalle]\n"
+                                        "columna = {MV_ASIENTOS.RENGLON} | Renglón | 20\n"));
+        doc.campos = doc.plantilla.campos();
+        leerTodo(QString::fromLatin1(kConexion), {}, formula, doc);
+        return doc.filas.size();
+    };
+    const auto contar = [&](const QString &sql) {
+        return conexion()
+            ->Execute(QStringLiteral("SELECT COUNT(*) FROM MV_ASIENTOS WHERE ") + sql)
+            ->Fields()
+            ->Item(0)
+            ->Value()
+            .toLongLong();
+    };
+    const qint64 de2024 = contar(QStringLiteral("PERIODO = 2024"));
+    ASSERT_GT(de2024, 0);
+    const struct
+    {
+        const char *formula;
+        qint64 filas;
+    } casos[] = {
+        { "{MV_ASIENTOS.PERIODO} = '2024'", de2024 },
+        { "{MV_ASIENTOS.PERIODO} = 2024", de2024 },
+        { "'2024' = {MV_ASIENTOS.PERIODO}", de2024 },
+        { "{MV_ASIENTOS.PERIODO} = '02024'", de2024 },
+        { "{MV_ASIENTOS.PERIODO} >= '2024' AND {MV_ASIENTOS.PERIODO} <= '2024'", de2024 },
+        { "{MV_ASIENTOS.PERIODO} = '2023'", 0 },
+        { "{MV_ASIENTOS.PERIODO} <> '2024'", 0 },
+        { "{MV_ASIENTOS.PERIODO} = '2024' AND {MV_ASIENTOS.MES_OPERATIVO} = '10' AND "
+          "{MV_ASIENTOS.NUMERO ASIENTO} = '1501' AND {MV_ASIENTOS.NUMERO} = '00000001'",
+            contar(QStringLiteral("[NUMERO ASIENTO] = 1501")) },
+        { "{MV_ASIENTOS.NUMERO} = '1'", 0 },
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(filas(S(c.formula)), c.filas) << c.formula;
 }
 
 // Voucher formulas over several joined views.

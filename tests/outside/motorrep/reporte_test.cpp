@@ -9,9 +9,11 @@
 #include "outside/motorrep/vista_previa.h"
 #include "platform/ado/connection.h"
 #include "platform/runtime/errorvb.h"
+#include "platform/shell/shell.h"
 #include "sample/demo_builder.h"
 #include "tests/support/test_support.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -190,6 +192,45 @@ TEST_F(MotorRepTest, SavedReportExportsWithoutTheDatabase)
         53);
 }
 
+// The e-mail destination without an export file writes its PDF into the program's private
+// temporary folder, never into the shared one, and hands it to the mail program.
+TEST_F(MotorRepTest, MailWithoutAFileWritesIntoThePrivateTemporaryFolder)
+{
+    struct Arranques : testsupport::RecordingShell
+    {
+        QList<QStringList> llamadas;
+        qint64 startDetached(
+            const QString &programa, const QStringList &argumentos, shell::WindowStyle) override
+        {
+            llamadas << (QStringList { programa } + argumentos);
+            return 4242;
+        }
+    } arranques;
+    const shell::ScopedBackend guardia(&arranques);
+    const QString privada = ruta(QStringLiteral("privada"));
+    ASSERT_TRUE(QDir().mkpath(privada));
+    const QString compartida = QDir(shell::tempFolder()).filePath(S("ArticulosPorRango.pdf"));
+    QFile::remove(compartida);
+    const auto imprimir = [&] {
+        Reporte &r = gReporte();
+        r.Destino(r.DestinoCorreo());
+        r.Imprimir(QStringLiteral("ArticulosPorRango"), {}, {}, QString::fromLatin1(kConexion));
+    };
+
+    // Without the program's folder there is nowhere to write it.
+    EXPECT_EQ(testsupport::errorOf(imprimir), rt::err::PathNotFound);
+    EXPECT_TRUE(arranques.llamadas.isEmpty());
+
+    setCarpetaTemporal([&] { return privada; });
+    const auto deshacer = qScopeGuard([] { setCarpetaTemporal(nullptr); });
+    imprimir();
+    const QString pdf = QDir(privada).filePath(S("ArticulosPorRango.pdf"));
+    EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("Artículos"))) << pdf.toStdString();
+    EXPECT_FALSE(QFile::exists(compartida));
+    const QList<QStringList> esperado { { S("xdg-email"), S("--attach"), pdf } };
+    EXPECT_EQ(arranques.llamadas, esperado);
+}
+
 TEST_F(MotorRepTest, ImprimirErrorsNeverShowThePassword)
 {
     Reporte &r = gReporte();
@@ -323,6 +364,51 @@ TEST_F(MotorRepTest, PreviewOpensAndPages)
     EXPECT_EQ(paginasPdf(pdf), v->paginas());
     v->close();
     QTest::qWait(0);
+}
+
+// The type chosen in the export dialog decides the format; a name without its extension gets it.
+TEST_F(MotorRepTest, PreviewExportsTheTypeChosenInTheDialog)
+{
+    auto *v = new VistaPrevia(
+        std::make_unique<Documento>(documento(QStringLiteral("ArticulosPorRango.rpt"))), nullptr,
+        {});
+    const auto cerrar = qScopeGuard([v] { v->close(); });
+    QAction *exportar = nullptr;
+    for (QAction *a : v->findChildren<QAction *>())
+        if (a->text() == QLatin1String("Exportar"))
+            exportar = a;
+    ASSERT_NE(exportar, nullptr);
+    const struct
+    {
+        int filtro;
+        const char *escrito, *archivo;
+        QByteArray comienzo;
+    } casos[] = {
+        { 4, "informe", "informe.xlsx", "PK" },
+        { 4, "informe.pdf", "informe.pdf.xlsx", "PK" },
+        { 1, "informe", "informe.pdf", "%PDF" },
+        { 2, "pagina.htm", "pagina.htm", "<!DOCTYPE html>" },
+        { 3, "texto", "texto.rtf", "{\\rtf1" },
+        { 5, "guardado", "guardado.rpt", "MOTORREP-GUARDADO" },
+        { 1, "mayusculas.PDF", "mayusculas.PDF", "%PDF" },
+    };
+    for (const auto &c : casos) {
+        const QString carpeta = ruta(QStringLiteral("dialogo%1%2").arg(c.filtro).arg(c.escrito));
+        ASSERT_TRUE(QDir().mkpath(carpeta));
+        testsupport::dialogs().expectSaveFile(QStringLiteral("Exportar reporte"),
+            QDir(carpeta).filePath(QString::fromUtf8(c.escrito)), c.filtro);
+        exportar->trigger();
+        EXPECT_EQ(
+            QDir(carpeta).entryList(QDir::Files), QStringList { QString::fromUtf8(c.archivo) })
+            << c.escrito;
+        EXPECT_TRUE(testsupport::readFile(QDir(carpeta).filePath(QString::fromUtf8(c.archivo)))
+                        .startsWith(c.comienzo))
+            << c.archivo;
+    }
+    const auto &mostrado = testsupport::dialogs().shown().last();
+    EXPECT_EQ(mostrado.fileOptions.filter,
+        S("PDF|*.pdf|HTML|*.html|RTF|*.rtf|Excel|*.xlsx|Reporte guardado|*.rpt"));
+    EXPECT_EQ(mostrado.fileOptions.filterIndex, 1);
 }
 
 TEST_F(MotorRepTest, PreviewCanBeCancelled)

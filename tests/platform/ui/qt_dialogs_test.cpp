@@ -3,6 +3,7 @@
 #include "tests/support/test_support.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -407,6 +408,51 @@ TEST(QtFileDialogs, SaveFileStartsAtFolderAndNameAndReturnsANewPath)
     EXPECT_EQ(qt.saveFile(o), QDir(dir.path()).absoluteFilePath(QStringLiteral("reporte.pdf")));
     EXPECT_EQ(typed, QStringLiteral("reporte.pdf"));
     EXPECT_EQ(accept, QFileDialog::AcceptSave);
+}
+
+// The filter the user chooses comes back, and a name typed without an extension gets the
+// chosen filter's.
+TEST(QtFileDialogs, SaveFileGivesTheChosenFilterAndItsExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct
+    {
+        int inicial, elegido; // 0: the user leaves the filter as it is
+        const char *escrito, *devuelto;
+    } casos[] = {
+        { 1, 3, "informe", "informe.xlsx" }, { 1, 0, "informe", "informe.pdf" },
+        { 3, 0, "informe", "informe.xlsx" }, { 1, 3, "informe.v2", "informe.v2" },
+        { 2, 4, "informe", "informe" }, // "Todos (*.*)" has no extension to add
+    };
+    for (const auto &c : casos) {
+        ui::QtDialogs qt;
+        ui::FileDialogOptions o;
+        o.title = QStringLiteral("Exportar");
+        o.filter = QStringLiteral("PDF|*.pdf|Sin patrón||Excel|*.xlsx;*.xls|Todos|*.*");
+        o.initialDir = dir.path();
+        o.filterIndex = c.inicial;
+        ModalDriver drive([&](QWidget *w) {
+            auto *d = qobject_cast<QFileDialog *>(w);
+            if (!d)
+                return;
+            auto *tipos = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            if (c.elegido > 0 && tipos) {
+                // The pair without patterns is not listed: the third pair is Qt's second.
+                const int fila = c.elegido == 4 ? 2 : 1;
+                tipos->setCurrentIndex(fila);
+                emit tipos->activated(fila); // as a click on the list does
+                emit tipos->textActivated(tipos->itemText(fila));
+            }
+            if (auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(QString::fromUtf8(c.escrito));
+            static_cast<QDialog *>(d)->accept();
+        });
+        const QString devuelto = qt.saveFile(o);
+        EXPECT_EQ(devuelto, QDir(dir.path()).absoluteFilePath(QString::fromUtf8(c.devuelto)))
+            << c.escrito << " " << c.elegido << " " << devuelto.toStdString();
+        EXPECT_EQ(o.filterIndex, c.elegido > 0 ? c.elegido : c.inicial) << c.escrito;
+    }
 }
 
 namespace {

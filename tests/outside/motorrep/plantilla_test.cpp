@@ -1,0 +1,69 @@
+// Template sizes out of range (letters, column widths, margins) are refused with the line they
+// are on, before any of them reaches the layout.
+#include "outside/motorrep/formula.h"
+#include "outside/motorrep/plantilla.h"
+#include "platform/runtime/errorvb.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace MotorRep;
+using testsupport::S;
+
+namespace {
+
+// A template whose line 3 is `reporte` (in [reporte]) and line 6 `detalle` (in [detalle]).
+QString plantilla(const QString &reporte, const QString &detalle)
+{
+    return S("[reporte]\nvista = V\n%1\n[detalle]\ncolumna = {V.A} | A | 20\n%2\n")
+        .arg(reporte, detalle);
+}
+
+TEST(Plantilla, SizesOutOfRangeAreRefusedWithTheirLine)
+{
+    const QString columna = S("columna = {V.B} | B | 20");
+    const struct
+    {
+        QString reporte, detalle;
+        int linea; // 0: the template reads
+    } casos[] = {
+        { S("fuente = DejaVu Sans 1e9"), columna, 3 },
+        { S("fuente = DejaVu Sans nan"), columna, 3 },
+        { S("fuente = DejaVu Sans inf"), columna, 3 },
+        { S("fuente = DejaVu Sans 0"), columna, 3 },
+        { S("fuente = DejaVu Sans -8"), columna, 3 },
+        { S("fuente = DejaVu Sans 200"), columna, 0 },
+        { S("fuente = DejaVu Sans 1"), columna, 0 },
+        { S("titulo = x"), S("columna = {V.B} | B | nan"), 6 },
+        { S("titulo = x"), S("columna = {V.B} | B | inf"), 6 },
+        { S("titulo = x"), S("columna = {V.B} | B | 1e300"), 6 },
+        { S("titulo = x"), S("columna = {V.B} | B | 1000"), 0 },
+        { S("margenes = 12 nan 12 12"), columna, 3 },
+        { S("margenes = 12 inf 12 12"), columna, 3 },
+        { S("margenes = -1 12 12 12"), columna, 3 },
+        { S("margenes = 12 12 12 x"), columna, 3 },
+        { S("margenes = 150 12 150 12"), columna, 3 }, // 300 of A4's 297 mm
+        { S("margenes = 12 100 12 110"), columna, 3 }, // 210 of 210 mm
+        { S("margenes = 140 12 140 12"), columna, 0 },
+        { S("margenes = 0 0 0 0"), columna, 0 },
+        { S("margenes = 105 12 105 12\npapel = A4 apaisado"), columna, 3 }, // 210 of 210 mm
+        { S("margenes = 105 12 105 12\npapel = A4"), columna, 0 },
+        { S("margenes = 140 12 140 12\npapel = Oficio"), columna, 0 },
+        { S("titulo = x"), S("[resumen]\ntexto = 'x' | izquierda | 1e9"), 7 },
+        { S("titulo = x"), S("[resumen]\ntexto = 'x' | izquierda | nan"), 7 },
+        { S("titulo = x"), S("[resumen]\ntexto = 'x' | izquierda | negrita 14"), 0 },
+    };
+    for (const auto &c : casos) {
+        const QString t = plantilla(c.reporte, c.detalle);
+        try {
+            const Plantilla p = leerPlantilla(t, S("prueba.rpt"));
+            EXPECT_EQ(c.linea, 0) << t.toStdString();
+        } catch (const ErrorVB &e) {
+            EXPECT_EQ(e.number, kErrorFormula);
+            EXPECT_TRUE(e.description.startsWith(S("Plantilla prueba.rpt, línea %1:").arg(c.linea)))
+                << t.toStdString() << " -> " << e.description.toStdString();
+        }
+    }
+}
+
+} // namespace
