@@ -22,7 +22,8 @@ void ExportarReporte(const QString &Reporte, const QString &Destino, std::int32_
 // The same, asking the operator on a failure: retry, skip the step, or leave.
 void ExportarArchivo(const QString &Reporte, const QString &Destino, std::int32_t Formato);
 
-// Writes Style_DovoVIVE.css into the folder Ruta, with one row rule per colour of the
+// Writes Style_DovoVIVE.css into the folder Ruta (a private folder: the file is created anew,
+// an existing entry of that name removed first), with one row rule per colour of the
 // classification table ta_clasificaciones (read through gDB). Errors reach the caller.
 void GenerarEstilosCSS(const QString &Ruta);
 
