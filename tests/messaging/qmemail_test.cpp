@@ -6,6 +6,7 @@
 #include "tests/support/test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -251,6 +252,23 @@ TEST_F(QmEmailServidor, NadieEscuchaOFaltaElServidor)
         errorDe([&] { mail.Conectar(QStringLiteral("  "), {}, {}, 25); }), QmEmail::ErrFaltanDatos);
     EXPECT_EQ(errorDe([&] { mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, 0); }),
         QmEmail::ErrFaltanDatos);
+}
+
+// A server that never answers after the final dot: the wait ends after SegundosEspera, and the
+// caller is called back all along.
+TEST_F(QmEmailServidor, UnServidorMudoTrasElPuntoNoDetieneLaEspera)
+{
+    QmEmail mail;
+    mail.SegundosEspera = 1;
+    int llamadas = 0;
+    mail.AlEsperar = [&] { ++llamadas; };
+    ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, smtptest::puerto("mudo")));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(enviar(mail, direccion(marca())));
+    EXPECT_LT(t.elapsed(), 15000);
+    EXPECT_GE(llamadas, 5);
+    EXPECT_FALSE(mail.UltimoError().isEmpty());
 }
 
 TEST_F(QmEmailServidor, UnAdjuntoQueNoSePuedeLeerDaFalse)

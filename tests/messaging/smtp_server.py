@@ -11,6 +11,7 @@ Servers (all on 127.0.0.1, free ports):
     tls     STARTTLS with a certificate of the test's own CA; login required (USER / PASSWORD)
     nocert  STARTTLS with a self-signed certificate that no one trusts; login offered
     sintls  no STARTTLS; login offered in the clear
+    mudo    takes a message, then never answers after its final dot
     cerrado a free port nobody listens on
 
 Every message is stored as mail/<n>.eml with mail/<n>.json (server, client address and port,
@@ -85,6 +86,8 @@ def serve(d):
             return "250 OK"
 
         async def handle_DATA(self, server, session, envelope):
+            if self.name == "mudo":
+                await asyncio.sleep(3600)
             with lock:
                 counter[0] += 1
                 base = os.path.join(mail_dir, "%06d-%d" % (counter[0], os.getpid()))
@@ -145,6 +148,8 @@ def serve(d):
                           tls_context=context("untrusted.pem", "untrusted.key"), **common),
         LoggingController(Handler("sintls"), port=state["sintls"], auth_require_tls=False,
                           **common),
+        LoggingController(Handler("mudo"), port=state["mudo"], hostname="127.0.0.1",
+                          server_hostname="localhost"),
     ]
     for c in controllers:
         c.start()
@@ -165,7 +170,7 @@ def start(d):
         if os.path.isfile(path):
             os.remove(path)
     make_certificates(d)
-    ports = {n: free_port() for n in ("plano", "tls", "nocert", "sintls", "cerrado")}
+    ports = {n: free_port() for n in ("plano", "tls", "nocert", "sintls", "mudo", "cerrado")}
     with open(os.path.join(d, "ports.json"), "w") as f:
         json.dump(ports, f)
     out = open(os.path.join(d, "server.out"), "w")

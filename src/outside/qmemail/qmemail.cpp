@@ -8,7 +8,9 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 
 namespace {
 
@@ -94,6 +96,7 @@ void QmEmail::preparar(const QString &servidor, long puerto)
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, SegundosEspera);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, SegundosEspera);
+    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, SegundosEspera);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (QFileInfo(QString::fromLatin1(kCarpetaSistema)).isDir())
@@ -110,10 +113,21 @@ void QmEmail::preparar(const QString &servidor, long puerto)
     }
 }
 
+// With AlEsperar set the request runs on a worker thread (libcurl waits for the reply to the
+// final dot without returning to its caller) while this thread calls AlEsperar every 50 ms.
 int QmEmail::ejecutar()
 {
     m_curl->error[0] = '\0';
-    const CURLcode r = curl_easy_perform(m_curl->easy);
+    CURL *e = m_curl->easy;
+    CURLcode r;
+    if (!AlEsperar) {
+        r = curl_easy_perform(e);
+    } else {
+        auto trabajo = std::async(std::launch::async, [e] { return curl_easy_perform(e); });
+        while (trabajo.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            AlEsperar();
+        r = trabajo.get();
+    }
     m_ultimoError = r == CURLE_OK ? QString()
         : m_curl->error[0]        ? QString::fromUtf8(m_curl->error)
                                   : QString::fromUtf8(curl_easy_strerror(r));

@@ -9,6 +9,7 @@
 #include "outside/qmemail/mime.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QmEmail
@@ -27,8 +28,12 @@ public:
 
     // Optional file of extra trusted certificates (PEM), used beside the system store.
     QString ArchivoCA;
-    // Seconds allowed to open the connection, and without progress during a transfer.
+    // Seconds allowed to open the connection, for each reply of the server (the one after the
+    // message's final dot included) and without progress during a transfer.
     long SegundosEspera = 30;
+    // Called about every 100 ms while the object waits for the server or moves data (a window
+    // keeps painting). Unset: nothing is called.
+    std::function<void()> AlEsperar;
 
     // Connects to host:puerto and, when a password is given, logs in over TLS, then checks the
     // session with NOOP. False when the server refuses the login. Raises ErrFaltanDatos for an
