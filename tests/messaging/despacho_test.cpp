@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -355,6 +356,27 @@ TEST_F(Despacho, SinConfirmacionImprimeYEnviaDeUnaVez)
     EXPECT_EQ(filas[0]["TC"].trimmed(), QStringLiteral("NC"));
     EXPECT_EQ(filas[0]["IdComprobante"], QStringLiteral("000100012345A"));
     EXPECT_EQ(filas[0]["Cuenta"], cuenta);
+}
+
+// A rule's sender with a display name goes out as written and the log says "OK".
+TEST_F(Despacho, RemitenteConNombreEnLaRegla)
+{
+    regla(QStringLiteral("FC"), QStringLiteral("1"));
+    demo().execute(S("UPDATE MA_EMAIL SET De = 'Avisos Ferretería <avisos@ferreteria.example>'"));
+    esperarCajaAceptada();
+    QString cuenta = QStringLiteral("T") + marca;
+    bool pantalla = false, forzar = false;
+    FrmEnviar::VerificaeMail(
+        cuenta, QStringLiteral("FC"), QStringLiteral("000100000008A"), pantalla, forzar);
+    terminar();
+    const auto llegados = smtptest::recibidos(marca);
+    ASSERT_EQ(llegados.size(), 1);
+    EXPECT_EQ(llegados[0].de, QStringLiteral("avisos@ferreteria.example"));
+    EXPECT_EQ(smtptest::leerComoLector(llegados[0].crudo).value(QLatin1String("From")).toString(),
+        S("Avisos Ferretería <avisos@ferreteria.example>"));
+    const auto filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas[0]["Status"], QStringLiteral("OK"));
 }
 
 TEST_F(Despacho, SinReglaActivaNadaSeImprime)

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -40,6 +42,35 @@ TEST(QmMime, DireccionesQueNoSonUnBuzonSeRechazan)
              "a@x.example\n", "a\x01@x.example", "a@x.example;", "\"a\"@x.example" }) {
         EXPECT_FALSE(QmMime::direccionValida(S(mala))) << mala;
     }
+}
+
+TEST(QmMime, UnBuzonConNombreSeLeeYUnaListaNo)
+{
+    struct Caso
+    {
+        const char *texto, *nombre, *direccion;
+    };
+    for (const Caso &c :
+        std::initializer_list<Caso> { { "ventas@x.example", "", "ventas@x.example" },
+            { " Ventas <ventas@x.example> ", "Ventas", "ventas@x.example" },
+            { "<ventas@x.example>", "", "ventas@x.example" },
+            { "Ferretería  del Plata <v@x.example>", "Ferretería del Plata", "v@x.example" },
+            { "\"Pérez, Juan \\\"JP\\\"\" <jp@x.example>", "Pérez, Juan \"JP\"", "jp@x.example" },
+            { "ñandú@x.example", "", "ñandú@x.example" } }) {
+        const auto b = QmMime::leerBuzon(S(c.texto));
+        ASSERT_TRUE(b.has_value()) << c.texto;
+        EXPECT_EQ(b->nombre, S(c.nombre)) << c.texto;
+        EXPECT_EQ(b->direccion, S(c.direccion)) << c.texto;
+    }
+    for (const char *malo : { "", "Ventas", "Ventas <>", "Ventas <v@x.example>\r\nBcc: a@y.example",
+             "Ventas\n<v@x.example>", "Ventas <v@x.example\r\n>", "a@x.example, b@x.example",
+             "a@x.example, Ventas <b@x.example>", "Ventas <a@x.example> <b@x.example>",
+             "Ventas, Norte <v@x.example>", "\"Ven\"tas\" <v@x.example>",
+             "Ventas <a@x.example>, b@y.example", "Ventas <a b@x.example>" }) {
+        EXPECT_FALSE(QmMime::leerBuzon(S(malo)).has_value()) << malo;
+    }
+    EXPECT_TRUE(QmMime::localNoAscii(S("ñandú@x.example")));
+    EXPECT_FALSE(QmMime::localNoAscii(S("nandu@ñ.example")));
 }
 
 TEST(QmMime, UnSaltoDeLineaNuncaEmpiezaUnEncabezado)
@@ -269,6 +300,69 @@ TEST_F(QmEmailServidor, UnServidorMudoTrasElPuntoNoDetieneLaEspera)
     EXPECT_LT(t.elapsed(), 15000);
     EXPECT_GE(llamadas, 5);
     EXPECT_FALSE(mail.UltimoError().isEmpty());
+}
+
+// What a reader shows: the display name as written (encoded when not ASCII), the subject as
+// typed even when it looks like an encoded word.
+TEST_F(QmEmailServidor, ElLectorVeElNombreYElAsuntoComoSeEscribieron)
+{
+    struct Caso
+    {
+        const char *remitente, *nombre, *asunto;
+    };
+    for (const Caso &c : std::initializer_list<Caso> {
+             { "Ventas <remitente@prueba.example>", "Ventas", "=?UTF-8?B?w7E=?=" },
+             { "\"Núñez, Ventas\" <remitente@prueba.example>", "Núñez, Ventas",
+                 "Factura =?ISO-8859-1?Q?=F1?= año" },
+             { "Ventas S.A. <remitente@prueba.example>", "Ventas S.A.", "Hola" } }) {
+        SCOPED_TRACE(c.remitente);
+        const QString m = marca();
+        QmEmail mail;
+        ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, smtptest::puerto("plano")));
+        ASSERT_TRUE(mail.Crear());
+        mail.setRemitente(S(c.remitente));
+        mail.setResponderA(S(c.remitente));
+        ASSERT_TRUE(mail.AgregarDestinatario(direccion(m)));
+        mail.setMotivo(S(c.asunto));
+        EXPECT_TRUE(mail.Enviar());
+        const auto llegados = smtptest::recibidos(m);
+        ASSERT_EQ(llegados.size(), 1);
+        EXPECT_EQ(llegados[0].de, QStringLiteral("remitente@prueba.example"));
+        const QJsonObject leido = smtptest::leerComoLector(llegados[0].crudo);
+        EXPECT_EQ(leido.value(QLatin1String("Subject")).toString(), S(c.asunto));
+        EXPECT_EQ(leido.value(QLatin1String("from_addresses")).toArray(),
+            (QJsonArray {
+                QJsonArray { S(c.nombre), QStringLiteral("remitente@prueba.example") } }));
+        EXPECT_EQ(leido.value(QLatin1String("defects")).toArray(), QJsonArray());
+    }
+}
+
+// A local part beyond ASCII goes only to a server that offers SMTPUTF8.
+TEST_F(QmEmailServidor, UnaDireccionInternacionalSoloConSmtputf8)
+{
+    const QString m = marca();
+    const QString dest = S("ñandú.") + m + QStringLiteral("@prueba.example");
+    for (const char *servidor : { "ascii", "plano" }) {
+        SCOPED_TRACE(servidor);
+        QmEmail mail;
+        ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, smtptest::puerto(servidor)));
+        ASSERT_TRUE(mail.Crear());
+        mail.setRemitente(QStringLiteral("Ventas <remitente@prueba.example>"));
+        ASSERT_TRUE(mail.AgregarDestinatario(dest));
+        mail.setMotivo(QStringLiteral("Hola"));
+        if (QLatin1String(servidor) == QLatin1String("ascii")) {
+            EXPECT_EQ(errorDe([&] { mail.Enviar(); }), QmEmail::ErrSinSmtpUtf8);
+            EXPECT_TRUE(smtptest::recibidos(m).isEmpty());
+        } else {
+            EXPECT_TRUE(mail.Enviar());
+        }
+    }
+    const auto llegados = smtptest::recibidos(m);
+    ASSERT_EQ(llegados.size(), 1);
+    EXPECT_EQ(llegados[0].servidor, QStringLiteral("plano"));
+    EXPECT_EQ(llegados[0].para, QStringList { dest });
+    EXPECT_EQ(
+        smtptest::leerComoLector(llegados[0].crudo).value(QLatin1String("To")).toString(), dest);
 }
 
 TEST_F(QmEmailServidor, UnAdjuntoQueNoSePuedeLeerDaFalse)

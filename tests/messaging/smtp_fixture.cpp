@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 namespace smtptest {
@@ -163,6 +165,25 @@ QString decodificar(const QByteArray &valor)
     }
     salida += v.mid(desde).toUtf8();
     return QString::fromUtf8(salida);
+}
+
+QJsonObject leerComoLector(const QByteArray &crudo)
+{
+    QTemporaryFile eml;
+    if (!eml.open()) {
+        ADD_FAILURE() << "no temporary file";
+        return {};
+    }
+    eml.write(crudo);
+    eml.flush();
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral(TERLAMO_MESSAGING_TESTS "/leer_mensaje.py"), eml.fileName() });
+    p.waitForFinished(30000);
+    const QJsonDocument d = QJsonDocument::fromJson(p.readAllStandardOutput());
+    if (p.exitCode() != 0 || !d.isObject())
+        ADD_FAILURE() << "leer_mensaje.py: " << p.readAllStandardError().toStdString();
+    return d.object();
 }
 
 } // namespace smtptest

@@ -45,4 +45,9 @@ QList<Parte> partes(const QByteArray &crudo);
 // An RFC 2047 header value decoded.
 QString decodificar(const QByteArray &valor);
 
+// The message as a mail reader sees it (leer_mensaje.py: Python's email package): "From",
+// "Reply-To", "To", "Subject", "from_addresses" ([name, address]), "defects", "text" and
+// "attachments" ({filename, size, sha256}). Empty (and the test fails) when it cannot be read.
+QJsonObject leerComoLector(const QByteArray &crudo);
+
 } // namespace smtptest

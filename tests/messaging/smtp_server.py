@@ -12,6 +12,7 @@ Servers (all on 127.0.0.1, free ports):
     nocert  STARTTLS with a self-signed certificate that no one trusts; login offered
     sintls  no STARTTLS; login offered in the clear
     mudo    takes a message, then never answers after its final dot
+    ascii   as plano, without SMTPUTF8 (plano offers it)
     cerrado a free port nobody listens on
 
 Every message is stored as mail/<n>.eml with mail/<n>.json (server, client address and port,
@@ -150,6 +151,8 @@ def serve(d):
                           **common),
         LoggingController(Handler("mudo"), port=state["mudo"], hostname="127.0.0.1",
                           server_hostname="localhost"),
+        LoggingController(Handler("ascii"), port=state["ascii"], hostname="127.0.0.1",
+                          server_hostname="localhost", enable_SMTPUTF8=False),
     ]
     for c in controllers:
         c.start()
@@ -170,7 +173,7 @@ def start(d):
         if os.path.isfile(path):
             os.remove(path)
     make_certificates(d)
-    ports = {n: free_port() for n in ("plano", "tls", "nocert", "sintls", "mudo", "cerrado")}
+    ports = {n: free_port() for n in ("plano", "tls", "nocert", "sintls", "mudo", "ascii", "cerrado")}
     with open(os.path.join(d, "ports.json"), "w") as f:
         json.dump(ports, f)
     out = open(os.path.join(d, "server.out"), "w")
