@@ -5,8 +5,10 @@
 #include "platform/runtime/errorvb.h"
 #include "tests/support/test_support.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -363,6 +365,62 @@ TEST_F(QmEmailServidor, UnaDireccionInternacionalSoloConSmtputf8)
     EXPECT_EQ(llegados[0].para, QStringList { dest });
     EXPECT_EQ(
         smtptest::leerComoLector(llegados[0].crudo).value(QLatin1String("To")).toString(), dest);
+}
+
+// A real MTA: exim with STARTTLS and login only after TLS. The message it delivers reads back
+// whole (name, subject, text and a 1 MB attachment) and its log shows TLS and the login.
+TEST_F(QmEmailServidor, EximConStarttlsEntregaElMensajeEntero)
+{
+    const QJsonObject exim = smtptest::estadoExim();
+    QByteArray pdf("%PDF-1.4\n");
+    for (int i = 0; i < 1024 * 1024; ++i)
+        pdf.append(char((i * 2654435761u) >> 13));
+    const QString m = marca();
+    QmEmail mail;
+    mail.ArchivoCA = exim.value(QLatin1String("ca")).toString();
+    ASSERT_TRUE(
+        mail.Conectar(QStringLiteral("127.0.0.1"), exim.value(QLatin1String("user")).toString(),
+            exim.value(QLatin1String("password")).toString(),
+            exim.value(QLatin1String("port")).toInt()));
+    ASSERT_TRUE(mail.Crear());
+    mail.setRemitente(S("Ventas Ñandú <remitente@prueba.example>"));
+    ASSERT_TRUE(mail.AgregarDestinatario(direccion(m)));
+    mail.setMotivo(S("Factura de marzo — año 2026 ") + m);
+    mail.setMensajeTexto(S("Línea 1\r\n.\r\nLínea 3"));
+    mail.setMensajeHTML(QStringLiteral("<HTML><BODY>x</BODY></HTML>"));
+    ASSERT_TRUE(mail.Adjuntar(adjunto(pdf, S("informe año.pdf"))));
+    ASSERT_TRUE(mail.Enviar()) << mail.UltimoError().toStdString();
+
+    const auto entregados = smtptest::entregadosPorExim(m);
+    ASSERT_EQ(entregados.size(), 1);
+    const QJsonObject leido = smtptest::leerComoLector(entregados[0]);
+    EXPECT_EQ(
+        leido.value(QLatin1String("Subject")).toString(), S("Factura de marzo — año 2026 ") + m);
+    EXPECT_EQ(leido.value(QLatin1String("from_addresses")).toArray(),
+        (QJsonArray {
+            QJsonArray { S("Ventas Ñandú"), QStringLiteral("remitente@prueba.example") } }));
+    EXPECT_EQ(leido.value(QLatin1String("To")).toString(), direccion(m));
+    EXPECT_EQ(leido.value(QLatin1String("text")).toString(), S("Línea 1\r\n.\r\nLínea 3"));
+    EXPECT_EQ(leido.value(QLatin1String("defects")).toArray(), QJsonArray());
+    const QJsonArray adjuntos = leido.value(QLatin1String("attachments")).toArray();
+    ASSERT_EQ(adjuntos.size(), 1);
+    const QJsonObject a = adjuntos[0].toObject();
+    EXPECT_EQ(a.value(QLatin1String("filename")).toString(), S("informe año.pdf"));
+    EXPECT_EQ(a.value(QLatin1String("size")).toInt(), pdf.size());
+    EXPECT_EQ(a.value(QLatin1String("sha256")).toString(),
+        QString::fromLatin1(QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex()));
+    QFile log(exim.value(QLatin1String("dir")).toString() + QStringLiteral("/log/mainlog"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString arribo = QString::fromUtf8(log.readAll())
+                               .split(QLatin1Char('\n'))
+                               .filter(QStringLiteral("<= remitente@prueba.example"))
+                               .value(0);
+    EXPECT_TRUE(arribo.contains(QStringLiteral(" X=TLS"))) << arribo.toStdString();
+    EXPECT_TRUE(
+        arribo.contains(QStringLiteral(" A=plain:") + exim.value(QLatin1String("user")).toString())
+        || arribo.contains(
+            QStringLiteral(" A=login:") + exim.value(QLatin1String("user")).toString()))
+        << arribo.toStdString();
 }
 
 TEST_F(QmEmailServidor, UnAdjuntoQueNoSePuedeLeerDaFalse)

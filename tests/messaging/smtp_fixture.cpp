@@ -1,12 +1,14 @@
 #include "smtp_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace smtptest {
@@ -36,6 +38,40 @@ QString clave()
 QString archivoCA()
 {
     return estado().value(QLatin1String("ca")).toString();
+}
+
+QJsonObject estadoExim()
+{
+    QFile f(QStringLiteral("exim/state.json"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "exim not started (CTest fixture smtp_servers)";
+        return {};
+    }
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+QList<QByteArray> entregadosPorExim(const QString &marca, int ms)
+{
+    const QDir nuevos(
+        estadoExim().value(QLatin1String("maildir")).toString() + QStringLiteral("/new"));
+    QElapsedTimer t;
+    t.start();
+    QList<QByteArray> lista;
+    do {
+        lista.clear();
+        for (const QString &n : nuevos.entryList(QDir::Files, QDir::Name)) {
+            QFile f(nuevos.filePath(n));
+            if (f.open(QIODevice::ReadOnly)) {
+                const QByteArray m = f.readAll();
+                if (m.contains(marca.toUtf8()))
+                    lista.append(m);
+            }
+        }
+        if (!lista.isEmpty())
+            break;
+        QThread::msleep(50);
+    } while (t.elapsed() < ms);
+    return lista;
 }
 
 QList<Recibido> recibidos(const QString &marca)

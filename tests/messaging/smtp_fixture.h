@@ -26,6 +26,12 @@ QString usuario();
 QString clave();
 QString archivoCA();
 
+// The state of the private exim daemon (exim_server.py: port, user, password, ca, maildir);
+// the test fails (and the values are empty) without it.
+QJsonObject estadoExim();
+// The messages exim delivered whose text contains `marca`, waiting up to `ms` for the first.
+QList<QByteArray> entregadosPorExim(const QString &marca, int ms = 10000);
+
 // The messages received so far whose envelope names a recipient containing `marca`, in the
 // order they arrived.
 QList<Recibido> recibidos(const QString &marca);
