@@ -137,11 +137,13 @@ void BM_CurlCli_Adjunto10MB(benchmark::State &state)
 BENCHMARK(BM_CurlCli_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Exim with STARTTLS and login: connection, TLS, login, message built and sent, as the sender
-// form does it.
+// form does it (the window's events handled while the server is waited for).
 void BM_QmEmail_Exim_Adjunto10MB(benchmark::State &state)
 {
     for (auto _ : state) {
         QmEmail mail;
+        mail.AlEsperar
+            = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
         mail.ArchivoCA = eximText("ca");
         if (!mail.Conectar(QStringLiteral("127.0.0.1"), eximText("user"), eximText("password"),
                 g_exim.value(QLatin1String("port")).toInt())) {
