@@ -305,6 +305,16 @@ TEST_F(DespachoConMotor, UnaPreparacionRechazadaNoEnviaLaVersionAnterior)
     const QString texto
         = S("No se pudo preparar el comprobante FC 000900000001A: no se imprimió ni se envió "
             "por correo");
+    const auto impresos = [] {
+        QStringList archivos;
+        for (QDirIterator it(ModGlobal::CarpetaTemporal() + QStringLiteral("E-MAILS"), QDir::Files,
+                 QDirIterator::Subdirectories);
+             it.hasNext();)
+            archivos << it.next();
+        archivos.sort();
+        return archivos;
+    };
+    const QStringList antes = impresos();
     // Unattended (the demo rule): a failed row in the log, no box.
     QString c = cuenta;
     despachar(c, 0);
@@ -320,10 +330,7 @@ TEST_F(DespachoConMotor, UnaPreparacionRechazadaNoEnviaLaVersionAnterior)
     EXPECT_FALSE(FrmEnviar::isLoaded());
     EXPECT_EQ(registro().size(), 1);
     EXPECT_TRUE(smtptest::recibidos(marca).isEmpty());
-    for (QDirIterator it(ModGlobal::CarpetaTemporal() + QStringLiteral("E-MAILS"), QDir::Files,
-             QDirIterator::Subdirectories);
-         it.hasNext();)
-        ADD_FAILURE() << "printed: " << it.next().toStdString();
+    EXPECT_EQ(impresos(), antes);
 }
 
 TEST_F(DespachoConMotor, CuentaConBarraYApostrofe)
