@@ -423,6 +423,27 @@ TEST_F(QmEmailServidor, EximConStarttlsEntregaElMensajeEntero)
         << arribo.toStdString();
 }
 
+// A server that takes the message and never answers QUIT: releasing the object waits no more
+// than SegundosEspera, and QUIT was asked for once.
+TEST_F(QmEmailServidor, UnServidorQueNoContestaQuitNoDetieneElCierre)
+{
+    const QString m = marca();
+    QElapsedTimer t;
+    {
+        QmEmail mail;
+        mail.SegundosEspera = 1;
+        ASSERT_TRUE(
+            mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, smtptest::puerto("callado")));
+        EXPECT_TRUE(enviar(mail, direccion(m)));
+        t.start();
+    }
+    EXPECT_LT(t.elapsed(), 15000);
+    const auto llegados = smtptest::recibidos(m);
+    ASSERT_EQ(llegados.size(), 1);
+    const QString cliente = QString::number(llegados[0].puertoCliente);
+    EXPECT_EQ(smtptest::comandos("callado").filter(cliente + QStringLiteral(" QUIT")).size(), 1);
+}
+
 TEST_F(QmEmailServidor, UnAdjuntoQueNoSePuedeLeerDaFalse)
 {
     QmEmail mail;

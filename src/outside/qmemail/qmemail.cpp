@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <sys/socket.h>
 
 namespace {
 
@@ -103,7 +104,30 @@ QmEmail::QmEmail()
 {
 }
 
-QmEmail::~QmEmail() = default;
+QmEmail::~QmEmail()
+{
+    despedir();
+}
+
+// QUIT under the object's own reply wait (after a failed request the connection may be gone:
+// no new one is opened for it), then the socket is shut, so that libcurl's own QUIT when the
+// handle is released (whose wait is 120 s and cannot be set) ends at once.
+void QmEmail::despedir()
+{
+    if (!m_conectado)
+        return;
+    m_conectado = false;
+    CURL *e = m_curl->easy;
+    if (m_ultimoError.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_UPLOAD, 0L);
+        curl_easy_setopt(e, CURLOPT_MAIL_RCPT, static_cast<curl_slist *>(nullptr));
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "QUIT");
+        ejecutar();
+    }
+    curl_socket_t s = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(e, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK && s != CURL_SOCKET_BAD)
+        ::shutdown(s, SHUT_RDWR);
+}
 
 void QmEmail::preparar(const QString &servidor, long puerto)
 {

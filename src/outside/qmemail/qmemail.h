@@ -81,6 +81,7 @@ public:
 private:
     struct Curl;
     void preparar(const QString &servidor, long puerto);
+    void despedir();
     int ejecutar();
 
     std::unique_ptr<Curl> m_curl;
