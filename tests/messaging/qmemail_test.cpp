@@ -71,6 +71,9 @@ TEST(QmMime, UnBuzonConNombreSeLeeYUnaListaNo)
              "Ventas <a@x.example>, b@y.example", "Ventas <a b@x.example>" }) {
         EXPECT_FALSE(QmMime::leerBuzon(S(malo)).has_value()) << malo;
     }
+    EXPECT_EQ(QmMime::encabezadoBuzones("To",
+                  { { QString(), S("nandu@ñ.example") }, { S("Ana"), S("ñandú@x.example") } }),
+        S("To: nandu@xn--ida.example, Ana <ñandú@x.example>\r\n").toUtf8());
     EXPECT_TRUE(QmMime::localNoAscii(S("ñandú@x.example")));
     EXPECT_FALSE(QmMime::localNoAscii(S("nandu@ñ.example")));
 }

@@ -244,7 +244,11 @@ QByteArray encabezadoBuzones(const QByteArray &nombre, const QList<Buzon> &buzon
     static const QRegularExpression atomos(QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~ -]*$"));
     QList<QByteArray> partes;
     for (const Buzon &b : buzones) {
-        const QByteArray direccion = b.direccion.toUtf8();
+        // A domain beyond ASCII in its ASCII form, which every reader takes.
+        const qsizetype arroba = b.direccion.lastIndexOf(QLatin1Char('@'));
+        const QByteArray ace = QUrl::toAce(b.direccion.mid(arroba + 1));
+        const QByteArray direccion
+            = ace.isEmpty() ? b.direccion.toUtf8() : b.direccion.left(arroba + 1).toUtf8() + ace;
         QByteArray frase;
         if (b.nombre.isEmpty())
             frase.clear();
