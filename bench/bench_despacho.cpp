@@ -97,6 +97,6 @@ int main(int argc, char **argv)
             imp.GeneraAuxiliarComprobantes
                 = [](QString &, QString &, QString &, QString &, QString &, std::int16_t &,
                       QString &, QString &, QString &, QString &, QString &, QString &, QString &,
-                      rt::Variant &) {};
+                      rt::Variant &) { return true; };
         });
 }

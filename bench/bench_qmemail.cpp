@@ -1,5 +1,6 @@
 // The mail object: a message with a 10 MB attachment sent to a local SMTP server (the test
-// servers of tests/messaging/smtp_server.py), beside curl's command-line tool sending the same
+// servers of tests/messaging/smtp_server.py) and to a private exim with STARTTLS and login
+// (tests/messaging/exim_server.py), each beside curl's command-line tool sending the same
 // message to the same server; building that message alone; and the processor time the timed
 // message box spends during its 3-second wait.
 //
@@ -26,6 +27,7 @@ QTemporaryDir *g_dir = nullptr;
 QString g_attachment;
 QString g_script;
 int g_port = 0;
+QJsonObject g_exim;
 
 constexpr qsizetype kAttachmentBytes = 10 * 1024 * 1024;
 
@@ -48,6 +50,37 @@ void stopServer()
 {
     QProcess::execute(QStringLiteral("/usr/bin/python3"),
         { g_script, QStringLiteral("stop"), g_dir->filePath(QStringLiteral("smtp")) });
+}
+
+const QString kEximScript = QStringLiteral(TERLAMO_SOURCE_DIR "/tests/messaging/exim_server.py");
+
+bool startExim()
+{
+    // exim delivers as its own user, who must reach the state folder.
+    QFile::setPermissions(g_dir->path(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::ExeOther);
+    const QString state = g_dir->filePath(QStringLiteral("exim"));
+    if (QProcess::execute(
+            QStringLiteral("/usr/bin/python3"), { kEximScript, QStringLiteral("start"), state })
+        != 0)
+        return false;
+    QFile f(state + QStringLiteral("/state.json"));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    g_exim = QJsonDocument::fromJson(f.readAll()).object();
+    return g_exim.value(QLatin1String("port")).toInt() > 0;
+}
+
+void stopExim()
+{
+    QProcess::execute(QStringLiteral("/usr/bin/python3"),
+        { kEximScript, QStringLiteral("stop"), g_dir->filePath(QStringLiteral("exim")) });
+}
+
+QString eximText(const char *key)
+{
+    return g_exim.value(QLatin1String(key)).toString();
 }
 
 void fill(QmEmail &mail)
@@ -102,6 +135,57 @@ void BM_CurlCli_Adjunto10MB(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CurlCli_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Exim with STARTTLS and login: connection, TLS, login, message built and sent, as the sender
+// form does it (the window's events handled while the server is waited for).
+void BM_QmEmail_Exim_Adjunto10MB(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QmEmail mail;
+        mail.AlEsperar
+            = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+        mail.ArchivoCA = eximText("ca");
+        if (!mail.Conectar(QStringLiteral("127.0.0.1"), eximText("user"), eximText("password"),
+                g_exim.value(QLatin1String("port")).toInt())) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        fill(mail);
+        if (!mail.Enviar()) {
+            state.SkipWithError("not sent");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_QmEmail_Exim_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+
+// The same message, built once, through curl's tool with the same TLS and login.
+void BM_CurlCli_Exim_Adjunto10MB(benchmark::State &state)
+{
+    QmEmail mail;
+    mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, g_port);
+    fill(mail);
+    const QString file = g_dir->filePath(QStringLiteral("mensaje_exim.eml"));
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(mail.MensajeArmado());
+    out.close();
+    const QStringList args { QStringLiteral("-sS"), QStringLiteral("--url"),
+        QStringLiteral("smtp://127.0.0.1:%1/localhost")
+            .arg(g_exim.value(QLatin1String("port")).toInt()),
+        QStringLiteral("--ssl-reqd"), QStringLiteral("--cacert"), eximText("ca"),
+        QStringLiteral("--user"), eximText("user") + QLatin1Char(':') + eximText("password"),
+        QStringLiteral("--mail-from"), QStringLiteral("remitente@prueba.example"),
+        QStringLiteral("--mail-rcpt"), QStringLiteral("bench@prueba.example"),
+        QStringLiteral("--upload-file"), file };
+    for (auto _ : state) {
+        if (QProcess::execute(QStringLiteral("curl"), args) != 0) {
+            state.SkipWithError("curl failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_CurlCli_Exim_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
 void BM_ConstruirMensaje_Adjunto10MB(benchmark::State &state)
 {
@@ -160,13 +244,15 @@ int main(int argc, char **argv)
     f.open(QIODevice::WriteOnly);
     f.write(data);
     f.close();
-    if (!startServer()) {
-        std::fprintf(stderr, "bench_qmemail: the SMTP server did not start\n");
+    if (!startServer() || !startExim()) {
+        std::fprintf(stderr, "bench_qmemail: the SMTP server or exim did not start\n");
+        stopServer();
         return 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    stopExim();
     stopServer();
     return 0;
 }

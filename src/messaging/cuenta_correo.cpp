@@ -116,6 +116,15 @@ QString archivoCA()
     return QDir::isAbsolutePath(ruta) ? ruta : QDir(rt::appPath()).absoluteFilePath(ruta);
 }
 
+long segundosEspera()
+{
+    bool ok = false;
+    const long n = Instalacion::valor(QStringLiteral("Correo"), QStringLiteral("SegundosEspera"))
+                       .trimmed()
+                       .toLong(&ok);
+    return ok && n > 0 ? n : 30;
+}
+
 QString claveMemoria()
 {
     return QStringLiteral("UM_") + gDB().gUsuario.trimmed() + rt::exeName().trimmed();

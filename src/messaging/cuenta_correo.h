@@ -48,6 +48,9 @@ long puertoDeCuenta(const QString &vPuerto);
 // The optional file of extra trusted certificates (Instalacion.ini [Correo] ArchivoCA; a
 // relative path is taken under the program folder).
 QString archivoCA();
+// Seconds the mail object waits for the server's connection and each of its replies
+// (Instalacion.ini [Correo] SegundosEspera, a positive whole number; 30 otherwise).
+long segundosEspera();
 
 // The message memory key: "UM_", the main connection's user and the program name, trimmed.
 QString claveMemoria();

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/errors.h"
+#include "core/routines.h"
 #include "db/db_dll.h"
 #include "messaging/enlaces.h"
 #include "messaging/visor_imagen.h"
@@ -511,7 +512,8 @@ void FrmEnviar::CmdConsultar_Click()
 void FrmEnviar::EnviarMail_Especial(const QString &CuentaMail, const QString &Arch)
 {
     try {
-        sCarpetaTemp = gFunciones().AgregarBarra(gEntorno().CarpetaTemporal());
+        // The program's own folder: the style sheet has a fixed name.
+        sCarpetaTemp = ModGlobal::CarpetaTemporal();
         MostrarAntes = true;
         ArchivoWeb = Arch;
         QString direccion;

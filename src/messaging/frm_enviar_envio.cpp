@@ -73,6 +73,10 @@ std::unique_ptr<QmEmail> FrmEnviar::getQmMail()
     try {
         auto mail = std::make_unique<QmEmail>();
         mail->ArchivoCA = mensajeria::archivoCA();
+        mail->SegundosEspera = mensajeria::segundosEspera();
+        // The window keeps painting while the server is waited for; input waits until then.
+        mail->AlEsperar
+            = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
         return mail;
     } catch (...) {
         return nullptr;

@@ -2,9 +2,8 @@
 
 #include "db/db_dll.h"
 #include "outside/koruval2/koruval2.h"
+#include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -24,32 +23,29 @@ bool verdadero(const rt::Variant &v)
 
 namespace mensajeria {
 
-bool ActivadorIncluye(const QString &codigoActivador, const QString &TC)
+QString PatronContiene(const QString &TC)
 {
-    static const QRegularExpression separadores(QStringLiteral("[\\s;,|]+"));
-    const QStringList codigos = codigoActivador.split(separadores, Qt::SkipEmptyParts);
-    return std::any_of(codigos.begin(), codigos.end(),
-        [&](const QString &c) { return c.compare(TC, Qt::CaseInsensitive) == 0; });
+    QString patron(QLatin1Char('%'));
+    for (const QChar c : TC) {
+        if (c == u'%' || c == u'_' || c == u'[' || c == u'\\')
+            patron += u'\\';
+        patron += c;
+    }
+    return patron + QLatin1Char('%');
 }
 
 std::optional<ReglaEmail> LeerReglaEmail(const QString &TC)
 {
-    // LIKE only narrows the rows; the code list decides.
-    QString sql = QStringLiteral("SELECT * FROM v_ma_email WHERE codigoactivador LIKE ")
-        + literal(QLatin1Char('%') + TC + QLatin1Char('%')) + QStringLiteral(" AND baja = 0");
-    RecordsetPtr rs;
-    gDB().AbrirRecordset(sql, rs);
-    std::optional<ReglaEmail> regla;
-    while (!rs->Eof() && !regla) {
-        const auto campo = [&](const char *nombre) { return rs->Fields()->Item(nombre)->Value(); };
-        if (ActivadorIncluye(campo("codigoactivador").text(), TC)) {
-            regla = ReglaEmail { verdadero(campo("SinConfirmacion")), campo("De"), campo("Para"),
-                campo("Asunto"), campo("mensaje") };
-        }
-        rs->MoveNext();
-    }
-    gDB().CierraRecordset(rs);
-    return regla;
+    // The code is bound, its wildcards escaped: the rule's text contains it as written.
+    const auto rs = gDB().gCnn->ExecuteBound(
+        QStringLiteral("SELECT * FROM v_ma_email WHERE codigoactivador LIKE ? ESCAPE '\\' AND "
+                       "baja = 0"),
+        { rt::Variant(PatronContiene(TC)) });
+    if (rs->State() != ado::adStateOpen || rs->Eof())
+        return std::nullopt;
+    const auto campo = [&](const char *nombre) { return rs->Fields()->Item(nombre)->Value(); };
+    return ReglaEmail { verdadero(campo("SinConfirmacion")), campo("De"), campo("Para"),
+        campo("Asunto"), campo("mensaje") };
 }
 
 } // namespace mensajeria

@@ -18,12 +18,13 @@ struct ReglaEmail
     rt::Variant De, Para, Asunto, mensaje;
 };
 
-// True when the code list `codigoActivador` names `TC` as one whole code (codes apart by
-// blanks, ";", "," or "|"); letter case is ignored, TC is not trimmed.
-bool ActivadorIncluye(const QString &codigoActivador, const QString &TC);
+// The LIKE pattern (escape character "\\") of a text that contains TC anywhere: TC's own
+// wildcards ("%", "_", "[") and escape character match themselves.
+QString PatronContiene(const QString &TC);
 
-// The first active rule (baja = 0) whose code list names TC, read through gDB; none when there
-// is no such rule. Errors reach the caller.
+// The first active rule (baja = 0) whose codigoactivador contains TC (so "CB" also takes a
+// "CBCT" rule, and "FC" a "FC-NC-ND" one), read through gDB with TC bound; letter case as the
+// database compares. None when there is no such rule. Errors reach the caller.
 std::optional<ReglaEmail> LeerReglaEmail(const QString &TC);
 
 } // namespace mensajeria

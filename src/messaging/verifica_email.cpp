@@ -10,6 +10,7 @@
 #include "outside/koruval2/koruval2.h"
 #include "outside/motorrep/reporte.h"
 #include "platform/runtime/step_runner.h"
+#include "platform/ui/dialogs.h"
 #include "report/email_aux.h"
 #include "voucher_prep/genera_auxiliar.h"
 #include "voucher_print/imprimir_comprobante.h"
@@ -72,6 +73,10 @@ public:
     {
         run([&] { PorPantalla = false; });
         preparar();
+        if (preparacionFallida) {
+            avisarFalla();
+            return;
+        }
         if (!run.left())
             llenarCasillasForzado();
         llenarYEnviar();
@@ -86,6 +91,13 @@ public:
         regla = *leida;
         sinConfirmacion = regla.sinConfirmacion;
         preparar();
+        if (preparacionFallida) {
+            if (sinConfirmacion && !PorPantalla)
+                registrarFalla();
+            else
+                avisarFalla();
+            return;
+        }
         if (!run.left() && PorPantalla)
             enPantalla = true;
         if (!run.left() && !enPantalla)
@@ -135,7 +147,13 @@ private:
             run([&] { prepararCobroOPago(); });
             imprimirPar(QString());
         } else {
-            run([&] { generarAuxiliares(); });
+            bool preparado = false;
+            run([&] { preparado = generarAuxiliares(); });
+            // Rows left from an earlier preparation must not go out as this voucher.
+            if (!preparado && !run.left()) {
+                preparacionFallida = true;
+                return;
+            }
             imprimirPar(QStringLiteral("Todos"));
         }
         if (!PorPantalla)
@@ -155,7 +173,7 @@ private:
             tc, sucursal, numero, letra, cuenta, formulas, copiasPorPagina, itemsPorPagina);
     }
 
-    void generarAuxiliares()
+    bool generarAuxiliares()
     {
         auto &generar = impresionComprobantes().GeneraAuxiliarComprobantes;
         if (!generar)
@@ -166,8 +184,8 @@ private:
         QString sucursalHasta, numeroHasta, letraHasta, complementoHasta, ids, idComprobantes,
             tarea;
         rt::Variant agregar(false);
-        generar(tc, sucursal, numero, letra, complemento, altoTitulo, sucursalHasta, numeroHasta,
-            letraHasta, complementoHasta, ids, idComprobantes, tarea, agregar);
+        return generar(tc, sucursal, numero, letra, complemento, altoTitulo, sucursalHasta,
+            numeroHasta, letraHasta, complementoHasta, ids, idComprobantes, tarea, agregar);
     }
 
     void imprimir(const QString &Formulario)
@@ -259,6 +277,32 @@ private:
         });
     }
 
+    QString textoFalla() const
+    {
+        return QStringLiteral("No se pudo preparar el comprobante %1 %2: no se imprimió ni se "
+                              "envió por correo")
+            .arg(TC, IdComprobante);
+    }
+
+    void avisarFalla()
+    {
+        run([&] { ui::MsgBox(textoFalla(), ui::Critical, QStringLiteral("Aviso al operador")); });
+    }
+
+    // Unattended: the log row of the message that could not go, filled as it would have been.
+    void registrarFalla()
+    {
+        llenarCasillasConRegla();
+        run([&] {
+            FrmEnviar::TC = TC;
+            FrmEnviar::IdComprobante = IdComprobante;
+            FrmEnviar::Cuenta = Cuenta;
+            FrmEnviar::archAdjunto.clear();
+            FrmEnviar::instance().txtAttach->clear();
+        });
+        run([&] { FrmEnviar::instance().RegistrarEnvio(true, textoFalla(), QString(), false); });
+    }
+
     // The common part of the filling, then the sending or the wait for the user.
     void llenarYEnviar()
     {
@@ -319,6 +363,7 @@ private:
     ReglaEmail regla;
     bool sinConfirmacion = false;
     bool enPantalla = false;
+    bool preparacionFallida = false;
     QString carpeta, nombre, cuerpo, adjunto, formula;
     QStringList orden { QString() }, formulas { QString() };
     int copiasPorPagina = 0, itemsPorPagina = 0;
@@ -335,8 +380,7 @@ ImpresionComprobantes &impresionComprobantes()
             QString &NumeroHasta, QString &LetraHasta, QString &IdComplementoHasta,
             QString &ListaIds, QString &ListaIdComprobantes, QString &IdTarea,
             rt::Variant &Agregar) {
-            // The dispatch prints whatever the preparation left; its result is not read.
-            ModGlobal::GeneraAuxiliarComprobantes(TC, SucursalDesde, NumeroDesde, LetraDesde,
+            return ModGlobal::GeneraAuxiliarComprobantes(TC, SucursalDesde, NumeroDesde, LetraDesde,
                 IdComplementoDesde, AltoTitulo, SucursalHasta, NumeroHasta, LetraHasta,
                 IdComplementoHasta, ListaIds, ListaIdComprobantes, IdTarea, Agregar);
         } };

@@ -25,8 +25,9 @@ struct ImpresionComprobantes
         ImprimirComprobante;
     // ModGlobal.GeneraAuxiliarComprobantes(TC, SucursalDesde, NumeroDesde, LetraDesde,
     // IdComplementoDesde, AltoTitulo, SucursalHasta, NumeroHasta, LetraHasta,
-    // IdComplementoHasta, ListaIds, ListaIdComprobantes, IdTarea, Agregar).
-    std::function<void(QString &TC, QString &SucursalDesde, QString &NumeroDesde,
+    // IdComplementoHasta, ListaIds, ListaIdComprobantes, IdTarea, Agregar): false when the
+    // preparation failed (nothing was written; earlier rows may remain).
+    std::function<bool(QString &TC, QString &SucursalDesde, QString &NumeroDesde,
         QString &LetraDesde, QString &IdComplementoDesde, std::int16_t &AltoTitulo,
         QString &SucursalHasta, QString &NumeroHasta, QString &LetraHasta,
         QString &IdComplementoHasta, QString &ListaIds, QString &ListaIdComprobantes,
@@ -36,7 +37,9 @@ struct ImpresionComprobantes
 ImpresionComprobantes &impresionComprobantes();
 
 // FrmEnviar.VerificaeMail on the sender form's default instance. A blank Cuenta becomes the
-// voucher id; ForzarEnvio resets PorPantalla (both in the caller's variables too).
+// voucher id; ForzarEnvio resets PorPantalla (both in the caller's variables too). When the
+// voucher cannot be prepared nothing is printed or mailed: the operator is told, or, when the
+// rule sends without confirmation, a failed row goes to the sending log.
 void VerificaeMail(QString &Cuenta, const QString &TC, const QString &IdComprobante,
     bool &PorPantalla, bool &ForzarEnvio);
 

@@ -12,6 +12,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QFile>
+#include <unistd.h>
 
 namespace eMailAux {
 
@@ -150,8 +151,10 @@ const char *const kPie[] = {
 
 void GenerarEstilosCSS(const QString &Ruta)
 {
-    rt::TextWriter css(gFunciones().AgregarBarra(Ruta) + QStringLiteral("Style_DovoVIVE.css"),
-        rt::TextWriter::Mode::Output);
+    // A file of that name is replaced by a new one: a planted link is removed, never followed.
+    const QString archivo = gFunciones().AgregarBarra(Ruta) + QStringLiteral("Style_DovoVIVE.css");
+    ::unlink(QFile::encodeName(archivo).constData());
+    rt::TextWriter css(archivo, rt::TextWriter::Mode::New);
     for (const char *linea : kCabecera)
         css.writeLine(QString::fromUtf8(linea));
 

@@ -48,7 +48,8 @@ private:
     QString m_ruta;
 };
 
-// Writes Style_DovoVIVE.css into the folder Ruta, with one row rule per colour of the
+// Writes Style_DovoVIVE.css into the folder Ruta (a private folder: the file is created anew,
+// an existing entry of that name removed first), with one row rule per colour of the
 // classification table ta_clasificaciones (read through gDB). Errors reach the caller.
 void GenerarEstilosCSS(const QString &Ruta);
 

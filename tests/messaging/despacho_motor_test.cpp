@@ -9,8 +9,10 @@
 #include "messaging/frm_msgbox.h"
 #include "outside/motorrep/documento.h"
 #include "outside/motorrep/reporte.h"
+#include "sample/sqlite_writer.h"
 #include "tests/support/test_support.h"
 #include "tests/voucher_print/entorno_impresion.h"
+#include "voucher_prep/genera_auxiliar.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -284,6 +286,50 @@ TEST_F(DespachoConMotor, FormatoFueraDeLaTablaNoEnviaUnArchivoEquivocado)
     FrmEnviar::VerificaeMail(c, QStringLiteral("FC"), kFactura, pantalla, forzar);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(smtptest::recibidos(marca).isEmpty());
+}
+
+// The invoice was prepared before; now every row of the preparation is refused, so it rolls back
+// and the earlier rows stay. Neither the old rows nor an empty voucher may go out.
+TEST_F(DespachoConMotor, UnaPreparacionRechazadaNoEnviaLaVersionAnterior)
+{
+    QString tc = QStringLiteral("FC");
+    ASSERT_TRUE(ModGlobal::GeneraAuxiliarComprobantes(tc, kFactura.mid(0, 4), kFactura.mid(4, 8),
+        kFactura.mid(12, 1), QStringLiteral("0"), 3, {}, {}, {}, {}, {}, {}, {},
+        rt::Variant(false)));
+    {
+        sample::SqliteFile db(demo().mainDatabasePath());
+        db.exec(QStringLiteral("CREATE TRIGGER rechazo BEFORE INSERT ON AUX_MV_CPTE BEGIN "
+                               "SELECT RAISE(ABORT, 'rechazada'); END"));
+    }
+    const QString texto
+        = S("No se pudo preparar el comprobante FC 000900000001A: no se imprimió ni se envió "
+            "por correo");
+    const auto impresos = [] {
+        QStringList archivos;
+        for (QDirIterator it(ModGlobal::CarpetaTemporal() + QStringLiteral("E-MAILS"), QDir::Files,
+                 QDirIterator::Subdirectories);
+             it.hasNext();)
+            archivos << it.next();
+        archivos.sort();
+        return archivos;
+    };
+    const QStringList antes = impresos();
+    // Unattended (the demo rule): a failed row in the log, no box.
+    QString c = cuenta;
+    despachar(c, 0);
+    auto filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas[0]["Status"], texto);
+    EXPECT_EQ(filas[0]["Para"], dir("compras") + QLatin1Char(';') + dir("pagos"));
+    // With confirmation: the operator is told and the form never shows.
+    demo().execute(QStringLiteral(
+        "UPDATE MA_EMAIL SET SinConfirmacion = 0 WHERE codigoactivador = 'FC;NC;ND'"));
+    testsupport::dialogs().expectMsgBox(texto, QStringLiteral("Aviso al operador"), ui::OK);
+    despachar(c, 0);
+    EXPECT_FALSE(FrmEnviar::isLoaded());
+    EXPECT_EQ(registro().size(), 1);
+    EXPECT_TRUE(smtptest::recibidos(marca).isEmpty());
+    EXPECT_EQ(impresos(), antes);
 }
 
 TEST_F(DespachoConMotor, CuentaConBarraYApostrofe)

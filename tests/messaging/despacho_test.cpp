@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -28,21 +29,11 @@ using testsupport::S;
 namespace mensajeriatest {
 namespace {
 
-TEST(ReglaEmail, CodigosEnterosDeLaLista)
+TEST(ReglaEmail, PatronDeContencionEscapaLosComodines)
 {
-    struct Caso
-    {
-        const char *activador, *tc;
-        bool incluye;
-    };
-    for (const Caso &c :
-        std::initializer_list<Caso> { { "CBCT", "CB", false }, { "CB;CBCT", "CB", true },
-            { "FC; NC ;ND", "nc", true }, { "FC,NC", "NC", true }, { "@CJA", "@CJA", true },
-            { "FCC", "FC", false }, { "FC", "FC ", false }, { "", "FC", false } })
-        EXPECT_EQ(
-            mensajeria::ActivadorIncluye(QString::fromUtf8(c.activador), QString::fromUtf8(c.tc)),
-            c.incluye)
-            << c.activador << " / " << c.tc;
+    EXPECT_EQ(mensajeria::PatronContiene(QStringLiteral("CB")), QStringLiteral("%CB%"));
+    EXPECT_EQ(
+        mensajeria::PatronContiene(QStringLiteral("A_%[\\'")), QStringLiteral("%A\\_\\%\\[\\\\'%"));
 }
 
 TEST(FormatoAdjunto, TablaDeFormatos)
@@ -126,6 +117,7 @@ protected:
                   auxiliares.append(QStringList { TC, Suc, Num, Letra, Comp, QString::number(Alto),
                       SucH, NumH, LetraH, CompH, Ids, IdCptes, Tarea, Agregar.toString() }
                                         .join(QLatin1Char('|')));
+                  return preparacionCorrecta;
               };
         demo().execute(QStringLiteral("DELETE FROM MA_EMAIL"));
         demo().execute(
@@ -175,7 +167,86 @@ protected:
     mensajeria::ImpresionComprobantes previos;
     QList<Llamada> impresiones;
     QStringList auxiliares;
+    bool preparacionCorrecta = true;
 };
+
+// Rules as the suite's other programs write them: the voucher type is found inside the text.
+TEST_F(Despacho, LaReglaSeEligePorContencion)
+{
+    struct Caso
+    {
+        const char *activador, *tc;
+        bool toma;
+    };
+    for (const Caso &c : std::initializer_list<Caso> { { "FCNCND", "NC", true },
+             { "FC-NC-ND", "nd", true }, { "FC/NC", "NC", true }, { "CBCT", "CB", true },
+             { "FC;NC;ND", "FC", true }, { "FCC", "FC", true }, { "@CJA", "@CJA", true },
+             { "FC", "FCC", false }, { "FXC", "F_C", false }, { "F%C", "F%C", true },
+             { "FAC", "F%C", false }, { "O'HARA", "O'H", true }, { "OXHARA", "O'H", false } }) {
+        demo().execute(QStringLiteral("DELETE FROM MA_EMAIL"));
+        regla(QStringLiteral("X"), QStringLiteral("1"), 1);
+        demo().execute(QStringLiteral("INSERT INTO MA_EMAIL (Evento, codigoactivador, baja, "
+                                      "Asunto) VALUES ('E1', '%1', 0, 'elegida')")
+                           .arg(QString::fromUtf8(c.activador)
+                                    .replace(QLatin1Char('\''), QStringLiteral("''"))));
+        const auto r = mensajeria::LeerReglaEmail(QString::fromUtf8(c.tc));
+        EXPECT_EQ(r.has_value(), c.toma) << c.activador << " / " << c.tc;
+        if (r) {
+            EXPECT_EQ(r->Asunto.text(), QStringLiteral("elegida"));
+        }
+    }
+    // A rule that is not active is never taken.
+    demo().execute(QStringLiteral("UPDATE MA_EMAIL SET baja = 1"));
+    EXPECT_FALSE(mensajeria::LeerReglaEmail(QStringLiteral("O'H")).has_value());
+}
+
+// A voucher that cannot be prepared is neither printed nor mailed: with confirmation (or
+// forced) the operator is told; unattended, the sending log gets a failed row.
+TEST_F(Despacho, UnaPreparacionFallidaNoImprimeNiEnvia)
+{
+    struct Caso
+    {
+        const char *sinConfirmacion;
+        bool forzar;
+        bool aviso;
+    };
+    const QString texto
+        = S("No se pudo preparar el comprobante FC 000100000077A: no se imprimió ni se envió "
+            "por correo");
+    for (const Caso &c : std::initializer_list<Caso> {
+             { "1", false, false }, { "0", false, true }, { "1", true, true } }) {
+        SCOPED_TRACE(std::string(c.sinConfirmacion) + (c.forzar ? " forzado" : ""));
+        demo().execute(QStringLiteral("DELETE FROM MA_EMAIL"));
+        demo().execute(QStringLiteral("DELETE FROM MA_EMAILMOV"));
+        regla(QStringLiteral("FC"), QString::fromUtf8(c.sinConfirmacion));
+        preparacionCorrecta = false;
+        impresiones.clear();
+        if (c.aviso)
+            testsupport::dialogs().expectMsgBox(texto, QStringLiteral("Aviso al operador"), ui::OK);
+        QString cuenta = QStringLiteral("T") + marca;
+        bool pantalla = false, forzar = c.forzar;
+        FrmEnviar::VerificaeMail(
+            cuenta, QStringLiteral("FC"), QStringLiteral("000100000077A"), pantalla, forzar);
+        terminar();
+        EXPECT_EQ(auxiliares.size(), 1);
+        auxiliares.clear();
+        EXPECT_TRUE(impresiones.isEmpty());
+        EXPECT_FALSE(FrmEnviar::isLoaded());
+        EXPECT_TRUE(smtptest::recibidos(marca).isEmpty());
+        const auto filas = registro();
+        if (c.aviso) {
+            EXPECT_TRUE(filas.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(filas.size(), 1);
+        EXPECT_EQ(filas[0]["Status"], texto);
+        EXPECT_EQ(filas[0]["TC"].trimmed(), QStringLiteral("FC"));
+        EXPECT_EQ(filas[0]["IdComprobante"], QStringLiteral("000100000077A"));
+        EXPECT_EQ(filas[0]["Para"], dir("adic"));
+        EXPECT_EQ(filas[0]["De"], QStringLiteral("avisos@ferreteria.example"));
+        EXPECT_EQ(filas[0]["adjunto"], QString());
+    }
+}
 
 TEST_F(Despacho, ContactosPorTipoDeComprobante)
 {
@@ -287,10 +358,31 @@ TEST_F(Despacho, SinConfirmacionImprimeYEnviaDeUnaVez)
     EXPECT_EQ(filas[0]["Cuenta"], cuenta);
 }
 
+// A rule's sender with a display name goes out as written and the log says "OK".
+TEST_F(Despacho, RemitenteConNombreEnLaRegla)
+{
+    regla(QStringLiteral("FC"), QStringLiteral("1"));
+    demo().execute(S("UPDATE MA_EMAIL SET De = 'Avisos Ferretería <avisos@ferreteria.example>'"));
+    esperarCajaAceptada();
+    QString cuenta = QStringLiteral("T") + marca;
+    bool pantalla = false, forzar = false;
+    FrmEnviar::VerificaeMail(
+        cuenta, QStringLiteral("FC"), QStringLiteral("000100000008A"), pantalla, forzar);
+    terminar();
+    const auto llegados = smtptest::recibidos(marca);
+    ASSERT_EQ(llegados.size(), 1);
+    EXPECT_EQ(llegados[0].de, QStringLiteral("avisos@ferreteria.example"));
+    EXPECT_EQ(smtptest::leerComoLector(llegados[0].crudo).value(QLatin1String("From")).toString(),
+        S("Avisos Ferretería <avisos@ferreteria.example>"));
+    const auto filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas[0]["Status"], QStringLiteral("OK"));
+}
+
 TEST_F(Despacho, SinReglaActivaNadaSeImprime)
 {
     regla(QStringLiteral("XQ"), QStringLiteral("1"), 1);
-    regla(QStringLiteral("XQZ"), QStringLiteral("1"));
+    regla(QStringLiteral("X-Q"), QStringLiteral("1"));
     FrmEnviar::instance();
     QString cuenta = QStringLiteral("T") + marca;
     bool pantalla = false, forzar = false;

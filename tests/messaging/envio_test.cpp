@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 using testsupport::S;
@@ -161,6 +162,27 @@ TEST_F(Envio, SeleccionMultipleConUnDestinatarioRechazado)
         QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"));
     EXPECT_EQ(filas[2]["Status"], QStringLiteral("OK"));
     EXPECT_EQ(f.campo(QStringLiteral("Para")), dir("c"));
+    sinCorteVisible(f);
+}
+
+// The server goes silent after the message: the send fails after the configured wait, the
+// window keeps painting meanwhile, and the log row says it failed.
+TEST_F(Envio, ServidorMudoTrasElPuntoQuedaRegistradoComoFallido)
+{
+    instalacion(QStringLiteral("Correo"), QStringLiteral("SegundosEspera"), QStringLiteral("1"));
+    cfg(QStringLiteral("email_puerto"), QString::number(smtptest::puerto("mudo")));
+    FrmEnviar &f = FrmEnviar::instance();
+    f.setCampo(QStringLiteral("Para"), dir("dest"));
+    f.show();
+    bool pinto = false;
+    QTimer::singleShot(300, [&] { pinto = true; });
+    f.cmdSend->click();
+    EXPECT_TRUE(pinto); // timers ran while the server was waited for
+    EXPECT_TRUE(smtptest::recibidos(marca).isEmpty());
+    const auto filas = registro();
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas[0]["Status"],
+        QStringLiteral("No se pudo enviar el correo, verifique la configuracion de la cuenta"));
     sinCorteVisible(f);
 }
 

@@ -3,6 +3,7 @@
 #include "mensajeria_fixture.h"
 
 #include "core/config.h"
+#include "core/routines.h"
 #include "messaging/frm_enviar.h"
 #include "platform/runtime/environment.h"
 #include "tests/support/test_support.h"
@@ -169,7 +170,8 @@ TEST_F(Formulario, EnviarMailEspecialPreparaElHtml)
     const QStringList adjuntos = f.txtAttach->text().split(QLatin1Char(';'));
     ASSERT_EQ(adjuntos.size(), 2);
     EXPECT_EQ(adjuntos[0], html);
-    EXPECT_TRUE(adjuntos[1].endsWith(QStringLiteral("/Style_DovoVIVE.css")));
+    // The program's private temporary folder, not the shared one.
+    EXPECT_EQ(adjuntos[1], ModGlobal::CarpetaTemporal() + QStringLiteral("Style_DovoVIVE.css"));
     EXPECT_TRUE(QFile::exists(adjuntos[1]));
     QFile::remove(adjuntos[1]);
 }

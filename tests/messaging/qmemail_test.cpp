@@ -5,7 +5,12 @@
 #include "platform/runtime/errorvb.h"
 #include "tests/support/test_support.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -39,6 +44,38 @@ TEST(QmMime, DireccionesQueNoSonUnBuzonSeRechazan)
              "a@x.example\n", "a\x01@x.example", "a@x.example;", "\"a\"@x.example" }) {
         EXPECT_FALSE(QmMime::direccionValida(S(mala))) << mala;
     }
+}
+
+TEST(QmMime, UnBuzonConNombreSeLeeYUnaListaNo)
+{
+    struct Caso
+    {
+        const char *texto, *nombre, *direccion;
+    };
+    for (const Caso &c :
+        std::initializer_list<Caso> { { "ventas@x.example", "", "ventas@x.example" },
+            { " Ventas <ventas@x.example> ", "Ventas", "ventas@x.example" },
+            { "<ventas@x.example>", "", "ventas@x.example" },
+            { "Ferretería  del Plata <v@x.example>", "Ferretería del Plata", "v@x.example" },
+            { "\"Pérez, Juan \\\"JP\\\"\" <jp@x.example>", "Pérez, Juan \"JP\"", "jp@x.example" },
+            { "ñandú@x.example", "", "ñandú@x.example" } }) {
+        const auto b = QmMime::leerBuzon(S(c.texto));
+        ASSERT_TRUE(b.has_value()) << c.texto;
+        EXPECT_EQ(b->nombre, S(c.nombre)) << c.texto;
+        EXPECT_EQ(b->direccion, S(c.direccion)) << c.texto;
+    }
+    for (const char *malo : { "", "Ventas", "Ventas <>", "Ventas <v@x.example>\r\nBcc: a@y.example",
+             "Ventas\n<v@x.example>", "Ventas <v@x.example\r\n>", "a@x.example, b@x.example",
+             "a@x.example, Ventas <b@x.example>", "Ventas <a@x.example> <b@x.example>",
+             "Ventas, Norte <v@x.example>", "\"Ven\"tas\" <v@x.example>",
+             "Ventas <a@x.example>, b@y.example", "Ventas <a b@x.example>" }) {
+        EXPECT_FALSE(QmMime::leerBuzon(S(malo)).has_value()) << malo;
+    }
+    EXPECT_EQ(QmMime::encabezadoBuzones("To",
+                  { { QString(), S("nandu@ñ.example") }, { S("Ana"), S("ñandú@x.example") } }),
+        S("To: nandu@xn--ida.example, Ana <ñandú@x.example>\r\n").toUtf8());
+    EXPECT_TRUE(QmMime::localNoAscii(S("ñandú@x.example")));
+    EXPECT_FALSE(QmMime::localNoAscii(S("nandu@ñ.example")));
 }
 
 TEST(QmMime, UnSaltoDeLineaNuncaEmpiezaUnEncabezado)
@@ -251,6 +288,163 @@ TEST_F(QmEmailServidor, NadieEscuchaOFaltaElServidor)
         errorDe([&] { mail.Conectar(QStringLiteral("  "), {}, {}, 25); }), QmEmail::ErrFaltanDatos);
     EXPECT_EQ(errorDe([&] { mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, 0); }),
         QmEmail::ErrFaltanDatos);
+}
+
+// A server that never answers after the final dot: the wait ends after SegundosEspera, and the
+// caller is called back all along.
+TEST_F(QmEmailServidor, UnServidorMudoTrasElPuntoNoDetieneLaEspera)
+{
+    QmEmail mail;
+    mail.SegundosEspera = 1;
+    int llamadas = 0;
+    mail.AlEsperar = [&] { ++llamadas; };
+    ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, smtptest::puerto("mudo")));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(enviar(mail, direccion(marca())));
+    EXPECT_LT(t.elapsed(), 15000);
+    EXPECT_GE(llamadas, 5);
+    EXPECT_FALSE(mail.UltimoError().isEmpty());
+}
+
+// What a reader shows: the display name as written (encoded when not ASCII), the subject as
+// typed even when it looks like an encoded word.
+TEST_F(QmEmailServidor, ElLectorVeElNombreYElAsuntoComoSeEscribieron)
+{
+    struct Caso
+    {
+        const char *remitente, *nombre, *asunto;
+    };
+    for (const Caso &c : std::initializer_list<Caso> {
+             { "Ventas <remitente@prueba.example>", "Ventas", "=?UTF-8?B?w7E=?=" },
+             { "\"Núñez, Ventas\" <remitente@prueba.example>", "Núñez, Ventas",
+                 "Factura =?ISO-8859-1?Q?=F1?= año" },
+             { "Ventas S.A. <remitente@prueba.example>", "Ventas S.A.", "Hola" } }) {
+        SCOPED_TRACE(c.remitente);
+        const QString m = marca();
+        QmEmail mail;
+        ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, smtptest::puerto("plano")));
+        ASSERT_TRUE(mail.Crear());
+        mail.setRemitente(S(c.remitente));
+        mail.setResponderA(S(c.remitente));
+        ASSERT_TRUE(mail.AgregarDestinatario(direccion(m)));
+        mail.setMotivo(S(c.asunto));
+        EXPECT_TRUE(mail.Enviar());
+        const auto llegados = smtptest::recibidos(m);
+        ASSERT_EQ(llegados.size(), 1);
+        EXPECT_EQ(llegados[0].de, QStringLiteral("remitente@prueba.example"));
+        const QJsonObject leido = smtptest::leerComoLector(llegados[0].crudo);
+        EXPECT_EQ(leido.value(QLatin1String("Subject")).toString(), S(c.asunto));
+        EXPECT_EQ(leido.value(QLatin1String("from_addresses")).toArray(),
+            (QJsonArray {
+                QJsonArray { S(c.nombre), QStringLiteral("remitente@prueba.example") } }));
+        EXPECT_EQ(leido.value(QLatin1String("defects")).toArray(), QJsonArray());
+    }
+}
+
+// A local part beyond ASCII goes only to a server that offers SMTPUTF8.
+TEST_F(QmEmailServidor, UnaDireccionInternacionalSoloConSmtputf8)
+{
+    const QString m = marca();
+    const QString dest = S("ñandú.") + m + QStringLiteral("@prueba.example");
+    for (const char *servidor : { "ascii", "plano" }) {
+        SCOPED_TRACE(servidor);
+        QmEmail mail;
+        ASSERT_TRUE(mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, smtptest::puerto(servidor)));
+        ASSERT_TRUE(mail.Crear());
+        mail.setRemitente(QStringLiteral("Ventas <remitente@prueba.example>"));
+        ASSERT_TRUE(mail.AgregarDestinatario(dest));
+        mail.setMotivo(QStringLiteral("Hola"));
+        if (QLatin1String(servidor) == QLatin1String("ascii")) {
+            EXPECT_EQ(errorDe([&] { mail.Enviar(); }), QmEmail::ErrSinSmtpUtf8);
+            EXPECT_TRUE(smtptest::recibidos(m).isEmpty());
+        } else {
+            EXPECT_TRUE(mail.Enviar());
+        }
+    }
+    const auto llegados = smtptest::recibidos(m);
+    ASSERT_EQ(llegados.size(), 1);
+    EXPECT_EQ(llegados[0].servidor, QStringLiteral("plano"));
+    EXPECT_EQ(llegados[0].para, QStringList { dest });
+    EXPECT_EQ(
+        smtptest::leerComoLector(llegados[0].crudo).value(QLatin1String("To")).toString(), dest);
+}
+
+// A real MTA: exim with STARTTLS and login only after TLS. The message it delivers reads back
+// whole (name, subject, text and a 1 MB attachment) and its log shows TLS and the login.
+TEST_F(QmEmailServidor, EximConStarttlsEntregaElMensajeEntero)
+{
+    const QJsonObject exim = smtptest::estadoExim();
+    QByteArray pdf("%PDF-1.4\n");
+    for (int i = 0; i < 1024 * 1024; ++i)
+        pdf.append(char((i * 2654435761u) >> 13));
+    const QString m = marca();
+    QmEmail mail;
+    mail.ArchivoCA = exim.value(QLatin1String("ca")).toString();
+    ASSERT_TRUE(
+        mail.Conectar(QStringLiteral("127.0.0.1"), exim.value(QLatin1String("user")).toString(),
+            exim.value(QLatin1String("password")).toString(),
+            exim.value(QLatin1String("port")).toInt()));
+    ASSERT_TRUE(mail.Crear());
+    mail.setRemitente(S("Ventas Ñandú <remitente@prueba.example>"));
+    ASSERT_TRUE(mail.AgregarDestinatario(direccion(m)));
+    mail.setMotivo(S("Factura de marzo — año 2026 ") + m);
+    mail.setMensajeTexto(S("Línea 1\r\n.\r\nLínea 3"));
+    mail.setMensajeHTML(QStringLiteral("<HTML><BODY>x</BODY></HTML>"));
+    ASSERT_TRUE(mail.Adjuntar(adjunto(pdf, S("informe año.pdf"))));
+    ASSERT_TRUE(mail.Enviar()) << mail.UltimoError().toStdString();
+
+    const auto entregados = smtptest::entregadosPorExim(m);
+    ASSERT_EQ(entregados.size(), 1);
+    const QJsonObject leido = smtptest::leerComoLector(entregados[0]);
+    EXPECT_EQ(
+        leido.value(QLatin1String("Subject")).toString(), S("Factura de marzo — año 2026 ") + m);
+    EXPECT_EQ(leido.value(QLatin1String("from_addresses")).toArray(),
+        (QJsonArray {
+            QJsonArray { S("Ventas Ñandú"), QStringLiteral("remitente@prueba.example") } }));
+    EXPECT_EQ(leido.value(QLatin1String("To")).toString(), direccion(m));
+    EXPECT_EQ(leido.value(QLatin1String("text")).toString(), S("Línea 1\r\n.\r\nLínea 3"));
+    EXPECT_EQ(leido.value(QLatin1String("defects")).toArray(), QJsonArray());
+    const QJsonArray adjuntos = leido.value(QLatin1String("attachments")).toArray();
+    ASSERT_EQ(adjuntos.size(), 1);
+    const QJsonObject a = adjuntos[0].toObject();
+    EXPECT_EQ(a.value(QLatin1String("filename")).toString(), S("informe año.pdf"));
+    EXPECT_EQ(a.value(QLatin1String("size")).toInt(), pdf.size());
+    EXPECT_EQ(a.value(QLatin1String("sha256")).toString(),
+        QString::fromLatin1(QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex()));
+    QFile log(exim.value(QLatin1String("dir")).toString() + QStringLiteral("/log/mainlog"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString arribo = QString::fromUtf8(log.readAll())
+                               .split(QLatin1Char('\n'))
+                               .filter(QStringLiteral("<= remitente@prueba.example"))
+                               .value(0);
+    EXPECT_TRUE(arribo.contains(QStringLiteral(" X=TLS"))) << arribo.toStdString();
+    EXPECT_TRUE(
+        arribo.contains(QStringLiteral(" A=plain:") + exim.value(QLatin1String("user")).toString())
+        || arribo.contains(
+            QStringLiteral(" A=login:") + exim.value(QLatin1String("user")).toString()))
+        << arribo.toStdString();
+}
+
+// A server that takes the message and never answers QUIT: releasing the object waits no more
+// than SegundosEspera, and QUIT was asked for once.
+TEST_F(QmEmailServidor, UnServidorQueNoContestaQuitNoDetieneElCierre)
+{
+    const QString m = marca();
+    QElapsedTimer t;
+    {
+        QmEmail mail;
+        mail.SegundosEspera = 1;
+        ASSERT_TRUE(
+            mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, smtptest::puerto("callado")));
+        EXPECT_TRUE(enviar(mail, direccion(m)));
+        t.start();
+    }
+    EXPECT_LT(t.elapsed(), 15000);
+    const auto llegados = smtptest::recibidos(m);
+    ASSERT_EQ(llegados.size(), 1);
+    const QString cliente = QString::number(llegados[0].puertoCliente);
+    EXPECT_EQ(smtptest::comandos("callado").filter(cliente + QStringLiteral(" QUIT")).size(), 1);
 }
 
 TEST_F(QmEmailServidor, UnAdjuntoQueNoSePuedeLeerDaFalse)

@@ -1,10 +1,14 @@
 #include "smtp_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace smtptest {
@@ -34,6 +38,40 @@ QString clave()
 QString archivoCA()
 {
     return estado().value(QLatin1String("ca")).toString();
+}
+
+QJsonObject estadoExim()
+{
+    QFile f(QStringLiteral("exim/state.json"));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "exim not started (CTest fixture smtp_servers)";
+        return {};
+    }
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+QList<QByteArray> entregadosPorExim(const QString &marca, int ms)
+{
+    const QDir nuevos(
+        estadoExim().value(QLatin1String("maildir")).toString() + QStringLiteral("/new"));
+    QElapsedTimer t;
+    t.start();
+    QList<QByteArray> lista;
+    do {
+        lista.clear();
+        for (const QString &n : nuevos.entryList(QDir::Files, QDir::Name)) {
+            QFile f(nuevos.filePath(n));
+            if (f.open(QIODevice::ReadOnly)) {
+                const QByteArray m = f.readAll();
+                if (m.contains(marca.toUtf8()))
+                    lista.append(m);
+            }
+        }
+        if (!lista.isEmpty())
+            break;
+        QThread::msleep(50);
+    } while (t.elapsed() < ms);
+    return lista;
 }
 
 QList<Recibido> recibidos(const QString &marca)
@@ -163,6 +201,25 @@ QString decodificar(const QByteArray &valor)
     }
     salida += v.mid(desde).toUtf8();
     return QString::fromUtf8(salida);
+}
+
+QJsonObject leerComoLector(const QByteArray &crudo)
+{
+    QTemporaryFile eml;
+    if (!eml.open()) {
+        ADD_FAILURE() << "no temporary file";
+        return {};
+    }
+    eml.write(crudo);
+    eml.flush();
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral(TERLAMO_MESSAGING_TESTS "/leer_mensaje.py"), eml.fileName() });
+    p.waitForFinished(30000);
+    const QJsonDocument d = QJsonDocument::fromJson(p.readAllStandardOutput());
+    if (p.exitCode() != 0 || !d.isObject())
+        ADD_FAILURE() << "leer_mensaje.py: " << p.readAllStandardError().toStdString();
+    return d.object();
 }
 
 } // namespace smtptest

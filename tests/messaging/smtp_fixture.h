@@ -26,6 +26,12 @@ QString usuario();
 QString clave();
 QString archivoCA();
 
+// The state of the private exim daemon (exim_server.py: port, user, password, ca, maildir);
+// the test fails (and the values are empty) without it.
+QJsonObject estadoExim();
+// The messages exim delivered whose text contains `marca`, waiting up to `ms` for the first.
+QList<QByteArray> entregadosPorExim(const QString &marca, int ms = 10000);
+
 // The messages received so far whose envelope names a recipient containing `marca`, in the
 // order they arrived.
 QList<Recibido> recibidos(const QString &marca);
@@ -44,5 +50,10 @@ Parte encabezadosDe(const QByteArray &crudo);
 QList<Parte> partes(const QByteArray &crudo);
 // An RFC 2047 header value decoded.
 QString decodificar(const QByteArray &valor);
+
+// The message as a mail reader sees it (leer_mensaje.py: Python's email package): "From",
+// "Reply-To", "To", "Subject", "from_addresses" ([name, address]), "defects", "text" and
+// "attachments" ({filename, size, sha256}). Empty (and the test fails) when it cannot be read.
+QJsonObject leerComoLector(const QByteArray &crudo);
 
 } // namespace smtptest

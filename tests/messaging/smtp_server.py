@@ -11,6 +11,9 @@ Servers (all on 127.0.0.1, free ports):
     tls     STARTTLS with a certificate of the test's own CA; login required (USER / PASSWORD)
     nocert  STARTTLS with a self-signed certificate that no one trusts; login offered
     sintls  no STARTTLS; login offered in the clear
+    mudo    takes a message, then never answers after its final dot
+    ascii   as plano, without SMTPUTF8 (plano offers it)
+    callado as plano, but never answers QUIT
     cerrado a free port nobody listens on
 
 Every message is stored as mail/<n>.eml with mail/<n>.json (server, client address and port,
@@ -85,6 +88,8 @@ def serve(d):
             return "250 OK"
 
         async def handle_DATA(self, server, session, envelope):
+            if self.name == "mudo":
+                await asyncio.sleep(3600)
             with lock:
                 counter[0] += 1
                 base = os.path.join(mail_dir, "%06d-%d" % (counter[0], os.getpid()))
@@ -125,6 +130,12 @@ def serve(d):
             self._log_command("MAIL")
             return await super().smtp_MAIL(arg)
 
+        async def smtp_QUIT(self, arg):
+            self._log_command("QUIT")
+            if self.event_handler.name == "callado":
+                await asyncio.sleep(3600)
+            return await super().smtp_QUIT(arg)
+
     class LoggingController(Controller):
         def factory(self):
             return LoggingSMTP(self.handler, **self.SMTP_kwargs)
@@ -145,6 +156,12 @@ def serve(d):
                           tls_context=context("untrusted.pem", "untrusted.key"), **common),
         LoggingController(Handler("sintls"), port=state["sintls"], auth_require_tls=False,
                           **common),
+        LoggingController(Handler("mudo"), port=state["mudo"], hostname="127.0.0.1",
+                          server_hostname="localhost"),
+        LoggingController(Handler("ascii"), port=state["ascii"], hostname="127.0.0.1",
+                          server_hostname="localhost", enable_SMTPUTF8=False),
+        LoggingController(Handler("callado"), port=state["callado"], hostname="127.0.0.1",
+                          server_hostname="localhost"),
     ]
     for c in controllers:
         c.start()
@@ -165,7 +182,7 @@ def start(d):
         if os.path.isfile(path):
             os.remove(path)
     make_certificates(d)
-    ports = {n: free_port() for n in ("plano", "tls", "nocert", "sintls", "cerrado")}
+    ports = {n: free_port() for n in ("plano", "tls", "nocert", "sintls", "mudo", "ascii", "callado", "cerrado")}
     with open(os.path.join(d, "ports.json"), "w") as f:
         json.dump(ports, f)
     out = open(os.path.join(d, "server.out"), "w")

@@ -114,6 +114,19 @@ TEST_F(EstilosTest, StyleSheetMatchesTheReferenceByteForByte)
     EXPECT_FALSE(fija.contains("TableRowClasificacion"));
 }
 
+// A link planted under the style sheet's name is replaced, and what it pointed to is untouched.
+TEST_F(EstilosTest, StyleSheetNeverWritesThroughALink)
+{
+    QTemporaryDir dir;
+    const QString victima = testsupport::writeFile(dir.filePath(QStringLiteral("victima")), "x");
+    const QString css = dir.filePath(QStringLiteral("Style_DovoVIVE.css"));
+    ASSERT_TRUE(QFile::link(victima, css));
+    eMailAux::GenerarEstilosCSS(dir.path());
+    EXPECT_EQ(testsupport::readFile(victima), QByteArray("x"));
+    EXPECT_FALSE(QFileInfo(css).isSymLink());
+    EXPECT_TRUE(testsupport::readFile(css).startsWith("/* Control de Diferencias"));
+}
+
 } // namespace
 
 namespace {

@@ -152,6 +152,78 @@ bool direccionValida(const QString &direccion)
         && arroba < direccion.size() - 1;
 }
 
+namespace {
+
+bool hayControl(const QString &texto)
+{
+    return std::any_of(texto.begin(), texto.end(), [](QChar c) {
+        const ushort u = c.unicode();
+        return u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0);
+    });
+}
+
+// RFC 5322 specials that an unquoted display name cannot hold.
+bool tieneEspeciales(const QString &texto)
+{
+    return std::any_of(texto.begin(), texto.end(),
+        [](QChar c) { return QStringLiteral("()<>[]:;@\\,\"").contains(c); });
+}
+
+// The text of a quoted string (without its quotes); none when a quote is not escaped.
+std::optional<QString> sinComillas(const QString &citado)
+{
+    QString r;
+    for (qsizetype i = 0; i < citado.size(); ++i) {
+        QChar c = citado.at(i);
+        if (c == u'"')
+            return std::nullopt;
+        if (c == u'\\') {
+            if (++i == citado.size())
+                return std::nullopt;
+            c = citado.at(i);
+        }
+        r += c;
+    }
+    return r;
+}
+
+} // namespace
+
+std::optional<Buzon> leerBuzon(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    if (hayControl(t))
+        return std::nullopt;
+    if (!t.endsWith(QLatin1Char('>')))
+        return direccionValida(t) ? std::optional<Buzon>(Buzon { QString(), t }) : std::nullopt;
+    const qsizetype abre = t.lastIndexOf(QLatin1Char('<'));
+    if (abre < 0)
+        return std::nullopt;
+    Buzon b;
+    b.direccion = t.mid(abre + 1, t.size() - abre - 2);
+    if (!direccionValida(b.direccion))
+        return std::nullopt;
+    const QString nombre = t.left(abre).trimmed();
+    if (nombre.size() >= 2 && nombre.startsWith(QLatin1Char('"'))
+        && nombre.endsWith(QLatin1Char('"'))) {
+        const auto llano = sinComillas(nombre.mid(1, nombre.size() - 2));
+        if (!llano)
+            return std::nullopt;
+        b.nombre = *llano;
+    } else if (tieneEspeciales(nombre)) {
+        return std::nullopt;
+    } else {
+        b.nombre = nombre.simplified();
+    }
+    return b;
+}
+
+bool localNoAscii(const QString &direccion)
+{
+    const QString local = direccion.left(direccion.lastIndexOf(QLatin1Char('@')));
+    return std::any_of(local.begin(), local.end(), [](QChar c) { return c.unicode() > 0x7f; });
+}
+
 QString unaLinea(const QString &valor)
 {
     static const QRegularExpression saltos(QStringLiteral("[\\r\\n]+"));
@@ -162,9 +234,34 @@ QString unaLinea(const QString &valor)
 QByteArray encabezado(const QByteArray &nombre, const QString &valor)
 {
     const QString linea = unaLinea(valor);
-    if (asciiImprimible(linea))
+    if (asciiImprimible(linea) && !linea.contains(QLatin1String("=?")))
         return plegar(nombre, linea.toLatin1());
     return nombre + ": " + palabrasCodificadas(linea).join(kFin + " ") + kFin;
+}
+
+QByteArray encabezadoBuzones(const QByteArray &nombre, const QList<Buzon> &buzones)
+{
+    static const QRegularExpression atomos(QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~ -]*$"));
+    QList<QByteArray> partes;
+    for (const Buzon &b : buzones) {
+        // A domain beyond ASCII in its ASCII form, which every reader takes.
+        const qsizetype arroba = b.direccion.lastIndexOf(QLatin1Char('@'));
+        const QByteArray ace = QUrl::toAce(b.direccion.mid(arroba + 1));
+        const QByteArray direccion
+            = ace.isEmpty() ? b.direccion.toUtf8() : b.direccion.left(arroba + 1).toUtf8() + ace;
+        QByteArray frase;
+        if (b.nombre.isEmpty())
+            frase.clear();
+        else if (!asciiImprimible(b.nombre) || b.nombre.contains(QLatin1String("=?")))
+            frase = palabrasCodificadas(b.nombre).join(' ');
+        else if (atomos.match(b.nombre).hasMatch())
+            frase = b.nombre.toLatin1();
+        else
+            frase = '"' + b.nombre.toLatin1().replace('\\', "\\\\").replace('"', "\\\"") + '"';
+        partes.append(frase.isEmpty() ? direccion : frase + " <" + direccion + ">");
+    }
+    // Folded between words, as long as a line can be cut.
+    return plegar(nombre, partes.join(", "));
 }
 
 namespace {
@@ -217,7 +314,8 @@ QByteArray construir(const Mensaje &m)
     const QByteArray mixto = "=_mixto_" + aleatorio(12);
     const QByteArray alternativo = "=_alt_" + aleatorio(12);
     const QDateTime fecha = m.fecha.isValid() ? m.fecha : QDateTime::currentDateTime();
-    const QByteArray id = m.idMensaje.isEmpty() ? aleatorio(16) + "@" + dominio(m.remitente)
+    const QString de = leerBuzon(m.remitente).value_or(Buzon()).direccion;
+    const QByteArray id = m.idMensaje.isEmpty() ? aleatorio(16) + "@" + dominio(de)
                                                 : unaLinea(m.idMensaje).toLatin1();
 
     qsizetype adjuntos = 0;
@@ -225,10 +323,16 @@ QByteArray construir(const Mensaje &m)
         adjuntos += a.datos.size() / 57 * 78 + 600;
     QByteArray salida;
     salida.reserve(adjuntos + (m.texto.size() + m.html.size()) * 3 + 4096);
-    salida += encabezado("From", m.remitente);
+    const auto buzon = [](const QString &texto) {
+        return leerBuzon(texto).value_or(Buzon { QString(), unaLinea(texto) });
+    };
+    salida += encabezadoBuzones("From", { buzon(m.remitente) });
     if (!m.responderA.isEmpty())
-        salida += encabezado("Reply-To", m.responderA);
-    salida += encabezado("To", m.destinatarios.join(QStringLiteral(", ")));
+        salida += encabezadoBuzones("Reply-To", { buzon(m.responderA) });
+    QList<Buzon> para;
+    for (const QString &d : m.destinatarios)
+        para.append(buzon(d));
+    salida += encabezadoBuzones("To", para);
     salida += encabezado("Subject", m.motivo);
     salida += "Date: " + fecha.toString(Qt::RFC2822Date).toLatin1() + kFin;
     salida += "Message-ID: <" + id + ">" + kFin;

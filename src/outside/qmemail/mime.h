@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace QmMime {
 
@@ -14,12 +15,32 @@ namespace QmMime {
 // ">", ",", ";" or quote, exactly one "@" with text on both sides.
 bool direccionValida(const QString &direccion);
 
+// One mailbox as RFC 5322 writes it: "local@domain", "<local@domain>", or a display name
+// (plain words, or a quoted string) before "<local@domain>".
+struct Buzon
+{
+    QString nombre; // display name, unquoted; empty when there is none
+    QString direccion; // local@domain, as direccionValida takes it
+};
+// The mailbox of the trimmed text; none when it is not exactly one mailbox: a control
+// character (CR, LF...) anywhere, a second address, specials in an unquoted name.
+std::optional<Buzon> leerBuzon(const QString &texto);
+
+// True when the part before the "@" holds a character beyond ASCII (it needs SMTPUTF8).
+bool localNoAscii(const QString &direccion);
+
 // A header value as one line: every run of CR and LF becomes one blank.
 QString unaLinea(const QString &valor);
 
 // A header field "Nombre: valor" folded to 76 columns; a value holding anything but printable
-// ASCII goes out as RFC 2047 encoded words (UTF-8, base64). Ends in CR LF.
+// ASCII, or text a reader would take for an encoded word ("=?"), goes out as RFC 2047 encoded
+// words (UTF-8, base64), so it reads as written. Ends in CR LF.
 QByteArray encabezado(const QByteArray &nombre, const QString &valor);
+
+// An address header ("From", "To", ...) of mailboxes separated by ", ": each display name as
+// plain words, a quoted string or encoded words, each address as it is (UTF-8 beyond ASCII,
+// for servers that take SMTPUTF8). Ends in CR LF.
+QByteArray encabezadoBuzones(const QByteArray &nombre, const QList<Buzon> &buzones);
 
 // Base64 in lines of 76 characters, each ended by CR LF.
 QByteArray base64EnLineas(const QByteArray &datos);

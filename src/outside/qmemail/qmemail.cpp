@@ -8,7 +8,10 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <sys/socket.h>
 
 namespace {
 
@@ -71,6 +74,29 @@ struct QmEmail::Curl
     }
     // Replies to commands are not kept.
     static size_t descartar(char *, size_t size, size_t n, void *) { return size * n; }
+
+    // Whether the last EHLO's reply offered SMTPUTF8 (read from the protocol trace).
+    bool enEhlo = false;
+    bool smtputf8 = false;
+    static int traza(CURL *, curl_infotype tipo, char *datos, size_t n, void *yo)
+    {
+        auto *c = static_cast<Curl *>(yo);
+        if (tipo == CURLINFO_HEADER_OUT && n >= 5 && qstrnicmp(datos, "EHLO ", 5) == 0) {
+            c->enEhlo = true;
+            c->smtputf8 = false;
+        } else if (tipo == CURLINFO_HEADER_IN && c->enEhlo) {
+            for (const QByteArray &l : QByteArray(datos, qsizetype(n)).split('\n')) {
+                const QByteArray linea = l.trimmed();
+                if (linea.size() < 3)
+                    continue;
+                if (!linea.startsWith("250") || linea.size() == 3 || linea[3] == ' ')
+                    c->enEhlo = false;
+                if (linea.startsWith("250") && linea.mid(4).trimmed().toUpper() == "SMTPUTF8")
+                    c->smtputf8 = true;
+            }
+        }
+        return 0;
+    }
 };
 
 QmEmail::QmEmail()
@@ -78,7 +104,30 @@ QmEmail::QmEmail()
 {
 }
 
-QmEmail::~QmEmail() = default;
+QmEmail::~QmEmail()
+{
+    despedir();
+}
+
+// QUIT under the object's own reply wait (after a failed request the connection may be gone:
+// no new one is opened for it), then the socket is shut, so that libcurl's own QUIT when the
+// handle is released (whose wait is 120 s and cannot be set) ends at once.
+void QmEmail::despedir()
+{
+    if (!m_conectado)
+        return;
+    m_conectado = false;
+    CURL *e = m_curl->easy;
+    if (m_ultimoError.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_UPLOAD, 0L);
+        curl_easy_setopt(e, CURLOPT_MAIL_RCPT, static_cast<curl_slist *>(nullptr));
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "QUIT");
+        ejecutar();
+    }
+    curl_socket_t s = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(e, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK && s != CURL_SOCKET_BAD)
+        ::shutdown(s, SHUT_RDWR);
+}
 
 void QmEmail::preparar(const QString &servidor, long puerto)
 {
@@ -94,6 +143,10 @@ void QmEmail::preparar(const QString &servidor, long puerto)
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, SegundosEspera);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, SegundosEspera);
+    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, SegundosEspera);
+    curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Curl::traza);
+    curl_easy_setopt(e, CURLOPT_DEBUGDATA, m_curl.get());
+    curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (QFileInfo(QString::fromLatin1(kCarpetaSistema)).isDir())
@@ -110,10 +163,21 @@ void QmEmail::preparar(const QString &servidor, long puerto)
     }
 }
 
+// With AlEsperar set the request runs on a worker thread (libcurl waits for the reply to the
+// final dot without returning to its caller) while this thread calls AlEsperar every 50 ms.
 int QmEmail::ejecutar()
 {
     m_curl->error[0] = '\0';
-    const CURLcode r = curl_easy_perform(m_curl->easy);
+    CURL *e = m_curl->easy;
+    CURLcode r;
+    if (!AlEsperar) {
+        r = curl_easy_perform(e);
+    } else {
+        auto trabajo = std::async(std::launch::async, [e] { return curl_easy_perform(e); });
+        while (trabajo.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            AlEsperar();
+        r = trabajo.get();
+    }
     m_ultimoError = r == CURLE_OK ? QString()
         : m_curl->error[0]        ? QString::fromUtf8(m_curl->error)
                                   : QString::fromUtf8(curl_easy_strerror(r));
@@ -203,15 +267,22 @@ bool QmEmail::Enviar()
 {
     if (!m_creado)
         return false;
-    if (!QmMime::direccionValida(m_mensaje.remitente)
-        || (!m_mensaje.responderA.isEmpty() && !QmMime::direccionValida(m_mensaje.responderA))
+    const auto de = QmMime::leerBuzon(m_mensaje.remitente);
+    if (!de || (!m_mensaje.responderA.isEmpty() && !QmMime::leerBuzon(m_mensaje.responderA))
         || m_mensaje.destinatarios.isEmpty())
         error(ErrFaltanDatos, QStringLiteral("Falta el remitente o el destinatario del correo"));
+    for (const QString &d : QStringList { de->direccion } + m_mensaje.destinatarios) {
+        if (QmMime::localNoAscii(d) && !m_curl->smtputf8)
+            error(ErrSinSmtpUtf8,
+                QStringLiteral("La dirección %1 lleva caracteres no ASCII antes de la arroba y el "
+                               "servidor de correo no los admite (no ofrece SMTPUTF8)")
+                    .arg(d));
+    }
     CURL *e = m_curl->easy;
     m_curl->soltarDestinatarios();
     for (const QString &d : std::as_const(m_mensaje.destinatarios))
         m_curl->destinatarios = curl_slist_append(m_curl->destinatarios, d.toUtf8().constData());
-    m_curl->remitente = "<" + m_mensaje.remitente.toUtf8() + ">";
+    m_curl->remitente = "<" + de->direccion.toUtf8() + ">";
     m_curl->datos = MensajeArmado();
     m_curl->leido = 0;
     curl_easy_setopt(e, CURLOPT_MAIL_FROM, m_curl->remitente.constData());

@@ -9,6 +9,7 @@
 #include "outside/qmemail/mime.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QmEmail
@@ -19,6 +20,8 @@ public:
     static constexpr long ErrFaltanDatos = -2147220979; // no host, sender or recipient
     static constexpr long ErrCredenciales = -2147220975; // login refused while sending
     static constexpr long ErrConexionSegura = -2147220960; // TLS refused or not offered
+    // An address with characters beyond ASCII before the "@", and a server without SMTPUTF8.
+    static constexpr long ErrSinSmtpUtf8 = -2147220959;
 
     QmEmail();
     ~QmEmail();
@@ -27,8 +30,12 @@ public:
 
     // Optional file of extra trusted certificates (PEM), used beside the system store.
     QString ArchivoCA;
-    // Seconds allowed to open the connection, and without progress during a transfer.
+    // Seconds allowed to open the connection, for each reply of the server (the one after the
+    // message's final dot included) and without progress during a transfer.
     long SegundosEspera = 30;
+    // Called about every 100 ms while the object waits for the server or moves data (a window
+    // keeps painting). Unset: nothing is called.
+    std::function<void()> AlEsperar;
 
     // Connects to host:puerto and, when a password is given, logs in over TLS, then checks the
     // session with NOOP. False when the server refuses the login. Raises ErrFaltanDatos for an
@@ -40,6 +47,7 @@ public:
     // Starts a new, empty message. False before Conectar.
     bool Crear();
 
+    // Sender and reply-to: one mailbox, "local@domain" or "Name <local@domain>".
     QString Remitente() const { return m_mensaje.remitente; }
     void setRemitente(const QString &direccion) { m_mensaje.remitente = direccion.trimmed(); }
     QString ResponderA() const { return m_mensaje.responderA; }
@@ -59,7 +67,9 @@ public:
     bool Adjuntar(const QString &ruta);
 
     // Sends the current message over the connection. False when the server did not take it.
-    // Raises ErrFaltanDatos when the sender is not one mailbox or there is no recipient.
+    // Raises ErrFaltanDatos when the sender is not one mailbox or there is no recipient, and
+    // ErrSinSmtpUtf8 when an address has characters beyond ASCII before the "@" and the server
+    // did not offer SMTPUTF8 (with it, libcurl asks for SMTPUTF8 and the headers carry UTF-8).
     bool Enviar();
 
     // Why the last Conectar or Enviar failed (curl's reason; never holds the password).
@@ -71,6 +81,7 @@ public:
 private:
     struct Curl;
     void preparar(const QString &servidor, long puerto);
+    void despedir();
     int ejecutar();
 
     std::unique_ptr<Curl> m_curl;

@@ -285,7 +285,10 @@ QString TextReader::readLine()
 TextWriter::TextWriter(const QString &path, Mode mode)
     : m_path(path)
 {
-    m_fd = openFile(path, O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : O_TRUNC));
+    const int flags = mode == Mode::Append ? O_APPEND
+        : mode == Mode::New                ? O_EXCL | O_NOFOLLOW
+                                           : O_TRUNC;
+    m_fd = openFile(path, O_WRONLY | O_CREAT | flags);
 }
 
 TextWriter::~TextWriter()

@@ -36,7 +36,9 @@ QString readAllText(const QString &path);
 class TextWriter
 {
 public:
-    enum class Mode { Output, Append }; // Output empties the file first
+    // Output empties the file first; New creates it and fails (error 75) when the name is
+    // taken, a symbolic link included.
+    enum class Mode { Output, Append, New };
     TextWriter(const QString &path, Mode mode);
     ~TextWriter();
     TextWriter(const TextWriter &) = delete;

@@ -115,6 +115,24 @@ TEST(TextFiles, WriterKeepsTheFileOpen)
     EXPECT_EQ(readFile(path), QByteArray("a;b\r\n\xF3\r\nc\r\n"));
 }
 
+TEST(TextFiles, NewWriterNeverTakesAnExistingNameNorFollowsALink)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("nuevo.css"));
+    {
+        TextWriter w(path, TextWriter::Mode::New);
+        w.writeLine(S("a"));
+    }
+    EXPECT_EQ(readFile(path), QByteArray("a\r\n"));
+    EXPECT_EQ(errorOf([&] { TextWriter(path, TextWriter::Mode::New); }), 75);
+    const QString victim = writeFile(dir.filePath(QStringLiteral("victim.txt")), "keep");
+    const QString link = dir.filePath(QStringLiteral("link.css"));
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_EQ(errorOf([&] { TextWriter(link, TextWriter::Mode::New); }), 75);
+    EXPECT_EQ(readFile(victim), QByteArray("keep"));
+}
+
 TEST(TextFiles, FailuresMapToRuntimeErrors)
 {
     QTemporaryDir dir;

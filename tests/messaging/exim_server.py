@@ -1,0 +1,153 @@
+#!/usr/bin/python3
+"""A private exim daemon for the messaging tests and the mail benchmark.
+
+    exim_server.py start STATE_DIR   certificates, configuration, daemon on a free loopback port;
+                                     writes STATE_DIR/state.json and returns once it answers
+    exim_server.py stop STATE_DIR    stops the daemon whose process id state.json names
+
+The daemon (exim -C CONF -bdf -oX PORT) offers STARTTLS with a certificate of the run's own CA,
+offers AUTH (PLAIN, LOGIN) only after TLS, takes recipients only from a logged-in client over
+TLS, and delivers every message to the Maildir STATE_DIR/maildir (one file per message in new/).
+Spool, logs and process id stay in STATE_DIR. Must run as root (exim delivers as Debian-exim).
+"""
+import json
+import os
+import pwd
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from smtp_server import PASSWORD, USER, free_port, make_certificates  # noqa: E402
+
+EXIM_USER = "Debian-exim"
+
+CONF = """
+primary_hostname = localhost
+qualify_domain = prueba.example
+exim_user = @USER@
+exim_group = @USER@
+never_users =
+spool_directory = @DIR@/spool
+log_file_path = @DIR@/log/%slog
+pid_file_path = @DIR@/exim.pid
+local_interfaces = 127.0.0.1
+message_size_limit = 64M
+smtputf8_advertise_hosts =
+host_lookup =
+rfc1413_hosts =
+tls_advertise_hosts = *
+tls_certificate = @DIR@/server.pem
+tls_privatekey = @DIR@/server.key
+auth_advertise_hosts = ${if def:tls_in_cipher {*}{}}
+acl_smtp_rcpt = acl_rcpt
+
+begin acl
+
+acl_rcpt:
+  deny    !encrypted = *
+          message = STARTTLS first
+  accept  authenticated = *
+  deny    message = authentication required
+
+begin routers
+
+todo:
+  driver = accept
+  transport = maildir
+
+begin transports
+
+maildir:
+  driver = appendfile
+  directory = @DIR@/maildir
+  maildir_format
+  create_directory
+  envelope_to_add
+  return_path_add
+  user = @USER@
+  group = @USER@
+  mode = 0640
+
+begin authenticators
+
+plain:
+  driver = plaintext
+  public_name = PLAIN
+  server_prompts = :
+  server_condition = ${if and {{eq{$auth2}{@LOGIN@}}{eq{$auth3}{@PASSWORD@}}}}
+  server_set_id = $auth2
+
+login:
+  driver = plaintext
+  public_name = LOGIN
+  server_prompts = Username:: : Password::
+  server_condition = ${if and {{eq{$auth1}{@LOGIN@}}{eq{$auth2}{@PASSWORD@}}}}
+  server_set_id = $auth1
+"""
+
+
+def answers(port):
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=1) as s:
+            return s.recv(100).startswith(b"220")
+    except OSError:
+        return False
+
+
+def start(d):
+    os.makedirs(d, exist_ok=True)
+    stop(d)
+    for n in os.listdir(d):
+        p = os.path.join(d, n)
+        shutil.rmtree(p) if os.path.isdir(p) and not os.path.islink(p) else os.remove(p)
+    os.chmod(d, 0o755)
+    make_certificates(d)
+    exim = pwd.getpwnam(EXIM_USER)
+    for sub in ("spool", "log", "maildir"):
+        os.makedirs(os.path.join(d, sub), mode=0o750)
+        os.chown(os.path.join(d, sub), exim.pw_uid, exim.pw_gid)
+    os.chown(os.path.join(d, "server.key"), exim.pw_uid, exim.pw_gid)
+    conf = os.path.join(d, "exim.conf")
+    with open(conf, "w") as f:
+        f.write(CONF.replace("@DIR@", d).replace("@USER@", EXIM_USER)
+                .replace("@LOGIN@", USER).replace("@PASSWORD@", PASSWORD))
+    os.chmod(conf, 0o644)
+    port = free_port()
+    out = open(os.path.join(d, "exim.out"), "w")
+    proc = subprocess.Popen(["/usr/sbin/exim", "-C", conf, "-bdf", "-oX", str(port)],
+                            stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+    deadline = time.time() + 30
+    while not answers(port):
+        if proc.poll() is not None or time.time() > deadline:
+            proc.kill()
+            sys.exit("exim did not start: see %s and %s/log" % (out.name, d))
+        time.sleep(0.05)
+    state = dict(port=port, pid=proc.pid, user=USER, password=PASSWORD,
+                 ca=os.path.join(d, "ca.pem"), maildir=os.path.join(d, "maildir"), dir=d)
+    with open(os.path.join(d, "state.json"), "w") as f:
+        json.dump(state, f)
+
+
+def stop(d):
+    path = os.path.join(d, "state.json")
+    if not os.path.exists(path):
+        return
+    pid = json.load(open(path)).get("pid")
+    os.remove(path)
+    if pid:
+        try:
+            os.kill(pid, signal.SIGTERM)
+            for _ in range(100):
+                os.kill(pid, 0)
+                time.sleep(0.05)
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+if __name__ == "__main__":
+    {"start": start, "stop": stop}[sys.argv[1]](os.path.abspath(sys.argv[2]))
