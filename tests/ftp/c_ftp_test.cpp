@@ -19,6 +19,13 @@ namespace {
 
 class CFtp : public FtpTest
 {
+protected:
+    // The partial files in the work folder.
+    QStringList partes() const
+    {
+        return QDir(m_work->path())
+            .entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden | QDir::System);
+    }
 };
 
 struct Eventos
@@ -266,9 +273,7 @@ TEST_F(CFtp, CutDownloadKeepsTheOldTargetAndResumes)
     EXPECT_FALSE(f->FTPDownloadFile(destino, remoto));
     EXPECT_FALSE(f->GetLastErrorMessage().isEmpty());
     EXPECT_EQ(readFile(destino), QByteArray("old contents"));
-    const QStringList parciales
-        = QDir(m_work->path())
-              .entryList({ QStringLiteral(".cut-down.bin.*.part") }, QDir::Files | QDir::Hidden);
+    const QStringList parciales = partes();
     ASSERT_EQ(parciales.size(), 1);
     const qint64 parte = QFileInfo(local(parciales.first())).size();
     EXPECT_GT(parte, 0);
