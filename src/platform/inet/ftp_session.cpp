@@ -357,7 +357,9 @@ bool FtpSession::perform(Kind kind, const QString &u, const Progress *progress)
         set(h, CURLOPT_FILETIME, 0L);
     set(h, CURLOPT_TRANSFERTEXT, (transfer && m_ascii) ? 1L : 0L);
     set(h, CURLOPT_DIRLISTONLY, 0L);
-    set(h, CURLOPT_ACCEPTTIMEOUT_MS, long(m_dataWaitMs));
+    // The wait for the server's connection is bounded in run(); libcurl's own accept timer
+    // can start from an earlier request's time and fire at once.
+    set(h, CURLOPT_ACCEPTTIMEOUT_MS, 24L * 3600 * 1000);
     set(h, CURLOPT_QUOTE, kind == Kind::Command ? m_curl->quote : nullptr);
     if (kind != Kind::Download) {
         set(h, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
