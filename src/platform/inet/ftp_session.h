@@ -92,7 +92,7 @@ public:
     // The LIST reply of a folder; a reply above kMaxListing bytes fails.
     bool list(const QString &dir, QByteArray &reply, const Progress &progress = {});
     // RETR (after REST `offset` when it is not 0) into `fd` at its position. The size is
-    // asked first (SIZE) only when `askSize` or `offset` is not 0; expectedSize() tells it.
+    // asked first (SIZE) only for `askSize` or a resumed download; expectedSize() tells it.
     bool download(
         const QString &path, int fd, qint64 offset, bool askSize, const Progress &progress);
     // STOR, or APPE when `append`, of `length` bytes read from `fd` at its position. In ASCII
