@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """FTP servers of the tests, in one process on free loopback ports.
 
-    ftp_servers.py start DIR   start them in the background (pid in DIR/server.pid), wait until
+    ftp_servers.py start DIR [vsftpd]
+                               start them in the background (pid in DIR/server.pid), wait until
                                they listen, write their ports to DIR/servers.json
     ftp_servers.py stop DIR    stop them by that pid
 
@@ -14,7 +15,7 @@ Servers (one user, one root folder DIR/root):
            at start (DIR/ca.pem); DIR/other-ca.pem is a CA that signed nothing
   hostile  accepts an active-mode address and never connects to it; its listings never end
 
-When run as root, Debian's vsftpd also runs (its own process, DIR/vsftpd.json): TLS required
+With "vsftpd", when run as root, Debian's vsftpd also runs (its own process, DIR/vsftpd.json): TLS required
 with the same certificate and session reuse required on data connections, the local user
 "terlamoftp" (created when missing; its password is kept in a root-only file) locked in the
 folder DIR/vsftpd/root through PAM.
@@ -324,7 +325,7 @@ def stop(d):
     kill(os.path.join(d, "server.pid"))
 
 
-def start(d):
+def start(d, with_vsftpd):
     os.makedirs(d, exist_ok=True)
     stop(d)
     ready = os.path.join(d, "servers.json")
@@ -338,7 +339,7 @@ def start(d):
         f.write(str(p.pid))
     for _ in range(200):
         if os.path.exists(ready):
-            if start_vsftpd(d):
+            if not with_vsftpd or start_vsftpd(d):
                 return 0
             break
         if p.poll() is not None:
@@ -350,7 +351,8 @@ def start(d):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop", "serve"):
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("start", "stop", "serve") \
+            or sys.argv[3:] not in ([], ["vsftpd"]):
         sys.exit(__doc__)
     action, folder = sys.argv[1], os.path.abspath(sys.argv[2])
     if action == "serve":
@@ -358,4 +360,4 @@ if __name__ == "__main__":
     elif action == "stop":
         stop(folder)
     else:
-        sys.exit(start(folder))
+        sys.exit(start(folder, sys.argv[3:] == ["vsftpd"]))
