@@ -109,10 +109,14 @@ TEST_F(ContraVsftpd, ActiveModeWithTlsFailsSoonWithAClearError)
 
 TEST_F(ContraVsftpd, NamesInWindows1252AreListedAndDownloadedByDownloadAll)
 {
-    const QByteArray cafe = "caf\xe9.txt"; // é in Windows-1252: not UTF-8
+    // é in Windows-1252, not UTF-8: a name Qt cannot remove, so the test removes it itself.
+    struct Archivo
     {
-        const int fd = ::open((QFile::encodeName(serverPath()) + '/' + cafe).constData(),
-            O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QByteArray ruta;
+        ~Archivo() { ::unlink(ruta.constData()); }
+    } cafe { QFile::encodeName(serverPath()) + "/caf\xe9.txt" };
+    {
+        const int fd = ::open(cafe.ruta.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::write(fd, "cafe", 4), 4);
         ::close(fd);
