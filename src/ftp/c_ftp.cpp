@@ -6,6 +6,7 @@
 #include "platform/inet/ftp_session.h"
 #include "platform/inet/inet_errors.h"
 #include "platform/runtime/environment.h"
+#include "platform/ui/dialogs.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -27,6 +28,16 @@ inet::TlsSettings tlsDeLaInstalacion()
     if (!ca.isEmpty())
         tls.caFile = QDir::isAbsolutePath(ca) ? ca : rt::appPath() + QLatin1Char('/') + ca;
     return tls;
+}
+
+// [FTP] EsperaDatos: seconds to wait for a data connection (fractions allowed).
+int esperaDatosMs()
+{
+    bool ok = false;
+    const double s = Instalacion::valor(QStringLiteral("FTP"), QStringLiteral("EsperaDatos"))
+                         .trimmed()
+                         .toDouble(&ok);
+    return ok && s > 0 && s <= 3600 ? int(s * 1000) : inet::FtpSession::kDefaultDataWaitMs;
 }
 
 bool hasWildcards(const QString &s)
@@ -60,6 +71,7 @@ cFTP::cFTP(QObject *parent)
     , m_session(std::make_unique<inet::FtpSession>())
 {
     m_session->setTls(tlsDeLaInstalacion());
+    m_session->setDataWait(esperaDatosMs());
     m_session->setAscii(true);
     m_session->setPassive(false);
 }
@@ -71,7 +83,7 @@ bool cFTP::ocupado() const
     return m_transferring || m_session->busy();
 }
 
-void cFTP::RecordError(int code, const QString &operation)
+void cFTP::RecordError(int code, const QString &operation, const QString &note)
 {
     if (code == inet::code::ExtendedError && !m_session->lastReply().isEmpty()) {
         m_lastError = m_session->lastReply();
@@ -79,6 +91,13 @@ void cFTP::RecordError(int code, const QString &operation)
     }
     m_lastError = operation + QLatin1String(" error code: ") + QString::number(code)
         + QLatin1String(" Message: ") + inet::message(code);
+    if (!note.isEmpty())
+        m_lastError += QLatin1String(" (") + note + QLatin1Char(')');
+}
+
+void cFTP::recordFailure(const QString &operation)
+{
+    RecordError(m_session->failure().code, operation, m_session->failure().note);
 }
 
 bool cFTP::guard(const QString &operation, const QStringList &remoteNames)
@@ -105,7 +124,7 @@ bool cFTP::simple(const QString &operation, const QStringList &commands)
 {
     if (m_session->quote(commands))
         return true;
-    RecordError(m_session->failure().code, operation);
+    recordFailure(operation);
     return false;
 }
 
@@ -158,7 +177,7 @@ bool cFTP::OpenConnection(
     }
     if (m_session->connect(sServer, port, sUser, sPassword))
         return true;
-    RecordError(m_session->failure().code, op);
+    recordFailure(op);
     return false;
 }
 
@@ -181,7 +200,7 @@ bool cFTP::SetFTPDirectory(const QString &sDir)
         return false;
     if (m_session->changeDirectory(sDir))
         return true;
-    RecordError(m_session->failure().code, op);
+    recordFailure(op);
     return false;
 }
 
@@ -221,7 +240,7 @@ qint64 cFTP::GetFTPFileSize(const QString &sFile)
     }
     inet::RemoteStat st;
     if (!m_session->stat(sFile, st)) {
-        RecordError(m_session->failure().code, op);
+        recordFailure(op);
         return -2;
     }
     return st.exists ? st.size : -1;
@@ -237,12 +256,18 @@ cDirList *cFTP::GetDirectoryListing(const QString &sFilter)
     const QString carpeta = barra < 0 ? QString() : sFilter.left(barra + 1);
     const QRegularExpression re = patron(barra < 0 ? sFilter : sFilter.mid(barra + 1));
     QByteArray respuesta;
-    if (!m_session->list(carpeta.isEmpty() ? QStringLiteral(".") : carpeta, respuesta)) {
-        RecordError(m_session->failure().code, op);
+    const bool ok
+        = m_session->list(carpeta.isEmpty() ? QStringLiteral(".") : carpeta, respuesta, [](qint64) {
+              ui::DoEvents();
+              return true;
+          });
+    if (!ok) {
+        recordFailure(op);
         return nullptr;
     }
     const QDate hoy = QDateTime::currentDateTimeUtc().date();
     for (const inet::ListEntry &e : inet::parseListing(respuesta, hoy)) {
+        m_session->noteRemoteName(e.name, e.legacyName);
         const cDirItem *ya = m_directory.find(e.name);
         if (!re.match(e.name).hasMatch() || (ya && ya->Filename == e.name))
             continue;

@@ -3,10 +3,11 @@
 // names, argument orders and results are the contract the command processor calls by name.
 //
 // Every operation reports failure by its result and a recorded error text, read through
-// GetLastErrorMessage(): "<operation> error code: <n> Message: <text>", or the server's last
-// reply alone for code 12003. A call made while a transfer is yielding to the event loop fails
-// at once with code 12110. Remote names holding CR, LF or NUL are refused (code 123) before
-// anything reaches the server.
+// GetLastErrorMessage(): "<operation> error code: <n> Message: <text>", followed by a note in
+// parentheses where the code alone is not clear, or the server's last reply alone for code
+// 12003. Listings keep the event loop running while they wait. A call made while a transfer is
+// yielding to the event loop fails at once with code 12110. Remote names holding CR, LF or NUL are
+// refused (code 123) before anything reaches the server.
 #pragma once
 
 #include "ftp/c_dir_list.h"
@@ -18,7 +19,8 @@
 
 namespace inet {
 class FtpSession;
-}
+struct RemoteStat;
+} // namespace inet
 
 class cFTP : public QObject
 {
@@ -29,7 +31,8 @@ public:
     QVariant pProxyName;
     QVariant pProxyPass;
 
-    // Reads the TLS settings of the installation (Instalacion.ini [FTP]).
+    // Reads the TLS settings and the wait for data connections of the installation
+    // (Instalacion.ini [FTP]).
     explicit cFTP(QObject *parent = nullptr);
     ~cFTP() override;
 
@@ -78,10 +81,17 @@ signals:
 private:
     struct Transfer;
 
-    void RecordError(int code, const QString &operation);
+    void RecordError(int code, const QString &operation, const QString &note = {});
+    // Records the session's last failure under the operation.
+    void recordFailure(const QString &operation);
     bool guard(const QString &operation, const QStringList &remoteNames = {});
     bool simple(const QString &operation, const QStringList &commands);
     bool download(QString &sLocal, QString &sRemote, const QString &operation, bool events);
+    QString identidad(const QString &remoto, const inet::RemoteStat &st) const;
+    bool abrirParcial(const QString &remoto, const QString &destino, const QString &op, int &part,
+        QString &ruta, qint64 &offset);
+    void guardarParcial(
+        const QString &remoto, const QString &destino, const QString &ruta, qint64 anunciado);
     bool upload(
         QString &sLocal, QString &sRemote, const QString &operation, bool events, bool resume);
     bool progress(qint64 done, qint64 total, bool events);

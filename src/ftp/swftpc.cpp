@@ -83,15 +83,10 @@ public:
     // True when something failed (HayError).
     bool ejecutar()
     {
-        if (m_cmd.PUERTO.trimmed().isEmpty())
-            m_cmd.PUERTO = QStringLiteral("21");
-        m_ftp.pProxyName = m_cmd.PROXY;
-        m_ftp.pProxyPass = m_cmd.PROXYPASS;
-        m_ftp.SetModePassive();
-        m_ftp.SetTransferBinary();
-        conectar();
-        if (m_conectado && !m_runner.left())
-            elegir();
+        if (!m_cmd.ClaveRepetida.isEmpty())
+            rechazar();
+        else
+            ejecutarComando();
         if (FrmNotificacionRecepcioon::isLoaded())
             ModNotificacion::AnimarNotificacion(
                 FrmNotificacionRecepcioon::instance(), 1, 220, 5, 6375, 2190);
@@ -109,6 +104,29 @@ private:
                 + m_cmd.DIRDESTINO + crlf + QStringLiteral("imagen: ") + m_linea + crlf
                 + QStringLiteral("DirWeb ") + m_cmd.DIRWEB,
             ui::AbortRetryIgnore, QStringLiteral("Atencion"));
+    }
+
+    // A command naming a key twice is not run: the error box, whatever the answer.
+    void rechazar()
+    {
+        m_runner([&] {
+            throw ErrorVB(rt::err::InvalidCall,
+                QStringLiteral("La clave %1 aparece más de una vez en el comando")
+                    .arg(m_cmd.ClaveRepetida));
+        });
+    }
+
+    void ejecutarComando()
+    {
+        if (m_cmd.PUERTO.trimmed().isEmpty())
+            m_cmd.PUERTO = QStringLiteral("21");
+        m_ftp.pProxyName = m_cmd.PROXY;
+        m_ftp.pProxyPass = m_cmd.PROXYPASS;
+        m_ftp.SetModePassive();
+        m_ftp.SetTransferBinary();
+        conectar();
+        if (m_conectado && !m_runner.left())
+            elegir();
     }
 
     void conectar()
@@ -251,14 +269,18 @@ private:
             return;
         }
         const int total = int(lineas.size());
+        bool alguna = false;
         for (int n = 1; n <= total && !m_runner.left(); ++n) {
             m_linea = lineas.at(n - 1);
             if (m_linea.trimmed().isEmpty())
                 continue;
+            alguna = true;
             subirLinea(n, total);
             ui::DoEvents();
         }
         m_linea.clear();
+        // A list with no name in it uploads nothing.
+        m_fallo = m_fallo || !alguna;
     }
 
     void subirLinea(int n, int total)
@@ -315,6 +337,8 @@ QString ServidorAlternativo()
 
 bool ComandoFTP::vacio() const
 {
+    if (!ClaveRepetida.isEmpty())
+        return false;
     for (const QString *v : { &DOWNLOAD, &SERVER, &USUARIO, &PASSWORD, &PUERTO, &ARCHIVO, &DIRWEB,
              &DIRDESTINO, &PROXY, &PROXYPASS })
         if (!v->trimmed().isEmpty())
@@ -336,8 +360,13 @@ ComandoFTP LeerComando(const QString &comando)
             continue;
         const QString clave = par.left(igualA).trimmed();
         for (size_t i = 0; i < std::size(claves); ++i) {
-            if (leida[i] || clave.compare(QLatin1String(claves[i].first), Qt::CaseInsensitive) != 0)
+            if (clave.compare(QLatin1String(claves[i].first), Qt::CaseInsensitive) != 0)
                 continue;
+            if (leida[i]) {
+                if (c.ClaveRepetida.isEmpty())
+                    c.ClaveRepetida = QLatin1String(claves[i].first);
+                continue;
+            }
             *claves[i].second = par.mid(igualA + 1);
             leida[i] = true;
         }

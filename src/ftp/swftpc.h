@@ -4,7 +4,9 @@
 //
 // The command text is a list of pairs "KEY=value;" (keys DOWNLOAD, SERVER, USUARIO,
 // PASSWORD, PUERTO, ARCHIVO, DIRWEB, DIRDESTINO, PROXY, PROXYPASS). A key is the text before
-// the first "=" of its pair, compared without regard to case; the first pair of a key counts.
+// the first "=" of its pair, compared without regard to case. A command that names a key
+// twice is refused with the processor's error box (a value holding ";KEY=" would otherwise
+// choose what the command does).
 #pragma once
 
 #include <QString>
@@ -34,15 +36,19 @@ struct ComandoFTP
     // Not a key of the command text: the folder of the list file for in-process callers that
     // keep it apart ("" is the program folder).
     QString CarpetaLista;
+    // Not a key either: the first key the command text names twice ("" when none). Such a
+    // command is refused.
+    QString ClaveRepetida;
 
     bool vacio() const;
 };
 
-// The command of a command text.
+// The command of a command text (a key named twice: its first pair, and ClaveRepetida).
 ComandoFTP LeerComando(const QString &comando);
 
 // Runs a command. `HayError` is false only when the connection was made and every transfer
-// of the command succeeded. An empty command opens the FTP browser instead.
+// of the command succeeded (a list file with no name in it transfers nothing: an error). An
+// empty command opens the FTP browser instead.
 void EjecutarComandoFTP(const QString &Comando, bool &HayError);
 void EjecutarComandoFTP(const ComandoFTP &Comando, bool &HayError);
 

@@ -1,14 +1,18 @@
 // The FTP client against the test servers: transfers, listings, remote operations, errors,
-// resumed downloads, TLS.
+// resumed downloads, partial files, TLS, hostile servers.
 #include "ftp/c_ftp.h"
 #include "ftp/mod_ftp.h"
 #include "tests/ftp/ftp_fixture.h"
 #include "tests/support/test_support.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace ftptest;
@@ -19,6 +23,13 @@ namespace {
 
 class CFtp : public FtpTest
 {
+protected:
+    // The partial files in the work folder.
+    QStringList partes() const
+    {
+        return QDir(m_work->path())
+            .entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden | QDir::System);
+    }
 };
 
 struct Eventos
@@ -266,9 +277,7 @@ TEST_F(CFtp, CutDownloadKeepsTheOldTargetAndResumes)
     EXPECT_FALSE(f->FTPDownloadFile(destino, remoto));
     EXPECT_FALSE(f->GetLastErrorMessage().isEmpty());
     EXPECT_EQ(readFile(destino), QByteArray("old contents"));
-    const QStringList parciales
-        = QDir(m_work->path())
-              .entryList({ QStringLiteral(".cut-down.bin.*.part") }, QDir::Files | QDir::Hidden);
+    const QStringList parciales = partes();
     ASSERT_EQ(parciales.size(), 1);
     const qint64 parte = QFileInfo(local(parciales.first())).size();
     EXPECT_GT(parte, 0);
@@ -345,4 +354,169 @@ TEST_F(CFtp, UntrustedServerIsRefusedBeforeTheLogin)
     cFTP plano;
     EXPECT_TRUE(plano.OpenConnection(
         QStringLiteral("127.0.0.1"), servers().user, servers().password, servers().plain));
+}
+
+TEST_F(CFtp, ADownloadAsksTheSizeOnlyForItsProgress)
+{
+    const QString nombre = QStringLiteral("talla-%1.bin").arg(::getpid());
+    writeFile(serverPath(nombre), bytes(70000, 3));
+    auto f = connect();
+    auto cuenta = [&](const char *orden) {
+        return int(logServidor().count(QStringLiteral("<- %1 %2\n").arg(orden, nombre)));
+    };
+    EXPECT_TRUE(f->SimpleFTPGetFile(local(QStringLiteral("a.bin")), nombre));
+    EXPECT_EQ(cuenta("SIZE"), 0);
+    EXPECT_EQ(cuenta("MDTM"), 0);
+    EXPECT_EQ(cuenta("RETR"), 1);
+    // The progress events need the total: one SIZE in the transfer itself.
+    Eventos ev(*f);
+    QString destino = local(QStringLiteral("b.bin"));
+    QString remoto = nombre;
+    EXPECT_TRUE(f->FTPDownloadFile(destino, remoto));
+    EXPECT_EQ(cuenta("SIZE"), 1);
+    EXPECT_EQ(cuenta("MDTM"), 0);
+    ASSERT_FALSE(ev.lista.isEmpty());
+    for (const auto &e : ev.lista)
+        EXPECT_EQ(e.second, 70000);
+    EXPECT_EQ(readFile(destino), bytes(70000, 3));
+}
+
+TEST_F(CFtp, AReplacedFileKeepsItsModeAndANewOneGetsTheUmasks)
+{
+    writeFile(serverPath(QStringLiteral("m.txt")), "nuevo");
+    auto f = connect();
+    const mode_t antes = ::umask(027);
+    struct Caso
+    {
+        const char *nombre;
+        int previo; // -1: no local file
+        int esperado;
+    } casos[] = { { "viejo640.txt", 0640, 0640 }, { "viejo604.txt", 0604, 0604 },
+        { "viejo755.txt", 0755, 0755 }, { "nuevo.txt", -1, 0640 } };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QString destino = local(QString::fromLatin1(c.nombre));
+        if (c.previo >= 0) {
+            writeFile(destino, "viejo");
+            ASSERT_EQ(::chmod(QFile::encodeName(destino).constData(), mode_t(c.previo)), 0);
+        }
+        QString remoto = QStringLiteral("m.txt");
+        ASSERT_TRUE(f->FTPDownloadFile(destino, remoto)) << f->GetLastErrorMessage().toStdString();
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(destino).constData(), &st), 0);
+        EXPECT_EQ(int(st.st_mode & 07777), c.esperado);
+        EXPECT_EQ(readFile(destino), QByteArray("nuevo"));
+    }
+    ::umask(antes);
+}
+
+TEST_F(CFtp, AStalePartIsRemovedWhenTheRemoteFileChanged)
+{
+    // The server cuts the first download of each version of a "cut" file.
+    const QString remoto0 = QStringLiteral("cut-stale.bin");
+    writeFile(serverPath(remoto0), bytes(300000, 1));
+    auto f = connect();
+    QString destino = local(QStringLiteral("cut-stale.bin"));
+    QString remoto = remoto0;
+    EXPECT_FALSE(f->FTPDownloadFile(destino, remoto));
+    const QStringList primera = partes();
+    ASSERT_EQ(primera.size(), 1);
+
+    // Another version (other size): the kept part cannot be resumed and goes away.
+    writeFile(serverPath(remoto0), bytes(250000, 2));
+    EXPECT_FALSE(f->FTPDownloadFile(destino, remoto)); // cut again, its own part kept
+    const QStringList segunda = partes();
+    ASSERT_EQ(segunda.size(), 1);
+    EXPECT_NE(segunda, primera);
+    ASSERT_TRUE(f->FTPDownloadFile(destino, remoto)) << f->GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(destino), bytes(250000, 2));
+    EXPECT_EQ(partes(), QStringList());
+}
+
+TEST_F(CFtp, ALongLocalNameIsDownloadable)
+{
+    writeFile(serverPath(QStringLiteral("l.bin")), bytes(1000, 4));
+    auto f = connect();
+    const QString nombre = QString(240, QLatin1Char('n')) + QStringLiteral(".bin");
+    ASSERT_EQ(QFile::encodeName(nombre).size(), 244);
+    QString destino = local(nombre);
+    QString remoto = QStringLiteral("l.bin");
+    ASSERT_TRUE(f->FTPDownloadFile(destino, remoto)) << f->GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(destino), bytes(1000, 4));
+}
+
+TEST_F(CFtp, APlantedLinkAtThePartialNameIsNeverFollowed)
+{
+    writeFile(serverPath(QStringLiteral("d.bin")), bytes(5000, 5));
+    const QString victima = writeFile(local(QStringLiteral("victima.txt")), "intacta");
+    auto f = connect();
+    // The partial file's name: "." and 16 hex digits of the SHA-256 of the target's name.
+    const QString parte = local(QLatin1Char('.')
+        + QString::fromLatin1(
+            QCryptographicHash::hash("d.bin", QCryptographicHash::Sha256).toHex().left(16))
+        + QStringLiteral(".part"));
+    ASSERT_TRUE(QFile::link(victima, parte));
+    QString destino = local(QStringLiteral("d.bin"));
+    QString remoto = QStringLiteral("d.bin");
+    ASSERT_TRUE(f->FTPDownloadFile(destino, remoto)) << f->GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(destino), bytes(5000, 5));
+    EXPECT_EQ(readFile(victima), QByteArray("intacta"));
+    EXPECT_FALSE(QFileInfo(destino).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(parte) || QFileInfo(parte).isSymLink());
+}
+
+TEST_F(CFtp, ADataConnectionThatNeverComesFailsSoonWithTheWindowAlive)
+{
+    writeFile(serverPath(QStringLiteral("r.bin")), "r");
+    installation("[FTP]\nEsperaDatos=0.5\n");
+    cFTP f;
+    f.SetTransferBinary();
+    f.SetModeActive(); // the server never connects to the address it is given
+    ASSERT_TRUE(f.OpenConnection(
+        QStringLiteral("127.0.0.1"), servers().user, servers().password, servers().hostile));
+    ASSERT_TRUE(f.SetFTPDirectory(remoteDir()));
+    int vueltas = 0;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] { ++vueltas; });
+    reloj.start(20);
+    const QString nota = QStringLiteral(
+        " error code: 12002 Message: The operation timed out (no data connection from the "
+        "server within 0.5 s)");
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        QElapsedTimer t;
+        t.start();
+        vueltas = 0;
+        EXPECT_EQ(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+        EXPECT_LT(t.elapsed(), 4000);
+        EXPECT_EQ(f.GetLastErrorMessage(), QStringLiteral("FtpFindFirstFile") + nota);
+        EXPECT_GE(vueltas, 5); // the event loop ran while the listing waited
+    }
+    QString destino = local(QStringLiteral("r.bin"));
+    QString remoto = QStringLiteral("r.bin");
+    EXPECT_FALSE(f.FTPDownloadFile(destino, remoto));
+    EXPECT_TRUE(f.GetLastErrorMessage().endsWith(nota)) << f.GetLastErrorMessage().toStdString();
+    EXPECT_FALSE(QFile::exists(destino));
+    QString origen = writeFile(local(QStringLiteral("u.bin")), "u");
+    QString remotoU = QStringLiteral("u.bin");
+    EXPECT_FALSE(f.FTPUploadFile(origen, remotoU));
+    EXPECT_TRUE(f.GetLastErrorMessage().endsWith(nota)) << f.GetLastErrorMessage().toStdString();
+    // The connection serves on.
+    EXPECT_TRUE(f.SetFTPDirectory(QStringLiteral("..")));
+}
+
+TEST_F(CFtp, AListingThatNeverEndsIsCapped)
+{
+    auto f = connect(servers().hostile);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(f->GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+    EXPECT_LT(t.elapsed(), 20000);
+    EXPECT_EQ(f->GetLastErrorMessage(),
+        QStringLiteral("FtpFindFirstFile error code: 12030 Message: The connection with the "
+                       "server was terminated abnormally (the listing exceeds 8 MB)"));
+    EXPECT_EQ(f->Directory().Count(), 0);
+    EXPECT_TRUE(f->SetFTPDirectory(QStringLiteral("..")));
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <unistd.h>
 
 namespace ftptest {
 
@@ -21,6 +22,7 @@ const Servers &servers()
         r.plain = o.value(QLatin1String("plain")).toInt();
         r.dos = o.value(QLatin1String("dos")).toInt();
         r.tls = o.value(QLatin1String("tls")).toInt();
+        r.hostile = o.value(QLatin1String("hostile")).toInt();
         r.root = o.value(QLatin1String("root")).toString();
         r.user = o.value(QLatin1String("user")).toString();
         r.password = o.value(QLatin1String("password")).toString();
@@ -30,6 +32,25 @@ const Servers &servers()
         return r;
     }();
     return s;
+}
+
+const Vsftpd &vsftpd()
+{
+    static Vsftpd v = [] {
+        Vsftpd r;
+        QFile f(QStringLiteral(FTP_FIXTURE_DIR "/vsftpd.json"));
+        if (!f.open(QIODevice::ReadOnly))
+            return r;
+        const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+        r.port = o.value(QLatin1String("port")).toInt();
+        r.root = o.value(QLatin1String("root")).toString();
+        r.user = o.value(QLatin1String("user")).toString();
+        r.password = o.value(QLatin1String("password")).toString();
+        r.uid = uint(o.value(QLatin1String("uid")).toInt());
+        r.log = o.value(QLatin1String("log")).toString();
+        return r;
+    }();
+    return v;
 }
 
 QByteArray bytes(qint64 length, int seed)
@@ -64,12 +85,18 @@ void FtpTest::SetUp()
 
 void FtpTest::TearDown()
 {
-    QDir(serverPath()).removeRecursively();
+    if (!m_remote.isEmpty())
+        QDir(serverPath()).removeRecursively();
+}
+
+QString FtpTest::serverRoot() const
+{
+    return servers().root;
 }
 
 QString FtpTest::serverPath(const QString &name) const
 {
-    return servers().root + m_remote + (name.isEmpty() ? QString() : QLatin1Char('/') + name);
+    return serverRoot() + m_remote + (name.isEmpty() ? QString() : QLatin1Char('/') + name);
 }
 
 QString FtpTest::local(const QString &name) const
@@ -88,6 +115,33 @@ std::unique_ptr<cFTP> FtpTest::connect(int port, const QString &host)
     f->SetTransferBinary();
     f->SetModePassive();
     if (!f->OpenConnection(host, servers().user, servers().password, port ? port : servers().plain)
+        || !f->SetFTPDirectory(m_remote)) {
+        ADD_FAILURE() << "connect: " << f->GetLastErrorMessage().toStdString();
+    }
+    return f;
+}
+
+void VsftpdTest::SetUp()
+{
+    if (vsftpd().port == 0)
+        GTEST_SKIP() << "vsftpd runs only when the tests run as root";
+    FtpTest::SetUp();
+    ASSERT_EQ(::chown(QFile::encodeName(serverPath()).constData(), vsftpd().uid, gid_t(-1)), 0);
+}
+
+QString VsftpdTest::serverRoot() const
+{
+    return vsftpd().root;
+}
+
+std::unique_ptr<cFTP> VsftpdTest::connectVsftpd(const QByteArray &extra)
+{
+    installation("[FTP]\nArchivoCA=" + servers().ca.toUtf8() + "\nRequiereTLS=SI\n" + extra);
+    auto f = std::make_unique<cFTP>();
+    f->SetTransferBinary();
+    f->SetModePassive();
+    if (!f->OpenConnection(
+            QStringLiteral("localhost"), vsftpd().user, vsftpd().password, vsftpd().port)
         || !f->SetFTPDirectory(m_remote)) {
         ADD_FAILURE() << "connect: " << f->GetLastErrorMessage().toStdString();
     }

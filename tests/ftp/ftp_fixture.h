@@ -1,5 +1,6 @@
-// The FTP servers of the test run (ftp_servers.py, a CTest fixture) and a test base with a
-// remote folder of its own under the servers' root and a local work folder.
+// The FTP servers of the test run (ftp_servers.py, a CTest fixture) and test bases with a
+// remote folder of their own under a server's root and a local work folder: one for the
+// pyftpdlib servers, one for Debian's vsftpd (which runs only when the tests run as root).
 #pragma once
 
 #include "ftp/c_ftp.h"
@@ -17,6 +18,7 @@ struct Servers
     int plain = 0;
     int dos = 0;
     int tls = 0;
+    int hostile = 0;
     QString root;
     QString user;
     QString password;
@@ -28,6 +30,19 @@ struct Servers
 // Read from the fixture's servers.json; fails the test when the fixture is not running.
 const Servers &servers();
 
+struct Vsftpd
+{
+    int port = 0; // 0: not running
+    QString root;
+    QString user;
+    QString password;
+    uint uid = 0;
+    QString log;
+};
+
+// Read from the fixture's vsftpd.json.
+const Vsftpd &vsftpd();
+
 // Deterministic bytes of a length.
 QByteArray bytes(qint64 length, int seed = 1);
 
@@ -36,6 +51,8 @@ class FtpTest : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The server's folder that holds the test's remote folder.
+    virtual QString serverRoot() const;
 
     // The test's remote folder ("/<suite>_<test>") and its path on the server's disk.
     QString remoteDir() const { return m_remote; }
@@ -49,6 +66,18 @@ protected:
 
     std::unique_ptr<QTemporaryDir> m_work;
     QString m_remote;
+};
+
+// Against vsftpd with TLS required: skipped when it does not run. The remote folder belongs to
+// vsftpd's user.
+class VsftpdTest : public FtpTest
+{
+protected:
+    void SetUp() override;
+    QString serverRoot() const override;
+    // A client connected with TLS, binary and passive, in the test's folder; `extra` is added
+    // to the [FTP] section of the installation settings.
+    std::unique_ptr<cFTP> connectVsftpd(const QByteArray &extra = {});
 };
 
 } // namespace ftptest

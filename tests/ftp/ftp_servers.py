@@ -1,24 +1,33 @@
 #!/usr/bin/python3
 """FTP servers of the tests, in one process on free loopback ports.
 
-    ftp_servers.py start DIR   start them in the background (pid in DIR/server.pid), wait until
+    ftp_servers.py start DIR [vsftpd]
+                               start them in the background (pid in DIR/server.pid), wait until
                                they listen, write their ports to DIR/servers.json
     ftp_servers.py stop DIR    stop them by that pid
 
 Servers (one user, one root folder DIR/root):
-  plain  Unix listing; a file whose name starts with "cut" loses its data connection after
-         100,000 bytes on every STOR and on the first RETR of each version of it
-  dos    the same folder with DOS listing lines ("12-14-26  06:01PM  <DIR>  sub"); a file
-         named "inject-dotdot" is listed as "../x"
-  tls    explicit TLS (AUTH TLS) with a certificate for "localhost" signed by a test CA made at
-         start (DIR/ca.pem); DIR/other-ca.pem is a CA that signed nothing
+  plain    Unix listing; a file whose name starts with "cut" loses its data connection after
+           100,000 bytes on every STOR and on the first RETR of each version of it
+  dos      the same folder with DOS listing lines ("12-14-26  06:01PM  <DIR>  sub"); a file
+           named "inject-dotdot" is listed as "../x"
+  tls      explicit TLS (AUTH TLS) with a certificate for "localhost" signed by a test CA made
+           at start (DIR/ca.pem); DIR/other-ca.pem is a CA that signed nothing
+  hostile  accepts an active-mode address and never connects to it; its listings never end
+
+With "vsftpd", when run as root, Debian's vsftpd also runs (its own process, DIR/vsftpd.json): TLS required
+with the same certificate and session reuse required on data connections, the local user
+"terlamoftp" (created when missing; its password is kept in a root-only file) locked in the
+folder DIR/vsftpd/root through PAM.
 """
 import datetime
+import itertools
 import json
 import logging
 import os
 import shutil
 import signal
+import socket
 import stat
 import subprocess
 import sys
@@ -89,7 +98,8 @@ def make_certificates(d):
 def serve(d):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.filesystems import AbstractedFS
-    from pyftpdlib.handlers import DTPHandler, FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+    from pyftpdlib.handlers import (BufferedIteratorProducer, DTPHandler, FTPHandler,
+                                    TLS_DTPHandler, TLS_FTPHandler)
     from pyftpdlib.servers import FTPServer
 
     root = os.path.join(d, "root")
@@ -169,9 +179,25 @@ def serve(d):
         certfile = make_certificates(d)
         dtp_handler = TlsDTP
 
+    class HostileHandler(FTPHandler):
+        # An active-mode address is accepted and never connected to, so a transfer waits for
+        # a data connection that does not come.
+        def ftp_PORT(self, line):
+            self.respond("200 Active data connection established.")
+
+        ftp_EPRT = ftp_PORT
+
+        # A listing that never ends.
+        def ftp_LIST(self, path):
+            line = b"-rw-r--r-- 1 u g 1 Dec 14 18:01 " + b"n" * 64 + b"\r\n"
+            producer = BufferedIteratorProducer(itertools.repeat(line * 256))
+            self.push_dtp_data(producer, isproducer=True, cmd="LIST")
+            return path
+
     ports = {}
     servers = []
-    for label, handler in (("plain", PlainHandler), ("dos", DosHandler), ("tls", TlsHandler)):
+    for label, handler in (("plain", PlainHandler), ("dos", DosHandler), ("tls", TlsHandler),
+                           ("hostile", HostileHandler)):
         handler.authorizer = authorizer
         handler.passive_ports = None
         handler.permit_foreign_addresses = False
@@ -189,29 +215,123 @@ def serve(d):
     servers[0].serve_forever()
 
 
-def stop(d):
-    pidfile = os.path.join(d, "server.pid")
+VSFTPD = "/usr/sbin/vsftpd"
+VSFTPD_USER = "terlamoftp"
+VSFTPD_STATE = "/var/lib/terlamo-test-ftp"
+
+
+def vsftpd_user():
+    """The local user vsftpd logs in: (uid, password). Created when missing, with a random
+    password kept in a root-only file."""
+    import pwd
+    import secrets
+    os.makedirs(VSFTPD_STATE, mode=0o700, exist_ok=True)
+    secret = os.path.join(VSFTPD_STATE, "password")
+    try:
+        pwd.getpwnam(VSFTPD_USER)
+    except KeyError:
+        # PAM's pam_shells wants a shell of /etc/shells; "/" is a home that always exists.
+        subprocess.run(["useradd", "--system", "-M", "-d", "/", "-s", "/bin/sh", VSFTPD_USER],
+                       check=True)
+        if os.path.exists(secret):
+            os.remove(secret)
+    if not os.path.exists(secret):
+        password = secrets.token_urlsafe(18)
+        subprocess.run(["chpasswd"], input=("%s:%s\n" % (VSFTPD_USER, password)).encode(),
+                       check=True)
+        fd = os.open(secret, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        with os.fdopen(fd, "w") as f:
+            f.write(password)
+    with open(secret) as f:
+        return pwd.getpwnam(VSFTPD_USER).pw_uid, f.read().strip()
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start_vsftpd(d):
+    """Starts vsftpd when this runs as root and it is installed; False when it fails."""
+    if os.geteuid() != 0 or not os.path.exists(VSFTPD):
+        return True
+    uid, password = vsftpd_user()
+    base = os.path.join(d, "vsftpd")
+    root = os.path.join(base, "root")
+    empty = os.path.join(base, "empty")
+    shutil.rmtree(base, ignore_errors=True)
+    os.makedirs(root)
+    os.makedirs(empty)
+    os.chmod(base, 0o755)
+    os.chmod(empty, 0o755)
+    os.chown(root, uid, -1)
+    port = free_port()
+    log = os.path.join(d, "vsftpd.log")
+    conf = os.path.join(base, "vsftpd.conf")
+    with open(conf, "w") as f:
+        f.write("\n".join([
+            "listen=YES", "listen_ipv6=NO", "listen_address=127.0.0.1", "listen_port=%d" % port,
+            "background=NO", "seccomp_sandbox=NO", "anonymous_enable=NO", "local_enable=YES",
+            "write_enable=YES", "local_umask=022", "pam_service_name=vsftpd",
+            "chroot_local_user=YES", "allow_writeable_chroot=YES", "local_root=" + root,
+            "secure_chroot_dir=" + empty, "connect_from_port_20=NO",
+            "ssl_enable=YES", "require_ssl_reuse=YES", "force_local_logins_ssl=YES",
+            "force_local_data_ssl=YES", "rsa_cert_file=" + os.path.join(d, "server.pem"),
+            "xferlog_enable=YES", "xferlog_std_format=NO", "log_ftp_protocol=YES",
+            "vsftpd_log_file=" + log, ""]))
+    with open(os.path.join(d, "vsftpd.out"), "wb") as out:
+        p = subprocess.Popen([VSFTPD, conf], stdout=out, stderr=subprocess.STDOUT,
+                             start_new_session=True)
+    with open(os.path.join(d, "vsftpd.pid"), "w") as f:
+        f.write(str(p.pid))
+    for _ in range(100):
+        if p.poll() is not None:
+            break
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+        except OSError:
+            time.sleep(0.05)
+            continue
+        info = dict(port=port, root=root, user=VSFTPD_USER, password=password, uid=uid, log=log)
+        fd = os.open(os.path.join(d, "vsftpd.json"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC,
+                     0o600)
+        with os.fdopen(fd, "w") as f:
+            json.dump(info, f)
+        return True
+    sys.stderr.write(open(os.path.join(d, "vsftpd.out")).read())
+    return False
+
+
+def kill(pidfile):
+    """Stops the process of the pid file and the processes it started (its own session)."""
     try:
         pid = int(open(pidfile).read().strip())
     except (OSError, ValueError):
         return
     try:
-        os.kill(pid, signal.SIGTERM)
+        os.killpg(pid, signal.SIGTERM)
         for _ in range(50):
             os.kill(pid, 0)
             time.sleep(0.1)
-        os.kill(pid, signal.SIGKILL)
+        os.killpg(pid, signal.SIGKILL)
     except ProcessLookupError:
         pass
     os.remove(pidfile)
 
 
-def start(d):
+def stop(d):
+    kill(os.path.join(d, "vsftpd.pid"))
+    kill(os.path.join(d, "server.pid"))
+
+
+def start(d, with_vsftpd):
     os.makedirs(d, exist_ok=True)
     stop(d)
     ready = os.path.join(d, "servers.json")
-    if os.path.exists(ready):
-        os.remove(ready)
+    for old in (ready, os.path.join(d, "vsftpd.json")):
+        if os.path.exists(old):
+            os.remove(old)
     with open(os.path.join(d, "server.out"), "wb") as out:
         p = subprocess.Popen([sys.executable, os.path.abspath(__file__), "serve", d],
                              stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
@@ -219,7 +339,9 @@ def start(d):
         f.write(str(p.pid))
     for _ in range(200):
         if os.path.exists(ready):
-            return 0
+            if not with_vsftpd or start_vsftpd(d):
+                return 0
+            break
         if p.poll() is not None:
             break
         time.sleep(0.05)
@@ -229,7 +351,8 @@ def start(d):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop", "serve"):
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("start", "stop", "serve") \
+            or sys.argv[3:] not in ([], ["vsftpd"]):
         sys.exit(__doc__)
     action, folder = sys.argv[1], os.path.abspath(sys.argv[2])
     if action == "serve":
@@ -237,4 +360,4 @@ if __name__ == "__main__":
     elif action == "stop":
         stop(folder)
     else:
-        sys.exit(start(folder))
+        sys.exit(start(folder, sys.argv[3:] == ["vsftpd"]))

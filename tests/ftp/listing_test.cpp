@@ -80,3 +80,21 @@ TEST(FtpListing, ReplyKeepsTheServerOrderAndLineEnds)
                           "and\xc3\xba"));
     EXPECT_EQ(lista[2].name, QLatin1String("a"));
 }
+
+TEST(FtpListing, NamesThatAreNotUtf8AreReadAsWindows1252)
+{
+    const QByteArray reply = "-rw-r--r-- 1 u g 1 Dec 14 18:01 caf\xe9 \x80\r\n"
+                             "-rw-r--r-- 1 u g 2 Dec 14 18:01 caf\xc3\xa9\r\n"
+                             "12-14-26  06:01PM                    3 \xd1"
+                             "and\xfa\r\n";
+    const auto lista = inet::parseListing(reply, kHoy);
+    ASSERT_EQ(lista.size(), 3);
+    EXPECT_EQ(lista[0].name, QString::fromUtf8("caf\xc3\xa9 \xe2\x82\xac"));
+    EXPECT_TRUE(lista[0].legacyName);
+    EXPECT_EQ(lista[1].name, QString::fromUtf8("caf\xc3\xa9"));
+    EXPECT_FALSE(lista[1].legacyName);
+    EXPECT_EQ(lista[2].name,
+        QString::fromUtf8("\xc3\x91"
+                          "and\xc3\xba"));
+    EXPECT_TRUE(lista[2].legacyName);
+}

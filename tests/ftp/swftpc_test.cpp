@@ -144,23 +144,51 @@ TEST_F(Procesador, AllFilesInLowerCaseAndAnInjectedPassword)
     EXPECT_EQ(QFileInfo(local(QStringLiteral("bajada"))).permissions()
             & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
         QFileDevice::Permissions());
+}
 
-    // A password holding ";ARCHIVO=TODOS;" changes nothing: the single file goes up alone.
-    const QString otra = local(QStringLiteral("otra/"));
-    QDir().mkpath(otra);
-    writeFile(otra + QStringLiteral("solo.txt"), "solo");
-    writeFile(otra + QStringLiteral("Instalacion.key"), "no");
-    bool hayError = true;
-    SWFTPc::EjecutarComandoFTP(
+TEST_F(Procesador, ACommandNamingAKeyTwiceIsRefused)
+{
+    const QString dest = local(QStringLiteral("otra/"));
+    QDir().mkpath(dest);
+    writeFile(dest + QStringLiteral("solo.txt"), "solo");
+    writeFile(dest + QStringLiteral("Instalacion.key"), "no");
+    // A password holding ";ARCHIVO=TODOS" ahead of the real ARCHIVO pair (the pairs in their
+    // usual order), and a key repeated in another case.
+    const QString comandos[] = {
+        QStringLiteral("DOWNLOAD=NO;SERVER=127.0.0.1;USUARIO=%2;PASSWORD=x;ARCHIVO=TODOS;"
+                       "PUERTO=%1;ARCHIVO=solo.txt;DIRWEB=%3;DIRDESTINO=%4;"),
         QStringLiteral("ARCHIVO=solo.txt;DOWNLOAD=NO;SERVER=127.0.0.1;PUERTO=%1;USUARIO=%2;"
-                       "PASSWORD=%3;ARCHIVO=TODOS;DIRWEB=%4;DIRDESTINO=%5;")
-            .arg(servers().plain)
-            .arg(servers().user, servers().password, remoteDir().mid(1) + QStringLiteral("/p"),
-                otra),
-        hayError);
-    EXPECT_FALSE(hayError);
-    EXPECT_TRUE(QFile::exists(serverPath(QStringLiteral("p/solo.txt"))));
-    EXPECT_FALSE(QFile::exists(serverPath(QStringLiteral("p/Instalacion.key"))));
+                       "download=SI;DIRWEB=%3;DIRDESTINO=%4;"),
+    };
+    const char *claves[] = { "ARCHIVO", "DOWNLOAD" };
+    for (int i = 0; i < 2; ++i) {
+        const QString c = comandos[i]
+                              .arg(servers().plain)
+                              .arg(servers().user, remoteDir().mid(1) + QStringLiteral("/p"), dest);
+        EXPECT_EQ(SWFTPc::LeerComando(c).ClaveRepetida, QLatin1String(claves[i]));
+        const QString texto
+            = QStringLiteral("Error La clave %1 aparece más de una vez en el comando")
+                  .arg(QLatin1String(claves[i]));
+        // Retry shows the box again; Ignore and Abort both leave the command unrun.
+        testsupport::dialogs().expectMsgBoxContaining(texto, QStringLiteral("Atencion"), ui::Retry);
+        testsupport::dialogs().expectMsgBoxContaining(
+            texto, QStringLiteral("Atencion"), ui::Ignore);
+        EXPECT_TRUE(ejecutar(c));
+        testsupport::dialogs().expectMsgBoxContaining(texto, QStringLiteral("Atencion"), ui::Abort);
+        EXPECT_TRUE(ejecutar(c));
+    }
+    EXPECT_EQ(QDir(serverPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList());
+}
+
+TEST_F(Procesador, AListFileWithoutNamesIsAnError)
+{
+    const QString dest = local(QStringLiteral("docs/"));
+    QDir().mkpath(dest);
+    for (const QByteArray &lista : { QByteArray("\r\n\r\n\r\n"), QByteArray() }) {
+        writeFile(local(QStringLiteral("ComandosI.txt")), lista);
+        EXPECT_TRUE(ejecutar(comando(QStringLiteral("ARCHIVO=ComandosI.txt;DOWNLOAD=NO;"), dest)));
+    }
 }
 
 TEST_F(Procesador, HayErrorInEveryMode)

@@ -1,6 +1,9 @@
 #include "platform/inet/ftp_listing.h"
 
+#include "platform/runtime/textfile.h"
+
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace inet {
@@ -153,9 +156,17 @@ std::optional<ListEntry> parseListLine(const QString &raw, const QDate &today)
 QList<ListEntry> parseListing(const QByteArray &reply, const QDate &today)
 {
     QList<ListEntry> out;
-    for (const QByteArray &l : reply.split('\n'))
-        if (const auto e = parseListLine(QString::fromUtf8(l), today))
+    for (const QByteArray &l : reply.split('\n')) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8(l);
+        const bool legacy = utf8.hasError();
+        if (legacy)
+            text = rt::fromCp1252(l);
+        if (auto e = parseListLine(text, today)) {
+            e->legacyName = legacy;
             out.append(*e);
+        }
+    }
     return out;
 }
 

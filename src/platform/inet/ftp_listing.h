@@ -19,6 +19,7 @@ struct ListEntry
     bool link = false;
     qint64 size = 0;
     QDateTime time; // as the server wrote it, taken as UTC
+    bool legacyName = false; // the line was not UTF-8 and was read as Windows-1252
 };
 
 // One line; nullopt for a line that names no entry (blank, "total 12", ".", "..", unknown).
@@ -26,7 +27,8 @@ struct ListEntry
 // would lie more than a day ahead.
 std::optional<ListEntry> parseListLine(const QString &line, const QDate &today);
 
-// Every entry of a LIST reply (UTF-8, lines ending in CR LF or LF), in the server's order.
+// Every entry of a LIST reply (lines ending in CR LF or LF), in the server's order. A line
+// that is not valid UTF-8 is read as Windows-1252, as older servers write names.
 QList<ListEntry> parseListing(const QByteArray &reply, const QDate &today);
 
 } // namespace inet

@@ -1,8 +1,10 @@
 #include "platform/inet/ftp_session.h"
 
 #include "platform/inet/inet_errors.h"
+#include "platform/runtime/textfile.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QUrl>
 #include <cctype>
 #include <cerrno>
@@ -40,19 +42,25 @@ template<class T> void set(CURL *h, CURLoption o, T v)
 
 } // namespace
 
+// The easy handle runs its requests one at a time through its own multi handle, which keeps
+// the connection between requests and lets the session wake up every tick.
 struct FtpSession::Curl
 {
     CURL *handle = nullptr;
+    CURLM *multi = nullptr;
     curl_slist *quote = nullptr;
     char error[CURL_ERROR_SIZE] {};
 
     Curl()
         : handle(curl_easy_init())
+        , multi(curl_multi_init())
     {
     }
     ~Curl()
     {
         freeQuote();
+        if (multi)
+            curl_multi_cleanup(multi); // sends QUIT on the cached connection
         if (handle)
             curl_easy_cleanup(handle);
     }
@@ -78,11 +86,30 @@ bool FtpSession::hasControlCharacters(const QString &text)
     return false;
 }
 
-bool FtpSession::fail(int code, const QString &detail)
+bool FtpSession::fail(int code, const QString &detail, const QString &note)
 {
     m_failure.code = code;
     m_failure.detail = detail;
+    m_failure.note = note;
     return false;
+}
+
+void FtpSession::noteRemoteName(const QString &name, bool legacy)
+{
+    if (legacy)
+        m_legacyNames.insert(name);
+    else
+        m_legacyNames.remove(name);
+}
+
+// The bytes of a path as the server knows it: UTF-8, except the names the server listed in
+// Windows-1252.
+QByteArray FtpSession::wirePath(const QString &path) const
+{
+    QByteArrayList parts;
+    for (const QString &part : path.split(QLatin1Char('/')))
+        parts << (m_legacyNames.contains(part) ? rt::toCp1252(part) : part.toUtf8());
+    return parts.join('/');
 }
 
 QString FtpSession::resolve(const QString &path) const
@@ -110,7 +137,7 @@ QString FtpSession::url(const QString &absolutePath, bool directory) const
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
             u += QLatin1Char('/');
-        u += QString::fromLatin1(QUrl::toPercentEncoding(parts[i]));
+        u += QString::fromLatin1(wirePath(parts[i]).toPercentEncoding());
     }
     if (directory && !parts.isEmpty())
         u += QLatin1Char('/');
@@ -126,13 +153,18 @@ void FtpSession::applyConnectionOptions()
     set(h, CURLOPT_FTPPORT, m_passive ? nullptr : "-");
     set(h, CURLOPT_CONNECTTIMEOUT, 20L);
     set(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
-    set(h, CURLOPT_ACCEPTTIMEOUT_MS, 30000L);
     set(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(h, CURLOPT_LOW_SPEED_TIME, 60L);
     set(h, CURLOPT_BUFFERSIZE, 512L * 1024);
     set(h, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
     set(h, CURLOPT_USE_SSL, long(m_tls.require ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     set(h, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+    // Servers that require the data connection to reuse the control connection's TLS session
+    // (vsftpd, proftpd) refuse it under TLS 1.3 once a ticket was spent by an upload: libcurl
+    // keeps one session and never reads the tickets sent on an upload's data connection. TLS
+    // 1.2 sessions can be resumed any number of times; libcurl sets one version for both
+    // connections.
+    set(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     set(h, CURLOPT_SSL_VERIFYPEER, 1L);
     set(h, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray ca = m_tls.caFile.toLocal8Bit();
@@ -148,9 +180,7 @@ void FtpSession::applyConnectionOptions()
     set(h, CURLOPT_WRITEDATA, this);
     set(h, CURLOPT_READFUNCTION, &FtpSession::onRead);
     set(h, CURLOPT_READDATA, this);
-    set(h, CURLOPT_XFERINFOFUNCTION, &FtpSession::onProgress);
-    set(h, CURLOPT_XFERINFODATA, this);
-    set(h, CURLOPT_NOPROGRESS, 0L);
+    set(h, CURLOPT_NOPROGRESS, 1L);
 }
 
 bool FtpSession::connect(
@@ -215,7 +245,11 @@ bool FtpSession::quote(const QStringList &commands)
     for (const QString &c : commands) {
         if (hasControlCharacters(c))
             return fail(code::InvalidName);
-        m_curl->quote = curl_slist_append(m_curl->quote, c.toUtf8().constData());
+        // "VERB path": the path in the server's bytes.
+        const qsizetype blank = c.indexOf(QLatin1Char(' '));
+        const QByteArray bytes
+            = blank < 0 ? c.toUtf8() : c.left(blank + 1).toUtf8() + wirePath(c.mid(blank + 1));
+        m_curl->quote = curl_slist_append(m_curl->quote, bytes.constData());
     }
     const bool ok = perform(Kind::Command, m_base + QLatin1Char('/'));
     set(m_curl->handle, CURLOPT_QUOTE, static_cast<curl_slist *>(nullptr));
@@ -223,9 +257,11 @@ bool FtpSession::quote(const QStringList &commands)
     return ok;
 }
 
-bool FtpSession::stat(const QString &path, RemoteStat &out)
+bool FtpSession::stat(const QString &path, RemoteStat &out, bool withTime)
 {
     out = {};
+    if (m_curl)
+        set(m_curl->handle, CURLOPT_FILETIME, withTime ? 1L : 0L);
     if (perform(Kind::Stat, url(resolve(path), false))) {
         curl_off_t size = -1;
         curl_off_t time = -1;
@@ -245,44 +281,56 @@ bool FtpSession::stat(const QString &path, RemoteStat &out)
     return false;
 }
 
-bool FtpSession::list(const QString &dir, QByteArray &reply)
+bool FtpSession::list(const QString &dir, QByteArray &reply, const Progress &progress)
 {
     reply.clear();
     m_sink = &reply;
-    const bool ok = perform(Kind::List, url(resolve(dir), true));
+    const bool ok = perform(Kind::List, url(resolve(dir), true), &progress);
     m_sink = nullptr;
+    if (!ok)
+        reply.clear();
     return ok;
 }
 
-bool FtpSession::download(const QString &path, int fd, qint64 offset, const Progress &progress)
+bool FtpSession::download(
+    const QString &path, int fd, qint64 offset, bool askSize, const Progress &progress)
 {
     m_fd = fd;
-    m_progress = &progress;
-    if (m_curl)
+    m_resumeFrom = offset;
+    if (m_curl) {
         set(m_curl->handle, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
-    const bool ok = perform(Kind::Download, url(resolve(path), false));
-    m_progress = nullptr;
+        // libcurl sends SIZE before RETR unless told to ignore the length (it then sends no
+        // REST either, so a resumed download keeps the SIZE).
+        set(m_curl->handle, CURLOPT_IGNORE_CONTENT_LENGTH, (askSize || offset > 0) ? 0L : 1L);
+    }
+    const bool ok = perform(Kind::Download, url(resolve(path), false), &progress);
+    if (m_curl)
+        set(m_curl->handle, CURLOPT_IGNORE_CONTENT_LENGTH, 0L);
     m_fd = -1;
     return ok;
+}
+
+qint64 FtpSession::expectedSize() const
+{
+    return m_announced;
 }
 
 bool FtpSession::upload(
     const QString &path, int fd, qint64 length, bool append, const Progress &progress)
 {
     m_fd = fd;
-    m_toSend = length;
-    m_progress = &progress;
+    m_toSend = m_ascii ? -1 : length;
+    m_afterCr = false;
     if (m_curl) {
         set(m_curl->handle, CURLOPT_APPEND, append ? 1L : 0L);
-        set(m_curl->handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(length));
+        set(m_curl->handle, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_ascii ? -1 : length));
     }
-    const bool ok = perform(Kind::Upload, url(resolve(path), false));
-    m_progress = nullptr;
+    const bool ok = perform(Kind::Upload, url(resolve(path), false), &progress);
     m_fd = -1;
     return ok;
 }
 
-bool FtpSession::perform(Kind kind, const QString &u)
+bool FtpSession::perform(Kind kind, const QString &u, const Progress *progress)
 {
     if (m_busy)
         return fail(code::FtpTransferInProgress);
@@ -294,6 +342,10 @@ bool FtpSession::perform(Kind kind, const QString &u)
     m_dataOpened = false;
     m_moved = 0;
     m_ioErrno = 0;
+    m_stop = Stop::None;
+    m_kind = kind;
+    m_announced = -1;
+    m_progress = progress;
     m_lastTick = clock().elapsed();
     m_curl->error[0] = '\0';
     const bool transfer = kind == Kind::Download || kind == Kind::Upload;
@@ -301,23 +353,39 @@ bool FtpSession::perform(Kind kind, const QString &u)
     set(h, CURLOPT_URL, urlBytes.constData());
     set(h, CURLOPT_NOBODY, (kind == Kind::Command || kind == Kind::Stat) ? 1L : 0L);
     set(h, CURLOPT_UPLOAD, kind == Kind::Upload ? 1L : 0L);
-    set(h, CURLOPT_FILETIME, kind == Kind::Stat ? 1L : 0L);
+    if (kind != Kind::Stat)
+        set(h, CURLOPT_FILETIME, 0L);
     set(h, CURLOPT_TRANSFERTEXT, (transfer && m_ascii) ? 1L : 0L);
     set(h, CURLOPT_DIRLISTONLY, 0L);
+    // The wait for the server's connection is bounded in run(); libcurl's own accept timer
+    // can start from an earlier request's time and fire at once.
+    set(h, CURLOPT_ACCEPTTIMEOUT_MS, 24L * 3600 * 1000);
     set(h, CURLOPT_QUOTE, kind == Kind::Command ? m_curl->quote : nullptr);
-    if (kind != Kind::Download)
+    if (kind != Kind::Download) {
         set(h, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
+        m_resumeFrom = 0;
+    }
     if (kind != Kind::Upload)
         set(h, CURLOPT_APPEND, 0L);
     m_busy = true;
-    const CURLcode rc = curl_easy_perform(h);
+    const auto rc = CURLcode(run(kind == Kind::List || transfer));
     m_busy = false;
+    m_progress = nullptr;
     if (!m_replyPart.isEmpty())
         m_lastReply = QString::fromUtf8(m_replyPart).trimmed();
-    if (rc == CURLE_OK)
+    if (rc == CURLE_OK && m_stop == Stop::None)
         return true;
     m_failure.dataStarted = m_dataOpened || m_moved > 0;
     const QString detail = QString::fromUtf8(m_curl->error);
+    if (m_stop == Stop::DataWait || rc == CURLE_FTP_ACCEPT_TIMEOUT)
+        return fail(code::Timeout, detail,
+            QStringLiteral("no data connection from the server within %1 s")
+                .arg(QString::number(m_dataWaitMs / 1000.0)));
+    if (m_stop == Stop::ListingTooLarge)
+        return fail(code::ConnectionAborted, detail,
+            QStringLiteral("the listing exceeds %1 MB").arg(kMaxListing / (1024 * 1024)));
+    if (m_stop == Stop::Cancelled)
+        return fail(code::OperationCancelled, detail);
     if ((rc == CURLE_WRITE_ERROR || rc == CURLE_READ_ERROR || rc == CURLE_ABORTED_BY_CALLBACK)
         && m_ioErrno != 0) {
         m_failure.local = true;
@@ -327,6 +395,58 @@ bool FtpSession::perform(Kind kind, const QString &u)
             detail);
     }
     return fail(fromCurl(rc, detail), detail);
+}
+
+// Runs the request to its end; every tick it calls the progress callback and checks the wait
+// for the data connection, which begins with the server's passive-mode reply or its reply
+// opening the transfer, and ends with the first byte moved. A request stopped here closes
+// its connection; the next request opens a new one.
+int FtpSession::run(bool dataPhase)
+{
+    CURL *h = m_curl->handle;
+    CURLM *m = m_curl->multi;
+    if (!m || curl_multi_add_handle(m, h) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    m_dataPhase = dataPhase;
+    m_watchFrom = -1;
+    CURLcode rc = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(m, &running) != CURLM_OK) {
+            rc = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        bool done = false;
+        int queued = 0;
+        while (CURLMsg *msg = curl_multi_info_read(m, &queued))
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) {
+                rc = msg->data.result;
+                done = true;
+            }
+        if (done || m_stop != Stop::None)
+            break;
+        if (running == 0) {
+            rc = CURLE_GOT_NOTHING;
+            break;
+        }
+        const qint64 now = clock().elapsed();
+        if (m_watchFrom >= 0 && m_moved == 0 && now - m_watchFrom > m_dataWaitMs) {
+            m_stop = Stop::DataWait;
+            break;
+        }
+        if (m_progress && *m_progress && now - m_lastTick >= kTickMs) {
+            m_lastTick = now;
+            if (!(*m_progress)(m_moved)) {
+                m_stop = Stop::Cancelled;
+                break;
+            }
+        }
+        curl_multi_poll(m, nullptr, 0, int(kTickMs), nullptr);
+    }
+    curl_multi_remove_handle(m, h);
+    m_dataPhase = false;
+    m_watchFrom = -1;
+    return rc;
 }
 
 size_t FtpSession::onHeader(char *data, size_t size, size_t count, void *self)
@@ -345,10 +465,37 @@ size_t FtpSession::onHeader(char *data, size_t size, size_t count, void *self)
     if (code && line[3] == ' ') {
         s->m_lastReply = QString::fromUtf8(s->m_replyPart).trimmed();
         s->m_replyPart.clear();
-        if (line.startsWith("150") || line.startsWith("125"))
+        const bool opens = line.startsWith("150") || line.startsWith("125");
+        if (opens)
             s->m_dataOpened = true;
+        if (s->m_kind == Kind::Download && !s->m_ascii)
+            s->noteAnnouncedSize(line);
+        // Passive-mode replies and the transfer's opening reply start the wait for the data
+        // connection; any later reply shows the server is still there.
+        if (s->m_dataPhase
+            && (opens || line.startsWith("227") || line.startsWith("229") || s->m_watchFrom >= 0))
+            s->m_watchFrom = clock().elapsed();
     }
     return n;
+}
+
+// The size of a download: the reply to SIZE ("213 <n>"), or the "(<n> bytes)" of the reply
+// opening a transfer from its start.
+void FtpSession::noteAnnouncedSize(const QByteArray &line)
+{
+    bool ok = false;
+    qint64 n = -1;
+    if (line.startsWith("213 ")) {
+        n = line.mid(4).trimmed().toLongLong(&ok);
+    } else if (m_announced < 0 && m_resumeFrom == 0
+        && (line.startsWith("150") || line.startsWith("125"))) {
+        static const QRegularExpression re(QStringLiteral("\\((\\d+) bytes\\)"));
+        const QRegularExpressionMatch m = re.match(QString::fromLatin1(line));
+        if (m.hasMatch())
+            n = m.captured(1).toLongLong(&ok);
+    }
+    if (ok && n >= 0)
+        m_announced = n;
 }
 
 size_t FtpSession::onWrite(char *data, size_t size, size_t count, void *self)
@@ -356,7 +503,12 @@ size_t FtpSession::onWrite(char *data, size_t size, size_t count, void *self)
     auto *s = static_cast<FtpSession *>(self);
     const size_t n = size * count;
     if (s->m_sink) {
+        if (s->m_sink->size() + qint64(n) > kMaxListing) {
+            s->m_stop = Stop::ListingTooLarge;
+            return 0; // libcurl fails the request with CURLE_WRITE_ERROR
+        }
         s->m_sink->append(data, qsizetype(n));
+        s->m_moved += qint64(n);
         return n;
     }
     if (s->m_fd < 0)
@@ -379,6 +531,8 @@ size_t FtpSession::onWrite(char *data, size_t size, size_t count, void *self)
 size_t FtpSession::onRead(char *data, size_t size, size_t count, void *self)
 {
     auto *s = static_cast<FtpSession *>(self);
+    if (s->m_toSend < 0)
+        return s->readText(data, size * count);
     const size_t want = size_t(qMin<qint64>(qint64(size * count), s->m_toSend - s->m_moved));
     if (want == 0)
         return 0;
@@ -400,16 +554,34 @@ size_t FtpSession::onRead(char *data, size_t size, size_t count, void *self)
     }
 }
 
-int FtpSession::onProgress(void *self, long long, long long, long long, long long)
+// A text upload. In ASCII type libcurl turns every LF it sends into CR LF, so each local line
+// end (CR LF, LF or a lone CR) is handed over as one LF. Never returns 0 before the end.
+size_t FtpSession::readText(char *data, size_t room)
 {
-    auto *s = static_cast<FtpSession *>(self);
-    if (!s->m_progress || !*s->m_progress)
-        return 0;
-    const qint64 t = clock().elapsed();
-    if (t - s->m_lastTick < kTickMs)
-        return 0;
-    s->m_lastTick = t;
-    return (*s->m_progress)(s->m_moved) ? 0 : 1;
+    for (;;) {
+        const ssize_t r = ::read(m_fd, data, room);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0) {
+            m_ioErrno = errno;
+            return CURL_READFUNC_ABORT;
+        }
+        if (r == 0)
+            return 0;
+        m_moved += r;
+        size_t out = 0;
+        for (ssize_t i = 0; i < r; ++i) {
+            const char c = data[i];
+            if (c == '\n' && m_afterCr) {
+                m_afterCr = false;
+                continue;
+            }
+            m_afterCr = c == '\r';
+            data[out++] = m_afterCr ? '\n' : c;
+        }
+        if (out > 0)
+            return out;
+    }
 }
 
 } // namespace inet

@@ -6,10 +6,15 @@
 // connections), with the certificate and the host name checked; `TlsSettings::require`
 // refuses a server that offers none. Failures carry the internet layer's error code
 // (inet_errors.h) and the server's last reply.
+//
+// Every wait for a data connection is bounded (`setDataWait`), a listing is capped at
+// `kMaxListing` bytes, and listings and transfers call their progress callback about every
+// 50 ms, also while they wait, so that the caller's window stays alive.
 #pragma once
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,6 +34,7 @@ struct FtpFailure
     QString detail; // libcurl's own text
     bool dataStarted = false; // the server had opened the transfer when it failed
     bool local = false; // reading or writing the local file failed (code from errno)
+    QString note; // what the code alone does not tell ("" when nothing)
 };
 
 struct RemoteStat
@@ -41,9 +47,12 @@ struct RemoteStat
 class FtpSession
 {
 public:
-    // Called during a transfer about every 50 ms with the bytes moved by this request; false
-    // cancels the transfer.
+    // Called during a listing or a transfer about every 50 ms with the bytes moved by this
+    // request (local bytes for an upload); false cancels it.
     using Progress = std::function<bool(qint64 moved)>;
+
+    static constexpr qint64 kMaxListing = 8 * 1024 * 1024;
+    static constexpr int kDefaultDataWaitMs = 10000;
 
     FtpSession();
     ~FtpSession();
@@ -53,6 +62,8 @@ public:
     // Settings of the next connect.
     void setPassive(bool passive) { m_passive = passive; }
     void setTls(const TlsSettings &tls) { m_tls = tls; }
+    // Longest wait for the server's data connection to open and start moving bytes.
+    void setDataWait(int ms) { m_dataWaitMs = ms; }
     // Transfer type of later transfers: ASCII (TYPE A) or binary (TYPE I).
     void setAscii(bool ascii) { m_ascii = ascii; }
     bool ascii() const { return m_ascii; }
@@ -75,15 +86,25 @@ public:
     bool changeDirectory(const QString &path);
     // Sends raw commands in order (each must be accepted: reply below 400).
     bool quote(const QStringList &commands);
-    // SIZE and MDTM of a file (in binary type). A file the server says is not there gives
-    // true with `exists` false.
-    bool stat(const QString &path, RemoteStat &out);
-    // The LIST reply of a folder.
-    bool list(const QString &dir, QByteArray &reply);
-    // RETR (after REST `offset` when it is not 0) into `fd` at its position.
-    bool download(const QString &path, int fd, qint64 offset, const Progress &progress);
-    // STOR, or APPE when `append`, of `length` bytes read from `fd` at its position.
+    // SIZE (and MDTM when `withTime`) of a file, in binary type. A file the server says is
+    // not there gives true with `exists` false.
+    bool stat(const QString &path, RemoteStat &out, bool withTime = true);
+    // The LIST reply of a folder; a reply above kMaxListing bytes fails.
+    bool list(const QString &dir, QByteArray &reply, const Progress &progress = {});
+    // RETR (after REST `offset` when it is not 0) into `fd` at its position. The size is
+    // asked first (SIZE) only for `askSize` or a resumed download; expectedSize() tells it.
+    bool download(
+        const QString &path, int fd, qint64 offset, bool askSize, const Progress &progress);
+    // STOR, or APPE when `append`, of `length` bytes read from `fd` at its position. In ASCII
+    // type the file is read to its end and every line goes out ended by CR LF once, whatever
+    // the local line ends are (CR LF, LF or CR).
     bool upload(const QString &path, int fd, qint64 length, bool append, const Progress &progress);
+    // The whole size of the file being downloaded, when the server told it; -1 otherwise.
+    qint64 expectedSize() const;
+
+    // A name read from a listing; `legacy` when the server wrote it in Windows-1252, so that
+    // later requests send it back in the server's own bytes.
+    void noteRemoteName(const QString &name, bool legacy);
 
     // Bytes moved by the last transfer.
     qint64 moved() const { return m_moved; }
@@ -98,20 +119,25 @@ private:
     struct Curl;
     enum class Kind { Command, Stat, List, Download, Upload };
 
+    enum class Stop { None, DataWait, ListingTooLarge, Cancelled };
+
+    QByteArray wirePath(const QString &path) const;
     QString url(const QString &absolutePath, bool directory) const;
-    bool perform(Kind kind, const QString &url);
-    bool fail(int code, const QString &detail = {});
+    bool perform(Kind kind, const QString &url, const Progress *progress = nullptr);
+    int run(bool dataPhase);
+    bool fail(int code, const QString &detail = {}, const QString &note = {});
     void applyConnectionOptions();
+    size_t readText(char *data, size_t room);
+    void noteAnnouncedSize(const QByteArray &line);
 
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
     static size_t onWrite(char *data, size_t size, size_t count, void *self);
     static size_t onRead(char *data, size_t size, size_t count, void *self);
-    static int onProgress(
-        void *self, long long dlTotal, long long dlNow, long long ulTotal, long long ulNow);
 
     std::unique_ptr<Curl> m_curl;
     bool m_passive = false;
     bool m_ascii = false;
+    int m_dataWaitMs = kDefaultDataWaitMs;
     TlsSettings m_tls;
     bool m_connected = false;
     bool m_busy = false;
@@ -119,6 +145,7 @@ private:
     QString m_user;
     QString m_password;
     QString m_cwd = QStringLiteral("/");
+    QSet<QString> m_legacyNames;
 
     // Per request.
     FtpFailure m_failure;
@@ -126,11 +153,18 @@ private:
     QByteArray m_replyPart;
     bool m_dataOpened = false;
     int m_fd = -1;
-    qint64 m_toSend = 0;
+    qint64 m_toSend = 0; // -1: a text upload, read to the end of the file
+    bool m_afterCr = false; // a text upload's last byte was a CR
+    qint64 m_resumeFrom = 0;
+    Kind m_kind = Kind::Command;
+    qint64 m_announced = -1; // size of the file being downloaded, from its SIZE or 150 reply
     QByteArray *m_sink = nullptr;
     const Progress *m_progress = nullptr;
     qint64 m_moved = 0;
     qint64 m_lastTick = 0;
+    qint64 m_watchFrom = -1; // start of the wait for the data connection (-1: none)
+    bool m_dataPhase = false;
+    Stop m_stop = Stop::None;
     int m_ioErrno = 0;
 };
 
