@@ -136,7 +136,7 @@ void DB_Dll::ejecutaSentencia(
     }
 }
 
-void DB_Dll::EjecutaConsultaSQL(
+bool DB_Dll::EjecutaConsultaSQL(
     QString &SentenciaSQL, std::int32_t *RecordsAffected, RecordsetPtr *Lrcs)
 {
     try {
@@ -144,7 +144,9 @@ void DB_Dll::EjecutaConsultaSQL(
         limpiaTruncamiento(gDB().gCnn->Errors(), SentenciaSQL, true);
     } catch (const ErrorVB &) {
         rt::ignoreErrors([&] { limpiaTruncamiento(gDB().gCnn->Errors(), SentenciaSQL, false); });
+        return false;
     }
+    return true;
 }
 
 void DB_Dll::EjecutaConsultaRSQL(

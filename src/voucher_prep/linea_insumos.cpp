@@ -117,10 +117,7 @@ void FilaDespacho(Preparacion &p, Despachos &despachos, const QString &lote)
                          "SECCION) VALUES (")
         + usuario + QLatin1Char(',') + tc + QLatin1Char(',') + id + QLatin1Char(',') + complemento
         + QStringLiteral(",'XX',") + seccion + QLatin1Char(')');
-    // A guarded statement reports no count of rows: a failure shows in the error list.
-    gDB().EjecutaConsultaSQL(sentencia);
-    if (gDB().gCnn->Errors().Count() > 0)
-        throw LlamadaFallida(QStringLiteral("Sentencia rechazada: ") + sentencia);
+    p.Ejecutar(sentencia);
 }
 
 // The supplier's article code: by the code as the line stores it (the key's own form) first,
