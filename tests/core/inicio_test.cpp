@@ -286,6 +286,10 @@ TEST_F(InicioTest, StartUpStoppedByAnErrorBeforeConnectingEndsTheProgram)
     shell::ScopedBackend guarda(&sinNombre);
     inicio::setArgumentosProceso(sample::demoCommandLine());
 
+    // The error is shown before the program ends.
+    testsupport::dialogs().expectMsgBoxContaining(
+        QStringLiteral("Ha ocurrido el Siguiente Error (70)"),
+        QStringLiteral(" - InicioSistema Aviso al operador!!! - 2 "), ui::OK);
     EXPECT_THROW(InicioSistema(false, QString(), QString(), 3), rt::ProgramEnded);
     EXPECT_FALSE(gDB().gOpenFlag);
     EXPECT_EQ(demo().scalar(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toLong(), 0);
