@@ -22,6 +22,12 @@ function(terlamo_library name)
     target_precompile_headers(${name} REUSE_FROM terlamo_pch)
 endfunction()
 
+# Sanitizer builds (-fsanitize=address or leak in CMAKE_CXX_FLAGS, or the fuzzing build): every
+# test executable carries the leak checker's suppressions of system libraries.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*(address|leak)" OR TERLAMO_FUZZ)
+    set(TERLAMO_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp)
+endif()
+
 # terlamo_test(<name> SOURCES ... [DEPENDS ...] [LABELS ...] [FIXTURES ...])
 # One gtest executable; tests are discovered when CTest runs (no display at build time).
 function(terlamo_test name)
@@ -29,6 +35,11 @@ function(terlamo_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE terlamo_test_support ${ARG_DEPENDS})
     target_precompile_headers(${name} REUSE_FROM terlamo_pch)
+    if(TERLAMO_LSAN_SUPPRESSIONS)
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/lsan_options.cpp)
+        target_compile_definitions(${name} PRIVATE
+            TERLAMO_LSAN_SUPPRESSIONS="${TERLAMO_LSAN_SUPPRESSIONS}")
+    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()

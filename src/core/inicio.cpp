@@ -17,6 +17,7 @@
 #include "platform/runtime/program_end.h"
 #include "platform/runtime/step_runner.h"
 #include "platform/runtime/text.h"
+#include "platform/ui/dialogs.h"
 
 #include <QCoreApplication>
 
@@ -94,6 +95,14 @@ QString claveEstacion()
 int manejadorInicio(const ErrorVB &e)
 {
     return e.number == rt::err::InvalidCall ? rt::AnswerIgnore : 0;
+}
+
+// The error that ended the start-up, shown once and logged.
+void avisarFinInicio(const rt::StepRunner &paso)
+{
+    if (paso.left() && paso.lastError())
+        ModGlobal::ManejoError(*paso.lastError(), rt::Variant(ui::OKOnly + ui::Critical),
+            rt::Variant(QStringLiteral("InicioSistema")));
 }
 
 } // namespace
@@ -253,6 +262,7 @@ void InicioSistema(bool PideParametrosIni, const QString &TextoParametros,
         paso([&] { db.gCnn->setIsolationLevel(IsolationReadUncommitted); });
     }
     // Nor does it run when an error stopped the start-up before the connection was made.
+    avisarFinInicio(paso);
     if (!db.gOpenFlag)
         rt::endProgram(1);
     if (paso.left())
@@ -276,6 +286,7 @@ void InicioSistema(bool PideParametrosIni, const QString &TextoParametros,
         paso([&] { LeerConfiguracion(carpeta); });
     }
     paso([&] { RegistrarAcceso(QString()); });
+    avisarFinInicio(paso);
 }
 
 void ConectarEstadisticas()

@@ -91,7 +91,7 @@ void setArgumentosProceso(std::optional<QString> texto);
 
 // The lookup library's part of the start-up, which sits above the core: called with the
 // program folder (ending in "/") once the main connection is open and a database name is
-// known. Not set: nothing is handed over.
+// known. Not set: nothing is handed over. An error it raises ends the start-up.
 using EntregaConsultas = void (*)(const QString &carpetaPrograma);
 void setEntregaConsultas(EntregaConsultas entrega);
 

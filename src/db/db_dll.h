@@ -96,7 +96,9 @@ public:
     QString StripBrackets(const QString &rsObjName);
     QString StripOwner(QString &rsTblName);
     QString StripFileName(const QString &rsFileName);
-    void EjecutaConsultaSQL(QString &SentenciaSQL, std::int32_t *RecordsAffected = nullptr,
+    // Swallows the statement's error; returns false when it raised one. RecordsAffected is -1
+    // when the server sends no count (SET NOCOUNT ON).
+    bool EjecutaConsultaSQL(QString &SentenciaSQL, std::int32_t *RecordsAffected = nullptr,
         RecordsetPtr *Lrcs = nullptr);
     void EjecutaConsultaRSQL(QString &SentenciaSQL, std::int32_t *RecordsAffected = nullptr,
         RecordsetPtr *Lrcs = nullptr);

@@ -61,6 +61,21 @@ bool ignoraClave(const rt::Variant &v)
     return result;
 }
 
+// A main database without the program's configuration table (an empty file, another
+// program's database) cannot serve: a connection failure, as for a damaged database. The
+// connection is closed so that the open can be tried again with other data.
+void exigeTablasDelPrograma(DB_Dll &db)
+{
+    if (db.ExisteTablaDB(QStringLiteral("TA_CONFIGURACION")))
+        return;
+    const QString texto = QStringLiteral("La base de datos ") + db.gDBName
+        + QStringLiteral(" no tiene las tablas del sistema.");
+    rt::ignoreErrors([&] { db.gCnn->Close(); });
+    db.gCnn->Errors().replace(
+        { ado::Error(ErrProviderFailure, texto, rt::exeName(), QStringLiteral("08004"), 0) });
+    throw ErrorVB(ErrProviderFailure, texto);
+}
+
 } // namespace
 
 void DB_Dll::ArmarConnString()
@@ -133,6 +148,8 @@ void DB_Dll::OpenServerADODB(bool PideParametrosSQL, std::int32_t lCursor,
         [&] {
             gCnn->setCursorLocation(lCursor);
             gCnn->Open(gConnString, QString(), QString(), -1);
+            if (this == &gDB() && !rt::Trim(gDBName).isEmpty())
+                exigeTablasDelPrograma(*this);
             return true;
         },
         [&] {

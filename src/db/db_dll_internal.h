@@ -43,4 +43,7 @@ struct DatosAcceso
 };
 bool pedirDatosAcceso(DatosAcceso &datos);
 
+// The statement without its "@Admin_" markers; text literals and comments keep theirs.
+QString quitarMarcadores(const QString &sql);
+
 } // namespace dbdll

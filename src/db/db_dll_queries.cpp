@@ -1,6 +1,7 @@
 // Recordsets and statements of the database access class, with the reaction to a lost
 // connection.
 #include "db/db_dll.h"
+#include "db/db_dll_internal.h"
 
 #include "core/errors.h"
 #include "platform/ado/ado.h"
@@ -112,7 +113,7 @@ template<class Sinonimos> void marcadores(QString &sentencia, Sinonimos sinonimo
         && !contiene(sentencia, QStringLiteral("@ADMIN_")))
         sentencia = sinonimos(sentencia);
     else
-        sentencia.remove(QStringLiteral("@Admin_"), Qt::CaseInsensitive);
+        sentencia = dbdll::quitarMarcadores(sentencia);
 }
 
 } // namespace
@@ -136,7 +137,7 @@ void DB_Dll::ejecutaSentencia(
     }
 }
 
-void DB_Dll::EjecutaConsultaSQL(
+bool DB_Dll::EjecutaConsultaSQL(
     QString &SentenciaSQL, std::int32_t *RecordsAffected, RecordsetPtr *Lrcs)
 {
     try {
@@ -144,7 +145,9 @@ void DB_Dll::EjecutaConsultaSQL(
         limpiaTruncamiento(gDB().gCnn->Errors(), SentenciaSQL, true);
     } catch (const ErrorVB &) {
         rt::ignoreErrors([&] { limpiaTruncamiento(gDB().gCnn->Errors(), SentenciaSQL, false); });
+        return false;
     }
+    return true;
 }
 
 void DB_Dll::EjecutaConsultaRSQL(

@@ -2,6 +2,7 @@
 // their "SS_" views. The marker "@Admin_" in front of a table name keeps it on the base table
 // and never reaches the database.
 #include "db/db_dll.h"
+#include "db/db_dll_internal.h"
 
 #include "core/config.h"
 #include "core/instalacion.h"
@@ -69,9 +70,38 @@ QString reemplazarTabla(const QString &sql, const QString &tabla, const QString 
 
 } // namespace
 
-QString DB_Dll::SS_TSinonimos(const QString &SQL)
+namespace {
+
+// The statement with each piece of code and quoted name passed through `cambio`; text
+// literals and comments hold what a user wrote and stay as they are.
+template<class Cambio> QString enCodigo(const QString &SQL, Cambio cambio)
 {
     using ado::dialect::SqlSpan;
+    QString sql;
+    sql.reserve(SQL.size() + 16);
+    for (const SqlSpan &span : ado::dialect::scanSql(SQL)) {
+        QString pieza = SQL.mid(span.begin, span.length);
+        if (span.kind == SqlSpan::Kind::Code || span.kind == SqlSpan::Kind::QuotedName)
+            cambio(pieza);
+        sql += pieza;
+    }
+    return sql;
+}
+
+void quitarMarcador(QString &pieza)
+{
+    pieza.replace(QLatin1String("@Admin_"), QString(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString dbdll::quitarMarcadores(const QString &sql)
+{
+    return enCodigo(sql, quitarMarcador);
+}
+
+QString DB_Dll::SS_TSinonimos(const QString &SQL)
+{
     const bool confidencial = !gEsAdmin
         && (!SQL.contains(QLatin1String("MV_ASIENTOS"), Qt::CaseInsensitive)
             || ModGlobal::gConfidencialidad);
@@ -82,19 +112,10 @@ QString DB_Dll::SS_TSinonimos(const QString &SQL)
             if (!s.exentos || !Instalacion::enLista(*s.exentos, programa))
                 activos.push_back(&s);
     }
-    // Names are rewritten in the statement's code and quoted names only, never inside a text
-    // literal or a comment: those hold what a user wrote.
-    QString sql;
-    sql.reserve(SQL.size() + 16);
-    for (const SqlSpan &span : ado::dialect::scanSql(SQL)) {
-        QString pieza = SQL.mid(span.begin, span.length);
-        if (span.kind == SqlSpan::Kind::Code || span.kind == SqlSpan::Kind::QuotedName) {
-            for (const Sinonimo *s : activos)
-                pieza = reemplazarTabla(
-                    pieza, QLatin1String(s->tabla), QLatin1String(s->vista), s->llave);
-            pieza.replace(QLatin1String("@Admin_"), QString(), Qt::CaseInsensitive);
-        }
-        sql += pieza;
-    }
-    return sql;
+    return enCodigo(SQL, [&](QString &pieza) {
+        for (const Sinonimo *s : activos)
+            pieza = reemplazarTabla(
+                pieza, QLatin1String(s->tabla), QLatin1String(s->vista), s->llave);
+        quitarMarcador(pieza);
+    });
 }

@@ -449,13 +449,12 @@ bool frmAcceso::ExisteBaseDeDatos(const QString &Servidor, const QString &Dbname
 
 namespace {
 
-// Whether a database and server can be written as fields of a line of the list file.
-bool nombreRegistrable(const QString &base, const QString &servidor)
+// Whether a text can be written as a field of a line of the list file: no comma (the field
+// separator), no line break.
+bool campoRegistrable(const QString &texto)
 {
-    const auto saltos = [](const QString &t) {
-        return t.contains(QLatin1Char('\r')) || t.contains(QLatin1Char('\n'));
-    };
-    return !base.contains(QLatin1Char(',')) && !saltos(base) && !saltos(servidor);
+    return !texto.contains(QLatin1Char(',')) && !texto.contains(QLatin1Char('\r'))
+        && !texto.contains(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -471,12 +470,15 @@ void frmAcceso::CmdRegistrar_Click()
         // 1: refused when the name is already registered, or when the database or server
         // would shift the fields of the list file or add a line to it (the file has no quoting).
         [&] {
-            if (!nombreRegistrable(TxtDbName->text(), TxtServidor->text())) {
-                ui::MsgBox(QStringLiteral("El nombre de la base de datos no puede contener comas "
-                                          "ni saltos de línea"),
+            const auto rechaza = [](const QString &campo) {
+                ui::MsgBox(campo + QStringLiteral(" no puede contener comas ni saltos de línea"),
                     ui::Information, QStringLiteral("Atencion"));
                 return -1;
-            }
+            };
+            if (!campoRegistrable(TxtDbName->text()))
+                return rechaza(QStringLiteral("El nombre de la base de datos"));
+            if (!campoRegistrable(TxtServidor->text()) || !campoRegistrable(m_servidorExtra))
+                return rechaza(QStringLiteral("El nombre del servidor"));
             nombre = nombreConexion(TxtDbName->text(), TxtServidor->text());
             m_servidor.clear();
             DatosBase(nombre);

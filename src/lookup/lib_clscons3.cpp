@@ -177,16 +177,9 @@ void entregaDeInicio(const QString &carpetaPrograma)
     paso([&] { c.gConnString = gDB().gConnString; });
     paso([&] { c.gUsarMascarasConsultas = true; });
     paso([&] { c.gRutaMascaraConsultas = resolverRuta(carpetaPrograma + ArchivoMascaras); });
-    paso([&] {
-        if (QFileInfo(c.gRutaMascaraConsultas).isFile())
-            return;
-        try {
-            ModGlobal::AgregarMascarasBasicas();
-        } catch (const ErrorVB &e) {
-            ModGlobal::ManejoError(e, rt::Variant(ui::OKOnly + ui::Critical),
-                rt::Variant(QStringLiteral("AgregarMascarasBasicas")));
-        }
-    });
+    // A failure writing the default masks reaches the start-up, which ends there.
+    if (!QFileInfo(c.gRutaMascaraConsultas).isFile())
+        ModGlobal::AgregarMascarasBasicas();
 }
 
 void registrarEnInicio()

@@ -61,7 +61,8 @@ QString formulaAsiento(const QString &TC, const QString &Sucursal, const QString
     const double n = periodo(Periodo);
     if (n == 0)
         return comprobante;
-    return QStringLiteral("{MV_ASIENTOS.PERIODO} = ") + rt::formatNumber(n)
+    return QStringLiteral("{MV_ASIENTOS.PERIODO} = ")
+        + gDB().SQLValue(rt::Variant(Periodo.toString()), QStringLiteral("'")).toString()
         + QStringLiteral(" AND ") + comprobante
         + QStringLiteral(" AND {MV_ASIENTOS.MES_OPERATIVO} = ") + MesOperativo
         + QStringLiteral(" AND {MV_ASIENTOS.NUMERO ASIENTO} = ") + NumeroAsiento.trimmed();

@@ -117,10 +117,7 @@ void FilaDespacho(Preparacion &p, Despachos &despachos, const QString &lote)
                          "SECCION) VALUES (")
         + usuario + QLatin1Char(',') + tc + QLatin1Char(',') + id + QLatin1Char(',') + complemento
         + QStringLiteral(",'XX',") + seccion + QLatin1Char(')');
-    // A guarded statement reports no count of rows: a failure shows in the error list.
-    gDB().EjecutaConsultaSQL(sentencia);
-    if (gDB().gCnn->Errors().Count() > 0)
-        throw LlamadaFallida(QStringLiteral("Sentencia rechazada: ") + sentencia);
+    p.Ejecutar(sentencia);
 }
 
 // The supplier's article code: by the code as the line stores it (the key's own form) first,
@@ -176,60 +173,82 @@ struct Insumos
             && kF.TextoAMoneda(TextoCampo(alicuota)) > rt::Currency(0);
     }
 
-    void Linea(const ado::Recordset &rs)
+    // Each action runs through `paso`: a failing one is skipped, E_FAIL ends the step.
+    void Linea(const ado::Recordset &rs, rt::StepRunner &paso)
     {
         auto campo
             = [&](const char *nombre) { return TextoCampo(rs.value(QLatin1String(nombre))); };
-        const QString descripcion = kF.QuitarCaracteres(campo("Descripcion").trimmed(), "'");
+        QString descripcion;
+        paso([&] { descripcion = kF.QuitarCaracteres(campo("Descripcion").trimmed(), "'"); });
         FilaAuxiliar fila(p, QStringLiteral("IN"));
-        fila.texto(QStringLiteral("Columna1"), campo("IdArticulo").trimmed());
-        fila.texto(QStringLiteral("Columna2"), descripcion);
-        fila.texto(QStringLiteral("Columna3"), campo("IdUnidad"));
-        fila.texto(QStringLiteral("Columna4"), campo("Cantidad"));
-        if (SumaIva(rs)) {
-            const rt::Currency alicuota = kF.TextoAMoneda(campo("AlicIVA"));
-            fila.texto(QStringLiteral("Columna5"),
-                TextoImporte(ConIva(kF.TextoAMoneda(campo("Importe")), alicuota)));
-            fila.texto(QStringLiteral("Columna6"),
-                TextoImporte(ConIva(kF.TextoAMoneda(campo("Total")), alicuota)));
+        paso([&] { fila.texto(QStringLiteral("Columna1"), campo("IdArticulo").trimmed()); });
+        paso([&] { fila.texto(QStringLiteral("Columna2"), descripcion); });
+        paso([&] { fila.texto(QStringLiteral("Columna3"), campo("IdUnidad")); });
+        paso([&] { fila.texto(QStringLiteral("Columna4"), campo("Cantidad")); });
+        bool sumaIva = false;
+        paso([&] { sumaIva = SumaIva(rs); });
+        if (sumaIva) {
+            rt::Currency alicuota;
+            paso([&] { alicuota = kF.TextoAMoneda(campo("AlicIVA")); });
+            paso([&] {
+                fila.texto(QStringLiteral("Columna5"),
+                    TextoImporte(ConIva(kF.TextoAMoneda(campo("Importe")), alicuota)));
+            });
+            paso([&] {
+                fila.texto(QStringLiteral("Columna6"),
+                    TextoImporte(ConIva(kF.TextoAMoneda(campo("Total")), alicuota)));
+            });
         } else {
-            fila.texto(QStringLiteral("Columna5"), TextoImporte(campo("Importe")));
-            fila.texto(QStringLiteral("Columna6"), TextoImporte(campo("Total")));
+            paso([&] { fila.texto(QStringLiteral("Columna5"), TextoImporte(campo("Importe"))); });
+            paso([&] { fila.texto(QStringLiteral("Columna6"), TextoImporte(campo("Total"))); });
         }
-        fila.texto(QStringLiteral("Columna7"), TextoImporte(campo("Importe_S_IVA")));
+        paso([&] { fila.texto(QStringLiteral("Columna7"), TextoImporte(campo("Importe_S_IVA"))); });
 
-        const QString nroLote = campo("Nro_Lote");
-        QString lotes = nroLote;
-        QString series = campo("Nro_Serie");
-        QString lista = ModGlobal::Cuenta_Series_Lotes(lotes, series);
-        QString lote = lista;
+        QString nroLote, lista, lote;
+        paso([&] { nroLote = campo("Nro_Lote"); });
+        paso([&] {
+            QString lotes = nroLote;
+            QString series = campo("Nro_Serie");
+            lista = ModGlobal::Cuenta_Series_Lotes(lotes, series);
+        });
+        paso([&] { lote = lista; });
         if (EsTipo(p.TC, { "NC" }))
-            lista = kF.QuitarCaracteres(nroLote, QString(QChar(0xFF)), QStringLiteral("|"));
+            paso([&] {
+                lista = kF.QuitarCaracteres(nroLote, QString(QChar(0xFF)), QStringLiteral("|"));
+            });
         if (lista.trimmed().size() > 50)
-            lista = kF.AlinearIzquierda(lista.trimmed(), 50);
+            paso([&] { lista = kF.AlinearIzquierda(lista.trimmed(), 50); });
         if (!lote.trimmed().isEmpty())
-            TextoDespacho(despachos, lote);
+            paso([&] { TextoDespacho(despachos, lote); });
         else
             lote = nroLote;
-        fila.texto(QStringLiteral("Columna8"), kF.AlinearIzquierda(lote.trimmed(), 50));
+        paso([&] {
+            fila.texto(QStringLiteral("Columna8"), kF.AlinearIzquierda(lote.trimmed(), 50));
+        });
         resumen += QLatin1Char(' ') + lista.trimmed();
 
-        ColumnasSerieYUnidades(fila, rs);
-        fila.valor(QStringLiteral("CANTIDAD_ORIGEN"), NumeroSQL(campo("CANTIDAD_ORIGEN")));
+        paso([&] { ColumnasSerieYUnidades(fila, rs); });
+        paso([&] {
+            fila.valor(QStringLiteral("CANTIDAD_ORIGEN"), NumeroSQL(campo("CANTIDAD_ORIGEN")));
+        });
         if (ModGlobal::gMaderera) {
-            fila.texto(QStringLiteral("COLUMNA16"), campo("Ud_Pr"));
-            fila.valor(QStringLiteral("COLUMNA17"), NumeroSQL(campo("Importe_Ud")));
+            paso([&] { fila.texto(QStringLiteral("COLUMNA16"), campo("Ud_Pr")); });
+            paso([&] { fila.valor(QStringLiteral("COLUMNA17"), NumeroSQL(campo("Importe_Ud"))); });
         } else {
-            fila.valor(QStringLiteral("COLUMNA17"), NumeroSQL(campo("AlicIVA")));
-            fila.texto(QStringLiteral("Columna16"), kF.AlinearIzquierda(descripcion, 50));
-            fila.texto(QStringLiteral("PiedePagina"), CodigoProveedor(p, campo("IdArticulo")));
+            paso([&] { fila.valor(QStringLiteral("COLUMNA17"), NumeroSQL(campo("AlicIVA"))); });
+            paso([&] {
+                fila.texto(QStringLiteral("Columna16"), kF.AlinearIzquierda(descripcion, 50));
+            });
+            paso([&] {
+                fila.texto(QStringLiteral("PiedePagina"), CodigoProveedor(p, campo("IdArticulo")));
+            });
         }
-        fila.insertar(p);
+        paso([&] { fila.insertar(p); });
 
         if (lote.trimmed() == QLatin1String("|"))
             lote.clear();
         if (!lote.trimmed().isEmpty())
-            FilaDespacho(p, despachos, lote);
+            paso([&] { FilaDespacho(p, despachos, lote); });
     }
 };
 
@@ -240,6 +259,7 @@ void LineasInsumos(Preparacion &p)
     if (!p.IdTarea.isEmpty())
         return;
     Insumos insumos(p);
+    auto paso = PoliticaPaso();
     auto rs = p.Abrir(QStringLiteral("SELECT * FROM V_MV_CPTEINSUMOS ") + p.CondicionCpte
         + QStringLiteral(" ORDER BY ID"));
     if (!rs->Eof()) {
@@ -247,14 +267,17 @@ void LineasInsumos(Preparacion &p)
             ? QStringLiteral("Insumos - Materiales a Utilizar - Productos")
             : QStringLiteral("Insumos - Materiales Utilizados - Productos");
         PoliticaPaso()([&] { p.BandaTitulo(); });
-        insumos.robaIva = ModGlobal::Cfg(QStringLiteral("RobaIvaProforma"))
-                              .compare(QLatin1String("SI"), Qt::CaseInsensitive)
-            == 0;
-        insumos.condicionIva1
-            = TextoCampo(p.Fila[QStringLiteral("condicionIVA")]).trimmed() == QLatin1String("1");
-        auto paso = PoliticaPaso();
+        paso([&] {
+            insumos.robaIva = ModGlobal::Cfg(QStringLiteral("RobaIvaProforma"))
+                                  .compare(QLatin1String("SI"), Qt::CaseInsensitive)
+                == 0;
+        });
+        paso([&] {
+            insumos.condicionIva1 = TextoCampo(p.Fila[QStringLiteral("condicionIVA")]).trimmed()
+                == QLatin1String("1");
+        });
         while (!paso.left() && !rs->Eof()) {
-            paso([&] { insumos.Linea(*rs); });
+            insumos.Linea(*rs, paso);
             rs->MoveNext();
         }
     }
@@ -262,13 +285,16 @@ void LineasInsumos(Preparacion &p)
     if (resumen.isEmpty())
         return;
     const QString usuario = Preparacion::Literal(Preparacion::ClaveEstacion());
-    p.Insertar(QStringLiteral(
-                   "INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION) "
-                   "VALUES (")
-        + usuario + QLatin1Char(',') + Preparacion::Literal(p.TC) + QLatin1Char(',')
-        + Preparacion::Literal(p.IdComprobante()) + QLatin1Char(',')
-        + Preparacion::Literal(p.IdComplemento) + QStringLiteral(",'ZZ',")
-        + Preparacion::Literal(resumen) + QLatin1Char(')'));
+    paso([&] {
+        p.Insertar(
+            QStringLiteral(
+                "INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo,SECCION) "
+                "VALUES (")
+            + usuario + QLatin1Char(',') + Preparacion::Literal(p.TC) + QLatin1Char(',')
+            + Preparacion::Literal(p.IdComprobante()) + QLatin1Char(',')
+            + Preparacion::Literal(p.IdComplemento) + QStringLiteral(",'ZZ',")
+            + Preparacion::Literal(resumen) + QLatin1Char(')'));
+    });
 }
 
 } // namespace voucher_prep

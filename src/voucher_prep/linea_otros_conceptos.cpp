@@ -20,32 +20,47 @@ QString Importe(const rt::Variant &valor, bool ignoraCeros)
     return TextoImporte(texto);
 }
 
-void FilaOtroConcepto(Preparacion &p, const ado::Recordset &rs, bool ignoraCeros)
+// Each action runs through `paso`: a failing one is skipped, E_FAIL ends the step.
+void FilaOtroConcepto(
+    Preparacion &p, const ado::Recordset &rs, bool ignoraCeros, rt::StepRunner &paso)
 {
     const KoruVal2::Funciones f;
     const QString cero = Preparacion::Literal(NumeroSQL(QString()));
-    const bool letraA = TextoCampo(rs.value(QStringLiteral("IdComprobante")))
-                            .right(1)
-                            .compare(QLatin1String("A"), Qt::CaseInsensitive)
-        == 0;
+    bool letraA = false;
+    paso([&] {
+        letraA = TextoCampo(rs.value(QStringLiteral("IdComprobante")))
+                     .right(1)
+                     .compare(QLatin1String("A"), Qt::CaseInsensitive)
+            == 0;
+    });
     FilaAuxiliar fila(p, QStringLiteral("OC"));
-    fila.texto(QStringLiteral("Columna1"), QString());
-    fila.texto(QStringLiteral("Columna2"),
-        f.QuitarCaracteres(TextoCampo(rs.value(QStringLiteral("Observacion"))).trimmed(), "'"));
-    fila.valor(QStringLiteral("Columna3"), cero);
-    fila.valor(QStringLiteral("Columna4"), cero);
-    fila.valor(QStringLiteral("Columna5"), cero);
-    fila.texto(QStringLiteral("Columna6"),
-        Importe(rs.value(letraA ? QStringLiteral("Importe_S_IVA") : QStringLiteral("Importe")),
-            ignoraCeros));
-    fila.texto(QStringLiteral("Columna7"),
-        Importe(rs.value(QStringLiteral("Importe_S_IVA")), ignoraCeros));
-    fila.valor(QStringLiteral("Columna8"), cero);
-    fila.valor(QStringLiteral("Columna12"),
-        gDB().SQLValue(rs.value(QStringLiteral("fechavj"))).toString());
-    fila.valor(QStringLiteral("Columna13"),
-        gDB().SQLValue(rs.value(QStringLiteral("NroViaje"))).toString());
-    fila.insertar(p);
+    paso([&] { fila.texto(QStringLiteral("Columna1"), QString()); });
+    paso([&] {
+        fila.texto(QStringLiteral("Columna2"),
+            f.QuitarCaracteres(TextoCampo(rs.value(QStringLiteral("Observacion"))).trimmed(), "'"));
+    });
+    paso([&] { fila.valor(QStringLiteral("Columna3"), cero); });
+    paso([&] { fila.valor(QStringLiteral("Columna4"), cero); });
+    paso([&] { fila.valor(QStringLiteral("Columna5"), cero); });
+    paso([&] {
+        fila.texto(QStringLiteral("Columna6"),
+            Importe(rs.value(letraA ? QStringLiteral("Importe_S_IVA") : QStringLiteral("Importe")),
+                ignoraCeros));
+    });
+    paso([&] {
+        fila.texto(QStringLiteral("Columna7"),
+            Importe(rs.value(QStringLiteral("Importe_S_IVA")), ignoraCeros));
+    });
+    paso([&] { fila.valor(QStringLiteral("Columna8"), cero); });
+    paso([&] {
+        fila.valor(QStringLiteral("Columna12"),
+            gDB().SQLValue(rs.value(QStringLiteral("fechavj"))).toString());
+    });
+    paso([&] {
+        fila.valor(QStringLiteral("Columna13"),
+            gDB().SQLValue(rs.value(QStringLiteral("NroViaje"))).toString());
+    });
+    paso([&] { fila.insertar(p); });
 }
 
 } // namespace
@@ -65,7 +80,7 @@ void LineasOtrosConceptos(Preparacion &p)
     PoliticaPaso()([&] { p.BandaTitulo(); });
     auto paso = PoliticaPaso();
     while (!paso.left() && !rs->Eof()) {
-        paso([&] { FilaOtroConcepto(p, *rs, ignoraCeros); });
+        FilaOtroConcepto(p, *rs, ignoraCeros, paso);
         rs->MoveNext();
     }
 }

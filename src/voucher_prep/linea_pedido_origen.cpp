@@ -21,25 +21,33 @@ bool Pendiente(const QString &idComprobante, const QString &idArticulo)
         true);
 }
 
-void FilaPedido(Preparacion &p, const ado::Recordset &rs)
+// Each action runs through `paso`: a failing one is skipped, E_FAIL ends the step.
+void FilaPedido(Preparacion &p, const ado::Recordset &rs, rt::StepRunner &paso)
 {
     const KoruVal2::Funciones f;
     auto campo = [&](const char *nombre) { return TextoCampo(rs.value(QLatin1String(nombre))); };
-    if (!Pendiente(campo("IdComprobante"), campo("IdArticulo")))
+    bool pendiente = false;
+    paso([&] { pendiente = Pendiente(campo("IdComprobante"), campo("IdArticulo")); });
+    if (!pendiente)
         return;
     FilaAuxiliar fila(p, QStringLiteral("IN"));
-    fila.texto(QStringLiteral("Columna1"), campo("IdArticulo").trimmed());
-    fila.texto(QStringLiteral("Columna2"), f.QuitarCaracteres(campo("Descripcion").trimmed(), "'"));
-    fila.texto(QStringLiteral("Columna3"), campo("IdUnidad"));
-    fila.texto(QStringLiteral("Columna4"), QStringLiteral("0"));
-    fila.texto(QStringLiteral("Columna5"), TextoImporte(campo("Importe")));
-    fila.texto(QStringLiteral("Columna6"), TextoImporte(campo("Total")));
-    fila.texto(QStringLiteral("Columna7"), TextoImporte(campo("Importe_S_IVA")));
-    fila.texto(QStringLiteral("Columna8"),
-        f.LimpiarTexto(f.QuitarCaracteres(campo("Nro_Lote"), QStringLiteral("|"))).trimmed());
-    ColumnasSerieYUnidades(fila, rs);
-    fila.valor(QStringLiteral("CANTIDAD_ORIGEN"), NumeroSQL(campo("Cantidad")));
-    fila.insertar(p);
+    paso([&] { fila.texto(QStringLiteral("Columna1"), campo("IdArticulo").trimmed()); });
+    paso([&] {
+        fila.texto(
+            QStringLiteral("Columna2"), f.QuitarCaracteres(campo("Descripcion").trimmed(), "'"));
+    });
+    paso([&] { fila.texto(QStringLiteral("Columna3"), campo("IdUnidad")); });
+    paso([&] { fila.texto(QStringLiteral("Columna4"), QStringLiteral("0")); });
+    paso([&] { fila.texto(QStringLiteral("Columna5"), TextoImporte(campo("Importe"))); });
+    paso([&] { fila.texto(QStringLiteral("Columna6"), TextoImporte(campo("Total"))); });
+    paso([&] { fila.texto(QStringLiteral("Columna7"), TextoImporte(campo("Importe_S_IVA"))); });
+    paso([&] {
+        fila.texto(QStringLiteral("Columna8"),
+            f.LimpiarTexto(f.QuitarCaracteres(campo("Nro_Lote"), QStringLiteral("|"))).trimmed());
+    });
+    paso([&] { ColumnasSerieYUnidades(fila, rs); });
+    paso([&] { fila.valor(QStringLiteral("CANTIDAD_ORIGEN"), NumeroSQL(campo("Cantidad"))); });
+    paso([&] { fila.insertar(p); });
 }
 
 } // namespace
@@ -61,7 +69,7 @@ void LineasPedidoOrigen(Preparacion &p)
     PoliticaPaso()([&] { p.BandaTitulo(); });
     auto paso = PoliticaPaso();
     while (!paso.left() && !rs->Eof()) {
-        paso([&] { FilaPedido(p, *rs); });
+        FilaPedido(p, *rs, paso);
         rs->MoveNext();
     }
 }

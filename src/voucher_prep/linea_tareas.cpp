@@ -38,31 +38,44 @@ QString TextoHoras(const Preparacion &p, const rt::Variant &minutos)
     return ModGlobal::FormatoHoras(minutos, horas, resto, false);
 }
 
-void FilaTarea(Preparacion &p, const ado::Recordset &rs, bool diario)
+// Each action runs through `paso`: a failing one is skipped, E_FAIL ends the step.
+void FilaTarea(Preparacion &p, const ado::Recordset &rs, bool diario, rt::StepRunner &paso)
 {
     FilaAuxiliar fila(p, QStringLiteral("TA"));
-    fila.texto(
-        QStringLiteral("Columna1"), TextoCampo(rs.value(QStringLiteral("IdTarea"))).trimmed());
-    fila.texto(QStringLiteral("Columna2"),
-        TextoTarea(TextoCampo(rs.value(QStringLiteral("Descripcion"))),
-            TextoCampo(rs.value(diario ? QStringLiteral("Observaciones")
-                                       : QStringLiteral("descripcionadicional")))));
-    fila.texto(QStringLiteral("Columna3"), QStringLiteral(" "));
-    fila.texto(QStringLiteral("Columna4"),
-        TextoHoras(p, rs.value(diario ? QStringLiteral("Minutos") : QStringLiteral("Horas"))));
+    paso([&] {
+        fila.texto(
+            QStringLiteral("Columna1"), TextoCampo(rs.value(QStringLiteral("IdTarea"))).trimmed());
+    });
+    paso([&] {
+        fila.texto(QStringLiteral("Columna2"),
+            TextoTarea(TextoCampo(rs.value(QStringLiteral("Descripcion"))),
+                TextoCampo(rs.value(diario ? QStringLiteral("Observaciones")
+                                           : QStringLiteral("descripcionadicional")))));
+    });
+    paso([&] { fila.texto(QStringLiteral("Columna3"), QStringLiteral(" ")); });
+    paso([&] {
+        fila.texto(QStringLiteral("Columna4"),
+            TextoHoras(p, rs.value(diario ? QStringLiteral("Minutos") : QStringLiteral("Horas"))));
+    });
     if (diario) {
-        fila.texto(QStringLiteral("Columna5"), QStringLiteral("0"));
-        fila.texto(QStringLiteral("Columna6"), QStringLiteral("0"));
-        fila.texto(QStringLiteral("Columna7"), QStringLiteral("0"));
+        paso([&] { fila.texto(QStringLiteral("Columna5"), QStringLiteral("0")); });
+        paso([&] { fila.texto(QStringLiteral("Columna6"), QStringLiteral("0")); });
+        paso([&] { fila.texto(QStringLiteral("Columna7"), QStringLiteral("0")); });
     } else {
-        fila.texto(QStringLiteral("Columna5"),
-            TextoImporte(TextoCampo(rs.value(QStringLiteral("ValorHora")))));
-        fila.texto(QStringLiteral("Columna6"),
-            TextoImporte(TextoCampo(rs.value(QStringLiteral("Total")))));
-        fila.texto(QStringLiteral("Columna7"),
-            TextoImporte(TextoCampo(rs.value(QStringLiteral("valorHora_S_Iva")))));
+        paso([&] {
+            fila.texto(QStringLiteral("Columna5"),
+                TextoImporte(TextoCampo(rs.value(QStringLiteral("ValorHora")))));
+        });
+        paso([&] {
+            fila.texto(QStringLiteral("Columna6"),
+                TextoImporte(TextoCampo(rs.value(QStringLiteral("Total")))));
+        });
+        paso([&] {
+            fila.texto(QStringLiteral("Columna7"),
+                TextoImporte(TextoCampo(rs.value(QStringLiteral("valorHora_S_Iva")))));
+        });
     }
-    fila.insertar(p);
+    paso([&] { fila.insertar(p); });
 }
 
 // The band and one "TA" row per line of the open query.
@@ -73,7 +86,7 @@ void Escribir(Preparacion &p, ado::Recordset &rs, bool diario)
     PoliticaPaso()([&] { p.BandaTitulo(); });
     auto paso = PoliticaPaso();
     while (!paso.left() && !rs.Eof()) {
-        paso([&] { FilaTarea(p, rs, diario); });
+        FilaTarea(p, rs, diario, paso);
         rs.MoveNext();
     }
 }

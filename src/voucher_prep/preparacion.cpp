@@ -73,19 +73,18 @@ void Preparacion::BandaTitulo()
     } while (i < alto);
 }
 
+// A refused row is an error the database raises, or a count of none; an unknown count (-1, a
+// server under SET NOCOUNT ON) is no refusal.
 void Preparacion::Insertar(QString sentencia)
 {
     std::int32_t afectadas = -1;
-    gDB().EjecutaConsultaSQL(sentencia, &afectadas);
-    if (afectadas < 1)
+    if (!gDB().EjecutaConsultaSQL(sentencia, &afectadas) || afectadas == 0)
         throw LlamadaFallida(QStringLiteral("Fila rechazada: ") + sentencia);
 }
 
 void Preparacion::Ejecutar(QString sentencia)
 {
-    std::int32_t afectadas = -1;
-    gDB().EjecutaConsultaSQL(sentencia, &afectadas);
-    if (afectadas < 0)
+    if (!gDB().EjecutaConsultaSQL(sentencia))
         throw LlamadaFallida(QStringLiteral("Sentencia rechazada: ") + sentencia);
 }
 

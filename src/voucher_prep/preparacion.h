@@ -77,7 +77,8 @@ struct Preparacion
     // Writes the title band of TituloBanda for the current voucher (AltoTitulo rows).
     void BandaTitulo();
 
-    // Runs an INSERT that must add a row: a refused row raises LlamadaFallida.
+    // Runs an INSERT that must add a row: a row the database refuses (an error it raises, or a
+    // count of none) raises LlamadaFallida; a withheld count (-1) is no refusal.
     void Insertar(QString sentencia);
     // Runs any other statement (UPDATE, DELETE, a guarded INSERT ... WHERE NOT EXISTS); a
     // statement that fails raises LlamadaFallida, zero rows affected is fine.

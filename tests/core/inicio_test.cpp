@@ -12,6 +12,7 @@
 #include "platform/runtime/program_end.h"
 #include "platform/shell/shell.h"
 #include "sample/demo_builder.h"
+#include "sample/sqlite_writer.h"
 #include "tests/db/db_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -286,6 +287,10 @@ TEST_F(InicioTest, StartUpStoppedByAnErrorBeforeConnectingEndsTheProgram)
     shell::ScopedBackend guarda(&sinNombre);
     inicio::setArgumentosProceso(sample::demoCommandLine());
 
+    // The error is shown before the program ends.
+    testsupport::dialogs().expectMsgBoxContaining(
+        QStringLiteral("Ha ocurrido el Siguiente Error (70)"),
+        QStringLiteral(" - InicioSistema Aviso al operador!!! - 2 "), ui::OK);
     EXPECT_THROW(InicioSistema(false, QString(), QString(), 3), rt::ProgramEnded);
     EXPECT_FALSE(gDB().gOpenFlag);
     EXPECT_EQ(demo().scalar(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toLong(), 0);
@@ -314,6 +319,43 @@ TEST_F(InicioTest, DamagedMainDatabaseIsOneConnectionErrorAndTheFileStaysUnchang
         EXPECT_FALSE(gDB().gOpenFlag);
         EXPECT_FALSE(gConfiguracionLeida);
         EXPECT_EQ(testsupport::readFile(ruta), c.bytes);
+        resetDBInstances();
+    }
+}
+
+// A main database without the program's tables (a file cut to nothing, another program's
+// database) is one connection error; Yes brings the connection dialog, whose cancel (or No at
+// once) ends the program before any configuration is read.
+TEST_F(InicioTest, MainDatabaseWithoutTheProgramsTablesIsOneConnectionError)
+{
+    const QString ruta = demo().mainDatabasePath();
+    const struct
+    {
+        const char *que;
+        bool otraTabla;
+        bool reintenta;
+    } casos[] = {
+        { "empty, No", false, false },
+        { "empty, Yes then cancel", false, true },
+        { "another program's", true, false },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.que);
+        testsupport::writeFile(ruta, QByteArray());
+        if (c.otraTabla)
+            sample::SqliteFile(ruta).exec(QStringLiteral("CREATE TABLE OTRA (A int)"));
+        const QByteArray antes = testsupport::readFile(ruta);
+        inicio::setArgumentosProceso(sample::demoCommandLine());
+        testsupport::dialogs().expectMsgBoxContaining(
+            QStringLiteral("no tiene las tablas del sistema"),
+            QStringLiteral(" Error de Conexion a Base de Datos"), c.reintenta ? ui::Yes : ui::No);
+        if (c.reintenta)
+            testsupport::dialogs().expectForm(QStringLiteral("frmAcceso"),
+                [](QWidget *w) { static_cast<frmAcceso *>(w)->bcCancelar->click(); });
+        EXPECT_THROW(InicioSistema(false, QString(), QString(), 3), rt::ProgramEnded);
+        EXPECT_FALSE(gDB().gOpenFlag);
+        EXPECT_FALSE(gConfiguracionLeida);
+        EXPECT_EQ(testsupport::readFile(ruta), antes);
         resetDBInstances();
     }
 }

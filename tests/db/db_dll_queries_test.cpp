@@ -222,10 +222,43 @@ TEST_F(QueriesTest, ExecuteRemovesTheMarkerCountsAndGivesTheRecordset)
     EXPECT_FALSE(none);
 }
 
+// The markers go from the statement's code only: a text literal or a comment keeps what the
+// user wrote, in both execute routines.
+TEST_F(QueriesTest, ExecuteKeepsMarkersInsideLiteralsAndComments)
+{
+    const struct
+    {
+        const char *sql, *reescrita, *nombre;
+    } casos[] = {
+        { "INSERT INTO @Admin_T_PRUEBA VALUES ('C3', 'v@admin_n', 3)",
+            "INSERT INTO T_PRUEBA VALUES ('C3', 'v@admin_n', 3)", "v@admin_n" },
+        { "INSERT INTO T_PRUEBA VALUES ('C3', N'@ADMIN_x''y', 3) -- @Admin_",
+            "INSERT INTO T_PRUEBA VALUES ('C3', N'@ADMIN_x''y', 3) -- @Admin_", "@ADMIN_x'y" },
+        { "INSERT INTO [@Admin_T_PRUEBA] VALUES ('C3', 'n', 3)",
+            "INSERT INTO [T_PRUEBA] VALUES ('C3', 'n', 3)", "n" },
+    };
+    for (const bool conAviso : { false, true }) {
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.sql);
+            demo().execute(QStringLiteral("DELETE FROM T_PRUEBA WHERE Codigo = 'C3'"));
+            QString sql = QString::fromUtf8(c.sql);
+            if (conAviso)
+                gDB().EjecutaConsultaRSQL(sql);
+            else
+                EXPECT_TRUE(gDB().EjecutaConsultaSQL(sql));
+            EXPECT_EQ(sql, QString::fromUtf8(c.reescrita));
+            EXPECT_EQ(demo()
+                          .scalar(QStringLiteral("SELECT Nombre FROM T_PRUEBA WHERE Codigo = 'C3'"))
+                          .text(),
+                QString::fromUtf8(c.nombre));
+        }
+    }
+}
+
 TEST_F(QueriesTest, ExecuteStaysSilentAndLeavesErrorsForTheCaller)
 {
     QString sql = QStringLiteral("INSERT INTO T_PRUEBA VALUES ('A1', 'Repetido', 9)");
-    gDB().EjecutaConsultaSQL(sql);
+    EXPECT_FALSE(gDB().EjecutaConsultaSQL(sql));
     ASSERT_GT(gDB().gCnn->Errors().Count(), 0);
     EXPECT_EQ(gDB().gCnn->Errors().Item(0).NativeError(), 2627);
     EXPECT_TRUE(testsupport::dialogs().shown().isEmpty());

@@ -303,20 +303,31 @@ TEST_F(FrmAccesoTest, NamesThatWouldShiftTheListFieldsAreRefused)
 {
     // A database whose name holds a comma exists, so only the name stops it.
     QFile::copy(m_demo->mainDatabasePath(), m_demo->folder() + QStringLiteral("/datos/A,B.sqlite"));
-    const std::pair<QString, QString> casos[] = {
-        { QStringLiteral("A,B"), QStringLiteral("DEMO") },
-        { QStringLiteral("GESTION\r\nOTRA,OTRA,OTRA,,DEMO"), QStringLiteral("DEMO") },
-        { QStringLiteral("GESTION\n"), QStringLiteral("DEMO") },
-        { QStringLiteral("GESTION"), QStringLiteral("DEMO\nX") },
+    const QString enBase = QStringLiteral("El nombre de la base de datos");
+    const QString enServidor = QStringLiteral("El nombre del servidor");
+    const struct
+    {
+        QString base, servidor, campo;
+    } casos[] = {
+        { QStringLiteral("A,B"), QStringLiteral("DEMO"), enBase },
+        { QStringLiteral("GESTION\r\nOTRA,OTRA,OTRA,,DEMO"), QStringLiteral("DEMO"), enBase },
+        { QStringLiteral("GESTION\n"), QStringLiteral("DEMO"), enBase },
+        { QStringLiteral("GESTION"), QStringLiteral("DEMO\nX"), enServidor },
+        { QStringLiteral("GESTION"), QStringLiteral("DEMO\rX"), enServidor },
+        // SQL Server's own "host,port" form.
+        { QStringLiteral("GESTION"), QStringLiteral("DEMO,1433"), enServidor },
     };
-    for (const auto &[base, servidor] : casos) {
-        frmAcceso &f = escribir(base, servidor, QStringLiteral("demo"), QString());
+    // The session's connection stays open through every refusal.
+    m_demo->openMain();
+    for (const auto &c : casos) {
+        frmAcceso &f = escribir(c.base, c.servidor, QStringLiteral("demo"), QString());
         testsupport::dialogs().expectMsgBox(
-            QStringLiteral("El nombre de la base de datos no puede contener comas ni saltos de "
-                           "línea"),
+            c.campo + QStringLiteral(" no puede contener comas ni saltos de línea"),
             QStringLiteral("Atencion"), 1);
         f.CmdRegistrar_Click();
-        EXPECT_FALSE(QFile::exists(bases())) << qPrintable(base);
+        EXPECT_FALSE(QFile::exists(bases())) << qPrintable(c.base + c.servidor);
+        EXPECT_TRUE(gDB().gOpenFlag);
+        EXPECT_EQ(gDB().gCnn->State(), ado::adStateOpen);
         frmAcceso::Unload();
     }
 }

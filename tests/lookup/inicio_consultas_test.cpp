@@ -62,13 +62,16 @@ TEST_F(EntregaTest, HandsOverTheConnectionAndWritesTheDefaultMasksOnce)
     EXPECT_EQ(QFileInfo(mascaras()).size(), 13222);
 }
 
-TEST_F(EntregaTest, AFailedDefaultMaskFileIsReportedAndTheConfigurationStillLoads)
+TEST_F(EntregaTest, AFailedDefaultMaskFileIsReportedAndEndsTheStartUp)
 {
     ASSERT_TRUE(QDir().mkpath(mascaras())); // a folder where the file should be
     testsupport::dialogs().expectMsgBoxContaining(
         QStringLiteral("Ha ocurrido el Siguiente Error (75)"),
-        QStringLiteral(" - AgregarMascarasBasicas Aviso al operador!!! - 2 "), ui::OK);
+        QStringLiteral(" - InicioSistema Aviso al operador!!! - 2 "), ui::OK);
     iniciar();
-    EXPECT_TRUE(ModGlobal::gConfiguracionLeida);
+    EXPECT_TRUE(gDB().gOpenFlag);
     EXPECT_TRUE(gConsulta().gUsarMascarasConsultas);
+    // Neither the configuration nor the access row.
+    EXPECT_FALSE(ModGlobal::gConfiguracionLeida);
+    EXPECT_EQ(m_demo->scalar(QStringLiteral("SELECT COUNT(*) FROM Control_Acceso")).toLong(), 0);
 }

@@ -3,7 +3,13 @@
 #include "tests/db/db_fixture.h"
 
 #include "core/inicio.h"
+#include "db/db_dll.h"
 #include "outside/motorrep/reporte_grabador.h"
+#include "platform/ado/connection.h"
+#include "tests/support/test_support.h"
+
+#include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -72,7 +78,9 @@ TEST_F(EmpresaAsiento, EntryPrintOnTheRecordingEngine)
         { rt::Variant(0), false, false, true, "Asientos_80mm", "", "", 2 },
         { rt::Variant(QString()), true, true, true, "AsientoCCosto", "AsientoSueldosCC", "", 1 },
         { rt::Variant(QStringLiteral("2024")), false, true, false, "Asientos", "",
-            "{MV_ASIENTOS.PERIODO} = 2024 AND ", 1 },
+            "{MV_ASIENTOS.PERIODO} = '2024' AND ", 1 },
+        { rt::Variant(2025), false, true, false, "Asientos", "",
+            "{MV_ASIENTOS.PERIODO} = '2025' AND ", 1 },
     };
     for (const Caso &c : casos) {
         auto grabador = std::make_unique<MotorRep::ReporteGrabador>();
@@ -102,6 +110,38 @@ TEST_F(EmpresaAsiento, EntryPrintOnTheRecordingEngine)
         EXPECT_EQ(g->llamadas.last(), QStringLiteral("FinImpresion(10)"));
     }
     resetReporte();
+}
+
+// The real engine prints the entry selected by period, voucher, month and number from the
+// demo's MV_ASIENTOS, whose PERIODO is a number column.
+TEST_F(EmpresaAsiento, EntryOfAPeriodPrintedByTheEngine)
+{
+    MotorRep::setBuscadorConexion(
+        [](const QString &) -> std::shared_ptr<ado::Connection> { return gDB().gCnn.ptr(); });
+    const auto deshacer = qScopeGuard([] {
+        MotorRep::setBuscadorConexion(nullptr);
+        resetReporte();
+    });
+    resetReporte();
+    const QString rpt = QStringLiteral("/sample/programa/Asientos.rpt");
+    ASSERT_TRUE(QFile::copy(testsupport::sourceDir() + rpt, demo().folder() + rpt.mid(16)));
+    gReporte().RutaAplicacion(demo().folder() + QLatin1Char('/'));
+    const QString pdf = demo().folder() + QStringLiteral("/asiento.pdf");
+    testsupport::ScopedEnv env("TERLAMO_IMPRESORA_PDF", pdf);
+    ModGlobal::ImprimirAsiento(QStringLiteral("CBCT"), QStringLiteral("0007"),
+        QStringLiteral("00000001"), QStringLiteral("X"), QStringLiteral("6"), QStringLiteral("1"),
+        rt::Variant(QStringLiteral("2024")), false, false, false);
+    const QString texto = testsupport::pdfText(pdf);
+    EXPECT_TRUE(texto.contains(QStringLiteral("CANCELA FACTURA 0007-00000001")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("COBRO CON TARJETA"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("A CUENTA PROFORMA"))) << texto.toStdString();
+
+    testsupport::ScopedEnv otro("TERLAMO_IMPRESORA_PDF", pdf + QStringLiteral("2"));
+    ModGlobal::ImprimirAsiento(QStringLiteral("CBCT"), QStringLiteral("0007"),
+        QStringLiteral("00000001"), QStringLiteral("X"), QStringLiteral("6"), QStringLiteral("1"),
+        rt::Variant(QStringLiteral("2023")), false, false, false);
+    EXPECT_FALSE(testsupport::pdfText(pdf + QStringLiteral("2")).contains(QStringLiteral("COBRO")));
 }
 
 TEST_F(EmpresaAsiento, EngineErrorReachesTheCallerBeforeFinImpresion)

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QScopeGuard>
 
 namespace preptest {
 namespace {
@@ -249,7 +250,7 @@ TEST_F(GeneraAuxiliar, RefusedRowRollsTheWholeCallBack)
     const QStringList antes = filas(kAna, QStringLiteral("*"));
     const int qr = cuenta(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTEQR"));
     {
-        // The footer row of the first voucher is refused without an error.
+        // The footer row of the first voucher is refused without an error: a count of none.
         sample::SqliteFile db(demo().mainDatabasePath());
         db.exec(QStringLiteral("CREATE TRIGGER rechazo BEFORE INSERT ON AUX_MV_CPTE "
                                "WHEN NEW.PieDePagina IS NOT NULL BEGIN SELECT RAISE(IGNORE); END"));
@@ -267,6 +268,47 @@ TEST_F(GeneraAuxiliar, RefusedRowRollsTheWholeCallBack)
         QString::fromLatin1(log.readAll()).count(QStringLiteral("GeneraAuxiliarComprobantes")), 1);
     // The connection is usable afterwards.
     EXPECT_TRUE(preparar(QStringLiteral("FC"), QStringLiteral("000900000001B")));
+}
+
+// A session under SET NOCOUNT ON (a server then sends no counts of rows): the voucher is still
+// prepared whole, and a row the database refuses with an error still fails the call, on the
+// embedded engine and over the SQLite ODBC driver.
+TEST_F(GeneraAuxiliar, RowsAreJudgedByTheDatabasesErrorNotByAWithheldCount)
+{
+    ASSERT_TRUE(preparar(QStringLiteral("FC"), QStringLiteral("000900000004A")));
+    const QStringList escritas = filas(kAna, kColumnas);
+    ASSERT_FALSE(escritas.isEmpty());
+    const auto restaura = qScopeGuard([] { ado::setSqliteExtensionPath({}); });
+    for (const bool odbc : { false, true }) {
+        SCOPED_TRACE(odbc ? "OdbcSqlite" : "Embedded");
+        if (odbc) {
+            ado::setSqliteExtensionPath(QStringLiteral(TERLAMO_SQLITE_EXT_PATH));
+            gDB().gCnn->Close();
+            gDB().gCnn->Open(QStringLiteral("Provider=MSDASQL;Driver=SQLite3;Database=")
+                + demo().mainDatabasePath() + QStringLiteral(";NoCreat=1"));
+        }
+        QString sinCuenta = QStringLiteral("SET NOCOUNT ON");
+        ASSERT_TRUE(gDB().EjecutaConsultaSQL(sinCuenta));
+        std::int32_t afectadas = 0;
+        QString cambio = QStringLiteral("UPDATE AUX_MV_CPTE SET Tipo = Tipo");
+        ASSERT_TRUE(gDB().EjecutaConsultaSQL(cambio, &afectadas));
+        ASSERT_EQ(afectadas, -1);
+
+        demo().execute(QStringLiteral("DELETE FROM AUX_MV_CPTE"));
+        EXPECT_TRUE(preparar(QStringLiteral("FC"), QStringLiteral("000900000004A")));
+        EXPECT_EQ(filas(kAna, kColumnas), escritas);
+
+        {
+            sample::SqliteFile db(demo().mainDatabasePath());
+            db.exec(QStringLiteral("CREATE TRIGGER rechazo BEFORE INSERT ON AUX_MV_CPTE WHEN "
+                                   "NEW.PieDePagina IS NOT NULL BEGIN SELECT RAISE(ABORT, 'no'); "
+                                   "END"));
+        }
+        demo().execute(QStringLiteral("DELETE FROM AUX_MV_CPTE"));
+        EXPECT_FALSE(preparar(QStringLiteral("FC"), QStringLiteral("000900000004A")));
+        EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTE")), 0);
+        sample::SqliteFile(demo().mainDatabasePath()).exec(QStringLiteral("DROP TRIGGER rechazo"));
+    }
 }
 
 TEST_F(GeneraAuxiliar, TitleBandHeights)

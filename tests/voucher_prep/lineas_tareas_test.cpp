@@ -147,3 +147,25 @@ TEST_F(LineasTareas, VoucherWithoutTasksGetsNoBandAndOtherTypesAreRealised)
 }
 
 } // namespace
+
+namespace {
+
+// A column whose value raises an error (hours beyond the 32-bit range: overflow) is left out;
+// the rest of that line and the lines after it are written.
+TEST_F(LineasTareas, AFailingColumnIsLeftOutAndTheLineStillWritten)
+{
+    demo().execute(QStringLiteral("UPDATE MV_CPTETAREAS SET Horas = 99999999999 WHERE TC = 'OT  ' "
+                                  "AND IdComprobante = '000900000001X' AND IdTarea = 'T01'"));
+    ASSERT_TRUE(preparar(QStringLiteral("OT"), QStringLiteral("000900000001X")));
+    const QStringList filas = tareas(QStringLiteral("OT"));
+    ASSERT_EQ(filas.size(), 6);
+    EXPECT_EQ(filas[3],
+        QStringLiteral("Tipo=TA|Seccion=~|Columna1=T01|Columna2=Desarme y limpieza del compresor|"
+                       "Columna3= |Columna4=~|Columna5=12500,00|Columna6=18750,00|"
+                       "Columna7=10330,60|Columna8=~|Columna17=~|CANTIDAD_ORIGEN=~|"
+                       "PieDePagina=~"));
+    EXPECT_TRUE(filas[4].startsWith(QStringLiteral("Tipo=TA|Seccion=~|Columna1=T02|")));
+    EXPECT_TRUE(filas[5].startsWith(QStringLiteral("Tipo=TA|Seccion=~|Columna1=T03|")));
+}
+
+} // namespace

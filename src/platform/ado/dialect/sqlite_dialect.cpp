@@ -485,6 +485,9 @@ void translateStatement(Tokens t, QList<Step> &out)
     }
     if (first == u"SET" && t.size() > 1 && isSetOption(t)) {
         step.kind = Step::Kind::NoOp;
+        const qsizetype opt = nextSig(t, 0);
+        if (wordAt(t, opt) == u"NOCOUNT")
+            step.noCount = wordAt(t, nextSig(t, opt)) == u"ON" ? 1 : 0;
         out.append(step);
         return;
     }

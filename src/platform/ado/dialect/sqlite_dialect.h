@@ -64,6 +64,8 @@ struct Step
     // (no row when `negateCondition`).
     QString conditionSql;
     bool negateCondition = false;
+    // On a NoOp step of SET NOCOUNT: 1 for ON, 0 for OFF; -1 on every other step.
+    int noCount = -1;
 };
 
 struct Batch

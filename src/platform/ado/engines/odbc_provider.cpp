@@ -127,6 +127,7 @@ struct OdbcState
     bool readOnly = false;
     bool inTxn = false;
     int nesting = 0;
+    bool noCount = false; // SQLite driver after SET NOCOUNT ON: counts withheld, as a server does
     QString database;
     QString source;
     QList<Error> warnings;
@@ -962,7 +963,8 @@ std::unique_ptr<Cursor> OdbcProvider::execute(
         if (timedOut) // cancelled as it finished: its results are gone
             throw timeoutFailure(d->source);
         if (rc == SQL_NO_DATA) {
-            affected = affected < 0 ? 0 : affected;
+            if (!d->noCount)
+                affected = affected < 0 ? 0 : affected;
             return;
         }
         for (;;) {
@@ -974,7 +976,7 @@ std::unique_ptr<Cursor> OdbcProvider::execute(
                     *hadRows = true;
             } else {
                 SQLLEN count = -1;
-                if (ok(SQLRowCount(s.h, &count)) && count >= 0)
+                if (!d->noCount && ok(SQLRowCount(s.h, &count)) && count >= 0)
                     affected = (affected < 0 ? 0 : affected) + long(count);
             }
             const SQLRETURN more = SQLMoreResults(s.h);
@@ -1003,6 +1005,8 @@ std::unique_ptr<Cursor> OdbcProvider::execute(
     for (const dialect::Step &step : batch.steps) {
         switch (step.kind) {
         case dialect::Step::Kind::NoOp:
+            if (step.noCount >= 0)
+                d->noCount = step.noCount == 1;
             continue;
         case dialect::Step::Kind::BeginTransaction:
             if (d->inTxn) {

@@ -552,6 +552,8 @@ std::unique_ptr<Cursor> SqliteProvider::execute(
     for (const dialect::Step &step : batch.steps) {
         switch (step.kind) {
         case dialect::Step::Kind::NoOp:
+            if (step.noCount >= 0)
+                m_noCount = step.noCount == 1;
             continue;
         case dialect::Step::Kind::BeginTransaction:
             if (!sqlite3_get_autocommit(db))
@@ -620,7 +622,7 @@ std::unique_ptr<Cursor> SqliteProvider::execute(
                 sqlite3_finalize(stmt);
                 failWith(db, rc, step.sql);
             }
-            if (!sqlite3_stmt_readonly(stmt)) {
+            if (!m_noCount && !sqlite3_stmt_readonly(stmt)) {
                 const sqlite3_int64 changed = sqlite3_total_changes64(db) - before;
                 const char *sqlText = sqlite3_sql(stmt);
                 QByteArray head = QByteArray(sqlText).trimmed().left(6).toUpper();

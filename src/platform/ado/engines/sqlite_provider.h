@@ -51,6 +51,7 @@ private:
     QString m_folder;
     QString m_database;
     int m_nesting = 0; // BEGIN TRANSACTION inside an open transaction
+    bool m_noCount = false; // SET NOCOUNT ON: counts of rows are withheld (-1)
 };
 
 } // namespace ado::detail
