@@ -70,6 +70,8 @@ void FtpTest::SetUp()
 {
     ASSERT_GT(servers().plain, 0) << "the FTP servers are not running: ctest starts them "
                                      "(test ftp_servers_start)";
+    // Without the servers' root every path below would be relative to the working folder.
+    ASSERT_TRUE(QDir::isAbsolutePath(serverRoot())) << "the FTP servers gave no root folder";
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_remote = QLatin1Char('/') + QString::fromLatin1(info->test_suite_name()) + QLatin1Char('_')
         + QString::fromLatin1(info->name());
@@ -85,7 +87,7 @@ void FtpTest::SetUp()
 
 void FtpTest::TearDown()
 {
-    if (!m_remote.isEmpty())
+    if (!m_remote.isEmpty() && QDir::isAbsolutePath(serverRoot()))
         QDir(serverPath()).removeRecursively();
 }
 
