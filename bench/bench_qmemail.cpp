@@ -95,11 +95,15 @@ void fill(QmEmail &mail)
     mail.Adjuntar(g_attachment);
 }
 
-void BM_QmEmail_Adjunto10MB(benchmark::State &state)
+// Sends the message once per iteration with the mail object; `preparar` sets the object up.
+template<class Preparar>
+void enviarConQmEmail(benchmark::State &state, int port, const QString &user,
+    const QString &password, Preparar preparar)
 {
     for (auto _ : state) {
         QmEmail mail;
-        if (!mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, g_port)) {
+        preparar(mail);
+        if (!mail.Conectar(QStringLiteral("127.0.0.1"), user, password, port)) {
             state.SkipWithError("no connection");
             return;
         }
@@ -110,29 +114,41 @@ void BM_QmEmail_Adjunto10MB(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_QmEmail_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void BM_CurlCli_Adjunto10MB(benchmark::State &state)
+// The same message, built once into `archivo`, handed to curl's command-line tool per
+// iteration with `args` before the file.
+void enviarConCurl(benchmark::State &state, const QString &archivo, QStringList args)
 {
-    // The same message, built once, handed to curl's command-line tool.
     QmEmail mail;
     mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, g_port);
     fill(mail);
-    const QString file = g_dir->filePath(QStringLiteral("mensaje.eml"));
+    const QString file = g_dir->filePath(archivo);
     QFile out(file);
     out.open(QIODevice::WriteOnly);
     out.write(mail.MensajeArmado());
     out.close();
-    const QStringList args { QStringLiteral("-sS"), QStringLiteral("--url"),
-        QStringLiteral("smtp://127.0.0.1:%1").arg(g_port), QStringLiteral("--mail-from"),
-        QStringLiteral("remitente@prueba.example"), QStringLiteral("--mail-rcpt"),
-        QStringLiteral("bench@prueba.example"), QStringLiteral("-T"), file };
+    args << QStringLiteral("--mail-from") << QStringLiteral("remitente@prueba.example")
+         << QStringLiteral("--mail-rcpt") << QStringLiteral("bench@prueba.example")
+         << QStringLiteral("--upload-file") << file;
     for (auto _ : state) {
         if (QProcess::execute(QStringLiteral("curl"), args) != 0) {
             state.SkipWithError("curl failed");
             return;
         }
     }
+}
+
+void BM_QmEmail_Adjunto10MB(benchmark::State &state)
+{
+    enviarConQmEmail(state, g_port, {}, {}, [](QmEmail &) {});
+}
+BENCHMARK(BM_QmEmail_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_CurlCli_Adjunto10MB(benchmark::State &state)
+{
+    enviarConCurl(state, QStringLiteral("mensaje.eml"),
+        { QStringLiteral("-sS"), QStringLiteral("--url"),
+            QStringLiteral("smtp://127.0.0.1:%1").arg(g_port) });
 }
 BENCHMARK(BM_CurlCli_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -140,50 +156,24 @@ BENCHMARK(BM_CurlCli_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()-
 // form does it (the window's events handled while the server is waited for).
 void BM_QmEmail_Exim_Adjunto10MB(benchmark::State &state)
 {
-    for (auto _ : state) {
-        QmEmail mail;
-        mail.AlEsperar
-            = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-        mail.ArchivoCA = eximText("ca");
-        if (!mail.Conectar(QStringLiteral("127.0.0.1"), eximText("user"), eximText("password"),
-                g_exim.value(QLatin1String("port")).toInt())) {
-            state.SkipWithError("no connection");
-            return;
-        }
-        fill(mail);
-        if (!mail.Enviar()) {
-            state.SkipWithError("not sent");
-            return;
-        }
-    }
+    enviarConQmEmail(state, g_exim.value(QLatin1String("port")).toInt(), eximText("user"),
+        eximText("password"), [](QmEmail &mail) {
+            mail.AlEsperar
+                = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+            mail.ArchivoCA = eximText("ca");
+        });
 }
 BENCHMARK(BM_QmEmail_Exim_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
-// The same message, built once, through curl's tool with the same TLS and login.
+// The same message through curl's tool with the same TLS and login.
 void BM_CurlCli_Exim_Adjunto10MB(benchmark::State &state)
 {
-    QmEmail mail;
-    mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, g_port);
-    fill(mail);
-    const QString file = g_dir->filePath(QStringLiteral("mensaje_exim.eml"));
-    QFile out(file);
-    out.open(QIODevice::WriteOnly);
-    out.write(mail.MensajeArmado());
-    out.close();
-    const QStringList args { QStringLiteral("-sS"), QStringLiteral("--url"),
-        QStringLiteral("smtp://127.0.0.1:%1/localhost")
-            .arg(g_exim.value(QLatin1String("port")).toInt()),
-        QStringLiteral("--ssl-reqd"), QStringLiteral("--cacert"), eximText("ca"),
-        QStringLiteral("--user"), eximText("user") + QLatin1Char(':') + eximText("password"),
-        QStringLiteral("--mail-from"), QStringLiteral("remitente@prueba.example"),
-        QStringLiteral("--mail-rcpt"), QStringLiteral("bench@prueba.example"),
-        QStringLiteral("--upload-file"), file };
-    for (auto _ : state) {
-        if (QProcess::execute(QStringLiteral("curl"), args) != 0) {
-            state.SkipWithError("curl failed");
-            return;
-        }
-    }
+    enviarConCurl(state, QStringLiteral("mensaje_exim.eml"),
+        { QStringLiteral("-sS"), QStringLiteral("--url"),
+            QStringLiteral("smtp://127.0.0.1:%1/localhost")
+                .arg(g_exim.value(QLatin1String("port")).toInt()),
+            QStringLiteral("--ssl-reqd"), QStringLiteral("--cacert"), eximText("ca"),
+            QStringLiteral("--user"), eximText("user") + QLatin1Char(':') + eximText("password") });
 }
 BENCHMARK(BM_CurlCli_Exim_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 

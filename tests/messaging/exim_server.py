@@ -21,7 +21,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from smtp_server import PASSWORD, USER, free_port, make_certificates  # noqa: E402
+from smtp_server import PASSWORD, USER, free_port, make_certificates, stop  # noqa: E402
 
 EXIM_USER = "Debian-exim"
 
@@ -131,22 +131,6 @@ def start(d):
     with open(os.path.join(d, "state.json"), "w") as f:
         json.dump(state, f)
 
-
-def stop(d):
-    path = os.path.join(d, "state.json")
-    if not os.path.exists(path):
-        return
-    pid = json.load(open(path)).get("pid")
-    os.remove(path)
-    if pid:
-        try:
-            os.kill(pid, signal.SIGTERM)
-            for _ in range(100):
-                os.kill(pid, 0)
-                time.sleep(0.05)
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
 
 
 if __name__ == "__main__":
