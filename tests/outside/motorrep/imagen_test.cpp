@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QtEndian>
 #include <zlib.h>
@@ -324,4 +325,47 @@ TEST(ImagenTabla, OversizedOrGarbageBytesAreRefusedAndRepeatsKeptOnce)
     TablaImagenes copia;
     ASSERT_TRUE(copia.deserializar(t.serializar()));
     EXPECT_EQ(copia.imagen(0)->datos, png);
+}
+
+// Preview and printer draw through QPainter: the picture in its box at the side a column says.
+TEST(ImagenPintor, PainterDrawsThePictureAtItsSide)
+{
+    const struct
+    {
+        const char *lado;
+        double centroMm; // from the page's left edge (A4: 210 mm, margins 12 mm)
+    } casos[] = { { "IZ", 12 + 15 }, { "CE", 105 }, { "DE", 210 - 12 - 15 }, { "NO", -1 } };
+    for (const auto &c : casos) {
+        Documento d;
+        d.plantilla = leerPlantilla(
+            S("[reporte]\nvista = V\nmargenes = 12 12 12 12\n[encabezado]\n"
+              "imagen = {V.F} | 30x30 | {V.L}\n[detalle]\ncolumna = {V.A} | A | 20\n"));
+        d.campos = d.plantilla.campos();
+        d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Texto };
+        const int i = d.imagenes.agregar(guardar(lleno(30, 30, Qt::red), "PNG"));
+        QStringList fila;
+        for (const CampoRef &campo : d.campos)
+            fila << (campo.columna == u"F"  ? referenciaImagen(i)
+                    : campo.columna == u"L" ? S(c.lado)
+                                            : S("x"));
+        d.filas.agregar(fila);
+        Maquetado m(d);
+        m.terminar();
+        QImage hoja((m.tamano() * 2).toSize(), QImage::Format_RGB32);
+        hoja.fill(Qt::white);
+        {
+            QPainter p(&hoja);
+            p.scale(2, 2);
+            m.pintar(p, 0);
+        }
+        const QRectF r = caja(hoja, rojo);
+        if (c.centroMm < 0) {
+            EXPECT_TRUE(r.isNull()) << c.lado;
+            continue;
+        }
+        EXPECT_NEAR(r.center().x(), c.centroMm, 0.6) << c.lado;
+        EXPECT_NEAR(r.width(), 30, 0.6) << c.lado;
+        EXPECT_NEAR(r.height(), 30, 0.6) << c.lado;
+        EXPECT_NEAR(r.top(), 12, 0.6) << c.lado;
+    }
 }
