@@ -10,6 +10,7 @@
 #include "tests/support/test_support.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -368,4 +369,31 @@ TEST(ImagenPintor, PainterDrawsThePictureAtItsSide)
         EXPECT_NEAR(r.height(), 30, 0.6) << c.lado;
         EXPECT_NEAR(r.top(), 12, 0.6) << c.lado;
     }
+}
+
+// A report saved before pictures were kept (version 2) still opens and exports.
+TEST(ImagenGuardado, ReportSavedByTheVersionBeforeStillOpens)
+{
+    const QString plantilla
+        = S("[reporte]\nvista = V\n[detalle]\ncolumna = {V.A} | A | 20\n[pie]\ntexto = 'fin'\n");
+    Filas filas;
+    filas.agregar({ S("uno") });
+    filas.agregar({ S("dos") });
+    QByteArray cuerpo;
+    {
+        QDataStream s(&cuerpo, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << quint32(2) << plantilla << S("V.RPT") << QMap<QString, QString>()
+          << QStringList { S("V.A") } << QStringList { S("t") } << QDateTime::currentDateTime()
+          << qint32(2) << filas.serializar() << qint32(0);
+    }
+    testsupport::ProgramFolder carpeta;
+    const QString viejo = carpeta.filePath(S("viejo.rpt"));
+    testsupport::writeFile(viejo, QByteArray("MOTORREP-GUARDADO\n") + qCompress(cuerpo, 6));
+    const Documento d = abrirDocumento(viejo);
+    EXPECT_EQ(d.filas.size(), 2);
+    EXPECT_EQ(d.imagenes.size(), 0);
+    const QString pdf = carpeta.filePath(S("viejo.pdf"));
+    exportarArchivo(viejo, pdf, TipoPdf);
+    EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("dos")));
 }
