@@ -5,6 +5,9 @@
 #include "platform/runtime/errorvb.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -74,9 +77,14 @@ TipoDato tipoDe(long t)
     }
 }
 
-QString celda(const rt::Variant &v)
+QString celda(const rt::Variant &v, TablaImagenes &imagenes)
 {
     switch (v.type()) {
+    case rt::VarType::Bytes: {
+        // A binary column holds pictures: the cell refers to the picture kept once.
+        const int i = imagenes.agregar(v.toBytes());
+        return i >= 0 ? referenciaImagen(i) : QString();
+    }
     case rt::VarType::Empty:
     case rt::VarType::Null:
         return {};
@@ -285,7 +293,7 @@ bool LectorDatos::leer(int maximo)
     for (int k = 0; k < maximo && !m_fin; ++k) {
         fila.clear();
         for (int i = 0; i < n; ++i)
-            fila << celda(campos->Item(i)->Value());
+            fila << celda(campos->Item(i)->Value(), m_doc.imagenes);
         m_doc.filas.agregar(fila);
         for (int s = 0; s < subs.size(); ++s)
             if (subs[s].detalle)
@@ -347,7 +355,7 @@ void LectorDatos::leerSubreporte(int k, int fila)
         while (rs->State() == ado::adStateOpen && !rs->Eof()) {
             celdas.clear();
             for (int i = 0; i < n; ++i)
-                celdas << celda(campos->Item(i)->Value());
+                celdas << celda(campos->Item(i)->Value(), m_doc.imagenes);
             d.filas.agregar(celdas);
             rs->MoveNext();
         }
@@ -355,6 +363,46 @@ void LectorDatos::leerSubreporte(int k, int fila)
     }
     d.desde.push_back(estado.desde);
     d.hasta.push_back(estado.hasta);
+}
+
+void cargarImagenesArchivo(Documento &doc, const QString &carpeta)
+{
+    const Plantilla &p = doc.plantilla;
+    QList<const QList<Texto> *> bandas { &p.tituloReporte, &p.encabezado, &p.resumen, &p.pie };
+    for (const Grupo &g : p.grupos)
+        bandas << &g.encabezado << &g.pie;
+    for (const QList<Texto> *banda : bandas)
+        for (const Texto &t : *banda) {
+            const QString ruta = rutaImagen(doc, t);
+            if (ruta.isEmpty() || doc.imagenes.archivos.contains(ruta))
+                continue;
+            const QString completa = QFileInfo(ruta).isRelative() && !carpeta.isEmpty()
+                ? QDir(carpeta).filePath(ruta)
+                : ruta;
+            QFile f(completa);
+            int i = -1;
+            // A file too large for any picture the engine accepts is not read.
+            if (f.open(QIODevice::ReadOnly) && f.size() <= kPixelesMaximos)
+                i = doc.imagenes.agregar(f.readAll());
+            doc.imagenes.archivos.insert(ruta, i);
+        }
+}
+
+QString rutaImagen(const Documento &doc, const Texto &t)
+{
+    if (!t.imagen)
+        return {};
+    QString r;
+    for (const Pieza &pz : t.piezas) {
+        if (pz.tipo == Pieza::Literal)
+            r += pz.texto;
+        else if (pz.tipo == Pieza::Formula)
+            r += doc.formulas.contains(pz.texto) ? doc.formulas.value(pz.texto)
+                                                 : doc.plantilla.formulas.value(pz.texto);
+        else
+            return {};
+    }
+    return r.trimmed();
 }
 
 void leerTodo(

@@ -62,6 +62,13 @@ private:
     bool m_fin = false;
 };
 
+// Reads the picture files of the template's pictures whose source is a path (texts and
+// formulas, no field) into the document's pictures; relative paths are taken from `carpeta`.
+// A missing or bad file prints nothing.
+void cargarImagenesArchivo(Documento &doc, const QString &carpeta);
+// The path a picture's source gives without any row ("" when it reads a field).
+QString rutaImagen(const Documento &doc, const Texto &t);
+
 // Reads every row at once.
 void leerTodo(
     const QString &conexion, const QStringList &orden, const QString &formula, Documento &doc);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr char kSeparador = '\x1f';
 const QByteArray kMagia = QByteArrayLiteral("MOTORREP-GUARDADO\n");
-constexpr quint32 kVersion = 2; // 2: sub-report rows after the main rows
+constexpr quint32 kVersion = 3; // 2: sub-report rows after the main rows; 3: the pictures
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
 
 // A regional sign in UTF-8: its length in `b` (at most 4 bytes).
@@ -297,6 +297,7 @@ void guardarDocumento(const Documento &d, const QString &ruta)
             s << textosCampos(sub.campos) << tiposSub << desde << hasta << qint32(sub.filas.size())
               << sub.filas.serializar();
         }
+        s << d.imagenes.serializar();
     }
     const QByteArray comprimido = qCompress(cuerpo, 6);
     QSaveFile f(ruta);
@@ -361,6 +362,12 @@ Documento abrirDocumento(const QString &ruta)
         sub.desde.assign(desde.begin(), desde.end());
         sub.hasta.assign(hasta.begin(), hasta.end());
         d.subreportes.push_back(std::move(sub));
+    }
+    if (version >= 3) {
+        QByteArray imagenes;
+        s >> imagenes;
+        if (s.status() != QDataStream::Ok || !d.imagenes.deserializar(imagenes))
+            danado();
     }
     return d;
 }

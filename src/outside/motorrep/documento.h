@@ -4,6 +4,7 @@
 #pragma once
 
 #include "outside/motorrep/almacen_filas.h"
+#include "outside/motorrep/imagenes.h"
 #include "outside/motorrep/plantilla.h"
 
 #include <QByteArray>
@@ -78,6 +79,7 @@ struct Documento
     QList<TipoDato> tipos;
     Filas filas;
     std::vector<DatosSubreporte> subreportes; // by the template's sub-reports
+    TablaImagenes imagenes; // the pictures the cells and the template's files refer to
     QDateTime generado;
 
     int indice(const CampoRef &c) const;

@@ -1,5 +1,6 @@
 #include "outside/motorrep/lienzo.h"
 
+#include "outside/motorrep/imagenes.h"
 #include "outside/motorrep/tipografia.h"
 
 #include <QGlyphRun>
@@ -29,6 +30,17 @@ void LienzoQt::linea(QPointF desde, QPointF hasta, const QColor &color, double g
 void LienzoQt::rellenar(const QRectF &r, const QColor &color)
 {
     m_p.fillRect(r, color);
+}
+
+void LienzoQt::imagen(const ImagenReporte &imagen, const QRectF &r)
+{
+    const QImage img = imagen.decodificar();
+    if (img.isNull())
+        return;
+    m_p.save();
+    m_p.setRenderHint(QPainter::SmoothPixmapTransform, img.width() > r.width());
+    m_p.drawImage(r, img);
+    m_p.restore();
 }
 
 } // namespace MotorRep

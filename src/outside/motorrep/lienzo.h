@@ -12,6 +12,7 @@ class QPainter;
 namespace MotorRep {
 
 class Tipografia;
+struct ImagenReporte;
 
 class Lienzo
 {
@@ -23,6 +24,8 @@ public:
         = 0;
     virtual void linea(QPointF desde, QPointF hasta, const QColor &color, double grosor) = 0;
     virtual void rellenar(const QRectF &r, const QColor &color) = 0;
+    // A picture stretched over `r` (its size already fitted to the picture's aspect).
+    virtual void imagen(const ImagenReporte &imagen, const QRectF &r) = 0;
 };
 
 class LienzoQt : public Lienzo
@@ -36,6 +39,7 @@ public:
         const QColor &color) override;
     void linea(QPointF desde, QPointF hasta, const QColor &color, double grosor) override;
     void rellenar(const QRectF &r, const QColor &color) override;
+    void imagen(const ImagenReporte &imagen, const QRectF &r) override;
 
 private:
     QPainter &m_p;

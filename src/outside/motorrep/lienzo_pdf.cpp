@@ -1,5 +1,6 @@
 #include "outside/motorrep/lienzo_pdf.h"
 
+#include "outside/motorrep/imagenes.h"
 #include "outside/motorrep/tipografia.h"
 
 #include <QDateTime>
@@ -59,7 +60,14 @@ bool LienzoPdf::cerrar(const QString &titulo)
         comenzarPagina();
         terminarPagina();
     }
-    m_w.objeto(m_recursos, "<< /Font << " + m_fuentes.escribir() + ">> >>");
+    QByteArray imagenes;
+    for (auto it = m_imagenes.cbegin(); it != m_imagenes.cend(); ++it)
+        if (it.value() > 0)
+            imagenes += "/Im" + QByteArray::number(it.value()) + ' '
+                + QByteArray::number(it.value()) + " 0 R ";
+    m_w.objeto(m_recursos,
+        "<< /Font << " + m_fuentes.escribir() + ">>"
+            + (imagenes.isEmpty() ? QByteArray() : " /XObject << " + imagenes + ">>") + " >>");
     QByteArray d
         = "<< /Type /Pages /Count " + QByteArray::number(qsizetype(m_paginas.size())) + " /Kids [";
     for (const int p : m_paginas)
@@ -173,6 +181,78 @@ void LienzoPdf::rellenar(const QRectF &r, const QColor &c)
     m_contenido.append(' ');
     agregarNumero(m_contenido, r.height(), 3);
     m_contenido.append(" re f\n");
+}
+
+} // namespace MotorRep
+
+namespace MotorRep {
+
+// JPEG bytes go in as they are (DCTDecode); other pictures as deflated RGB or grey samples,
+// with their transparency as a soft mask.
+int LienzoPdf::escribirImagen(const ImagenReporte &im)
+{
+    const auto dic = [](QSize s, const char *espacio) {
+        return "/Type /XObject /Subtype /Image /Width " + QByteArray::number(s.width())
+            + " /Height " + QByteArray::number(s.height()) + " /ColorSpace /" + espacio
+            + " /BitsPerComponent 8";
+    };
+    if (im.formato == "JPEG") {
+        const int n = m_w.reservar();
+        m_w.flujo(n, im.datos,
+            dic(im.pixeles, im.componentes == 1 ? "DeviceGray" : "DeviceRGB")
+                + " /Filter /DCTDecode",
+            false);
+        return n;
+    }
+    const QImage img = im.decodificar();
+    if (img.isNull())
+        return 0;
+    const bool gris = img.allGray();
+    const QImage rgb = img.convertToFormat(
+        img.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int w = rgb.width(), h = rgb.height(), paso = img.hasAlphaChannel() ? 4 : 3;
+    QByteArray muestras, alfa;
+    muestras.reserve(qsizetype(w) * h * (gris ? 1 : 3));
+    if (img.hasAlphaChannel())
+        alfa.reserve(qsizetype(w) * h);
+    for (int yy = 0; yy < h; ++yy) {
+        const char *p = reinterpret_cast<const char *>(rgb.constScanLine(yy));
+        for (int xx = 0; xx < w; ++xx, p += paso) {
+            if (gris)
+                muestras += p[1];
+            else
+                muestras.append(p, 3);
+            if (paso == 4)
+                alfa += p[3];
+        }
+    }
+    QByteArray d = dic(rgb.size(), gris ? "DeviceGray" : "DeviceRGB");
+    if (!alfa.isEmpty()) {
+        const int mascara = m_w.reservar();
+        m_w.flujo(mascara, alfa, dic(rgb.size(), "DeviceGray"));
+        d += " /SMask " + QByteArray::number(mascara) + " 0 R";
+    }
+    const int n = m_w.reservar();
+    m_w.flujo(n, muestras, d);
+    return n;
+}
+
+void LienzoPdf::imagen(const ImagenReporte &imagen, const QRectF &r)
+{
+    auto it = m_imagenes.find(imagen.clave);
+    if (it == m_imagenes.end())
+        it = m_imagenes.insert(imagen.clave, escribirImagen(imagen));
+    if (it.value() <= 0)
+        return;
+    m_contenido += "q ";
+    agregarNumero(m_contenido, r.width());
+    m_contenido += " 0 0 ";
+    agregarNumero(m_contenido, r.height());
+    m_contenido += ' ';
+    agregarNumero(m_contenido, r.left());
+    m_contenido += ' ';
+    agregarNumero(m_contenido, m_tamano.height() - r.bottom());
+    m_contenido += " cm /Im" + QByteArray::number(it.value()) + " Do Q\n";
 }
 
 } // namespace MotorRep

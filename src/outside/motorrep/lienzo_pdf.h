@@ -7,6 +7,7 @@
 #include "outside/motorrep/pdf_escritor.h"
 #include "outside/motorrep/pdf_fuentes.h"
 
+#include <QHash>
 #include <QSizeF>
 #include <vector>
 
@@ -28,9 +29,11 @@ public:
         const QColor &color) override;
     void linea(QPointF desde, QPointF hasta, const QColor &color, double grosor) override;
     void rellenar(const QRectF &r, const QColor &color) override;
+    void imagen(const ImagenReporte &imagen, const QRectF &r) override;
 
 private:
     void punto(double x, double y, int decimales);
+    int escribirImagen(const ImagenReporte &imagen);
     void color(const QColor &c, const char *operador);
 
     EscritorPdf m_w;
@@ -38,6 +41,8 @@ private:
     QSizeF m_tamano;
     int m_catalogo = 0, m_arbol = 0, m_recursos = 0, m_info = 0;
     std::vector<int> m_paginas;
+    // Each picture's image object, written once however many pages show it (0: unreadable).
+    QHash<QByteArray, int> m_imagenes;
     QByteArray m_contenido; // the page being drawn
     // State of the page's graphics, to leave out operators that change nothing.
     const FuentesPdf::Fuente *m_fuente = nullptr;

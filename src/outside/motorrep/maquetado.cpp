@@ -1,5 +1,7 @@
 #include "outside/motorrep/maquetado.h"
 
+#include "outside/motorrep/datos.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <charconv>
@@ -178,15 +180,29 @@ bool Maquetado::apaisado() const
     return m_doc.plantilla.apaisado;
 }
 
+// A picture's box in points, within the printable width and half its height.
+QSizeF Maquetado::cajaImagen(const Texto &t) const
+{
+    return QSizeF(std::min(t.imagen->ancho * kMm, m_derecha - m_izquierda),
+        std::min(t.imagen->alto * kMm, (m_abajo - m_arriba) / 2));
+}
+
 QList<Maquetado::Linea> Maquetado::armarLineas(const QList<Texto> &textos) const
 {
     QList<Linea> r;
     for (const Texto &t : textos) {
         if (!t.mismaLinea || r.isEmpty())
             r.append(Linea());
+        Linea &l = r.last();
+        l.textos << &t;
+        if (t.imagen) {
+            l.alto = std::max(l.alto, cajaImagen(t).height());
+            l.conImagen = true;
+            continue;
+        }
         const double tam = t.estilo.tamano > 0 ? t.estilo.tamano : m_doc.plantilla.tamano;
-        r.last().textos << &t;
-        r.last().alto = std::max(r.last().alto, altoLinea(tam) + (t.estilo.regla ? 3 : 0));
+        l.altoTextos = std::max(l.altoTextos, altoLinea(tam) + (t.estilo.regla ? 3 : 0));
+        l.alto = std::max(l.alto, l.altoTextos);
     }
     return r;
 }
@@ -440,6 +456,8 @@ QStringList Maquetado::lineas(
     for (const Linea &l : armarLineas(textos)) {
         QStringList partes;
         for (const Texto *tx : l.textos) {
+            if (tx->imagen)
+                continue;
             QString s;
             for (const Pieza &p : tx->piezas)
                 s += valor(p, fila, pagina, t);
@@ -497,6 +515,10 @@ void Maquetado::pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int
 {
     for (const Linea &li : armarLineas(textos)) {
         for (const Texto *tx : li.textos) {
+            if (tx->imagen) {
+                pintarImagen(l, *tx, y, fila, pagina, t);
+                continue;
+            }
             QString s;
             for (const Pieza &pz : tx->piezas)
                 s += valor(pz, fila, pagina, t);
@@ -509,7 +531,8 @@ void Maquetado::pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int
                 x = m_derecha - w;
             m_glifos.clear();
             m_posiciones.clear();
-            const double base = y + (li.alto - (tx->estilo.regla ? 3 : 0)) * 0.74;
+            const double base = y
+                + ((li.conImagen ? li.altoTextos : li.alto) - (tx->estilo.regla ? 3 : 0)) * 0.74;
             tip.agregar(s, x, base, m_derecha - x, m_glifos, m_posiciones);
             l.texto(tip, m_glifos, m_posiciones, color);
             if (tx->estilo.regla)
@@ -518,6 +541,56 @@ void Maquetado::pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int
         }
         y += li.alto;
     }
+}
+
+ImagenColocada Maquetado::imagen(const Texto &t, int fila, int pagina, const Totales *tot) const
+{
+    Q_UNUSED(pagina);
+    Q_UNUSED(tot);
+    ImagenColocada r;
+    if (!t.imagen)
+        return r;
+    r.ancho = t.imagen->ancho;
+    r.alto = t.imagen->alto;
+    r.alineacion = t.alineacion;
+    const bool enFila = fila >= 0 && fila < m_doc.filas.size();
+    if (t.imagen->campoAlineacion) {
+        const int i = m_doc.indice(*t.imagen->campoAlineacion);
+        const QByteArray v = (i >= 0 && enFila ? m_doc.filas.celda(fila, i) : QByteArrayView())
+                                 .trimmed()
+                                 .toByteArray()
+                                 .toUpper();
+        if (v == "NO")
+            return r;
+        r.alineacion = v == "CE" ? Alineacion::Centro
+            : v == "DE"          ? Alineacion::Derecha
+                                 : Alineacion::Izquierda;
+    }
+    if (t.piezas.size() == 1 && t.piezas[0].tipo == Pieza::Campo) {
+        const int i = m_doc.indice(t.piezas[0].campo);
+        if (i >= 0 && enFila)
+            r.imagen = m_doc.imagenes.imagen(indiceImagen(m_doc.filas.celda(fila, i)));
+    } else {
+        r.imagen = m_doc.imagenes.imagen(m_doc.imagenes.archivos.value(rutaImagen(m_doc, t), -1));
+    }
+    return r;
+}
+
+void Maquetado::pintarImagen(
+    Lienzo &l, const Texto &t, double y, int fila, int pagina, const Totales *tot)
+{
+    const ImagenColocada c = imagen(t, fila, pagina, tot);
+    if (!c.imagen)
+        return;
+    const QSizeF tam = ajustarImagen(c.imagen->pixeles, cajaImagen(t));
+    if (tam.isEmpty())
+        return;
+    double x = m_izquierda;
+    if (c.alineacion == Alineacion::Centro)
+        x = (m_izquierda + m_derecha - tam.width()) / 2;
+    else if (c.alineacion == Alineacion::Derecha)
+        x = m_derecha - tam.width();
+    l.imagen(*c.imagen, QRectF(QPointF(x, y), tam));
 }
 
 void Maquetado::pintarEncabezadoColumnas(Lienzo &l, const Marco &m, double y)

@@ -53,6 +53,15 @@ struct Hallazgo
     QRectF zona;
 };
 
+// A picture element as it prints for a row: its picture (nullptr: nothing prints), its box in
+// mm and its side. The exports place `imagen->datos` (PNG or JPEG as `imagen->formato` says).
+struct ImagenColocada
+{
+    const ImagenReporte *imagen = nullptr;
+    double ancho = 0, alto = 0; // mm
+    Alineacion alineacion = Alineacion::Izquierda;
+};
+
 struct Totales
 {
     int registros = 0;
@@ -97,7 +106,9 @@ public:
     std::pair<int, int> filasSubreporte(int sub, int instancia) const;
     QStringList lineasSubreporte(int sub, int instancia) const;
     QStringList celdasSubreporte(int sub, int fila) const;
-    // The lines of a band, each line its texts joined by blanks.
+    // The picture of element `t` (t.imagen set) for that row, page and totals.
+    ImagenColocada imagen(const Texto &t, int fila, int pagina, const Totales *tot) const;
+    // The lines of a band, each line its texts joined by blanks (pictures left out).
     QStringList lineas(const QList<Texto> &textos, int fila, int pagina, const Totales *t) const;
     QString valor(const Pieza &p, int fila, int pagina, const Totales *t) const;
     const Totales &totalGeneral() const { return m_general; }
@@ -128,8 +139,11 @@ private:
     {
         QList<const Texto *> textos;
         double alto = 0;
+        double altoTextos = 0; // without the pictures
+        bool conImagen = false;
     };
     QList<Linea> armarLineas(const QList<Texto> &textos) const;
+    QSizeF cajaImagen(const Texto &t) const;
     double alto(const QList<Texto> &textos) const;
     double altoPie(int nivel) const;
     void agregarElemento(Elemento e, double alto, double altoSiguiente = 0);
@@ -141,6 +155,8 @@ private:
     void cerrarGrupos(int desde);
     void pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int fila, int pagina,
         const Totales *t, const QColor &color);
+    void pintarImagen(
+        Lienzo &l, const Texto &t, double y, int fila, int pagina, const Totales *tot);
     void pintarTotales(Lienzo &l, const Totales &t, double y, bool negrita);
     void pintarEncabezadoColumnas(Lienzo &l, const Marco &m, double y);
     Tipografia &tipografia(const Estilo &e);

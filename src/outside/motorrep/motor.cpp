@@ -141,6 +141,7 @@ void Reporte::Imprimir(const QString &Reporte, const QStringList &OrdenCampos,
 
     std::unique_ptr<LectorDatos> lector;
     if (!guardado) {
+        cargarImagenesArchivo(*doc, m_rutaAplicacion);
         const CondicionSql consulta
             = armarConsulta(doc->plantilla, doc->campos, FormulaSeleccion, OrdenCampos);
         lector = std::make_unique<LectorDatos>(conectar(Conexion), consulta, *doc);
@@ -186,8 +187,11 @@ void ReporteArchivo::Exportar()
     comprobarTipo(m_formato);
     bool guardado = false;
     std::unique_ptr<Documento> doc = cargar(m_ruta, &guardado);
-    if (!guardado)
+    if (!guardado) {
+        const QString carpeta = gReporte().rutaAplicacion();
+        cargarImagenesArchivo(*doc, carpeta.isEmpty() ? QFileInfo(m_ruta).absolutePath() : carpeta);
         leerTodo(QString(), {}, QString(), *doc);
+    }
     exportarDocumento(*doc, m_formato, m_destino);
 }
 

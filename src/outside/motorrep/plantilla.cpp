@@ -143,6 +143,46 @@ private:
         return t;
     }
 
+    // imagen = source | WIDTHxHEIGHT [| alignment or {View.Column}]
+    Texto imagen(const QString &valor, bool misma) const
+    {
+        const QStringList partes = valor.split(u'|');
+        if (partes.size() < 2 || partes.size() > 3)
+            error(QStringLiteral("imagen = origen | anchoxalto [| alineación]"));
+        Texto t;
+        t.mismaLinea = misma;
+        QString err;
+        t.piezas = leerPiezas(partes[0].trimmed(), &err);
+        if (!err.isEmpty())
+            error(err);
+        if (t.piezas.isEmpty())
+            error(QStringLiteral("falta el origen de la imagen"));
+        Imagen im;
+        const QString caja = partes[1].trimmed();
+        const QStringList medidas = caja.toLower().split(u'x');
+        bool okAncho = false, okAlto = false;
+        if (medidas.size() == 2) {
+            im.ancho = medidas[0].trimmed().toDouble(&okAncho);
+            im.alto = medidas[1].trimmed().toDouble(&okAlto);
+        }
+        if (!okAncho || !okAlto || !(im.ancho > 0 && im.ancho <= kAnchoMaximo)
+            || !(im.alto > 0 && im.alto <= kAnchoMaximo))
+            error(QStringLiteral("tamaño de imagen incorrecto: %1 (anchoxalto en mm, de 0 a %2)")
+                      .arg(caja)
+                      .arg(kAnchoMaximo));
+        const QString a = partes.value(2).trimmed();
+        if (a.startsWith(u'{')) {
+            im.campoAlineacion = campo(a);
+        } else if (!a.isEmpty()) {
+            const auto al = alineacion(a);
+            if (!al)
+                error(QStringLiteral("alineación desconocida: %1").arg(a));
+            t.alineacion = *al;
+        }
+        t.imagen = im;
+        return t;
+    }
+
     Columna columna(const QString &valor) const
     {
         const QStringList p = valor.split(u'|');
@@ -202,6 +242,11 @@ private:
             m_p.grupos.last().campo = campo(v);
         } else if (m_seccion == u"grupo" && (c == u"encabezado" || c == u"pie")) {
             (c == u"pie" ? m_p.grupos.last().pie : m_p.grupos.last().encabezado) << texto(v, misma);
+        } else if (m_seccion == u"grupo" && (c == u"encabezado_imagen" || c == u"pie_imagen")) {
+            (c == u"pie_imagen" ? m_p.grupos.last().pie : m_p.grupos.last().encabezado)
+                << imagen(v, misma);
+        } else if (c == u"imagen" && bandas().contains(m_seccion)) {
+            *bandas().value(m_seccion) << imagen(v, misma);
         } else if (c == u"texto" && m_seccion == u"titulo") {
             m_p.tituloReporte << texto(v, misma);
         } else if (c == u"texto" && m_seccion == u"encabezado") {
@@ -213,6 +258,14 @@ private:
         } else {
             error(QStringLiteral("clave desconocida: %1").arg(k));
         }
+    }
+
+    // The bands that hold texts and pictures by their section.
+    QMap<QString, QList<Texto> *> bandas()
+    {
+        return { { QStringLiteral("titulo"), &m_p.tituloReporte },
+            { QStringLiteral("encabezado"), &m_p.encabezado },
+            { QStringLiteral("resumen"), &m_p.resumen }, { QStringLiteral("pie"), &m_p.pie } };
     }
 
     QList<Orden> orden(const QString &v) const
@@ -395,10 +448,13 @@ QList<CampoRef> Plantilla::campos() const
             r << c;
     };
     auto deTextos = [&](const QList<Texto> &ts) {
-        for (const Texto &t : ts)
+        for (const Texto &t : ts) {
             for (const Pieza &p : t.piezas)
                 if (p.tipo == Pieza::Campo)
                     agregar(p.campo);
+            if (t.imagen && t.imagen->campoAlineacion)
+                agregar(*t.imagen->campoAlineacion);
+        }
     };
     for (const Grupo &g : grupos) {
         agregar(g.campo);

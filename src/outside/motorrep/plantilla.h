@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace MotorRep {
 
@@ -37,12 +38,22 @@ struct Estilo
     bool regla = false; // a rule under the line
 };
 
+// A picture in a band: its source is the pieces of its Texto (a binary column, or texts and
+// formulas giving a file path relative to the program folder), drawn in a box of
+// ancho x alto mm at the Texto's alignment, or at the one a column gives ("IZ", "CE", "NO").
+struct Imagen
+{
+    double ancho = 0, alto = 0; // mm
+    std::optional<CampoRef> campoAlineacion;
+};
+
 struct Texto
 {
     QList<Pieza> piezas;
     Alineacion alineacion = Alineacion::Izquierda;
     Estilo estilo;
     bool mismaLinea = false; // drawn on the line of the text before it
+    std::optional<Imagen> imagen; // a picture, not a text
 };
 
 struct Columna

@@ -1,0 +1,192 @@
+#include "outside/motorrep/imagenes.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QImageReader>
+
+namespace MotorRep {
+
+namespace {
+
+constexpr char kMarcaImagen = '\x02';
+
+struct Sof
+{
+    int marcador = 0, precision = 0, alto = 0, ancho = 0, componentes = 0;
+};
+
+// The frame header (SOF) of JPEG bytes; marcador 0 when there is none before the scan.
+Sof leerSof(QByteArrayView b)
+{
+    const auto u = [&](qsizetype i) { return i < b.size() ? int(quint8(b[i])) : -1; };
+    if (u(0) != 0xFF || u(1) != 0xD8)
+        return {};
+    qsizetype i = 2;
+    while (i + 4 <= b.size()) {
+        if (u(i) != 0xFF)
+            return {};
+        const int m = u(i + 1);
+        if (m == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        if (m == 0xD9 || m == 0xDA)
+            return {};
+        const int largo = u(i + 2) * 256 + u(i + 3);
+        if (largo < 2)
+            return {};
+        const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (sof) {
+            if (largo < 8 || i + 2 + 8 > b.size())
+                return {};
+            return Sof { m, u(i + 4), u(i + 5) * 256 + u(i + 6), u(i + 7) * 256 + u(i + 8),
+                u(i + 9) };
+        }
+        i += 2 + largo;
+    }
+    return {};
+}
+
+bool tamanoAdmitido(QSize s)
+{
+    return s.width() > 0 && s.height() > 0
+        && qint64(s.width()) * qint64(s.height()) <= kPixelesMaximos;
+}
+
+} // namespace
+
+bool examinarImagen(const QByteArray &bytes, ImagenReporte *r)
+{
+    if (bytes.isEmpty())
+        return false;
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader lector(&buf);
+    const QByteArray formato = lector.format().toLower();
+    if (formato.isEmpty() || !tamanoAdmitido(lector.size()))
+        return false;
+    r->pixeles = lector.size();
+    if (formato == "jpeg" || formato == "jpg") {
+        const Sof s = leerSof(bytes);
+        if (s.marcador == 0 || !tamanoAdmitido(QSize(s.ancho, s.alto)))
+            return false;
+        // Baseline, extended and progressive 8-bit grey or colour go to a PDF as they are.
+        if (s.marcador <= 0xC2 && s.precision == 8 && (s.componentes == 1 || s.componentes == 3)) {
+            r->datos = bytes;
+            r->formato = "JPEG";
+            r->pixeles = QSize(s.ancho, s.alto);
+            r->componentes = s.componentes;
+            return true;
+        }
+    } else if (formato == "png") {
+        r->datos = bytes;
+        r->formato = "PNG";
+        return true;
+    }
+    // Any other picture is decoded (its size is checked above) and kept as PNG.
+    const QImage img = lector.read();
+    if (img.isNull())
+        return false;
+    QBuffer png(&r->datos);
+    png.open(QIODevice::WriteOnly);
+    if (!img.save(&png, "PNG"))
+        return false;
+    r->formato = "PNG";
+    r->pixeles = img.size();
+    return true;
+}
+
+QImage ImagenReporte::decodificar() const
+{
+    QBuffer buf;
+    buf.setData(datos);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader lector(&buf, formato);
+    if (!tamanoAdmitido(lector.size()))
+        return {};
+    return lector.read();
+}
+
+int TablaImagenes::agregar(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return -1;
+    const QByteArray clave = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    const auto it = m_porClave.constFind(clave);
+    if (it != m_porClave.constEnd())
+        return it.value();
+    ImagenReporte r;
+    const int i = examinarImagen(bytes, &r) ? size() : -1;
+    if (i >= 0) {
+        r.clave = QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+        m_imagenes.push_back(std::move(r));
+    }
+    // Bad bytes are remembered too: the same damaged cell is not examined again.
+    m_porClave.insert(clave, i);
+    return i;
+}
+
+QSizeF ajustarImagen(QSize pixeles, QSizeF caja)
+{
+    if (pixeles.isEmpty() || caja.isEmpty())
+        return {};
+    return QSizeF(pixeles).scaled(caja, Qt::KeepAspectRatio);
+}
+
+QString referenciaImagen(int i)
+{
+    return QChar(kMarcaImagen) + QString::number(i);
+}
+
+int indiceImagen(QByteArrayView celda)
+{
+    if (celda.size() < 2 || celda[0] != kMarcaImagen)
+        return -1;
+    bool ok = false;
+    const int i = celda.sliced(1).toByteArray().toInt(&ok);
+    return ok ? i : -1;
+}
+
+QByteArray TablaImagenes::serializar() const
+{
+    QByteArray r;
+    QDataStream s(&r, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << qint32(m_imagenes.size());
+    for (const ImagenReporte &i : m_imagenes)
+        s << i.datos;
+    s << archivos;
+    return r;
+}
+
+bool TablaImagenes::deserializar(const QByteArray &datos)
+{
+    QDataStream s(datos);
+    s.setVersion(QDataStream::Qt_6_0);
+    qint32 n = 0;
+    s >> n;
+    if (s.status() != QDataStream::Ok || n < 0)
+        return false;
+    for (qint32 k = 0; k < n; ++k) {
+        QByteArray b;
+        s >> b;
+        // Numbers must stay as they were saved: a picture that no longer reads is kept empty.
+        ImagenReporte r;
+        if (s.status() != QDataStream::Ok)
+            return false;
+        if (examinarImagen(b, &r))
+            r.clave = QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+        m_porClave.insert(QCryptographicHash::hash(b, QCryptographicHash::Sha1), k);
+        m_imagenes.push_back(std::move(r));
+    }
+    s >> archivos;
+    return s.status() == QDataStream::Ok;
+}
+
+} // namespace MotorRep

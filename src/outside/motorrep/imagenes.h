@@ -1,0 +1,71 @@
+// The pictures of a report: each distinct picture kept once (by the hash of its bytes) as PNG
+// or JPEG bytes, checked from its header before anything is decoded. The cells of binary
+// columns hold a reference to their picture ("\x02" and its number), so many rows showing the
+// same logo share one copy, and a saved report keeps the bytes.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QMap>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <vector>
+
+namespace MotorRep {
+
+// Pictures larger than this (width x height) are refused without being decoded.
+constexpr qint64 kPixelesMaximos = qint64(64) << 20;
+
+struct ImagenReporte
+{
+    QByteArray datos; // PNG or JPEG bytes
+    QByteArray formato; // "PNG" or "JPEG"
+    QSize pixeles;
+    int componentes = 3; // JPEG: 1 (grey) or 3 (colour)
+    QByteArray clave; // hash of `datos`
+
+    // The picture decoded (a null image when its bytes are damaged); never larger than
+    // kPixelesMaximos.
+    QImage decodificar() const;
+};
+
+class TablaImagenes
+{
+public:
+    // The number of the picture of `bytes`, added when new; -1 when they are empty, not a
+    // picture or too large. Formats other than PNG and JPEG are kept as PNG.
+    int agregar(const QByteArray &bytes);
+    int size() const { return int(m_imagenes.size()); }
+    const ImagenReporte *imagen(int i) const
+    {
+        return i >= 0 && i < size() && !m_imagenes[size_t(i)].datos.isEmpty()
+            ? &m_imagenes[size_t(i)]
+            : nullptr;
+    }
+
+    // File pictures of the template's constant sources, by the path as written (-1: none).
+    QMap<QString, int> archivos;
+
+    QByteArray serializar() const;
+    // False when the data are damaged.
+    bool deserializar(const QByteArray &datos);
+
+private:
+    std::vector<ImagenReporte> m_imagenes;
+    QHash<QByteArray, int> m_porClave;
+};
+
+// The size of a picture of `pixeles` fitted into `caja` keeping its aspect ratio.
+QSizeF ajustarImagen(QSize pixeles, QSizeF caja);
+
+// The text a cell holds for picture `i`, and the picture a cell refers to (-1: none).
+QString referenciaImagen(int i);
+int indiceImagen(QByteArrayView celda);
+
+// Reads the header of picture bytes into `r` (bytes, format, size) without decoding them;
+// false when they are no picture or a too large one.
+bool examinarImagen(const QByteArray &bytes, ImagenReporte *r);
+
+} // namespace MotorRep
