@@ -1,0 +1,193 @@
+// Pictures in the flat exports: a file picture in the title and a picture column in the group
+// headers (PNG declaring 300 dpi, JPEG, a missing picture, one whose alignment column says
+// "NO"). HTML carries the exact bytes inline; LibreOffice reads the RTF and the spreadsheet
+// into PDFs whose pictures pdfimages lists at the size of their box.
+#include "tests/outside/motorrep/motorrep_fixture.h"
+
+#include "outside/motorrep/exportar.h"
+#include "outside/motorrep/reporte.h"
+#include "tests/outside/motorrep/libreoffice.h"
+#include "tests/support/test_support.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace MotorRep;
+using motorrep_test::MotorRepTest;
+
+namespace {
+
+const char *const kPlantilla = R"([reporte]
+titulo = Fotos
+vista = V
+fuente = DejaVu Sans 8
+
+[titulo]
+texto = 'Con imagenes'
+imagen = 'logo.png' | 30x15 | centro
+
+[grupo]
+campo = {V.G}
+encabezado = 'Grupo ' {V.G}
+encabezado_imagen = {V.F} | 20x20 | {V.A}
+
+[detalle]
+columna = {V.G} | Grupo | 30
+)";
+
+QByteArray imagen(int ancho, int alto, const char *formato, int puntosPorMetro, QColor color)
+{
+    QImage im(ancho, alto, QImage::Format_RGB32);
+    im.fill(color);
+    QPainter(&im).fillRect(0, 0, ancho / 2, alto / 2, Qt::black);
+    im.setDotsPerMeterX(puntosPorMetro);
+    im.setDotsPerMeterY(puntosPorMetro);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    im.save(&buf, formato);
+    return b;
+}
+
+struct Imagenes
+{
+    QByteArray logo = imagen(60, 30, "PNG", 3780, Qt::blue); // 96 dpi
+    QByteArray png = imagen(40, 40, "PNG", 11811, Qt::red); // 300 dpi
+    QByteArray jpeg = imagen(64, 32, "JPEG", 3780, Qt::green);
+};
+
+// Rows G, F (the picture's reference), A (its alignment): a centred PNG, a JPEG on the left,
+// damaged bytes and a picture that is not shown.
+Documento documentoConImagenes(const Imagenes &im, const QString &carpeta)
+{
+    testsupport::writeFile(QDir(carpeta).filePath(QStringLiteral("logo.png")), im.logo);
+    Documento d;
+    d.textoPlantilla = QString::fromUtf8(kPlantilla);
+    d.plantilla = leerPlantilla(d.textoPlantilla);
+    d.campos = { { "V", "G" }, { "V", "F" }, { "V", "A" } };
+    d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Texto };
+    const auto ref = [&](const QByteArray &b) {
+        const int i = d.imagenes.agregar(b);
+        return i < 0 ? QString() : referenciaImagen(i);
+    };
+    d.filas.agregar({ "a", ref(im.png), "CE" });
+    d.filas.agregar({ "b", ref(im.jpeg), "IZ" });
+    d.filas.agregar({ "c", ref(im.png.left(40) + "x"), "CE" });
+    d.filas.agregar({ "d", ref(im.png), "NO" });
+    cargarImagenesArchivo(d, carpeta);
+    d.generado = QDateTime(QDate(2026, 1, 2), QTime(3, 4));
+    return d;
+}
+
+struct ImagenPdf
+{
+    int ancho = 0, alto = 0;
+    double ppi = 0;
+};
+
+// The pictures pdfimages lists in a PDF (soft masks left out).
+QList<ImagenPdf> imagenesPdf(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
+    EXPECT_TRUE(p.waitForFinished(60000));
+    QList<ImagenPdf> r;
+    const QStringList lineas = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+    for (const QString &l : lineas.mid(2)) {
+        const QStringList c = l.simplified().split(u' ');
+        if (c.size() < 14 || c[2] != u"image")
+            continue;
+        r << ImagenPdf { c[3].toInt(), c[4].toInt(), c[12].toDouble() };
+    }
+    return r;
+}
+
+// The pixels per inch of a picture `ancho` pixels wide drawn `mm` wide.
+double ppi(int ancho, double mm)
+{
+    return ancho / (mm / 25.4);
+}
+
+// Each picture shown once, fitted into its box: the logo 30 mm wide, the PNG 20 mm whatever
+// its resolution, the JPEG 20 x 10 mm; the damaged one and the one with "NO" nowhere.
+void comprobarPdf(const QString &pdf, const char *que)
+{
+    const QList<ImagenPdf> l = imagenesPdf(pdf);
+    ASSERT_EQ(l.size(), 3) << que;
+    QMap<int, double> porAncho;
+    for (const ImagenPdf &i : l)
+        porAncho.insert(i.ancho, i.ppi);
+    ASSERT_TRUE(porAncho.contains(60) && porAncho.contains(40) && porAncho.contains(64)) << que;
+    EXPECT_NEAR(porAncho[60], ppi(60, 30), 4) << que;
+    EXPECT_NEAR(porAncho[40], ppi(40, 20), 4) << que;
+    EXPECT_NEAR(porAncho[64], ppi(64, 20), 4) << que;
+}
+
+TEST_F(MotorRepTest, HtmlCarriesEachShownPictureInline)
+{
+    const Imagenes im;
+    const QString html = ruta(QStringLiteral("fotos.html"));
+    exportarDocumento(documentoConImagenes(im, carpeta()), TipoHtml, html);
+    const QByteArray h = testsupport::readFile(html);
+    const QByteArray png = "data:image/png;base64," + im.png.toBase64() + "\"";
+    const QByteArray jpeg = "data:image/jpeg;base64," + im.jpeg.toBase64() + "\"";
+    const QByteArray logo = "data:image/png;base64," + im.logo.toBase64() + "\"";
+    EXPECT_EQ(h.count(png), 1); // row "d" says "NO"
+    EXPECT_EQ(h.count(jpeg), 1);
+    EXPECT_EQ(h.count(logo), 1);
+    EXPECT_EQ(h.count("<img "), 3);
+    EXPECT_TRUE(h.contains("<p class=\"t\" style=\"text-align:center\"><img alt=\"\" "
+                           "style=\"width:30.00mm;height:15.00mm\" src=\""
+        + logo.chopped(1)));
+    EXPECT_TRUE(
+        h.contains("text-align:center\"><img alt=\"\" style=\"width:20.00mm;height:20.00mm\""
+                   " src=\""
+            + png.chopped(1)));
+    EXPECT_TRUE(h.contains("text-align:left\"><img alt=\"\" style=\"width:20.00mm;height:10.00mm\""
+                           " src=\""
+        + jpeg.chopped(1)));
+    EXPECT_TRUE(h.contains("Grupo c"));
+}
+
+TEST_F(MotorRepTest, RtfPicturesAreReadBackAtTheirBox)
+{
+    const Imagenes im;
+    const QString carpetaRtf = ruta(QStringLiteral("rtf"));
+    ASSERT_TRUE(QDir().mkpath(carpetaRtf));
+    const QString rtf = QDir(carpetaRtf).filePath(QStringLiteral("fotos.rtf"));
+    exportarDocumento(documentoConImagenes(im, carpeta()), TipoRtf, rtf);
+    const QByteArray r = testsupport::readFile(rtf);
+    EXPECT_EQ(r.count("\\pngblip"), 2);
+    EXPECT_EQ(r.count("\\jpegblip"), 1);
+    EXPECT_TRUE(r.contains("\\jpegblip\\picw64\\pich32\\picwgoal1134\\pichgoal567"));
+    EXPECT_TRUE(r.contains("\\pard\\plain\\qc {\\pict\\pngblip\\picw60\\pich30\\picwgoal1701"));
+    EXPECT_TRUE(QByteArray(r).replace('\n', "").contains(im.jpeg.toHex()));
+    const QString pdf = motorrep_test::convertirConLibreOffice(
+        rtf, QStringLiteral("pdf"), QStringLiteral("pdf"), carpetaRtf);
+    ASSERT_FALSE(pdf.isEmpty());
+    comprobarPdf(pdf, "rtf");
+}
+
+TEST_F(MotorRepTest, XlsxPicturesAreReadBackAtTheirBox)
+{
+    const Imagenes im;
+    const QString carpetaXlsx = ruta(QStringLiteral("xlsx"));
+    ASSERT_TRUE(QDir().mkpath(carpetaXlsx));
+    const QString xlsx = QDir(carpetaXlsx).filePath(QStringLiteral("fotos.xlsx"));
+    exportarDocumento(documentoConImagenes(im, carpeta()), TipoXlsx, xlsx);
+    const QString pdf = motorrep_test::convertirConLibreOffice(
+        xlsx, QStringLiteral("pdf"), QStringLiteral("pdf"), carpetaXlsx);
+    ASSERT_FALSE(pdf.isEmpty());
+    comprobarPdf(pdf, "xlsx");
+    // The rows under a picture start below it: every group's text is on the sheet.
+    const QString t = testsupport::pdfText(pdf);
+    for (const char *g : { "Grupo a", "Grupo b", "Grupo c", "Grupo d" })
+        EXPECT_TRUE(t.contains(QLatin1String(g))) << g << t.toStdString();
+}
+
+} // namespace
