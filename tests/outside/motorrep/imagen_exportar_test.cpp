@@ -1,7 +1,8 @@
 // Pictures in the flat exports: a file picture in the title and a picture column in the group
 // headers (PNG declaring 300 dpi, JPEG, a missing picture, one whose alignment column says
 // "NO"). HTML carries the exact bytes inline; LibreOffice reads the RTF and the spreadsheet
-// into PDFs whose pictures pdfimages lists at the size of their box.
+// into PDFs whose pictures pdfimages lists at the size of their box, the sheet's at their
+// alignment.
 #include "tests/outside/motorrep/motorrep_fixture.h"
 
 #include "outside/motorrep/exportar.h"
@@ -37,7 +38,7 @@ encabezado = 'Grupo ' {V.G}
 encabezado_imagen = {V.F} | 20x20 | {V.A}
 
 [detalle]
-columna = {V.G} | Grupo | 30
+columna = {V.G} | Grupo | 150
 )";
 
 QByteArray imagen(int ancho, int alto, const char *formato, int puntosPorMetro, QColor color)
@@ -128,6 +129,29 @@ void comprobarPdf(const QString &pdf, const char *que)
     EXPECT_NEAR(porAncho[64], ppi(64, 20), 4) << que;
 }
 
+// Page 1 of a PDF rendered at 50 dpi.
+QImage primeraPagina(const QString &pdf)
+{
+    const QString base = pdf + QStringLiteral(".p1");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+            QStringLiteral("-singlefile"), QStringLiteral("-f"), QStringLiteral("1"),
+            QStringLiteral("-l"), QStringLiteral("1"), pdf, base });
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return QImage(base + QStringLiteral(".png"));
+}
+
+// The leftmost column of the page holding a pixel of the colour; -1 when none does.
+template<typename Color> int izquierda(const QImage &im, Color esColor)
+{
+    for (int x = 0; x < im.width(); ++x)
+        for (int y = 0; y < im.height(); ++y)
+            if (esColor(im.pixel(x, y)))
+                return x;
+    return -1;
+}
+
 TEST_F(MotorRepTest, HtmlCarriesEachShownPictureInline)
 {
     const Imagenes im;
@@ -184,6 +208,21 @@ TEST_F(MotorRepTest, XlsxPicturesAreReadBackAtTheirBox)
         xlsx, QStringLiteral("pdf"), QStringLiteral("pdf"), carpetaXlsx);
     ASSERT_FALSE(pdf.isEmpty());
     comprobarPdf(pdf, "xlsx");
+    // Centred pictures stand about 60 mm right of the one on the left (a sheet 154 mm wide).
+    const QImage pagina = primeraPagina(pdf);
+    ASSERT_FALSE(pagina.isNull());
+    const double mm = pagina.width() / 210.0;
+    const int azul = izquierda(pagina,
+        [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 80 && qGreen(c) < 80; }); // the logo
+    const int rojo = izquierda(pagina,
+        [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }); // the PNG, "CE"
+    const int verde = izquierda(pagina,
+        [](QRgb c) { return qGreen(c) > 200 && qRed(c) < 80 && qBlue(c) < 80; }); // the JPEG, "IZ"
+    ASSERT_GE(azul, 0);
+    ASSERT_GE(rojo, 0);
+    ASSERT_GE(verde, 0);
+    EXPECT_NEAR((azul - verde) / mm, 62, 6);
+    EXPECT_NEAR((rojo - verde) / mm, 67, 6);
     // The rows under a picture start below it: every group's text is on the sheet.
     const QString t = testsupport::pdfText(pdf);
     for (const char *g : { "Grupo a", "Grupo b", "Grupo c", "Grupo d" })
