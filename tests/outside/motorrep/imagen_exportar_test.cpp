@@ -1,17 +1,18 @@
-// Pictures in the flat exports: a file picture in the title and a picture column in the group
-// headers (PNG declaring 300 dpi, JPEG, a missing picture, one whose alignment column says
-// "NO"). HTML carries the exact bytes inline; LibreOffice reads the RTF and the spreadsheet
+// Pictures in the flat exports: a file picture in the title and a binary column in the group
+// headers (PNG declaring 300 dpi, JPEG, damaged bytes, NULL, a picture whose alignment column
+// says "NO"). HTML carries the exact bytes inline; LibreOffice reads the RTF and the spreadsheet
 // into PDFs whose pictures pdfimages lists at the size of their box, the sheet's at their
 // alignment.
 #include "tests/outside/motorrep/motorrep_fixture.h"
 
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
+#include "platform/ado/ado.h"
+#include "platform/runtime/errorvb.h"
 #include "tests/outside/motorrep/libreoffice.h"
 #include "tests/support/test_support.h"
 
 #include <QBuffer>
-#include <QDataStream>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -25,20 +26,20 @@ namespace {
 
 const char *const kPlantilla = R"([reporte]
 titulo = Fotos
-vista = V
+vista = PruebaFotosPlanas
 fuente = DejaVu Sans 8
 
 [titulo]
 texto = 'Con imagenes'
-imagen = 'logo.png' | 30x15 | centro
+imagen = 'logo_plano.png' | 30x15 | centro
 
 [grupo]
-campo = {V.G}
-encabezado = 'Grupo ' {V.G}
-encabezado_imagen = {V.F} | 20x20 | {V.A}
+campo = {PruebaFotosPlanas.G}
+encabezado = 'Grupo ' {PruebaFotosPlanas.G}
+encabezado_imagen = {PruebaFotosPlanas.Foto} | 20x20 | {PruebaFotosPlanas.Lado}
 
 [detalle]
-columna = {V.G} | Grupo | 150
+columna = {PruebaFotosPlanas.G} | Grupo | 150
 )";
 
 QByteArray imagen(int ancho, int alto, const char *formato, int puntosPorMetro, QColor color)
@@ -62,28 +63,62 @@ struct Imagenes
     QByteArray jpeg = imagen(64, 32, "JPEG", 3780, Qt::green);
 };
 
-// Rows G, F (the picture's reference), A (its alignment): a centred PNG, a JPEG on the left,
-// damaged bytes and a picture that is not shown.
-Documento documentoConImagenes(const Imagenes &im, const QString &carpeta)
+// A table whose binary column holds a centred PNG, a JPEG on the left, damaged bytes, a
+// picture whose alignment says "NO" and a NULL; a picture file for the title.
+class ImagenPlanaTest : public MotorRepTest
 {
-    testsupport::writeFile(QDir(carpeta).filePath(QStringLiteral("logo.png")), im.logo);
-    Documento d;
-    d.textoPlantilla = QString::fromUtf8(kPlantilla);
-    d.plantilla = leerPlantilla(d.textoPlantilla);
-    d.campos = { { "V", "G" }, { "V", "F" }, { "V", "A" } };
-    d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Texto };
-    const auto ref = [&](const QByteArray &b) {
-        const int i = d.imagenes.agregar(b);
-        return i < 0 ? QString() : referenciaImagen(i);
-    };
-    d.filas.agregar({ "a", ref(im.png), "CE" });
-    d.filas.agregar({ "b", ref(im.jpeg), "IZ" });
-    d.filas.agregar({ "c", ref(im.png.left(40) + "x"), "CE" });
-    d.filas.agregar({ "d", ref(im.png), "NO" });
-    cargarImagenesArchivo(d, carpeta);
-    d.generado = QDateTime(QDate(2026, 1, 2), QTime(3, 4));
-    return d;
-}
+protected:
+    void SetUp() override
+    {
+        MotorRepTest::SetUp();
+        borrarTabla();
+        conexion()->Execute(
+            QStringLiteral("CREATE TABLE PruebaFotosPlanas "
+                           "(G varchar(5), Foto varbinary(max) NULL, Lado varchar(2))"));
+        const QList<std::tuple<QString, rt::Variant, QString>> filas {
+            { QStringLiteral("a"), rt::Variant(im.png), QStringLiteral("CE") },
+            { QStringLiteral("b"), rt::Variant(im.jpeg), QStringLiteral("IZ") },
+            { QStringLiteral("c"), rt::Variant(im.png.left(60)), QStringLiteral("CE") },
+            { QStringLiteral("d"), rt::Variant(im.png), QStringLiteral("NO") },
+            { QStringLiteral("e"), rt::Variant(rt::Variant::NullTag {}), QStringLiteral("CE") },
+        };
+        for (const auto &[g, foto, lado] : filas)
+            conexion()->ExecuteBound(
+                QStringLiteral("INSERT INTO PruebaFotosPlanas (G, Foto, Lado) VALUES (?, ?, ?)"),
+                { rt::Variant(g), foto, rt::Variant(lado) });
+        testsupport::writeFile(QDir(carpeta()).filePath(QStringLiteral("logo_plano.png")), im.logo);
+        testsupport::writeFile(ruta(QStringLiteral("FOTOSPLANAS.RPT")), kPlantilla);
+    }
+
+    void TearDown() override
+    {
+        borrarTabla();
+        MotorRepTest::TearDown();
+    }
+
+    void borrarTabla()
+    {
+        try {
+            conexion()->Execute(QStringLiteral("DROP TABLE PruebaFotosPlanas"));
+        } catch (const ErrorVB &) {
+            // not there yet
+        }
+    }
+
+    // Prints the template to `archivo` in export type `tipo`.
+    void exportar(const QString &archivo, int tipo)
+    {
+        Reporte &r = gReporte();
+        r.Destino(r.DestinoArchivo());
+        r.AsignarPropiedad(QStringLiteral("PrintFileName"), archivo);
+        r.AsignarPropiedad(QStringLiteral("PrintFileType"), tipo);
+        r.Imprimir(
+            ruta(QStringLiteral("FOTOSPLANAS.RPT")), {}, QString(), QString::fromLatin1(kConexion));
+        r.FinImpresion(20);
+    }
+
+    const Imagenes im;
+};
 
 struct ImagenPdf
 {
@@ -152,11 +187,10 @@ template<typename Color> int izquierda(const QImage &im, Color esColor)
     return -1;
 }
 
-TEST_F(MotorRepTest, HtmlCarriesEachShownPictureInline)
+TEST_F(ImagenPlanaTest, HtmlCarriesEachShownPictureInline)
 {
-    const Imagenes im;
     const QString html = ruta(QStringLiteral("fotos.html"));
-    exportarDocumento(documentoConImagenes(im, carpeta()), TipoHtml, html);
+    exportar(html, TipoHtml);
     const QByteArray h = testsupport::readFile(html);
     const QByteArray png = "data:image/png;base64," + im.png.toBase64() + "\"";
     const QByteArray jpeg = "data:image/jpeg;base64," + im.jpeg.toBase64() + "\"";
@@ -176,15 +210,15 @@ TEST_F(MotorRepTest, HtmlCarriesEachShownPictureInline)
                            " src=\""
         + jpeg.chopped(1)));
     EXPECT_TRUE(h.contains("Grupo c"));
+    EXPECT_TRUE(h.contains("Grupo e"));
 }
 
-TEST_F(MotorRepTest, RtfPicturesAreReadBackAtTheirBox)
+TEST_F(ImagenPlanaTest, RtfPicturesAreReadBackAtTheirBox)
 {
-    const Imagenes im;
     const QString carpetaRtf = ruta(QStringLiteral("rtf"));
     ASSERT_TRUE(QDir().mkpath(carpetaRtf));
     const QString rtf = QDir(carpetaRtf).filePath(QStringLiteral("fotos.rtf"));
-    exportarDocumento(documentoConImagenes(im, carpeta()), TipoRtf, rtf);
+    exportar(rtf, TipoRtf);
     const QByteArray r = testsupport::readFile(rtf);
     EXPECT_EQ(r.count("\\pngblip"), 2);
     EXPECT_EQ(r.count("\\jpegblip"), 1);
@@ -197,13 +231,12 @@ TEST_F(MotorRepTest, RtfPicturesAreReadBackAtTheirBox)
     comprobarPdf(pdf, "rtf");
 }
 
-TEST_F(MotorRepTest, XlsxPicturesAreReadBackAtTheirBox)
+TEST_F(ImagenPlanaTest, XlsxPicturesAreReadBackAtTheirBox)
 {
-    const Imagenes im;
     const QString carpetaXlsx = ruta(QStringLiteral("xlsx"));
     ASSERT_TRUE(QDir().mkpath(carpetaXlsx));
     const QString xlsx = QDir(carpetaXlsx).filePath(QStringLiteral("fotos.xlsx"));
-    exportarDocumento(documentoConImagenes(im, carpeta()), TipoXlsx, xlsx);
+    exportar(xlsx, TipoXlsx);
     const QString pdf = motorrep_test::convertirConLibreOffice(
         xlsx, QStringLiteral("pdf"), QStringLiteral("pdf"), carpetaXlsx);
     ASSERT_FALSE(pdf.isEmpty());
@@ -225,7 +258,7 @@ TEST_F(MotorRepTest, XlsxPicturesAreReadBackAtTheirBox)
     EXPECT_NEAR((rojo - verde) / mm, 67, 6);
     // The rows under a picture start below it: every group's text is on the sheet.
     const QString t = testsupport::pdfText(pdf);
-    for (const char *g : { "Grupo a", "Grupo b", "Grupo c", "Grupo d" })
+    for (const char *g : { "Grupo a", "Grupo b", "Grupo c", "Grupo d", "Grupo e" })
         EXPECT_TRUE(t.contains(QLatin1String(g))) << g << t.toStdString();
 }
 
