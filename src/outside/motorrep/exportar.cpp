@@ -1,5 +1,6 @@
 #include "outside/motorrep/exportar.h"
 
+#include "outside/motorrep/imagen_plana.h"
 #include "outside/motorrep/lienzo_pdf.h"
 #include "outside/motorrep/reporte.h"
 #include "outside/motorrep/zip_completo.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace MotorRep {
@@ -128,15 +130,70 @@ private:
     QString m_ruta;
 };
 
+// One line of a band as the flat exports write it: its texts joined by blanks (none when the
+// line holds only pictures) and its pictures.
+struct LineaPlana
+{
+    QString texto;
+    bool conTexto = false;
+    QList<ImagenPlana> imagenes;
+};
+using Lineas = QList<LineaPlana>;
+
+// The picture a picture element shows, fitted into its box; none when its source gives no
+// picture or its alignment is "NO".
+std::optional<ImagenPlana> imagenPlana(
+    const Maquetado &m, const Texto &t, int fila, int pagina, const Totales *tot)
+{
+    const ImagenColocada c = m.imagen(t, fila, pagina, tot);
+    if (!c.imagen)
+        return std::nullopt;
+    const ImagenPlana i { c.imagen->datos, c.imagen->formato, c.imagen->pixeles,
+        ajustarImagen(c.imagen->pixeles, QSizeF(c.ancho, c.alto)), c.alineacion };
+    return i.valida() ? std::optional(i) : std::nullopt;
+}
+
+Lineas lineasPlanas(
+    const Maquetado &m, const QList<Texto> &textos, int fila, int pagina, const Totales *t)
+{
+    Lineas r;
+    for (const Texto &tx : textos) {
+        if (!tx.mismaLinea || r.isEmpty())
+            r.append(LineaPlana());
+        LineaPlana &l = r.last();
+        if (tx.imagen) {
+            if (const std::optional<ImagenPlana> i = imagenPlana(m, tx, fila, pagina, t))
+                l.imagenes << *i;
+            continue;
+        }
+        QString s;
+        for (const Pieza &p : tx.piezas)
+            s += m.valor(p, fila, pagina, t);
+        l.texto += (l.conTexto ? QStringLiteral("   ") : QString()) + s;
+        l.conTexto = true;
+    }
+    return r;
+}
+
+// The texts of lines joined by `separador`.
+QString unir(const Lineas &lineas, const QString &separador)
+{
+    QStringList r;
+    for (const LineaPlana &l : lineas)
+        if (l.conTexto)
+            r << l.texto;
+    return r.join(separador);
+}
+
 // Visits the bands of a report in order, as one flow without pages.
 struct Flujo
 {
-    std::function<void(const QStringList &)> titulo; // lines of the title and header
-    std::function<void(const QStringList &)> grupo; // lines of a group header
+    std::function<void(const Lineas &)> titulo; // lines of the title and header
+    std::function<void(const Lineas &)> grupo; // lines of a group header
     std::function<void(int fila)> fila;
     // A footer: its lines, its totals as shown (empty without totals) and as numbers.
     std::function<void(
-        const QStringList &lineas, const QStringList &totales, const Totales &t, bool general)>
+        const Lineas &lineas, const QStringList &totales, const Totales &t, bool general)>
         pie;
     // One instance of a sub-report: its title lines, headings and rows of cells.
     std::function<void(
@@ -148,8 +205,8 @@ void recorrer(const Maquetado &m, const Flujo &f)
 {
     const Plantilla &p = m.documento().plantilla;
     const int primera = m.documento().filas.size() > 0 ? 0 : -1;
-    f.titulo(m.lineas(p.tituloReporte, primera, 0, nullptr)
-        + m.lineas(p.encabezado, primera, 0, nullptr));
+    f.titulo(lineasPlanas(m, p.tituloReporte, primera, 0, nullptr)
+        + lineasPlanas(m, p.encabezado, primera, 0, nullptr));
     for (int i = 0; i < m.paginas(); ++i) {
         for (const Elemento &e : m.pagina(i).elementos) {
             switch (e.tipo) {
@@ -157,14 +214,14 @@ void recorrer(const Maquetado &m, const Flujo &f)
                 f.fila(e.indice);
                 break;
             case Elemento::EncabezadoGrupo:
-                f.grupo(m.lineas(p.grupos[e.nivel].encabezado, e.indice, i, nullptr));
+                f.grupo(lineasPlanas(m, p.grupos[e.nivel].encabezado, e.indice, i, nullptr));
                 break;
             case Elemento::PieGrupo:
             case Elemento::Resumen: {
                 const Totales &t = m.totales(e.indice);
                 const bool general = e.tipo == Elemento::Resumen;
                 const auto &textos = general ? p.resumen : p.grupos[e.nivel].pie;
-                f.pie(m.lineas(textos, t.fila, i, &t),
+                f.pie(lineasPlanas(m, textos, t.fila, i, &t),
                     p.sumas.isEmpty() ? QStringList() : m.celdasTotales(t), t, general);
                 break;
             }
@@ -369,19 +426,31 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
             : a == Alineacion::Centro   ? QStringLiteral(" class=\"c\"")
                                         : QString();
     };
+    // Pictures after their line's text, each in a block of its own at its alignment.
+    auto imagenes = [&](const LineaPlana &l, const QByteArray &abre, const QByteArray &cierra) {
+        for (const ImagenPlana &i : l.imagenes)
+            h += abre + alineacionCss(i.alineacion) + "\">" + imagenHtml(i) + cierra;
+    };
+    const QByteArray abreTabla
+        = "<tr class=\"i\"><td colspan=\"" + QByteArray::number(ncol) + "\" style=\"text-align:";
     Flujo f;
-    f.titulo = [&](const QStringList &l) {
-        for (const QString &s : l)
-            h += QStringLiteral("<p class=\"t\">") + html(s) + QStringLiteral("</p>\n");
+    f.titulo = [&](const Lineas &l) {
+        for (const LineaPlana &s : l) {
+            if (s.conTexto)
+                h += QStringLiteral("<p class=\"t\">") + html(s.texto) + QStringLiteral("</p>\n");
+            imagenes(s, "<p class=\"t\" style=\"text-align:", "</p>\n");
+        }
         h += QStringLiteral("<table>\n<thead><tr>");
         for (const Columna &c : p.columnas)
             h += QStringLiteral("<th%1>").arg(clase(c.alineacion)) + html(c.titulo)
                 + QStringLiteral("</th>");
         h += QStringLiteral("</tr></thead>\n<tbody>\n");
     };
-    f.grupo = [&](const QStringList &l) {
+    f.grupo = [&](const Lineas &l) {
         h += QStringLiteral("<tr class=\"g\"><td colspan=\"%1\">").arg(ncol)
-            + html(l.join(QStringLiteral(" "))) + QStringLiteral("</td></tr>\n");
+            + html(unir(l, QStringLiteral(" "))) + QStringLiteral("</td></tr>\n");
+        for (const LineaPlana &s : l)
+            imagenes(s, abreTabla, "</td></tr>\n");
     };
     QList<QByteArray> abre;
     for (const Columna &c : p.columnas)
@@ -398,7 +467,7 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
         }
         h += "</tr>\n";
     };
-    f.pie = [&](const QStringList &l, const QStringList &t, const Totales &, bool general) {
+    f.pie = [&](const Lineas &l, const QStringList &t, const Totales &, bool general) {
         const QString tr
             = general ? QStringLiteral("<tr class=\"r\">") : QStringLiteral("<tr class=\"p\">");
         if (!t.isEmpty()) {
@@ -407,9 +476,12 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
                 h += QStringLiteral("<td class=\"d\">") + html(t[i]) + QStringLiteral("</td>");
             h += QStringLiteral("</tr>\n");
         }
-        for (const QString &s : l)
-            h += tr + QStringLiteral("<td colspan=\"%1\">").arg(ncol) + html(s)
-                + QStringLiteral("</td></tr>\n");
+        for (const LineaPlana &s : l) {
+            if (s.conTexto)
+                h += tr + QStringLiteral("<td colspan=\"%1\">").arg(ncol) + html(s.texto)
+                    + QStringLiteral("</td></tr>\n");
+            imagenes(s, abreTabla, "</td></tr>\n");
+        }
     };
     f.sub = [&](const QStringList &l, const QList<Columna> &cols, const QList<QStringList> &filas) {
         h += QStringLiteral("<tr class=\"s\"><td colspan=\"%1\">").arg(ncol);
@@ -478,16 +550,33 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
     auto parrafo = [&](const QString &s, const QByteArray &extra) {
         r += "\\pard\\plain" + fs + extra + " " + rtf(s) + "\\par\n";
     };
+    // A line's text, then each of its pictures in a paragraph of its own at its alignment.
+    auto linea = [&](const LineaPlana &l, const QByteArray &extra) {
+        if (l.conTexto)
+            parrafo(l.texto, extra);
+        for (const ImagenPlana &i : l.imagenes)
+            r += QByteArray("\\pard\\plain")
+                + (i.alineacion == Alineacion::Derecha       ? "\\qr"
+                        : i.alineacion == Alineacion::Centro ? "\\qc"
+                                                             : "\\ql")
+                + " " + imagenRtf(i) + "\\par\n";
+    };
     Flujo f;
-    f.titulo = [&](const QStringList &l) {
-        for (const QString &s : l)
-            parrafo(s, "\\b");
+    f.titulo = [&](const Lineas &l) {
+        for (const LineaPlana &s : l)
+            linea(s, "\\b");
         QStringList t;
         for (const Columna &c : p.columnas)
             t << c.titulo;
         fila(t, "\\b");
     };
-    f.grupo = [&](const QStringList &l) { parrafo(l.join(QStringLiteral(" ")), "\\b"); };
+    f.grupo = [&](const Lineas &l) {
+        parrafo(unir(l, QStringLiteral(" ")), "\\b");
+        for (LineaPlana s : l) {
+            s.conTexto = false;
+            linea(s, {});
+        }
+    };
     QList<QByteArray> abre;
     for (const Columna &c : p.columnas)
         abre << QByteArray("\\pard\\plain\\intbl")
@@ -509,11 +598,11 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
         }
         r += "\\row\n";
     };
-    f.pie = [&](const QStringList &l, const QStringList &t, const Totales &, bool general) {
+    f.pie = [&](const Lineas &l, const QStringList &t, const Totales &, bool general) {
         if (!t.isEmpty())
             fila(t, general ? "\\b" : "\\i");
-        for (const QString &s : l)
-            parrafo(s, general ? "\\b" : "\\i");
+        for (const LineaPlana &s : l)
+            linea(s, general ? "\\b" : "\\i");
     };
     f.sub = [&](const QStringList &l, const QList<Columna> &cols, const QList<QStringList> &filas) {
         for (const QString &s : l)
@@ -570,6 +659,7 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
         return f;
     };
     const std::vector<int> caracteres = anchosNumeros(m);
+    double anchoHoja = 0; // pixels
     for (int c = 0; c < ncol; ++c) {
         const Columna &col = p.columnas[c];
         lxw_format *f = nullptr;
@@ -583,10 +673,12 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
         }
         formatos.push_back(f);
         indices.push_back(doc.indice(col.campo));
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c),
-            std::min(255.0, std::max({ 6.0, col.ancho * 0.55, caracteres[size_t(c)] + 2.0 })),
-            nullptr);
+        const double ancho
+            = std::min(255.0, std::max({ 6.0, col.ancho * 0.55, caracteres[size_t(c)] + 2.0 }));
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), ancho, nullptr);
+        anchoHoja += pixelesColumna(ancho);
     }
+    ImagenesXlsx imagenes(ws, anchoHoja);
     if (p.apaisado)
         worksheet_set_landscape(ws);
     lxw_row_t fila = 0;
@@ -594,18 +686,30 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
         if (!s.isEmpty())
             worksheet_write_string(ws, fila, c, s.toUtf8().constData(), f);
     };
+    // A line's text in a row of its own, then its pictures each from a row on, over as many
+    // rows as it covers.
+    auto linea = [&](const LineaPlana &l, lxw_format *f) {
+        if (l.conTexto)
+            texto(0, l.texto, f), ++fila;
+        for (const ImagenPlana &i : l.imagenes)
+            fila += lxw_row_t(imagenes.insertar(fila, i));
+    };
     Flujo fl;
-    fl.titulo = [&](const QStringList &l) {
-        for (const QString &s : l)
-            texto(0, s, negrita), ++fila;
+    fl.titulo = [&](const Lineas &l) {
+        for (const LineaPlana &s : l)
+            linea(s, negrita);
         ++fila;
         for (int c = 0; c < ncol; ++c)
             texto(lxw_col_t(c), p.columnas[c].titulo, cabecera);
         ++fila;
     };
-    fl.grupo = [&](const QStringList &l) {
-        texto(0, l.join(QStringLiteral(" ")), negrita);
+    fl.grupo = [&](const Lineas &l) {
+        texto(0, unir(l, QStringLiteral(" ")), negrita);
         ++fila;
+        for (LineaPlana s : l) {
+            s.conTexto = false;
+            linea(s, nullptr);
+        }
     };
     std::vector<QByteArrayView> crudas;
     std::string celda;
@@ -633,7 +737,7 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
         }
         ++fila;
     };
-    fl.pie = [&](const QStringList &l, const QStringList &t, const Totales &totales, bool general) {
+    fl.pie = [&](const Lineas &l, const QStringList &t, const Totales &totales, bool general) {
         if (!t.isEmpty()) {
             for (int c = 0; c < ncol; ++c)
                 if (!t[c].isEmpty())
@@ -641,8 +745,8 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
                         formatoTotal(patronTotal(p.columnas[c]), general));
             ++fila;
         }
-        for (const QString &s : l)
-            texto(0, s, general ? negrita : nullptr), ++fila;
+        for (const LineaPlana &s : l)
+            linea(s, general ? negrita : nullptr);
     };
     fl.sub
         = [&](const QStringList &l, const QList<Columna> &cols, const QList<QStringList> &filas) {
