@@ -1,6 +1,7 @@
 #include "outside/motorrep/lienzo_pdf.h"
 
 #include "outside/motorrep/imagenes.h"
+#include "outside/motorrep/png_pdf.h"
 #include "outside/motorrep/tipografia.h"
 
 #include <QDateTime>
@@ -187,8 +188,9 @@ void LienzoPdf::rellenar(const QRectF &r, const QColor &c)
 
 namespace MotorRep {
 
-// JPEG bytes go in as they are (DCTDecode); other pictures as deflated RGB or grey samples,
-// with their transparency as a soft mask.
+// JPEG bytes go in as they are (DCTDecode), and so do the compressed samples of a plain PNG
+// (FlateDecode with the PNG predictor); other pictures as deflated RGB or grey samples, with
+// their transparency as a soft mask.
 int LienzoPdf::escribirImagen(const ImagenReporte &im)
 {
     const auto dic = [](QSize s, const char *espacio) {
@@ -203,6 +205,13 @@ int LienzoPdf::escribirImagen(const ImagenReporte &im)
                 + " /Filter /DCTDecode",
             false);
         return n;
+    }
+    if (im.formato == "PNG") {
+        if (const auto png = pngParaPdf(im.datos)) {
+            const int n = m_w.reservar();
+            m_w.flujo(n, png->datos, png->diccionario, false);
+            return n;
+        }
     }
     const QImage img = im.decodificar();
     if (img.isNull())

@@ -3,6 +3,7 @@
 // by poppler's tools: the images the PDF holds (each distinct picture once), where and how
 // large a page shows them, a saved report exported later, and the template errors.
 #include "outside/motorrep/exportar.h"
+#include "outside/motorrep/png_pdf.h"
 #include "outside/motorrep/reporte.h"
 #include "platform/ado/ado.h"
 #include "platform/runtime/errorvb.h"
@@ -396,4 +397,57 @@ TEST(ImagenGuardado, ReportSavedByTheVersionBeforeStillOpens)
     const QString pdf = carpeta.filePath(S("viejo.pdf"));
     exportarArchivo(viejo, pdf, TipoPdf);
     EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("dos")));
+}
+
+// Plain PNGs go into the PDF as their own compressed samples; the rows inflate to the size the
+// dictionary gives (a filter byte and the packed samples per row). Anything the PDF filter cannot
+// take as it is falls back to decoding.
+TEST(ImagenPng, PlainPicturesPassThroughAndTheRestAreDecoded)
+{
+    const auto png = [](const QImage &im) {
+        QByteArray b;
+        QBuffer buf(&b);
+        buf.open(QIODevice::WriteOnly);
+        im.save(&buf, "PNG");
+        return b;
+    };
+    QImage gris(37, 20, QImage::Format_Grayscale8);
+    gris.fill(90);
+    QImage color(37, 20, QImage::Format_RGB888);
+    color.fill(QColor(200, 30, 40));
+    QImage mono(37, 20, QImage::Format_Mono);
+    mono.fill(1);
+    QImage alfa(37, 20, QImage::Format_ARGB32);
+    alfa.fill(QColor(0, 0, 255, 100));
+    const QByteArray entero = png(color);
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        qsizetype bytesPorFila; // 0: not passed through
+        const char *espacio;
+    } casos[] = {
+        { "grey", png(gris), 37, "/DeviceGray" },
+        { "colour", entero, 37 * 3, "/DeviceRGB" },
+        { "one bit", png(mono), 5, "/Indexed" },
+        { "alpha", png(alfa), 0, "" },
+        { "cut short", entero.left(entero.size() - 6), 0, "" },
+        { "not a PNG", QByteArray("GIF89a..."), 0, "" },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto r = MotorRep::pngParaPdf(c.bytes);
+        ASSERT_EQ(r.has_value(), c.bytesPorFila > 0);
+        if (!r)
+            continue;
+        EXPECT_TRUE(r->diccionario.contains(c.espacio)) << r->diccionario.constData();
+        EXPECT_TRUE(r->diccionario.contains("/Predictor 15"));
+        QByteArray filas(c.bytesPorFila * 20 + 64, '\0');
+        uLongf largo = uLongf(filas.size());
+        ASSERT_EQ(
+            uncompress(reinterpret_cast<Bytef *>(filas.data()), &largo,
+                reinterpret_cast<const Bytef *>(r->datos.constData()), uLong(r->datos.size())),
+            Z_OK);
+        EXPECT_EQ(qsizetype(largo), (c.bytesPorFila + 1) * 20);
+    }
 }
