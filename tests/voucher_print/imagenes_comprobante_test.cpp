@@ -151,17 +151,12 @@ QString hex(const QByteArray &b)
     return QStringLiteral("X'%1'").arg(QString::fromLatin1(b.toHex()));
 }
 
-class ImagenesComprobanteTest : public testimpresion::ImpresionTest
+class ImagenesComprobanteTest : public testimpresion::ImpresionPdfTest
 {
 protected:
     void SetUp() override
     {
-        testimpresion::ImpresionTest::SetUp();
-        testimpresion::motorSobreGDB();
-        auto r = std::make_unique<ReportePdf>(demo().folder());
-        m_reporte = r.get();
-        setReporte(std::move(r));
-        gReporte().RutaAplicacion(demo().folder() + QLatin1Char('/'));
+        testimpresion::ImpresionPdfTest::SetUp();
         clave(QStringLiteral("RUTA_FORMULARIOS_EFACTURA"), demo().folder());
     }
 
@@ -212,8 +207,6 @@ protected:
                 .arg(columna, tc, id));
         return v.isNull() || v.isEmpty() ? QByteArray() : v.toBytes();
     }
-
-    ReportePdf *m_reporte = nullptr;
 };
 
 // The QR of every electronic form the demo reaches, read by zbar from the printed page, holds

@@ -24,17 +24,12 @@ using testimpresion::S;
 
 using testimpresion::ReportePdf;
 
-class ImprimirPdfTest : public testimpresion::ImpresionTest
+class ImprimirPdfTest : public testimpresion::ImpresionPdfTest
 {
 protected:
     void SetUp() override
     {
-        testimpresion::ImpresionTest::SetUp();
-        testimpresion::motorSobreGDB();
-        auto r = std::make_unique<ReportePdf>(demo().folder());
-        m_reporte = r.get();
-        setReporte(std::move(r));
-        gReporte().RutaAplicacion(demo().folder() + QLatin1Char('/'));
+        testimpresion::ImpresionPdfTest::SetUp();
         auxiliar();
     }
 
@@ -74,8 +69,6 @@ protected:
             "Columna2, Columna4, Columna6) VALUES ('CAJA1|juan', 'FC  ', '000700000002A', 0, 'IN', "
             "'2001', 'TALADRO PERCUTOR 13 MM', '1', '968,00')"));
     }
-
-    ReportePdf *m_reporte = nullptr;
 };
 
 TEST_F(ImprimirPdfTest, AnInvoiceOnThePrinterGivesThreeLabelledCopiesWithItsPayment)
@@ -153,17 +146,12 @@ TEST_F(ImprimirPdfTest, AnOrderNotesExtraTicketHoldsOnlyTheConfiguredRubrosLines
 }
 
 // The demo's vouchers prepared for printing and printed through the shipped templates.
-class PlantillasPdfTest : public testimpresion::ImpresionTest
+class PlantillasPdfTest : public testimpresion::ImpresionPdfTest
 {
 protected:
     void SetUp() override
     {
-        testimpresion::ImpresionTest::SetUp();
-        testimpresion::motorSobreGDB();
-        auto r = std::make_unique<ReportePdf>(demo().folder());
-        m_reporte = r.get();
-        setReporte(std::move(r));
-        gReporte().RutaAplicacion(demo().folder() + QLatin1Char('/'));
+        testimpresion::ImpresionPdfTest::SetUp();
         demo().execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = "
                                       "'RUTA_FORMULARIOS_EFACTURA'")
                            .arg(demo().folder()));
@@ -187,8 +175,6 @@ protected:
         return m_reporte->pdfs.size() > antes ? testsupport::pdfText(m_reporte->pdfs[antes])
                                               : QString();
     }
-
-    ReportePdf *m_reporte = nullptr;
 };
 
 // Every shipped voucher template the demo's vouchers reach: prepared as the dispatch does, then

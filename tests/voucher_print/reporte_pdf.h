@@ -3,6 +3,8 @@
 
 #include "outside/motorrep/reporte.h"
 #include "tests/support/test_support.h"
+#include "tests/voucher_print/entorno_impresion.h"
+#include "tests/voucher_print/impresion_fixture.h"
 
 #include <QDir>
 #include <QString>
@@ -39,6 +41,23 @@ public:
 
 private:
     QString m_carpeta;
+};
+
+// A demo installation whose engine reads the main connection and prints to PDF files.
+class ImpresionPdfTest : public ImpresionTest
+{
+protected:
+    void SetUp() override
+    {
+        ImpresionTest::SetUp();
+        motorSobreGDB();
+        auto r = std::make_unique<ReportePdf>(demo().folder());
+        m_reporte = r.get();
+        setReporte(std::move(r));
+        gReporte().RutaAplicacion(demo().folder() + QLatin1Char('/'));
+    }
+
+    ReportePdf *m_reporte = nullptr;
 };
 
 } // namespace testimpresion
