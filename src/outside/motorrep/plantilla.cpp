@@ -110,15 +110,22 @@ private:
         return c;
     }
 
-    Texto texto(const QString &valor, bool misma) const
+    // A text or picture line's pieces (its first field).
+    Texto piezas(const QString &campo, bool misma) const
     {
-        const QStringList partes = valor.split(u'|');
         Texto t;
         t.mismaLinea = misma;
         QString err;
-        t.piezas = leerPiezas(partes[0].trimmed(), &err);
+        t.piezas = leerPiezas(campo.trimmed(), &err);
         if (!err.isEmpty())
             error(err);
+        return t;
+    }
+
+    Texto texto(const QString &valor, bool misma) const
+    {
+        const QStringList partes = valor.split(u'|');
+        Texto t = piezas(partes[0], misma);
         if (partes.size() > 1 && !partes[1].trimmed().isEmpty()) {
             const auto a = alineacion(partes[1].trimmed());
             if (!a)
@@ -149,12 +156,7 @@ private:
         const QStringList partes = valor.split(u'|');
         if (partes.size() < 2 || partes.size() > 3)
             error(QStringLiteral("imagen = origen | anchoxalto [| alineación]"));
-        Texto t;
-        t.mismaLinea = misma;
-        QString err;
-        t.piezas = leerPiezas(partes[0].trimmed(), &err);
-        if (!err.isEmpty())
-            error(err);
+        Texto t = piezas(partes[0], misma);
         if (t.piezas.isEmpty())
             error(QStringLiteral("falta el origen de la imagen"));
         Imagen im;
