@@ -135,6 +135,10 @@ void Lib_FrmCons3::crearControles()
     connect(CmdNuevo, &QPushButton::clicked, this, [this] { CmdNuevo_Click(); });
     connect(CmdTodos, &QPushButton::clicked, this, [this] { CmdTodos_Click(); });
     connect(ListView1, &QTableView::doubleClicked, this, [this] { CmdAceptar_Click(); });
+    // As the list control does, a filled list stands on a row: the first one after every load
+    // (the first, F5, "Nueva Busqueda") and once a caller adds rows to an empty list.
+    connect(m_modelo, &QAbstractItemModel::modelReset, this, [this] { alPrimeraFila(); });
+    connect(m_modelo, &QAbstractItemModel::rowsInserted, this, [this] { alPrimeraFila(); });
     seguirEncabezados(
         ListView1, [this](int c) { ListView1_ColumnClick(c); }, [this] { ubicarCajas(); });
     for (QPushButton *b : { CmdNuevo, CmdTodos, CmdAceptar, CmdCancelar, CmdNueva })
@@ -425,6 +429,12 @@ int Lib_FrmCons3::filaSeleccionada() const
 {
     const QModelIndexList filas = ListView1->selectionModel()->selectedRows();
     return filas.isEmpty() ? -1 : filas.first().row();
+}
+
+void Lib_FrmCons3::alPrimeraFila()
+{
+    if (filaSeleccionada() < 0 && m_modelo->cantidadFilas() > 0)
+        seleccionarFila(0);
 }
 
 void Lib_FrmCons3::seleccionarFila(int r)

@@ -111,6 +111,7 @@ private:
     void pedirCantidad();
     void informarFaltante();
     QString celdaSeleccionada(int columna) const;
+    void alPrimeraFila(); // selects the first row when rows are listed and none is selected
 
     ModeloLista *m_modelo = nullptr;
     QWidget *m_tira = nullptr; // holds the search boxes over the header

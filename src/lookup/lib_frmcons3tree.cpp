@@ -76,6 +76,8 @@ void Lib_FrmCons3Tree::crearControles()
     connect(CmdNueva, &QPushButton::clicked, this, [this] { CmdNueva_Click(); });
     connect(TreeV, &QTreeView::doubleClicked, this, [this] { CmdAceptar_Click(); });
     connect(CmbSearch, &QComboBox::editTextChanged, this, [this] { CmbSearch_Change(); });
+    // The box holds the focus (its line edit only stands in for it), so its keys come here too.
+    CmbSearch->installEventFilter(this);
     TreeV->installEventFilter(this);
 }
 
@@ -116,6 +118,8 @@ void Lib_FrmCons3Tree::armar(QString sql, const QString &rutina,
         [rutina](const ErrorVB &e) { return ModGlobal::ManejoError(e, {}, rt::Variant(rutina)); });
     m_arbol.reiniciar();
     TreeV->expand(m_arbol.modelo().index(0, 0));
+    // Every build (the load, F5, "Nueva Busqueda") starts on the root.
+    seleccionar(m_arbol.nodo(consultas::ClaveRaiz));
     DB_Dll &db = gDB();
     RecordsetPtr rs;
     ado::Rows filas;
@@ -312,7 +316,7 @@ bool Lib_FrmCons3Tree::eventFilter(QObject *objeto, QEvent *evento)
         CmdAceptar_Click();
         return true;
     }
-    if (objeto != CmbSearch->lineEdit())
+    if (objeto != CmbSearch && objeto != CmbSearch->lineEdit())
         return false;
     switch (t.codigo) {
     case 116:

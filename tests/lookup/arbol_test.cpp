@@ -8,6 +8,7 @@
 #include "tests/lookup/consulta_fixture.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -294,6 +295,65 @@ TEST_F(ArbolDialogoTest, CodesAreLookedUpInCostCentresFirstThenAccounts)
             d.CmdAceptar->click();
         });
         EXPECT_EQ(gConsulta().ValorDevuelto.text(), QLatin1String(esperado));
+    }
+}
+
+// Keys go where the focus is: the dialog opens in its search box, Down goes to the tree, which
+// stands on its root after every build, and Enter accepts (the root gives no code).
+TEST_F(ArbolDialogoTest, TheKeyboardStartsOnTheRootAfterEveryBuild)
+{
+    struct Caso
+    {
+        const char *nombre;
+        QString sql;
+        QString campo;
+        std::function<void(Lib_FrmCons3Tree &)> antes;
+        QList<Qt::Key> teclas;
+        bool raiz; // the root comes back, else its first child
+    };
+    auto f5 = [](Lib_FrmCons3Tree &d) {
+        teclear(d, QStringLiteral("zona"));
+        QTest::keyClick(d.CmbSearch->lineEdit(), Qt::Key_F5);
+    };
+    const QList<Qt::Key> abajo = { Qt::Key_Down, Qt::Key_Return };
+    const QList<Qt::Key> abajoAbajo = { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return };
+    const QString familia = QStringLiteral("IDFamilia"), codigo = QStringLiteral("CODIGO");
+    const QList<Caso> casos = {
+        { "families, Down, Enter", SentenciaFamilias, familia, {}, abajo, true },
+        { "families, Down, Down, Enter", SentenciaFamilias, familia, {}, abajoAbajo, false },
+        { "families after F5", SentenciaFamilias, familia,
+            [](Lib_FrmCons3Tree &d) {
+                teclear(d, QStringLiteral("riego"));
+                QTest::keyClick(d.CmbSearch->lineEdit(), Qt::Key_F5);
+            },
+            abajoAbajo, false },
+        { "cost centres after F5", SentenciaCostos, codigo, f5, abajoAbajo, false },
+        { "cost centres after Nueva Busqueda", SentenciaCostos, codigo,
+            [&](Lib_FrmCons3Tree &d) {
+                f5(d);
+                d.CmdNueva->click();
+            },
+            abajoAbajo, false },
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QString esperado;
+        bool enLaCaja = false, enLaRaiz = false;
+        consultar(c.sql, c.campo, false, [&](Lib_FrmCons3Tree &d) {
+            if (c.antes)
+                c.antes(d);
+            QStandardItem *raiz = d.arbol().nodo(consultas::ClaveRaiz);
+            enLaRaiz = d.nodoSeleccionado() == raiz;
+            if (!c.raiz && raiz->rowCount() > 0)
+                esperado = ArbolConsulta::codigoDe(raiz->child(0));
+            enLaCaja = QApplication::focusWidget() == d.CmbSearch;
+            for (Qt::Key k : c.teclas)
+                QTest::keyClick(QApplication::focusWidget(), k);
+        });
+        EXPECT_TRUE(enLaCaja);
+        EXPECT_TRUE(enLaRaiz);
+        EXPECT_EQ(c.raiz, esperado.isEmpty());
+        EXPECT_EQ(gConsulta().ValorDevuelto.text(), esperado);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "tests/lookup/consulta_fixture.h"
 #include "tests/support/test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -76,6 +77,52 @@ TEST_F(DialogoTest, PrefixSearchSelectsAndEnterAccepts)
     EXPECT_EQ(gConsulta().ValorDevuelto.toString(), elegido);
     EXPECT_TRUE(gConsulta().CampoDevuelto.isEmpty());
     EXPECT_FALSE(gConsulta().Checks);
+}
+
+// Keys go where the focus is, as a user types them: the dialog opens in the first search box,
+// Down goes to the list, which stands on its first row after every load, and Enter accepts.
+TEST_F(DialogoTest, TheKeyboardPicksFromTheFirstRowAfterEveryLoad)
+{
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void(Lib_FrmCons3 &)> antes;
+        QList<Qt::Key> teclas;
+        int fila; // the row whose code comes back
+    };
+    auto f5 = [](Lib_FrmCons3 &d) {
+        QTest::keyClicks(caja(d, 0), QStringLiteral("10"));
+        QTest::keyClick(caja(d, 0), Qt::Key_F5);
+    };
+    const QList<Caso> casos = {
+        { "Down, Enter", {}, { Qt::Key_Down, Qt::Key_Return }, 0 },
+        { "Down, Down, Enter", {}, { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return }, 1 },
+        { "Enter in the search box", {}, { Qt::Key_Return }, 0 },
+        { "after F5", f5, { Qt::Key_Down, Qt::Key_Return }, 0 },
+        { "after F5, Down, Down", f5, { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return }, 1 },
+        { "after Nueva Busqueda",
+            [&](Lib_FrmCons3 &d) {
+                f5(d);
+                d.CmdNueva->click();
+            },
+            { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return }, 1 },
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QString esperado;
+        bool enLaCaja = false;
+        consultar(SentenciaArticulos, QStringLiteral("IdArticulo"), [&](Lib_FrmCons3 &d) {
+            if (c.antes)
+                c.antes(d);
+            esperado = celda(d, c.fila, 1);
+            enLaCaja = QApplication::focusWidget() == d.CmbSearch.at(0);
+            for (Qt::Key k : c.teclas)
+                QTest::keyClick(QApplication::focusWidget(), k);
+        });
+        EXPECT_TRUE(enLaCaja);
+        EXPECT_FALSE(esperado.isEmpty());
+        EXPECT_EQ(gConsulta().ValorDevuelto.toString(), esperado);
+    }
 }
 
 TEST_F(DialogoTest, TwoF5SearchesThenNuevaBusquedaThenEsc)

@@ -2,10 +2,13 @@
 // report engine's recorder: ranges typed with QTest, the tool bar's actions, lookups and keys.
 #include "report/frm_terlamo.h"
 
+#include "app/servicio_consultas.h"
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/inicio.h"
 #include "db/db_dll.h"
+#include "lookup/lib_frmcons3.h"
+#include "lookup/lib_frmcons3tree.h"
 #include "outside/koruval2/koruval2.h"
 #include "outside/motorrep/reporte_grabador.h"
 #include "outside/trelvonrep/tbarrep.h"
@@ -21,6 +24,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -372,6 +376,77 @@ TEST_F(FrmTerlamoTest, LookupsFollowTheBoxTagAndMoveTheFocusOn)
         S("Las consultas todavía no están disponibles en este programa."), kAviso, 1);
     form->TBarRep1_Accion(QStringLiteral("CONSULTAR"));
     EXPECT_EQ(caja("prov_desde")->text(), QStringLiteral("P1"));
+}
+
+// F2 and then the lookup's own keys, typed where the focus is: Down goes from the search box
+// to the list (or tree), which stands on its first row (or root); Enter brings that row's code
+// into the box and the focus moves on, so both ends of a range can be filled from the keyboard.
+TEST_F(FrmTerlamoTest, AKeyboardPickFillsTheRangeBox)
+{
+    form->show();
+    terlamo::instalarServicioConsultas();
+    struct Caso
+    {
+        const char *caja;
+        const char *siguiente;
+        int bajadas; // Down presses before Enter
+    };
+    const QList<Caso> casos = {
+        { "codigo_desde", "codigo_Hasta", 1 },
+        { "codigo_Hasta", "prov_desde", 2 },
+        { "rubros_desde", "rubros_Hasta", 1 },
+        { "TIPO_desde", "TIPO_hasta", 2 },
+        { "Familia_desde", "Familia_hasta", 2 },
+    };
+    QMap<QString, QString> elegidos;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caja);
+        QString esperado;
+        auto teclas = [&](QWidget *dialogo) {
+            dialogo->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialogo));
+            for (int i = 0; i < c.bajadas; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        if (QLatin1String(c.caja).startsWith(QLatin1String("Familia"))) {
+            dialogs().expectForm(QStringLiteral("Lib_FrmCons3Tree"), [&](QWidget *w) {
+                auto &d = *static_cast<Lib_FrmCons3Tree *>(w);
+                esperado = consultas::ArbolConsulta::codigoDe(
+                    d.arbol().nodo(consultas::ClaveRaiz)->child(0));
+                teclas(w);
+            });
+        } else {
+            dialogs().expectForm(QStringLiteral("Lib_FrmCons3"), [&](QWidget *w) {
+                auto &d = *static_cast<Lib_FrmCons3 *>(w);
+                esperado = d.lista().celda(c.bajadas - 1, d.IndiceColumna(d.CampoDevuelto));
+                teclas(w);
+            });
+        }
+        QApplication::setActiveWindow(form.get());
+        caja(c.caja)->setFocus();
+        QTest::keyClick(caja(c.caja), Qt::Key_F2);
+        EXPECT_FALSE(esperado.trimmed().isEmpty());
+        EXPECT_EQ(caja(c.caja)->text(), esperado.trimmed());
+        EXPECT_EQ(form->focusWidget(), caja(c.siguiente));
+        elegidos[QLatin1String(c.caja)] = esperado.trimmed();
+    }
+
+    // The report takes both ends of each range.
+    form->TBarRep1_Accion(QStringLiteral("PANTALLA"));
+    const QString f = unicaImpresion().formulaSeleccion;
+    const QString v = QStringLiteral("{V_MA_ARTICULOS_1");
+    auto parte = [&](const char *columna, const char *op, const char *campo, int ancho) {
+        const QString valor = elegidos.value(QLatin1String(campo));
+        return v + QLatin1String(columna) + QLatin1String(op) + QLatin1Char('\'')
+            + (ancho > 0 ? gFunciones().FormatearCodigo(valor, ancho) : valor) + QLatin1Char('\'');
+    };
+    for (const QString &p : { parte(".IdArticulo}", " >= ", "codigo_desde", 25),
+             parte(".IdArticulo}", " <= ", "codigo_Hasta", 25),
+             parte(".idrubro}", " >= ", "rubros_desde", 4),
+             parte(".idTipo}", " >= ", "TIPO_desde", 4),
+             parte(".IdFamilia}", " >= ", "Familia_desde", 0) })
+        EXPECT_TRUE(f.contains(p)) << f.toStdString() << "\n" << p.toStdString();
 }
 
 TEST_F(FrmTerlamoTest, AfterALookupTheFocusMovesOnBeforeTheWindowIsActiveAgain)
