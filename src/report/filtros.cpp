@@ -31,6 +31,12 @@ bool enBlanco(const QString &s)
     return s.trimmed().isEmpty();
 }
 
+// An end holding "*" is a LIKE pattern (text and number rows).
+bool esPatron(const QString &s)
+{
+    return s.contains(QLatin1Char('*'));
+}
+
 // A date end is blank also when only NUL characters and blanks are left.
 bool fechaEnBlanco(const QString &s)
 {
@@ -63,6 +69,13 @@ bool esNumero(const QString &s)
     return numero.match(s).hasMatch();
 }
 
+// A number end the formula takes: a number, or a LIKE pattern except on rows of type 5, whose
+// field goes through tonumber().
+bool numeroValido(std::int16_t tipo, const QString &s)
+{
+    return (tipo != 5 && esPatron(s)) || esNumero(s);
+}
+
 // A date end that gives a date literal of the formula.
 bool esFecha(const QString &s)
 {
@@ -90,8 +103,15 @@ QString revisar(const FiltroRango &f)
         return {};
     }
     const bool d = !enBlanco(f.Desde), h = !enBlanco(f.Hasta);
-    if (clase == Clase::Numero && ((d && !esNumero(f.Desde)) || (h && !esNumero(f.Hasta))))
-        return QStringLiteral("Desde Incorrecto, Campo : ");
+    if (clase == Clase::Numero) {
+        if (d && !numeroValido(f.Tipo, f.Desde))
+            return QStringLiteral("Desde Incorrecto, Campo : ");
+        if (h && !numeroValido(f.Tipo, f.Hasta))
+            return QStringLiteral("Hasta Incorrecto, Campo : ");
+        // A pattern has no place in the order of numbers.
+        if (esPatron(f.Desde) || esPatron(f.Hasta))
+            return {};
+    }
     if (!d || !h)
         return {};
     const bool mayor = clase == Clase::Numero ? numeroMayor(f.Tipo, f.Desde, f.Hasta)
@@ -138,8 +158,8 @@ QString condicion(const FiltroRango &f)
             p += (enBlanco(p) ? QString() : QStringLiteral(" AND ")) + parte(" <= ", f.Hasta);
         return p;
     }
-    const bool likeD = f.Desde.contains(QLatin1Char('*'));
-    const bool likeH = f.Hasta.contains(QLatin1Char('*'));
+    const bool likeD = esPatron(f.Desde);
+    const bool likeH = esPatron(f.Hasta);
     if (likeD)
         p = QStringLiteral(" (") + patron(f.Desde);
     else if (d)

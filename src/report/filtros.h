@@ -20,13 +20,15 @@ struct FiltroRango
 namespace ModGlobal {
 
 // Checks every range and joins the rows' conditions into Formula. At the first row that fails
-// (a lower end above the upper one, a date end that is no date, a number end that is no
-// number, an unknown operator) *Mensaje (when given) receives the message, followed by the
-// row's Campo for the range checks, and Formula keeps the value it had. *Mensaje is not touched
-// on success. Text ends are ordered as the database orders them (case and trailing blanks
-// ignored, leading blanks kept, so codes aligned to a width compare as stored). The ends go
-// into the formula unchanged: text always between apostrophes (doubled inside), numbers and
-// dates only once checked.
+// (a lower end above the upper one, a date end that is no date, a number end that is neither
+// a number nor a LIKE pattern, an unknown operator) *Mensaje (when given) receives the
+// message, followed by the row's Campo for the range checks, and Formula keeps the value it
+// had. *Mensaje is not touched on success. An end holding "*" is a LIKE pattern on text rows
+// and on number rows other than type 5; it is not ordered against the other end. Text ends
+// are ordered as the database orders them (case and trailing blanks ignored, leading blanks
+// kept, so codes aligned to a width compare as stored). The ends go into the formula
+// unchanged: text and patterns always between apostrophes (doubled inside), numbers and dates
+// only once checked.
 void ArmarFormulaFiltros(
     const QList<FiltroRango> &Filtros, QString &Formula, QString *Mensaje = nullptr);
 

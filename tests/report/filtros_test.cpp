@@ -54,6 +54,15 @@ TEST(ArmarFormulaFiltros, BuildsTheConditionsOfEveryRowKind)
         { "number", { fila("10", "20", 20, 0, num) }, num + " >= 10  AND " + num + " <= 20 " },
         { "double", { fila(" 1.5", "", 5, 0, num) }, "tonumber(" + num + ") >=  1.5 " },
         { "negative number", { fila("-3", "", 20, 0, num) }, num + " >= -3 " },
+        { "number pattern", { fila("12*", "", 20, 0, num) }, " (" + num + " LIKE '12*' )" },
+        { "number patterns", { fila("1*", "3*", 6, 0, num) },
+            " (" + num + " LIKE '1*'  OR " + num + " LIKE '3*' )" },
+        { "number, then pattern", { fila("100", "2*", 2, 0, num) },
+            num + " >= 100  AND " + num + " LIKE '2*' " },
+        { "pattern, then a lower number", { fila("9*", "1", 4, 0, num) },
+            " (" + num + " LIKE '9*'  AND " + num + " <= 1 )" },
+        { "apostrophe in a number pattern", { fila("1'*", "", 20, 0, num) },
+            " (" + num + " LIKE '1''*' )" },
         { "date lower only", { fila("01/02/2024", "", 7, 0, fecha) },
             fecha + " >= Date(2024,02,01) " },
         { "date range", { fila("01/02/2024", "15/02/2024", 7, 0, fecha) },
@@ -102,7 +111,14 @@ TEST(ArmarFormulaFiltros, StopsAtTheFirstFailingRowLeavingTheFormula)
             "Desde Incorrecto, Campo : " + num },
         { "pattern in a double end", { fila("1*", "", 5, 0, num) },
             "Desde Incorrecto, Campo : " + num },
+        { "pattern in a double upper end", { fila("1", "2*", 5, 0, num) },
+            "Hasta Incorrecto, Campo : " + num },
+        { "pattern in a date end", { fila("01/*/2024", "", 7, 0, fecha) },
+            "Fecha Desde Incorrecta , Campo : " + fecha },
         { "upper number alone", { fila("", "1e3", 2, 0, num) },
+            "Hasta Incorrecto, Campo : " + num },
+        { "bad upper number", { fila("1", "x", 20, 0, num) }, "Hasta Incorrecto, Campo : " + num },
+        { "bad lower number, pattern above", { fila("x", "2*", 20, 0, num) },
             "Desde Incorrecto, Campo : " + num },
         { "decimal comma", { fila("1,5", "2", 6, 0, num) }, "Desde Incorrecto, Campo : " + num },
         { "operator on first row", { fila("A", "B", 129, 1, kDesc, "XOR") },
@@ -165,22 +181,26 @@ TEST(ArmarFormulaFiltros, TextEndsAreOrderedAsTheDatabaseOrdersTheirLiterals)
     }
 }
 
-TEST(ArmarFormulaFiltros, TextEndsStayLiteralsOfTheCompiledFormula)
+TEST(ArmarFormulaFiltros, TextEndsAndPatternsStayLiteralsOfTheCompiledFormula)
 {
     const QString astuto = QStringLiteral("x' OR {V_MA_ARTICULOS.IdArticulo} <> '");
     const QList<FiltroRango> filas = { fila(astuto, astuto + QStringLiteral("z")),
-        fila(QStringLiteral("*' OR 'a'='a"), QString()) };
+        fila(QStringLiteral("*' OR 'a'='a"), QString()),
+        fila(QStringLiteral("1*' OR 1=1 OR '"), QString(), 20, 0,
+            QStringLiteral("{V_MA_ARTICULOS.Stock}")) };
     QString formula, mensaje;
     ModGlobal::ArmarFormulaFiltros(filas, formula, &mensaje);
     ASSERT_TRUE(mensaje.isEmpty());
     const MotorRep::CondicionSql sql = MotorRep::compilarFormula(
         formula, [](const QString &, const QString &columna) { return columna; });
     EXPECT_EQ(sql.sql.toStdString(),
-        "(Descripcion >= ?) AND (Descripcion <= ?) AND ((Descripcion LIKE ? ESCAPE '\\'))");
-    ASSERT_EQ(sql.valores.size(), 3);
+        "(Descripcion >= ?) AND (Descripcion <= ?) AND ((Descripcion LIKE ? ESCAPE '\\')) AND "
+        "((Stock LIKE ? ESCAPE '\\'))");
+    ASSERT_EQ(sql.valores.size(), 4);
     EXPECT_EQ(sql.valores[0].text(), astuto);
     EXPECT_EQ(sql.valores[1].text(), astuto + QStringLiteral("z"));
     EXPECT_EQ(sql.valores[2].text(), QStringLiteral("%' OR 'a'='a"));
+    EXPECT_EQ(sql.valores[3].text(), QStringLiteral("1%' OR 1=1 OR '"));
 }
 
 } // namespace

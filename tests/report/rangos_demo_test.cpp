@@ -7,6 +7,7 @@
 #include "tests/report/report_test_util.h"
 
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +121,57 @@ TEST_F(RangosDemo, CodesAcrossADigitCountSelectTheirNumbers)
     ModGlobal::ArmarFormulaFiltros(filtros, formula, &mensaje);
     ASSERT_TRUE(mensaje.isEmpty()) << mensaje.toStdString();
     EXPECT_EQ(filasDeFormula(formula), esperados.size());
+}
+
+// Number rows take LIKE patterns: the report selects the articles whose number, written as
+// the database writes it, starts as the pattern says; a plain end keeps its numeric order.
+TEST_F(RangosDemo, NumberRangesWithPatternsSelectTheNumbersThatStartSo)
+{
+    struct Caso
+    {
+        const char *columna;
+        std::int16_t tipo;
+        const char *desde;
+        const char *hasta;
+        std::function<bool(double, const QString &)> entra; // the number and its text
+    };
+    auto empieza = [](const char *p) {
+        return [p](double, const QString &t) { return t.startsWith(QLatin1String(p)); };
+    };
+    const QList<Caso> casos = {
+        { "Stock", 20, "12*", "", empieza("12") },
+        { "Stock", 2, "5*", "7*",
+            [](double, const QString &t) { return t.startsWith(u'5') || t.startsWith(u'7'); } },
+        { "Stock", 20, "100", "2*",
+            [](double v, const QString &t) { return v >= 100 && t.startsWith(u'2'); } },
+        { "Precio", 6, "3*", "1000",
+            [](double v, const QString &t) { return t.startsWith(u'3') && v <= 1000; } },
+        { "Precio", 4, "", "*.5*",
+            [](double, const QString &t) { return t.contains(QLatin1String(".5")); } },
+    };
+    for (const Caso &c : casos) {
+        const QString nombre
+            = QStringLiteral("%1 %2..%3")
+                  .arg(QLatin1String(c.columna), QLatin1String(c.desde), QLatin1String(c.hasta));
+        int esperadas = 0;
+        auto rs = cnn->Execute(
+            QStringLiteral("SELECT %1 FROM V_MA_ARTICULOS").arg(QLatin1String(c.columna)));
+        for (; !rs->Eof(); rs->MoveNext()) {
+            const rt::Variant v = rs->Fields()->Item(0)->Value();
+            if (!v.isNull() && c.entra(v.toDouble(), QString::number(v.toDouble(), 'g', 15)))
+                ++esperadas;
+        }
+        FiltroRango f;
+        f.Campo = QStringLiteral("{V_MA_ARTICULOS.%1}").arg(QLatin1String(c.columna));
+        f.Tipo = c.tipo;
+        f.Desde = QLatin1String(c.desde);
+        f.Hasta = QLatin1String(c.hasta);
+        QString formula, mensaje;
+        ModGlobal::ArmarFormulaFiltros({ f }, formula, &mensaje);
+        ASSERT_TRUE(mensaje.isEmpty()) << nombre.toStdString() << " " << mensaje.toStdString();
+        EXPECT_GT(esperadas, 0) << nombre.toStdString();
+        EXPECT_EQ(filasDeFormula(formula), esperadas) << nombre.toStdString();
+    }
 }
 
 } // namespace
