@@ -12,6 +12,7 @@
 #include "platform/ui/dialogs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <unistd.h>
 
 namespace eMailAux {
@@ -39,32 +40,31 @@ QString ArchivoTemporal(const QString &Nombre, QString &Extension)
 namespace {
 
 // The export steps under the given error runner; a missing report file is only reported.
-// Unless every step completed, nothing is left under Destino.
+// When the export itself did not complete, a file that this call created under Destino goes;
+// a file that stood there before the call stays.
 void exportar(
     const QString &Reporte, const QString &Destino, std::int32_t Formato, rt::StepRunner &paso)
 {
-    ArchivoPasajero salida(Destino);
     if (!ModGlobal::ExisteArchivo(Reporte)) {
         ui::MsgBox(QStringLiteral("No se encontró el Reporte: ") + QStringLiteral("\r\n") + Reporte,
             ui::OKOnly + ui::Information, QStringLiteral("Aviso al Operador!!!"));
         return;
     }
-    int completos = 0;
-    auto hecho = [&](auto &&f) {
-        paso([&] {
-            f();
-            ++completos;
-        });
-    };
+    const QFileInfo antes(Destino);
+    const bool existia = antes.exists() || antes.isSymLink();
+    bool exportado = false;
     std::unique_ptr<MotorRep::ReporteArchivo> reporte;
-    hecho([&] { reporte = MotorRep::nuevoReporteArchivo(); });
-    hecho([&] { reporte->Abrir(Reporte, 1); });
-    hecho([&] { reporte->FormatoExportacion(Formato); });
-    hecho([&] { reporte->ArchivoDestino(Destino); });
-    hecho([&] { reporte->TipoDestino(1); });
-    hecho([&] { reporte->Exportar(); });
-    if (completos == 6)
-        salida.conservar();
+    paso([&] { reporte = MotorRep::nuevoReporteArchivo(); });
+    paso([&] { reporte->Abrir(Reporte, 1); });
+    paso([&] { reporte->FormatoExportacion(Formato); });
+    paso([&] { reporte->ArchivoDestino(Destino); });
+    paso([&] { reporte->TipoDestino(1); });
+    paso([&] {
+        reporte->Exportar();
+        exportado = true;
+    });
+    if (!exportado && !existia && !Destino.isEmpty())
+        QFile::remove(Destino);
 }
 
 } // namespace

@@ -17,9 +17,10 @@ QString ArchivoTemporal(const QString &Nombre, QString &Extension);
 
 // Exports the report file Reporte (a saved report with its data) to Destino in the format
 // Formato (31 PDF, 22 HTML, 15 RTF, 25 spreadsheet). A missing Reporte is reported to the
-// operator; every other failure is skipped silently. An export that did not complete leaves
-// no file under Destino (not even the empty one ArchivoTemporal made), so the caller finds
-// none.
+// operator and nothing else is done. Every other failure is skipped silently; when the export
+// itself did not complete, a file that this call created under Destino is removed, while a
+// file that stood there before the call (such as the empty one ArchivoTemporal reserves) is
+// left as the export left it.
 void ExportarReporte(const QString &Reporte, const QString &Destino, std::int32_t Formato);
 // The same, asking the operator on a failure: retry, skip the step, or leave.
 void ExportarArchivo(const QString &Reporte, const QString &Destino, std::int32_t Formato);

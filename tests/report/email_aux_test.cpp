@@ -171,57 +171,84 @@ TEST_F(ExportarTest, ExportsThroughTheRuntimeAndSkipsFailuresSilently)
     EXPECT_EQ(dialogs().shown().last().style, 64);
 }
 
-TEST_F(ExportarTest, AnExportThatDidNotCompleteLeavesNoFile)
+// Only a file that the call itself created and left incomplete goes; what stood under Destino
+// before the call stays, and a complete export stays whatever step was skipped on the way.
+TEST_F(ExportarTest, AFailedExportRemovesOnlyTheFileItCreated)
 {
     struct Caso
     {
         const char *nombre;
-        std::optional<ErrorVB> alAbrir, alExportar;
-        bool queda;
+        bool preguntando; // ExportarArchivo, else ExportarReporte
+        std::optional<QByteArray> antes; // the file under Destino before the call
+        bool falta; // the report file is missing
+        bool fallaAbrir;
+        int fallasExportar; // Exportar writes, then fails this many times
+        QList<int> respuestas; // ExportarArchivo's answers, in order
+        std::optional<QByteArray> despues;
     };
+    const QByteArray salida("salida");
+    const QByteArray anterior("anterior");
     const QList<Caso> casos = {
-        { "complete", std::nullopt, std::nullopt, true },
-        { "open failed", ErrorVB(13, QStringLiteral("No es un reporte")), std::nullopt, false },
-        { "export failed", std::nullopt, ErrorVB(61, QStringLiteral("Disco lleno")), false },
+        { "complete", false, std::nullopt, false, false, 0, {}, salida },
+        { "complete into the reserved file", false, "", false, false, 0, {}, salida },
+        { "missing report, earlier file", false, anterior, true, false, 0, {}, anterior },
+        { "missing report, reserved file", true, "", true, false, 0, {}, "" },
+        { "missing report, no file", false, std::nullopt, true, false, 0, {}, std::nullopt },
+        { "open skipped, export written", false, std::nullopt, false, true, 0, {}, salida },
+        { "open ignored, export written", true, "", false, true, 0, { 5 }, salida },
+        { "export retried", true, std::nullopt, false, false, 1, { 4 }, salida },
+        { "export failed, file created", false, std::nullopt, false, false, 1, {}, std::nullopt },
+        { "export ignored, file created", true, std::nullopt, false, false, 1, { 5 },
+            std::nullopt },
+        { "export left, file created", true, std::nullopt, false, false, 1, { 3 }, std::nullopt },
+        { "export left, earlier file", true, anterior, false, false, 1, { 3 }, salida },
     };
     for (const Caso &c : casos) {
-        testsupport::writeFile(destino, ""); // as ArchivoTemporal reserves it
-        registro->errorAlAbrir = c.alAbrir;
-        registro->errorAlExportar = c.alExportar;
-        eMailAux::ExportarReporte(reporte, destino, 31);
-        EXPECT_EQ(QFileInfo::exists(destino), c.queda) << c.nombre;
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(destino);
+        if (c.antes)
+            testsupport::writeFile(destino, *c.antes);
+        registro->errorAlAbrir.reset();
+        if (c.fallaAbrir)
+            registro->errorAlAbrir = ErrorVB(13, QStringLiteral("No es un reporte"));
+        int fallas = c.fallasExportar;
+        registro->alExportar = [&](const QString &, const QString &d, int) {
+            testsupport::writeFile(d, salida);
+            if (fallas-- > 0)
+                throw ErrorVB(61, QStringLiteral("Disco lleno"));
+        };
+        const QString rpt = c.falta ? dir.path() + QStringLiteral("/no.RPT") : reporte;
+        if (c.falta)
+            dialogs().expectMsgBoxContaining(QStringLiteral("No se encontró el Reporte"),
+                QStringLiteral("Aviso al Operador!!!"), 1);
+        for (int respuesta : c.respuestas)
+            dialogs().expectMsgBoxContaining(QStringLiteral("al intentar exportar el Archivo"),
+                QStringLiteral("ExportarArchivo"), respuesta);
+        if (c.preguntando)
+            eMailAux::ExportarArchivo(rpt, destino, 31);
+        else
+            eMailAux::ExportarReporte(rpt, destino, 31);
+        EXPECT_EQ(QFileInfo::exists(destino), c.despues.has_value());
+        if (c.despues) {
+            EXPECT_EQ(testsupport::readFile(destino), *c.despues);
+        }
     }
-
-    // ExportarArchivo: a retry that succeeds keeps the file, leaving removes it.
-    registro->errorAlAbrir.reset();
-    testsupport::writeFile(destino, "");
-    registro->errorAlExportar = ErrorVB(57, QStringLiteral("Error de disco"));
-    dialogs().expectMsgBoxContaining(
-        QStringLiteral("57 Error de disco"), QStringLiteral("ExportarArchivo"), 4);
-    eMailAux::ExportarArchivo(reporte, destino, 31);
-    EXPECT_TRUE(QFileInfo::exists(destino));
-    registro->errorAlExportar = ErrorVB(57, QStringLiteral("Error de disco"));
-    dialogs().expectMsgBoxContaining(
-        QStringLiteral("57 Error de disco"), QStringLiteral("ExportarArchivo"), 3);
-    eMailAux::ExportarArchivo(reporte, destino, 31);
-    EXPECT_FALSE(QFileInfo::exists(destino));
-
-    // A report that is missing: the message, and no file either.
-    testsupport::writeFile(destino, "");
-    dialogs().expectMsgBoxContaining(
-        QStringLiteral("No se encontró el Reporte"), QStringLiteral("Aviso al Operador!!!"), 1);
-    eMailAux::ExportarReporte(dir.path() + QStringLiteral("/no.RPT"), destino, 31);
-    EXPECT_FALSE(QFileInfo::exists(destino));
 }
 
-TEST_F(ExportarTest, ARealExportOfABrokenReportLeavesNoTemporaryFile)
+// The engine writes its file whole or not at all: a broken report leaves the file that
+// ArchivoTemporal reserved empty (the sender refuses it and removes it when it closes), and a
+// path nobody reserved without a file.
+TEST_F(ExportarTest, ARealExportOfABrokenReportWritesNothing)
 {
     MotorRep::setFabricaReporteArchivo(nullptr);
     QString extension = QStringLiteral("PDF");
     const QString pdf = eMailAux::ArchivoTemporal(QString(), extension);
     ASSERT_TRUE(QFileInfo::exists(pdf));
     eMailAux::ExportarReporte(reporte, pdf, 31); // "RPT" is no saved report
-    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(QFileInfo(pdf).size(), 0);
+    eMailAux::ExportarReporte(reporte, destino, 31);
+    EXPECT_FALSE(QFileInfo::exists(destino));
 }
 
 TEST_F(ExportarTest, ExportarArchivoAsksToRetrySkipOrLeave)
