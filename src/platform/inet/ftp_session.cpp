@@ -292,16 +292,15 @@ bool FtpSession::list(const QString &dir, QByteArray &reply, const Progress &pro
     return ok;
 }
 
-bool FtpSession::download(
-    const QString &path, int fd, qint64 offset, bool askSize, const Progress &progress)
+bool FtpSession::download(const QString &path, int fd, qint64 offset, const Progress &progress)
 {
     m_fd = fd;
     m_resumeFrom = offset;
     if (m_curl) {
         set(m_curl->handle, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
-        // libcurl sends SIZE before RETR unless told to ignore the length (it then sends no
-        // REST either, so a resumed download keeps the SIZE).
-        set(m_curl->handle, CURLOPT_IGNORE_CONTENT_LENGTH, (askSize || offset > 0) ? 0L : 1L);
+        // libcurl sends SIZE before RETR unless told to ignore the length, and then sends no
+        // REST either: only a resumed download needs the SIZE.
+        set(m_curl->handle, CURLOPT_IGNORE_CONTENT_LENGTH, offset > 0 ? 0L : 1L);
     }
     const bool ok = perform(Kind::Download, url(resolve(path), false), &progress);
     if (m_curl)
