@@ -582,6 +582,36 @@ TEST_F(CFtp, ADataConnectionThatNeverComesFailsSoonWithTheWindowAlive)
     EXPECT_TRUE(f.SetFTPDirectory(QStringLiteral("..")));
 }
 
+// In active mode over TLS the server opens the data connection but TLS never starts on it: the
+// error says so, not that no connection came.
+TEST_F(CFtp, ActiveTlsSaysWhenTlsNeverStartsOnTheDataConnection)
+{
+    writeFile(serverPath(QStringLiteral("r.bin")), "r");
+    installation(
+        "[FTP]\nArchivoCA=" + servers().ca.toUtf8() + "\nRequiereTLS=SI\nEsperaDatos=0.5\n");
+    cFTP f;
+    f.SetTransferBinary();
+    f.SetModeActive();
+    ASSERT_TRUE(f.OpenConnection(
+        QStringLiteral("localhost"), servers().user, servers().password, servers().hostileTls))
+        << f.GetLastErrorMessage().toStdString();
+    ASSERT_TRUE(f.SetFTPDirectory(remoteDir()));
+    const QString nota = QStringLiteral(" error code: 12002 Message: The operation timed out (TLS "
+                                        "did not start on the data connection within 0.5 s)");
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+    EXPECT_EQ(f.GetLastErrorMessage(), QStringLiteral("FtpFindFirstFile") + nota);
+    QString destino = local(QStringLiteral("r.bin"));
+    QString remoto = QStringLiteral("r.bin");
+    EXPECT_FALSE(f.FTPDownloadFile(destino, remoto));
+    EXPECT_EQ(f.GetLastErrorMessage(), QStringLiteral("InternetReadFile") + nota);
+    EXPECT_FALSE(QFile::exists(destino));
+    EXPECT_LT(t.elapsed(), 8000);
+    // The connection serves on.
+    EXPECT_TRUE(f.SetFTPDirectory(QStringLiteral("..")));
+}
+
 TEST_F(CFtp, AListingThatNeverEndsIsCapped)
 {
     auto f = connect(servers().hostile);

@@ -18,6 +18,9 @@ Servers (one user, one root folder DIR/root):
   tls      explicit TLS (AUTH TLS) with a certificate for "localhost" signed by a test CA made
            at start (DIR/ca.pem); DIR/other-ca.pem is a CA that signed nothing
   hostile  accepts an active-mode address and never connects to it; its listings never end
+  hostile_tls
+           explicit TLS like "tls"; in active mode it opens the data connection but never starts
+           TLS on it, and a listing or download sends nothing
 
 With "vsftpd", when run as root, Debian's vsftpd also runs (its own process, DIR/vsftpd.json): TLS required
 with the same certificate and session reuse required on data connections, the local user
@@ -214,6 +217,20 @@ def serve(d):
         certfile = make_certificates(d)
         dtp_handler = TlsDTP
 
+    class HostileTlsHandler(TLS_FTPHandler):
+        # Data connections stay plain whatever PROT says; a listing or a download opens and
+        # then sends nothing, so a client waits for a TLS start that never comes.
+        certfile = TlsHandler.certfile
+        dtp_handler = DTPHandler
+
+        def ftp_LIST(self, path):
+            self.respond("150 Here comes the directory listing.")
+            return path
+
+        def ftp_RETR(self, file):
+            self.respond("150 Opening BINARY mode data connection.")
+            return file
+
     class HostileHandler(FTPHandler):
         # An active-mode address is accepted and never connected to, so a transfer waits for
         # a data connection that does not come.
@@ -232,7 +249,7 @@ def serve(d):
     ports = {}
     servers = []
     for label, handler in (("plain", PlainHandler), ("dos", DosHandler), ("tls", TlsHandler),
-                           ("hostile", HostileHandler)):
+                           ("hostile", HostileHandler), ("hostile_tls", HostileTlsHandler)):
         handler.authorizer = authorizer
         handler.passive_ports = None
         handler.permit_foreign_addresses = False

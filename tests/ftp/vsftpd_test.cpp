@@ -122,12 +122,15 @@ TEST_F(ContraVsftpd, ActiveModeWithTlsFailsSoonWithAClearError)
     t.start();
     EXPECT_EQ(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
     EXPECT_TRUE(f.GetLastErrorMessage().startsWith(QStringLiteral(
-        "FtpFindFirstFile error code: 12002 Message: The operation timed out (no data "
-        "connection from the server within 1 s)")))
+        "FtpFindFirstFile error code: 12002 Message: The operation timed out (TLS did not "
+        "start on the data connection within 1 s)")))
         << f.GetLastErrorMessage().toStdString();
     QString destino = local(QStringLiteral("r.txt"));
     QString remoto = QStringLiteral("r.txt");
     EXPECT_FALSE(f.FTPDownloadFile(destino, remoto));
+    EXPECT_EQ(f.GetLastErrorMessage(),
+        QStringLiteral("InternetReadFile error code: 12002 Message: The operation timed out (TLS "
+                       "did not start on the data connection within 1 s)"));
     EXPECT_LT(t.elapsed(), 8000);
     // Passive mode serves.
     EXPECT_NE(pasivo->GetDirectoryListing(QStringLiteral("*.*")), nullptr)

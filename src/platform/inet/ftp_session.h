@@ -140,6 +140,7 @@ private:
     int m_dataWaitMs = kDefaultDataWaitMs;
     TlsSettings m_tls;
     bool m_connected = false;
+    bool m_secure = false; // the server accepted AUTH TLS
     bool m_busy = false;
     QString m_base; // ftp://host:port
     QString m_user;
@@ -152,6 +153,7 @@ private:
     QString m_lastReply;
     QByteArray m_replyPart;
     bool m_dataOpened = false;
+    bool m_dataAccepted = false; // the server opened the data connection (active mode)
     int m_fd = -1;
     qint64 m_toSend = 0; // -1: a text upload, read to the end of the file
     bool m_afterCr = false; // a text upload's last byte was a CR
