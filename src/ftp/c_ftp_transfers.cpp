@@ -4,9 +4,10 @@
 // arrived; the target keeps the mode of the file it replaces. A cut binary download is kept
 // as ".<key>.<id>.part", <id> standing for the remote file's identity (server, path, size,
 // time): the next download of the target resumes it (REST) while the remote file is unchanged
-// and removes it otherwise. The remote size is asked only when the progress needs it or a
-// kept part is to be resumed. An upload opens the local file before anything reaches the
-// server and checks the remote size when it ends.
+// and removes it otherwise. The remote size is asked only to resume a kept part; otherwise
+// the progress and the check of the bytes received take it from the server's reply opening
+// the transfer (none when the server announces no size). An upload opens the local file
+// before anything reaches the server and checks the remote size when it ends.
 #include "ftp/c_ftp.h"
 
 #include "ftp/notificacion.h"
@@ -299,7 +300,7 @@ bool cFTP::download(QString &sLocal, QString &sRemote, const QString &simple, bo
     bool ok = true;
     {
         Marca enCurso(m_transferring);
-        ok = m_session->download(sRemote, part.fd, offset, events, [&](qint64 moved) {
+        ok = m_session->download(sRemote, part.fd, offset, [&](qint64 moved) {
             return progress(offset + moved, m_session->expectedSize(), events);
         });
     }

@@ -2,7 +2,6 @@
 
 #include "db/db_dll.h"
 #include "outside/koruval2/koruval2.h"
-#include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
 
 namespace {
@@ -36,16 +35,21 @@ QString PatronContiene(const QString &TC)
 
 std::optional<ReglaEmail> LeerReglaEmail(const QString &TC)
 {
-    // The code is bound, its wildcards escaped: the rule's text contains it as written.
-    const auto rs = gDB().gCnn->ExecuteBound(
-        QStringLiteral("SELECT * FROM v_ma_email WHERE codigoactivador LIKE ? ESCAPE '\\' AND "
-                       "baja = 0"),
-        { rt::Variant(PatronContiene(TC)) });
-    if (rs->State() != ado::adStateOpen || rs->Eof())
-        return std::nullopt;
-    const auto campo = [&](const char *nombre) { return rs->Fields()->Item(nombre)->Value(); };
-    return ReglaEmail { verdadero(campo("SinConfirmacion")), campo("De"), campo("Para"),
-        campo("Asunto"), campo("mensaje") };
+    // The code goes in as a text literal of the access class, its wildcards escaped: the
+    // rule's text contains it as written.
+    QString sql = QStringLiteral("SELECT * FROM v_ma_email WHERE codigoactivador LIKE ")
+        + gDB().SQLValue(rt::Variant(PatronContiene(TC))).text()
+        + QStringLiteral(" ESCAPE '\\' AND baja = 0");
+    RecordsetPtr rs;
+    gDB().AbrirRecordset(sql, rs);
+    std::optional<ReglaEmail> regla;
+    if (rs->State() == ado::adStateOpen && !rs->Eof()) {
+        const auto campo = [&](const char *nombre) { return rs->Fields()->Item(nombre)->Value(); };
+        regla = ReglaEmail { verdadero(campo("SinConfirmacion")), campo("De"), campo("Para"),
+            campo("Asunto"), campo("mensaje") };
+    }
+    gDB().CierraRecordset(rs);
+    return regla;
 }
 
 } // namespace mensajeria

@@ -23,8 +23,9 @@ struct ReglaEmail
 QString PatronContiene(const QString &TC);
 
 // The first active rule (baja = 0) whose codigoactivador contains TC (so "CB" also takes a
-// "CBCT" rule, and "FC" a "FC-NC-ND" one), read through gDB with TC bound; letter case as the
-// database compares. None when there is no such rule. Errors reach the caller.
+// "CBCT" rule, and "FC" a "FC-NC-ND" one), read through gDB's AbrirRecordset with TC as a text
+// literal; letter case as the database compares. None when there is no such rule, or when the
+// operator skipped the error of the read.
 std::optional<ReglaEmail> LeerReglaEmail(const QString &TC);
 
 } // namespace mensajeria

@@ -10,7 +10,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
+#include <QUuid>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +49,44 @@ struct Eventos
 QString logServidor()
 {
     return QString::fromUtf8(readFile(servers().log));
+}
+
+// A name no other test or run gives a file (the server's log is shared).
+QString unico()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).left(16);
+}
+
+// The SIZE, MDTM and RETR commands naming the file, in order, each REST with the command that
+// follows it on its connection. The log is the server's, shared by the tests running at once.
+QStringList ordenesSobre(const QString &nombre)
+{
+    static const QRegularExpression orden(
+        QStringLiteral("^(.*\\]) <- ((SIZE|MDTM|REST|RETR) .*)$"));
+    const auto nombra = [&](const QString &c) { return c.endsWith(QLatin1Char(' ') + nombre); };
+    QList<QPair<QString, QString>> lineas; // connection, command
+    for (const QString &l : logServidor().split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = orden.match(l);
+        if (m.hasMatch() && (!lineas.isEmpty() || nombra(m.captured(2))))
+            lineas.append({ m.captured(1), m.captured(2) });
+    }
+    QStringList out;
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const QString &c = lineas[i].second;
+        if (nombra(c)) {
+            out << c;
+            continue;
+        }
+        if (!c.startsWith(QLatin1String("REST ")))
+            continue;
+        for (qsizetype j = i + 1; j < lineas.size(); ++j)
+            if (lineas[j].first == lineas[i].first) {
+                if (nombra(lineas[j].second))
+                    out << c;
+                break;
+            }
+    }
+    return out;
 }
 
 } // namespace
@@ -356,29 +397,63 @@ TEST_F(CFtp, UntrustedServerIsRefusedBeforeTheLogin)
         QStringLiteral("127.0.0.1"), servers().user, servers().password, servers().plain));
 }
 
-TEST_F(CFtp, ADownloadAsksTheSizeOnlyForItsProgress)
+// A download asks the size only to resume a kept part; the total of its progress is what the
+// reply opening the transfer announces (the plain server does, as vsftpd does; the DOS one, like
+// pyftpdlib itself, announces none). The "slow" file pauses mid-way, so the progress is asked
+// during the transfer.
+TEST_F(CFtp, ADownloadAsksTheSizeOnlyToResume)
 {
-    const QString nombre = QStringLiteral("talla-%1.bin").arg(::getpid());
-    writeFile(serverPath(nombre), bytes(70000, 3));
+    const QByteArray datos = bytes(300000, 8);
+    struct Caso
+    {
+        int puerto;
+        bool anuncia;
+    } casos[] = { { servers().plain, true }, { servers().dos, false } };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.puerto);
+        const QString nombre = QStringLiteral("slow-%1.bin").arg(unico());
+        writeFile(serverPath(nombre), datos);
+        auto f = connect(c.puerto);
+        EXPECT_TRUE(f->SimpleFTPGetFile(local(QStringLiteral("a.bin")), nombre));
+        Eventos ev(*f);
+        QString destino = local(QStringLiteral("b.bin"));
+        QString remoto = nombre;
+        EXPECT_TRUE(f->FTPDownloadFile(destino, remoto)) << f->GetLastErrorMessage().toStdString();
+        EXPECT_EQ(readFile(destino), datos);
+        EXPECT_EQ(ordenesSobre(nombre).join(QStringLiteral(" | ")).toStdString(),
+            QStringLiteral("RETR %1 | RETR %1").arg(nombre).toStdString());
+        ASSERT_FALSE(ev.lista.isEmpty());
+        EXPECT_EQ(ev.lista.last(), qMakePair(qint64(datos.size()), qint64(datos.size())));
+        for (const auto &e : ev.lista)
+            EXPECT_EQ(e.second, datos.size());
+        // Only a known total gives events before the end.
+        if (c.anuncia)
+            EXPECT_GT(ev.lista.size(), 1);
+        else
+            EXPECT_EQ(ev.lista.size(), 1);
+    }
+
+    // A cut download is kept under the file's identity (size and time); the next download
+    // checks it and resumes with REST, which libcurl sends only after a SIZE.
+    const QString cortado = QStringLiteral("cut-talla-%1.bin").arg(unico());
+    writeFile(serverPath(cortado), bytes(300000, 9));
     auto f = connect();
-    auto cuenta = [&](const char *orden) {
-        return int(logServidor().count(QStringLiteral("<- %1 %2\n").arg(orden, nombre)));
-    };
-    EXPECT_TRUE(f->SimpleFTPGetFile(local(QStringLiteral("a.bin")), nombre));
-    EXPECT_EQ(cuenta("SIZE"), 0);
-    EXPECT_EQ(cuenta("MDTM"), 0);
-    EXPECT_EQ(cuenta("RETR"), 1);
-    // The progress events need the total: one SIZE in the transfer itself.
-    Eventos ev(*f);
-    QString destino = local(QStringLiteral("b.bin"));
-    QString remoto = nombre;
-    EXPECT_TRUE(f->FTPDownloadFile(destino, remoto));
-    EXPECT_EQ(cuenta("SIZE"), 1);
-    EXPECT_EQ(cuenta("MDTM"), 0);
-    ASSERT_FALSE(ev.lista.isEmpty());
-    for (const auto &e : ev.lista)
-        EXPECT_EQ(e.second, 70000);
-    EXPECT_EQ(readFile(destino), bytes(70000, 3));
+    QString destino = local(QStringLiteral("c.bin"));
+    QString remoto = cortado;
+    EXPECT_FALSE(f->FTPDownloadFile(destino, remoto));
+    ASSERT_EQ(partes().size(), 1);
+    const qint64 parte = QFileInfo(local(partes().first())).size();
+    ASSERT_TRUE(f->FTPDownloadFile(destino, remoto)) << f->GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(destino), bytes(300000, 9));
+    // Between the two: the size and time of the cut file and of the kept part's file.
+    const QStringList ordenes = ordenesSobre(cortado);
+    const QString retr = QStringLiteral("RETR ") + cortado;
+    EXPECT_EQ(ordenes.first(), retr) << ordenes.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(ordenes.count(retr), 2);
+    EXPECT_EQ(ordenes.mid(ordenes.size() - 3),
+        QStringList(
+            { QStringLiteral("SIZE ") + cortado, QStringLiteral("REST %1").arg(parte), retr }))
+        << ordenes.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(CFtp, AReplacedFileKeepsItsModeAndANewOneGetsTheUmasks)
@@ -503,6 +578,36 @@ TEST_F(CFtp, ADataConnectionThatNeverComesFailsSoonWithTheWindowAlive)
     QString remotoU = QStringLiteral("u.bin");
     EXPECT_FALSE(f.FTPUploadFile(origen, remotoU));
     EXPECT_TRUE(f.GetLastErrorMessage().endsWith(nota)) << f.GetLastErrorMessage().toStdString();
+    // The connection serves on.
+    EXPECT_TRUE(f.SetFTPDirectory(QStringLiteral("..")));
+}
+
+// In active mode over TLS the server opens the data connection but TLS never starts on it: the
+// error says so, not that no connection came.
+TEST_F(CFtp, ActiveTlsSaysWhenTlsNeverStartsOnTheDataConnection)
+{
+    writeFile(serverPath(QStringLiteral("r.bin")), "r");
+    installation(
+        "[FTP]\nArchivoCA=" + servers().ca.toUtf8() + "\nRequiereTLS=SI\nEsperaDatos=0.5\n");
+    cFTP f;
+    f.SetTransferBinary();
+    f.SetModeActive();
+    ASSERT_TRUE(f.OpenConnection(
+        QStringLiteral("localhost"), servers().user, servers().password, servers().hostileTls))
+        << f.GetLastErrorMessage().toStdString();
+    ASSERT_TRUE(f.SetFTPDirectory(remoteDir()));
+    const QString nota = QStringLiteral(" error code: 12002 Message: The operation timed out (TLS "
+                                        "did not start on the data connection within 0.5 s)");
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+    EXPECT_EQ(f.GetLastErrorMessage(), QStringLiteral("FtpFindFirstFile") + nota);
+    QString destino = local(QStringLiteral("r.bin"));
+    QString remoto = QStringLiteral("r.bin");
+    EXPECT_FALSE(f.FTPDownloadFile(destino, remoto));
+    EXPECT_EQ(f.GetLastErrorMessage(), QStringLiteral("InternetReadFile") + nota);
+    EXPECT_FALSE(QFile::exists(destino));
+    EXPECT_LT(t.elapsed(), 8000);
     // The connection serves on.
     EXPECT_TRUE(f.SetFTPDirectory(QStringLiteral("..")));
 }

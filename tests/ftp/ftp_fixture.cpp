@@ -23,6 +23,7 @@ const Servers &servers()
         r.dos = o.value(QLatin1String("dos")).toInt();
         r.tls = o.value(QLatin1String("tls")).toInt();
         r.hostile = o.value(QLatin1String("hostile")).toInt();
+        r.hostileTls = o.value(QLatin1String("hostile_tls")).toInt();
         r.root = o.value(QLatin1String("root")).toString();
         r.user = o.value(QLatin1String("user")).toString();
         r.password = o.value(QLatin1String("password")).toString();

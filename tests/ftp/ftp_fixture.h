@@ -19,6 +19,7 @@ struct Servers
     int dos = 0;
     int tls = 0;
     int hostile = 0;
+    int hostileTls = 0;
     QString root;
     QString user;
     QString password;

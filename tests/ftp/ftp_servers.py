@@ -7,13 +7,20 @@
     ftp_servers.py stop DIR    stop them by that pid
 
 Servers (one user, one root folder DIR/root):
-  plain    Unix listing; a file whose name starts with "cut" loses its data connection after
-           100,000 bytes on every STOR and on the first RETR of each version of it
-  dos      the same folder with DOS listing lines ("12-14-26  06:01PM  <DIR>  sub"); a file
-           named "inject-dotdot" is listed as "../x"
+  plain    Unix listing; the reply opening a download announces the file's size, as vsftpd's
+           and proftpd's do ("150 ... (<n> bytes)."); a file whose name starts with "cut" loses
+           its data connection after 100,000 bytes on every STOR and on the first RETR of each
+           version of it; one whose name starts with "slow" stops for half a second after its
+           first 100,000 bytes on every RETR
+  dos      the same folder with DOS listing lines ("12-14-26  06:01PM  <DIR>  sub") and the same
+           "cut" and "slow" files; its replies are pyftpdlib's own, which announce no size; a
+           file named "inject-dotdot" is listed as "../x"
   tls      explicit TLS (AUTH TLS) with a certificate for "localhost" signed by a test CA made
            at start (DIR/ca.pem); DIR/other-ca.pem is a CA that signed nothing
   hostile  accepts an active-mode address and never connects to it; its listings never end
+  hostile_tls
+           explicit TLS like "tls"; in active mode it opens the data connection but never starts
+           TLS on it, and a listing or download sends nothing
 
 With "vsftpd", when run as root, Debian's vsftpd also runs (its own process, DIR/vsftpd.json): TLS required
 with the same certificate and session reuse required on data connections, the local user
@@ -36,6 +43,7 @@ import time
 USER = "terlamo"
 PASSWORD = "clave-ftp"
 CUT_AT = 100000
+PAUSE = 0.5
 
 
 def make_certificates(d):
@@ -112,7 +120,9 @@ def serve(d):
 
     class CutDTP(DTPHandler):
         # Every STOR of a "cut" file, and the first RETR of each version of one, is cut; APPE
-        # and later RETRs (with REST) go through.
+        # and later RETRs (with REST) go through. A RETR of a "slow" file pauses once.
+        paused = False
+
         def _cut_key(self):
             f = getattr(self, "file_obj", None)
             cmd = getattr(self, "cmd", None)
@@ -130,7 +140,18 @@ def serve(d):
             if key and self.tot_bytes_sent + len(data) > CUT_AT:
                 cut_done.add(key)
                 raise RuntimeError("data connection cut by the test server")
-            return super().send(data)
+            sent = super().send(data)
+            if self._slow() and not self.paused and self.tot_bytes_sent >= CUT_AT:
+                self.paused = True
+                self.del_channel()
+                self.ioloop.call_later(PAUSE, lambda: self.add_channel(events=self.ioloop.WRITE),
+                                       _errback=self.handle_error)
+            return sent
+
+        def _slow(self):
+            f = getattr(self, "file_obj", None)
+            return (f is not None and getattr(self, "cmd", None) == "RETR"
+                    and os.path.basename(f.name).startswith("slow"))
 
         def handle_read(self):
             super().handle_read()
@@ -145,6 +166,21 @@ def serve(d):
     class PlainHandler(FTPHandler):
         dtp_handler = CutDTP
         use_sendfile = False
+        announce = None
+
+        # The reply opening a download tells the file's size.
+        def push_dtp_data(self, data, isproducer=False, file=None, cmd=None):
+            if cmd == "RETR" and file is not None:
+                self.announce = os.fstat(file.fileno()).st_size
+            try:
+                super().push_dtp_data(data, isproducer, file, cmd)
+            finally:
+                self.announce = None
+
+        def respond(self, resp, *args, **kwargs):
+            if self.announce is not None and resp[:4] in ("125 ", "150 "):
+                resp = "%s (%d bytes)." % (resp.rstrip("."), self.announce)
+            super().respond(resp, *args, **kwargs)
 
     class DosFS(AbstractedFS):
         def format_list(self, basedir, listing, ignore_err=True):
@@ -166,6 +202,8 @@ def serve(d):
 
     class DosHandler(FTPHandler):
         abstracted_fs = DosFS
+        dtp_handler = CutDTP
+        use_sendfile = False
 
     class TlsDTP(TLS_DTPHandler):
         # A client that starts the data connection's handshake before its transfer command
@@ -178,6 +216,20 @@ def serve(d):
     class TlsHandler(TLS_FTPHandler):
         certfile = make_certificates(d)
         dtp_handler = TlsDTP
+
+    class HostileTlsHandler(TLS_FTPHandler):
+        # Data connections stay plain whatever PROT says; a listing or a download opens and
+        # then sends nothing, so a client waits for a TLS start that never comes.
+        certfile = TlsHandler.certfile
+        dtp_handler = DTPHandler
+
+        def ftp_LIST(self, path):
+            self.respond("150 Here comes the directory listing.")
+            return path
+
+        def ftp_RETR(self, file):
+            self.respond("150 Opening BINARY mode data connection.")
+            return file
 
     class HostileHandler(FTPHandler):
         # An active-mode address is accepted and never connected to, so a transfer waits for
@@ -197,7 +249,7 @@ def serve(d):
     ports = {}
     servers = []
     for label, handler in (("plain", PlainHandler), ("dos", DosHandler), ("tls", TlsHandler),
-                           ("hostile", HostileHandler)):
+                           ("hostile", HostileHandler), ("hostile_tls", HostileTlsHandler)):
         handler.authorizer = authorizer
         handler.passive_ports = None
         handler.permit_foreign_addresses = False

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QUuid>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -45,6 +46,32 @@ TEST_F(ContraVsftpd, PutThenGetSequencesReuseTheTlsSession)
             << f->GetLastErrorMessage().toStdString();
     }
     EXPECT_EQ(f->Directory().Count(), 2);
+}
+
+// vsftpd announces the size in the reply opening a download: no SIZE goes before the RETR, and
+// the progress still has the total.
+TEST_F(ContraVsftpd, ADownloadSendsNoSize)
+{
+    // The log lasts across runs: a name of its own.
+    const QString nombre
+        = QStringLiteral("talla-%1.bin").arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QByteArray datos = bytes(3 * 1024 * 1024 + 5, 4);
+    writeFile(serverPath(nombre), datos);
+    auto f = connectVsftpd();
+    QList<QPair<qint64, qint64>> eventos;
+    QObject::connect(f.get(), &cFTP::FileTransferProgress, [&](qint64 a, qint64 b) {
+        eventos.append({ a, b });
+    });
+    QString destino = local(nombre);
+    QString remoto = nombre;
+    ASSERT_TRUE(f->FTPDownloadFile(destino, remoto)) << f->GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(destino), datos);
+    ASSERT_FALSE(eventos.isEmpty());
+    for (const auto &e : eventos)
+        EXPECT_EQ(e.second, datos.size());
+    const QString log = QString::fromUtf8(readFile(vsftpd().log));
+    EXPECT_EQ(log.count(QStringLiteral("\"RETR %1\"").arg(nombre)), 1);
+    EXPECT_EQ(log.count(QStringLiteral("\"SIZE %1\"").arg(nombre)), 0);
 }
 
 TEST_F(ContraVsftpd, AsciiLinesGoOutWithOneCrLfAndComeBackLocal)
@@ -95,12 +122,15 @@ TEST_F(ContraVsftpd, ActiveModeWithTlsFailsSoonWithAClearError)
     t.start();
     EXPECT_EQ(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
     EXPECT_TRUE(f.GetLastErrorMessage().startsWith(QStringLiteral(
-        "FtpFindFirstFile error code: 12002 Message: The operation timed out (no data "
-        "connection from the server within 1 s)")))
+        "FtpFindFirstFile error code: 12002 Message: The operation timed out (TLS did not "
+        "start on the data connection within 1 s)")))
         << f.GetLastErrorMessage().toStdString();
     QString destino = local(QStringLiteral("r.txt"));
     QString remoto = QStringLiteral("r.txt");
     EXPECT_FALSE(f.FTPDownloadFile(destino, remoto));
+    EXPECT_EQ(f.GetLastErrorMessage(),
+        QStringLiteral("InternetReadFile error code: 12002 Message: The operation timed out (TLS "
+                       "did not start on the data connection within 1 s)"));
     EXPECT_LT(t.elapsed(), 8000);
     // Passive mode serves.
     EXPECT_NE(pasivo->GetDirectoryListing(QStringLiteral("*.*")), nullptr)

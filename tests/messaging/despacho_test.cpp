@@ -6,12 +6,15 @@
 #include "core/config.h"
 #include "core/errors.h"
 #include "core/routines.h"
+#include "db/db_dll.h"
 #include "messaging/carpeta_envio.h"
 #include "messaging/frm_enviar.h"
 #include "messaging/frm_msgbox.h"
 #include "messaging/reglas_email.h"
 #include "messaging/verifica_email.h"
 #include "outside/motorrep/reporte_grabador.h"
+#include "platform/ado/ado.h"
+#include "sample/demo_builder.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -28,6 +31,17 @@ using testsupport::S;
 
 namespace mensajeriatest {
 namespace {
+
+// Title of the database error box for a lost connection of gDB.
+QString tituloConexionPerdida()
+{
+    auto c = ado::Connection::create();
+    c->Open(testdb::DemoInstallation::connectionText());
+    c->dropConnectionForTesting();
+    return testdb::errorSourceOf([&] {
+        ado::Recordset::create()->Open(QStringLiteral("SELECT 1"), c);
+    }) + QStringLiteral(" - AbrirRecordset Aviso al operador!!! - 5 ");
+}
 
 TEST(ReglaEmail, PatronDeContencionEscapaLosComodines)
 {
@@ -182,7 +196,10 @@ TEST_F(Despacho, LaReglaSeEligePorContencion)
              { "FC-NC-ND", "nd", true }, { "FC/NC", "NC", true }, { "CBCT", "CB", true },
              { "FC;NC;ND", "FC", true }, { "FCC", "FC", true }, { "@CJA", "@CJA", true },
              { "FC", "FCC", false }, { "FXC", "F_C", false }, { "F%C", "F%C", true },
-             { "FAC", "F%C", false }, { "O'HARA", "O'H", true }, { "OXHARA", "O'H", false } }) {
+             { "FAC", "F%C", false }, { "O'HARA", "O'H", true }, { "OXHARA", "O'H", false },
+             { "X[AB]Y", "[AB]", true }, { "AB", "[AB]", false }, { "A\\B", "A\\B", true },
+             { "AB", "A\\B", false }, { "FC", "%", false }, { "FC", "' OR 'A'='A", false },
+             { "FC", "%' OR baja = 1 --", false }, { "X' OR 'A'='A", "' OR 'A'='A", true } }) {
         demo().execute(QStringLiteral("DELETE FROM MA_EMAIL"));
         regla(QStringLiteral("X"), QStringLiteral("1"), 1);
         demo().execute(QStringLiteral("INSERT INTO MA_EMAIL (Evento, codigoactivador, baja, "
@@ -198,6 +215,51 @@ TEST_F(Despacho, LaReglaSeEligePorContencion)
     // A rule that is not active is never taken.
     demo().execute(QStringLiteral("UPDATE MA_EMAIL SET baja = 1"));
     EXPECT_FALSE(mensajeria::LeerReglaEmail(QStringLiteral("O'H")).has_value());
+}
+
+// The rule is read through the access class: a lost connection is reconnected and its error
+// shown; Retry reads the rule, Ignore leaves the voucher without one.
+TEST_F(Despacho, LaReglaSeLeeTrasReconectar)
+{
+    regla(QStringLiteral("FC"), QStringLiteral("1"));
+    const QString titulo = tituloConexionPerdida();
+    for (const int respuesta : { 4, 5 }) {
+        SCOPED_TRACE(respuesta);
+        gDB().gCnn->dropConnectionForTesting();
+        testsupport::dialogs().expectMsgBoxContaining(
+            QStringLiteral("Ha ocurrido el Siguiente Error (-2147467259)"), titulo, respuesta);
+        const auto r = mensajeria::LeerReglaEmail(QStringLiteral("FC"));
+        EXPECT_TRUE(gDB().gOpenFlag);
+        EXPECT_EQ(r.has_value(), respuesta == 4);
+        if (r) {
+            EXPECT_TRUE(r->sinConfirmacion);
+        }
+    }
+    EXPECT_TRUE(testsupport::readFile(demo().folder() + QStringLiteral("/VXERR.LOG"))
+                    .contains("AbrirRecordset"));
+}
+
+// On an Oracle connection the statement also passes the Oracle rewriting, which leaves it
+// whole: plain, apostrophe and lower-case codes find the rule, a hostile one finds nothing.
+TEST_F(Despacho, LaReglaSeLeeEnUnaConexionOracle)
+{
+    instalacion(QStringLiteral("Servidores"), QStringLiteral("ORACLE_DEMO"),
+        QStringLiteral("sqlite:") + QString::fromLatin1(sample::kDataFolder));
+    DB_Dll &db = gDB();
+    db.gConnString.replace(QStringLiteral("Server=") + QString::fromLatin1(sample::kServer),
+        QStringLiteral("Server=ORACLE_DEMO"));
+    db.gCnn->Close();
+    db.gCnn->Open(db.gConnString);
+    ASSERT_GT(db.gCnn->ConnectionString().indexOf(QLatin1String("ORACLE"), 1), 0);
+    demo().execute(QStringLiteral("INSERT INTO MA_EMAIL (Evento, codigoactivador, baja, Asunto) "
+                                  "VALUES ('E1', 'FC;O''HARA', 0, 'elegida')"));
+    for (const char *tc : { "FC", "O'H", "o'hara" }) {
+        const auto r = mensajeria::LeerReglaEmail(QString::fromUtf8(tc));
+        ASSERT_TRUE(r.has_value()) << tc;
+        EXPECT_EQ(r->Asunto.text(), QStringLiteral("elegida"));
+    }
+    EXPECT_FALSE(mensajeria::LeerReglaEmail(QStringLiteral("' OR 'A'='A")).has_value());
+    EXPECT_TRUE(testsupport::dialogs().shown().isEmpty());
 }
 
 // A voucher that cannot be prepared is neither printed nor mailed: with confirmation (or

@@ -40,6 +40,15 @@ template<class T> void set(CURL *h, CURLoption o, T v)
     curl_easy_setopt(h, o, v);
 }
 
+// Called for every socket libcurl makes or takes; CURLSOCKTYPE_ACCEPT is the data connection
+// that a server opened in active mode.
+int onSocket(void *accepted, curl_socket_t, curlsocktype purpose)
+{
+    if (purpose == CURLSOCKTYPE_ACCEPT)
+        *static_cast<bool *>(accepted) = true;
+    return CURL_SOCKOPT_OK;
+}
+
 } // namespace
 
 // The easy handle runs its requests one at a time through its own multi handle, which keeps
@@ -180,6 +189,8 @@ void FtpSession::applyConnectionOptions()
     set(h, CURLOPT_WRITEDATA, this);
     set(h, CURLOPT_READFUNCTION, &FtpSession::onRead);
     set(h, CURLOPT_READDATA, this);
+    set(h, CURLOPT_SOCKOPTFUNCTION, &onSocket);
+    set(h, CURLOPT_SOCKOPTDATA, &m_dataAccepted);
     set(h, CURLOPT_NOPROGRESS, 1L);
 }
 
@@ -199,6 +210,7 @@ bool FtpSession::connect(
     if (host.trimmed().isEmpty() || !u.isValid() || u.host().isEmpty() || port <= 0 || port > 65535)
         return fail(code::NameNotResolved);
     m_base = u.toString(QUrl::FullyEncoded);
+    m_secure = false;
     m_user = user;
     m_password = password;
     m_curl = std::make_unique<Curl>();
@@ -223,6 +235,7 @@ void FtpSession::disconnect()
         return;
     m_curl.reset(); // sends QUIT on the cached connection
     m_connected = false;
+    m_secure = false;
     m_cwd = QStringLiteral("/");
 }
 
@@ -292,16 +305,15 @@ bool FtpSession::list(const QString &dir, QByteArray &reply, const Progress &pro
     return ok;
 }
 
-bool FtpSession::download(
-    const QString &path, int fd, qint64 offset, bool askSize, const Progress &progress)
+bool FtpSession::download(const QString &path, int fd, qint64 offset, const Progress &progress)
 {
     m_fd = fd;
     m_resumeFrom = offset;
     if (m_curl) {
         set(m_curl->handle, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
-        // libcurl sends SIZE before RETR unless told to ignore the length (it then sends no
-        // REST either, so a resumed download keeps the SIZE).
-        set(m_curl->handle, CURLOPT_IGNORE_CONTENT_LENGTH, (askSize || offset > 0) ? 0L : 1L);
+        // libcurl sends SIZE before RETR unless told to ignore the length, and then sends no
+        // REST either: only a resumed download needs the SIZE.
+        set(m_curl->handle, CURLOPT_IGNORE_CONTENT_LENGTH, offset > 0 ? 0L : 1L);
     }
     const bool ok = perform(Kind::Download, url(resolve(path), false), &progress);
     if (m_curl)
@@ -340,6 +352,7 @@ bool FtpSession::perform(Kind kind, const QString &u, const Progress *progress)
     m_failure = {};
     m_replyPart.clear();
     m_dataOpened = false;
+    m_dataAccepted = false;
     m_moved = 0;
     m_ioErrno = 0;
     m_stop = Stop::None;
@@ -377,10 +390,14 @@ bool FtpSession::perform(Kind kind, const QString &u, const Progress *progress)
         return true;
     m_failure.dataStarted = m_dataOpened || m_moved > 0;
     const QString detail = QString::fromUtf8(m_curl->error);
-    if (m_stop == Stop::DataWait || rc == CURLE_FTP_ACCEPT_TIMEOUT)
-        return fail(code::Timeout, detail,
-            QStringLiteral("no data connection from the server within %1 s")
-                .arg(QString::number(m_dataWaitMs / 1000.0)));
+    if (m_stop == Stop::DataWait || rc == CURLE_FTP_ACCEPT_TIMEOUT) {
+        // A data connection the server opened (active mode) that moved nothing in a TLS
+        // session: TLS never started on it.
+        const QString what = m_dataAccepted && m_secure
+            ? QStringLiteral("TLS did not start on the data connection within %1 s")
+            : QStringLiteral("no data connection from the server within %1 s");
+        return fail(code::Timeout, detail, what.arg(QString::number(m_dataWaitMs / 1000.0)));
+    }
     if (m_stop == Stop::ListingTooLarge)
         return fail(code::ConnectionAborted, detail,
             QStringLiteral("the listing exceeds %1 MB").arg(kMaxListing / (1024 * 1024)));
@@ -468,6 +485,8 @@ size_t FtpSession::onHeader(char *data, size_t size, size_t count, void *self)
         const bool opens = line.startsWith("150") || line.startsWith("125");
         if (opens)
             s->m_dataOpened = true;
+        if (line.startsWith("234")) // AUTH accepted: the session speaks TLS
+            s->m_secure = true;
         if (s->m_kind == Kind::Download && !s->m_ascii)
             s->noteAnnouncedSize(line);
         // Passive-mode replies and the transfer's opening reply start the wait for the data

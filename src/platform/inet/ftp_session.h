@@ -91,10 +91,10 @@ public:
     bool stat(const QString &path, RemoteStat &out, bool withTime = true);
     // The LIST reply of a folder; a reply above kMaxListing bytes fails.
     bool list(const QString &dir, QByteArray &reply, const Progress &progress = {});
-    // RETR (after REST `offset` when it is not 0) into `fd` at its position. The size is
-    // asked first (SIZE) only for `askSize` or a resumed download; expectedSize() tells it.
-    bool download(
-        const QString &path, int fd, qint64 offset, bool askSize, const Progress &progress);
+    // RETR (after REST `offset` when it is not 0) into `fd` at its position. Only a resumed
+    // download asks the size first (SIZE); otherwise the size is what the server's reply
+    // opening the transfer announces. expectedSize() tells it.
+    bool download(const QString &path, int fd, qint64 offset, const Progress &progress);
     // STOR, or APPE when `append`, of `length` bytes read from `fd` at its position. In ASCII
     // type the file is read to its end and every line goes out ended by CR LF once, whatever
     // the local line ends are (CR LF, LF or CR).
@@ -140,6 +140,7 @@ private:
     int m_dataWaitMs = kDefaultDataWaitMs;
     TlsSettings m_tls;
     bool m_connected = false;
+    bool m_secure = false; // the server accepted AUTH TLS
     bool m_busy = false;
     QString m_base; // ftp://host:port
     QString m_user;
@@ -152,6 +153,7 @@ private:
     QString m_lastReply;
     QByteArray m_replyPart;
     bool m_dataOpened = false;
+    bool m_dataAccepted = false; // the server opened the data connection (active mode)
     int m_fd = -1;
     qint64 m_toSend = 0; // -1: a text upload, read to the end of the file
     bool m_afterCr = false; // a text upload's last byte was a CR
