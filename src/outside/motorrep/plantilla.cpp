@@ -132,8 +132,7 @@ private:
                 error(QStringLiteral("alineación desconocida: %1").arg(partes[1].trimmed()));
             t.alineacion = *a;
         }
-        for (const QString &p :
-            partes.mid(2).join(u' ').simplified().split(u' ', Qt::SkipEmptyParts)) {
+        for (const QString &p : partes.value(2).simplified().split(u' ', Qt::SkipEmptyParts)) {
             bool ok = false;
             const double tam = p.toDouble(&ok);
             if (ok)
@@ -147,6 +146,10 @@ private:
             else
                 error(QStringLiteral("estilo desconocido: %1").arg(p));
         }
+        const QString formato = partes.mid(3).join(u'|').trimmed();
+        for (Pieza &p : t.piezas)
+            if (p.tipo == Pieza::Campo)
+                p.formato = formato;
         return t;
     }
 
@@ -403,7 +406,7 @@ QList<Pieza> leerPiezas(const QString &texto, QString *error)
                 *error = QStringLiteral("texto sin cerrar");
                 return {};
             }
-            r << Pieza { Pieza::Literal, v, {} };
+            r << Pieza { Pieza::Literal, v, {}, {} };
             i = j + 1;
         } else if (c == u'{') {
             const qsizetype fin = texto.indexOf(u'}', i);

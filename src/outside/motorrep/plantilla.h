@@ -26,6 +26,7 @@ struct Pieza
     enum Tipo { Literal, Campo, Formula, Especial } tipo = Literal;
     QString texto; // the literal, the formula name or the special name (lower case)
     CampoRef campo;
+    QString formato; // a field's pattern, as a column's; empty: its detail column's, if any
 };
 
 enum class Alineacion { Izquierda, Centro, Derecha };
