@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QRegularExpression>
 #include <cmath>
 #include <optional>
 
@@ -286,6 +287,21 @@ private:
         return r;
     }
 
+    // "Vista: condición" or "Vista AS Nombre: condición", split at the colon.
+    Enlace enlace(const QString &nombres, const QString &condicion) const
+    {
+        static const QRegularExpression como(QStringLiteral("^(\\S.*?)\\s+AS\\s+(\\S.*)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression suelto(
+            QStringLiteral("(^|\\s)AS(\\s|$)"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = como.match(nombres);
+        Enlace e { m.hasMatch() ? m.captured(2) : nombres, condicion,
+            m.hasMatch() ? m.captured(1) : QString() };
+        if (suelto.match(e.vista).hasMatch() || suelto.match(e.tabla).hasMatch())
+            error(QStringLiteral("enlace = Vista [AS Nombre]: condición"));
+        return e;
+    }
+
     void reporte(const QString &c, const QString &v)
     {
         if (c == u"titulo") {
@@ -295,8 +311,8 @@ private:
         } else if (c == u"enlace") {
             const qsizetype dp = v.indexOf(u':');
             if (dp <= 0)
-                error(QStringLiteral("enlace = Vista: condición"));
-            m_p.enlaces << Enlace { v.left(dp).trimmed(), v.mid(dp + 1).trimmed() };
+                error(QStringLiteral("enlace = Vista [AS Nombre]: condición"));
+            m_p.enlaces << enlace(v.left(dp).trimmed(), v.mid(dp + 1).trimmed());
         } else if (c == u"papel") {
             const QStringList p = v.simplified().split(u' ');
             m_p.papel = p.value(0);

@@ -73,10 +73,13 @@ struct Grupo
     QList<Texto> pie;
 };
 
+// A view joined to the main one; `tabla AS vista` joins the view `tabla` under the name `vista`
+// (a second instance of a view, or another view under the name a formula gives it).
 struct Enlace
 {
-    QString vista;
+    QString vista; // the name its fields are written with
     QString condicion; // a formula over fields
+    QString tabla; // the view joined; empty: `vista`
 };
 
 struct Orden
