@@ -373,7 +373,7 @@ TEST_F(ImagenesComprobanteTest, AMissingDamagedOrHugePicturePrintsTheVoucherWith
         ASSERT_FALSE(pdf.isEmpty());
         const QString texto = testsupport::pdfText(pdf);
         EXPECT_TRUE(texto.contains(S("Rodamiento 6204 ZZ"))) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(S("Total: $ 121000"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(S("Total: $ 121.000,00"))) << texto.toStdString();
         const QByteArray png = pagina(pdf, 200);
         const bool logoRoto = QLatin1String(c.columna) == QLatin1String("LOGO_EMPRESA");
         if (c.sinLogo || !logoRoto) {
