@@ -247,6 +247,40 @@ QStringList lineasCon(const QString &texto, const QString &descripcion)
     return r;
 }
 
+// A delivery note prints each of its lines once, whatever its stock lines: its own lines with
+// the quantity delivered, its order's pending lines with the quantity ordered.
+TEST_F(PlantillasPdfTest, ADeliveryNotePrintsEachLineOnceWithItsQuantity)
+{
+    const QString pendientes[][2] = {
+        { S("Varilla de OBrien 1,2 m"), S("50") },
+        { S("Tranquera de hierro 4 m"), S("1") },
+    };
+    const struct
+    {
+        const char *id;
+        int complemento;
+        QList<QStringList> propias; // description, quantity delivered
+    } casos[] = {
+        { "000900000002R", 0,
+            { { S("Poste de quebracho 2,2 m"), S("20") }, { S("Torniquete de alambrado"), S("4") },
+                { S("Grampa para alambre"), S("2,5") } } },
+        { "000900000001R", 0, {} },
+        { "000900000001R", 1, {} },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2").arg(QLatin1String(c.id)).arg(c.complemento).toStdString());
+        const QString texto = prepararEImprimir(S("RM"), QLatin1String(c.id), c.complemento);
+        EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), S("RM-R.rpt"));
+        EXPECT_TRUE(texto.contains(S("Remito N° %1").arg(QLatin1String(c.id))))
+            << texto.toStdString();
+        for (const QStringList &l : c.propias)
+            EXPECT_EQ(lineasCon(texto, l[0]), QStringList { l[1] }) << texto.toStdString();
+        for (const auto &l : pendientes)
+            EXPECT_EQ(lineasCon(texto, l[0]), QStringList { l[1] }) << texto.toStdString();
+    }
+}
+
 // Every amount of a voucher form reads with thousands and two decimals, its lines' as its
 // totals', and the amount in words says its currency once.
 TEST_F(PlantillasPdfTest, AmountsReadWithThousandsAndTwoDecimals)
