@@ -79,6 +79,10 @@ const Voucher kVouchers[] = {
     { "FC", "00000005", "B", 0, "2024-10-15 18:00:00", "", -1, 0, 5, "", "", "CONSUMIDOR FINAL" },
     { "FC", "00000006", "A", 0, "2024-10-16 09:05:00", "1", 987654321, 1, 1, "", "",
         "DISTRIBUIDORA MAYORISTA CENTRO S.A." },
+    { "FC", "00000007", "A", 0, "2024-10-17 11:30:00", "1", 8470000, 1, 1, "", "",
+        "LACTEOS DEL LITORAL S.A." },
+    { "RM", "00000002", "R", 0, "2024-09-30 16:00:00", "1", 0, 0, 1, "000900000001X", "NP",
+        "ESTANCIA LA PAMPITA S.A." },
 };
 
 struct Observation

@@ -49,6 +49,11 @@ const Task kTasks[] = {
         10416700, 103306000 },
     { "PR", "00000001X", "T01", "Rebobinado de motor 2 HP", "Incluye rodamientos", 6000, 98000000,
         9800000000, 80991700 },
+    // FC A 7: an invoice of services, tasks only.
+    { "FC", "00000007A", "S01", "Service de compresor a tornillo", "", 240, 181500000, 726000000,
+        150000000 },
+    { "FC", "00000007A", "S02", "Cambio de filtros y aceite", "", 60, 121000000, 121000000,
+        100000000 },
 };
 
 struct Diary
@@ -119,6 +124,13 @@ const Line kLines[] = {
         2100, 600000000, "|A12|B7|", "|3|4|", 200000 },
     { "NP", "00000001X", 1, "", 12, "Tranquera de hierro 4 m", "UN", 10000, 950000000, 785124000,
         2100, 950000000, "", "", -1 },
+    // RM R 2: three stock lines of a delivery note from that order.
+    { "RM", "00000002R", 0, "", 6, "Poste de quebracho 2,2 m", "UN", 200000, 85000000, 70247900,
+        2100, 1700000000, "", "", -1 },
+    { "RM", "00000002R", 0, "", 7, "Torniquete de alambrado", "UN", 40000, 32000000, 26446300, 2100,
+        128000000, "", "", -1 },
+    { "RM", "00000002R", 0, "", 8, "Grampa para alambre", "KG", 25000, 54000000, 44628100, 2100,
+        135000000, "", "", -1 },
 };
 
 // Other concepts of letter B (the work order and credit notes have theirs in the headers' data).

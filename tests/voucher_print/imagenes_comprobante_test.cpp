@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -254,6 +255,66 @@ TEST_F(ImagenesComprobanteTest, ThePrintedQrCodeReadsBackAsTheStoredOne)
     }
 }
 
+// Electronic vouchers without supply lines or other concepts (one of them with tasks only) print
+// their whole form: number, date, client, CAE with its QR code, logo, total and the tasks.
+TEST_F(ImagenesComprobanteTest, AVoucherWithoutSupplyLinesPrintsItsWholeForm)
+{
+    const struct
+    {
+        const char *tc;
+        const char *id;
+        const char *plantilla;
+        QStringList lineas;
+    } casos[] = {
+        { "FC", "000900000001B", "eFC-B.RPT", {} },
+        { "FC", "000100000013B", "eFC-B.RPT", {} },
+        { "NC", "000100000001A", "eNC-A.RPT", {} },
+        { "FC", "000900000007A", "eFC-A.RPT",
+            { S("S01 Service de compresor a tornillo 04:00 18.150,00 72.600,00"),
+                S("S02 Cambio de filtros y aceite 01:00 12.100,00 12.100,00") } },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2").arg(QLatin1String(c.tc), QLatin1String(c.id)).toStdString());
+        const QString tc = QLatin1String(c.tc), id = QLatin1String(c.id);
+        QString nombre, fecha, total, cae;
+        {
+            const auto cpte = demo().checker()->Execute(
+                S("SELECT c.Nombre, c.Fecha, c.Importe, e.CAE FROM V_MV_CPTE c JOIN "
+                  "V_MV_CPTE_ELECTRONICOS e ON e.TC = c.TC AND e.IDCOMPROBANTE = c.IdComprobante "
+                  "WHERE c.TC = '%1' AND c.IdComprobante = '%2' AND c.IdComplemento = 0")
+                    .arg(tc, id));
+            ASSERT_FALSE(cpte->Eof());
+            nombre = cpte->Fields()->Item(0)->Value().text().trimmed();
+            fecha = cpte->Fields()->Item(1)->Value().toDate().date().toString(S("dd/MM/yyyy"));
+            total = QLocale(QLocale::Spanish, QLocale::Argentina)
+                        .toString(cpte->Fields()->Item(2)->Value().toDouble(), 'f', 2);
+            cae = cpte->Fields()->Item(3)->Value().text().trimmed();
+        }
+        ASSERT_TRUE(demo()
+                        .scalar(S("SELECT COUNT(*) FROM V_MV_CPTEINSUMOS WHERE TC = '%1' AND "
+                                  "IdComprobante = '%2'")
+                                    .arg(tc, id))
+                        .toLong()
+            == 0);
+
+        const QString pdf = prepararEImprimir(tc, id);
+        ASSERT_FALSE(pdf.isEmpty());
+        EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), QLatin1String(c.plantilla));
+        const QString texto = testsupport::pdfText(pdf).simplified();
+        for (const QString &visto :
+            QStringList { S(" N° ") + id, S("Fecha: ") + fecha, S("Señor/es: ") + nombre,
+                S("CAE N° ") + cae, S("Total: $ ") + total }
+                + c.lineas)
+            EXPECT_TRUE(texto.contains(visto)) << visto.toStdString() << "\n"
+                                               << texto.toStdString();
+        const QByteArray png = pagina(pdf, 200);
+        const QString json = testqr::jsonDeUrl(testqr::decodificarConZbar(png));
+        EXPECT_TRUE(json.contains(QStringLiteral("\"codAut\":") + cae)) << json.toStdString();
+        EXPECT_FALSE(cajaDelLogo(QImage::fromData(pagina(pdf, 50))).isNull());
+    }
+}
+
 // The demo logs every voucher type but proformas, centred: each voucher template shows it.
 TEST_F(ImagenesComprobanteTest, EveryVoucherTemplateShowsTheLogoCentred)
 {
@@ -373,7 +434,7 @@ TEST_F(ImagenesComprobanteTest, AMissingDamagedOrHugePicturePrintsTheVoucherWith
         ASSERT_FALSE(pdf.isEmpty());
         const QString texto = testsupport::pdfText(pdf);
         EXPECT_TRUE(texto.contains(S("Rodamiento 6204 ZZ"))) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(S("Total: $ 121000"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(S("Total: $ 121.000,00"))) << texto.toStdString();
         const QByteArray png = pagina(pdf, 200);
         const bool logoRoto = QLatin1String(c.columna) == QLatin1String("LOGO_EMPRESA");
         if (c.sinLogo || !logoRoto) {

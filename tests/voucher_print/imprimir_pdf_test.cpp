@@ -194,25 +194,25 @@ TEST_F(PlantillasPdfTest, EachTemplateShowsTheLinesTotalAndWordsOfItsVoucher)
     } casos[] = {
         { "OT", "000900000001X", 0, "OT-X.rpt",
             { "Desarme y limpieza del compresor", "Cambio de válvula de retención" },
-            "Total: $ 185000", "ciento ochenta y cinco mil Pesos" },
+            "Total: $ 185.000,00", "Son ciento ochenta y cinco mil Pesos" },
         { "FC", "000900000001A", 0, "eFC-A.RPT",
-            { "Rodamiento 6204 ZZ", "Artículo fuera de catálogo" }, "Total: $ 121000",
-            "ciento veintiun mil Pesos" },
-        { "FC", "000900000002B", 0, "eFC-B.RPT", { "Flete Rosario - Pergamino" }, "Total: $ 250",
-            "doscientos cincuenta DÓLARES" },
+            { "Rodamiento 6204 ZZ", "Artículo fuera de catálogo" }, "Total: $ 121.000,00",
+            "Son ciento veintiun mil Pesos" },
+        { "FC", "000900000002B", 0, "eFC-B.RPT", { "Flete Rosario - Pergamino" }, "Total: $ 250,00",
+            "Son doscientos cincuenta DÓLARES" },
         { "NC", "000900000001A", 0, "eNC-A.RPT", { "Rodamiento 6204 ZZ (devolución)" },
-            "Total: $ 12100", "doce mil cien Pesos" },
+            "Total: $ 12.100,00", "Son doce mil cien Pesos" },
         { "ND", "000900000001A", 0, "eND-A.RPT", { "Flete a destino", "Demora en descarga" },
-            "Total: $ 3630", "tres mil seiscientos treinta Pesos" },
+            "Total: $ 3.630,00", "Son tres mil seiscientos treinta Pesos" },
         { "NP", "000900000001X", 0, "Factura.rpt",
-            { "Alambre galvanizado 17/15", "Varilla de OBrien 1,2 m" }, "Total: $ 50000",
-            "cincuenta mil Pesos" },
+            { "Alambre galvanizado 17/15", "Varilla de OBrien 1,2 m" }, "Total: $ 50.000,00",
+            "Son cincuenta mil Pesos" },
         { "RM", "000900000001R", 0, "RM-R.rpt",
             { "Varilla de OBrien 1,2 m", "Tranquera de hierro 4 m" }, nullptr, nullptr },
         { "RM", "000900000001R", 1, "RM-R.rpt",
             { "Varilla de OBrien 1,2 m", "Tranquera de hierro 4 m" }, nullptr, nullptr },
-        { "CBCT", "000700000001X", 0, "Recibo.rpt", {}, "Total: $ 1512,5",
-            "un mil quinientos doce Pesos con 50/100" },
+        { "CBCT", "000700000001X", 0, "Recibo.rpt", {}, "Total: $ 1.512,50",
+            "la suma de un mil quinientos doce Pesos con 50/100" },
         { "AJ", "000700000001X", 0, "STK5.rpt",
             { "DESTORNILLADOR D'ANGELO PHILLIPS 2", "TARUGO CON TOPE N 8 X 50 UN GENERICO" },
             nullptr, nullptr },
@@ -235,6 +235,74 @@ TEST_F(PlantillasPdfTest, EachTemplateShowsTheLinesTotalAndWordsOfItsVoucher)
             EXPECT_TRUE(texto.contains(S(c.letras))) << texto.toStdString();
         }
     }
+}
+
+// The lines of a printed page: those that show `descripcion`, each with what follows it.
+QStringList lineasCon(const QString &texto, const QString &descripcion)
+{
+    QStringList r;
+    for (const QString &l : texto.split(QLatin1Char('\n')))
+        if (const qsizetype i = l.indexOf(descripcion); i >= 0)
+            r << l.mid(i + descripcion.size()).simplified();
+    return r;
+}
+
+// A delivery note prints each of its lines once, whatever its stock lines: its own lines with
+// the quantity delivered, its order's pending lines with the quantity ordered.
+TEST_F(PlantillasPdfTest, ADeliveryNotePrintsEachLineOnceWithItsQuantity)
+{
+    const QString pendientes[][2] = {
+        { S("Varilla de OBrien 1,2 m"), S("50") },
+        { S("Tranquera de hierro 4 m"), S("1") },
+    };
+    const struct
+    {
+        const char *id;
+        int complemento;
+        QList<QStringList> propias; // description, quantity delivered
+    } casos[] = {
+        { "000900000002R", 0,
+            { { S("Poste de quebracho 2,2 m"), S("20") }, { S("Torniquete de alambrado"), S("4") },
+                { S("Grampa para alambre"), S("2,5") } } },
+        { "000900000001R", 0, {} },
+        { "000900000001R", 1, {} },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2").arg(QLatin1String(c.id)).arg(c.complemento).toStdString());
+        const QString texto = prepararEImprimir(S("RM"), QLatin1String(c.id), c.complemento);
+        EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), S("RM-R.rpt"));
+        EXPECT_TRUE(texto.contains(S("Remito N° %1").arg(QLatin1String(c.id))))
+            << texto.toStdString();
+        for (const QStringList &l : c.propias)
+            EXPECT_EQ(lineasCon(texto, l[0]), QStringList { l[1] }) << texto.toStdString();
+        for (const auto &l : pendientes)
+            EXPECT_EQ(lineasCon(texto, l[0]), QStringList { l[1] }) << texto.toStdString();
+    }
+}
+
+// Every amount of a voucher form reads with thousands and two decimals, its lines' as its
+// totals', and the amount in words says its currency once.
+TEST_F(PlantillasPdfTest, AmountsReadWithThousandsAndTwoDecimals)
+{
+    const QString texto = prepararEImprimir(S("FC"), S("000900000006A"), 0);
+    const QStringList paginas = texto.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GT(paginas.size(), 5);
+    EXPECT_EQ(lineasCon(texto, S("Línea 137 ")), QStringList { S("2 121,00 242,00") });
+    const QString ultima = paginas.last().simplified();
+    EXPECT_TRUE(ultima.contains(S("Neto gravado: $ 8.162.432,40 IVA: $ 1.714.110,81")))
+        << ultima.toStdString();
+    EXPECT_TRUE(ultima.contains(S("Total: $ 9.876.543,21"))) << ultima.toStdString();
+    EXPECT_TRUE(ultima.contains(
+        S("Son nueve millones ochocientos setenta y seis mil quinientos cuarenta y tres Pesos "
+          "con 21/100")))
+        << ultima.toStdString();
+
+    // A line amount of thousands reads with their sign too.
+    const QString otra = prepararEImprimir(S("FC"), S("000900000001A"), 0);
+    EXPECT_EQ(
+        lineasCon(otra, S("Válvula esférica 1\"")), QStringList { S("1 35.000,00 35.000,00") })
+        << otra.toStdString();
 }
 
 } // namespace

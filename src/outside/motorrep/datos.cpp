@@ -201,8 +201,9 @@ CondicionSql armarConsulta(const Plantilla &p, const QList<CampoRef> &campos,
         if (on.sql.isEmpty())
             throw ErrorVB(
                 kErrorFormula, QStringLiteral("Enlace sin condición: ") + e.vista, kFuente);
-        r.sql += QStringLiteral(" LEFT JOIN ") + identificador(e.vista) + QStringLiteral(" ON ")
-            + on.sql;
+        r.sql += QStringLiteral(" LEFT JOIN ")
+            + (e.tabla.isEmpty() ? QString() : identificador(e.tabla) + QStringLiteral(" AS "))
+            + identificador(e.vista) + QStringLiteral(" ON ") + on.sql;
         r.valores += on.valores;
     }
     const CondicionSql donde = compilarFormula(formula, campo);

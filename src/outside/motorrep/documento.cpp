@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace MotorRep {
@@ -76,6 +77,44 @@ QByteArray numero(double v, const QString &formato)
     QByteArray s;
     agregarNumero(s, v, formato);
     return s;
+}
+
+// A number pattern: only "#", "0", the comma and the point.
+bool esPatronNumerico(const QString &formato)
+{
+    for (const QChar c : formato)
+        if (c != u'#' && c != u'0' && c != u',' && c != u'.')
+            return false;
+    return !formato.isEmpty();
+}
+
+// A text that holds a plain number in the regional form ("1210,50", "-3": digits and at most
+// one decimal sign, no group signs): its value.
+std::optional<double> numeroRegional(const QString &texto)
+{
+    const QChar decimal = rt::regional().decimalSign;
+    QByteArray c;
+    int enteros = 0, decimales = 0;
+    bool conDecimales = false;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t ch = texto[i].unicode();
+        if (ch >= u'0' && ch <= u'9') {
+            c += char(ch);
+            ++(conDecimales ? decimales : enteros);
+        } else if (ch == u'-' && i == 0) {
+            c += '-';
+        } else if (ch == decimal && enteros > 0 && !conDecimales) {
+            c += '.';
+            conDecimales = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    double v = 0;
+    if (enteros == 0 || (conDecimales && decimales == 0)
+        || std::from_chars(c.constData(), c.constData() + c.size(), v).ec != std::errc())
+        return std::nullopt;
+    return v;
 }
 
 QStringList textosCampos(const QList<CampoRef> &campos)
@@ -247,12 +286,16 @@ QString formatear(const QString &valor, TipoDato tipo, const QString &formato)
             .replace(QLatin1String("nn"), QLatin1String("mm"));
         return dt.toString(f);
     }
-    return valor.trimmed();
+    const QString t = valor.trimmed();
+    if (esPatronNumerico(formato))
+        if (const std::optional<double> v = numeroRegional(t))
+            return QString::fromUtf8(numero(*v, formato));
+    return t;
 }
 
 QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato)
 {
-    if (tipo == TipoDato::Texto || valor.isEmpty()) {
+    if (valor.isEmpty() || (tipo == TipoDato::Texto && formato.isEmpty())) {
         const QByteArrayView t = valor.trimmed();
         return QByteArray::fromRawData(t.data(), t.size());
     }

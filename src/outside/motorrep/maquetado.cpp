@@ -424,10 +424,11 @@ QString Maquetado::valor(const Pieza &p, int fila, int pagina, const Totales *t)
         const int i = m_doc.indice(p.campo);
         if (i < 0 || fila < 0 || fila >= m_doc.filas.size())
             return {};
-        QString formato;
-        for (const Columna &c : m_doc.plantilla.columnas)
-            if (c.campo == p.campo)
-                formato = c.formato;
+        QString formato = p.formato;
+        if (formato.isEmpty())
+            for (const Columna &c : m_doc.plantilla.columnas)
+                if (c.campo == p.campo)
+                    formato = c.formato;
         return formatear(m_doc.filas.fila(fila).value(i), m_doc.tipos.value(i), formato);
     }
     case Pieza::Formula:

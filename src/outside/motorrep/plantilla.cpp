@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QRegularExpression>
 #include <cmath>
 #include <optional>
 
@@ -132,8 +133,7 @@ private:
                 error(QStringLiteral("alineación desconocida: %1").arg(partes[1].trimmed()));
             t.alineacion = *a;
         }
-        for (const QString &p :
-            partes.mid(2).join(u' ').simplified().split(u' ', Qt::SkipEmptyParts)) {
+        for (const QString &p : partes.value(2).simplified().split(u' ', Qt::SkipEmptyParts)) {
             bool ok = false;
             const double tam = p.toDouble(&ok);
             if (ok)
@@ -147,6 +147,10 @@ private:
             else
                 error(QStringLiteral("estilo desconocido: %1").arg(p));
         }
+        const QString formato = partes.mid(3).join(u'|').trimmed();
+        for (Pieza &p : t.piezas)
+            if (p.tipo == Pieza::Campo)
+                p.formato = formato;
         return t;
     }
 
@@ -283,6 +287,21 @@ private:
         return r;
     }
 
+    // "Vista: condición" or "Vista AS Nombre: condición", split at the colon.
+    Enlace enlace(const QString &nombres, const QString &condicion) const
+    {
+        static const QRegularExpression como(QStringLiteral("^(\\S.*?)\\s+AS\\s+(\\S.*)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression suelto(
+            QStringLiteral("(^|\\s)AS(\\s|$)"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = como.match(nombres);
+        Enlace e { m.hasMatch() ? m.captured(2) : nombres, condicion,
+            m.hasMatch() ? m.captured(1) : QString() };
+        if (suelto.match(e.vista).hasMatch() || suelto.match(e.tabla).hasMatch())
+            error(QStringLiteral("enlace = Vista [AS Nombre]: condición"));
+        return e;
+    }
+
     void reporte(const QString &c, const QString &v)
     {
         if (c == u"titulo") {
@@ -292,8 +311,8 @@ private:
         } else if (c == u"enlace") {
             const qsizetype dp = v.indexOf(u':');
             if (dp <= 0)
-                error(QStringLiteral("enlace = Vista: condición"));
-            m_p.enlaces << Enlace { v.left(dp).trimmed(), v.mid(dp + 1).trimmed() };
+                error(QStringLiteral("enlace = Vista [AS Nombre]: condición"));
+            m_p.enlaces << enlace(v.left(dp).trimmed(), v.mid(dp + 1).trimmed());
         } else if (c == u"papel") {
             const QStringList p = v.simplified().split(u' ');
             m_p.papel = p.value(0);
@@ -403,7 +422,7 @@ QList<Pieza> leerPiezas(const QString &texto, QString *error)
                 *error = QStringLiteral("texto sin cerrar");
                 return {};
             }
-            r << Pieza { Pieza::Literal, v, {} };
+            r << Pieza { Pieza::Literal, v, {}, {} };
             i = j + 1;
         } else if (c == u'{') {
             const qsizetype fin = texto.indexOf(u'}', i);

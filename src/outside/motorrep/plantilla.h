@@ -26,6 +26,7 @@ struct Pieza
     enum Tipo { Literal, Campo, Formula, Especial } tipo = Literal;
     QString texto; // the literal, the formula name or the special name (lower case)
     CampoRef campo;
+    QString formato; // a field's pattern, as a column's; empty: its detail column's, if any
 };
 
 enum class Alineacion { Izquierda, Centro, Derecha };
@@ -72,10 +73,13 @@ struct Grupo
     QList<Texto> pie;
 };
 
+// A view joined to the main one; `tabla AS vista` joins the view `tabla` under the name `vista`
+// (a second instance of a view, or another view under the name a formula gives it).
 struct Enlace
 {
-    QString vista;
+    QString vista; // the name its fields are written with
     QString condicion; // a formula over fields
+    QString tabla; // the view joined; empty: `vista`
 };
 
 struct Orden

@@ -275,4 +275,47 @@ TEST_F(MotorRepTest, VoucherFormulasOverJoinedViews)
     EXPECT_FALSE(doc.filas.fila(0).value(1).isEmpty());
 }
 
+// A view joined under another name: a second instance of a view (here the voucher's own header,
+// one row per voucher) answers the formulas written with that name.
+TEST_F(MotorRepTest, AViewJoinedUnderAnotherNameAnswersItsFormulas)
+{
+    Documento doc;
+    doc.plantilla
+        = leerPlantilla(S("[reporte]\nvista = V_MV_CPTE\n"
+                          "enlace = V_MV_CPTE AS Cabecera: {Cabecera.ID} = {V_MV_CPTE.ID}\n"
+                          "enlace = V_TA_CPTE as Tipo: {Tipo.CODIGO} = {V_MV_CPTE.TC}\n"
+                          "[detalle]\ncolumna = {Cabecera.IdComprobante} | Número | 20\n"
+                          "columna = {Tipo.DESCRIPCION} | Tipo | 20\n"));
+    ASSERT_EQ(doc.plantilla.enlaces.size(), 2);
+    EXPECT_EQ(doc.plantilla.enlaces[0].tabla, S("V_MV_CPTE"));
+    EXPECT_EQ(doc.plantilla.enlaces[0].vista, S("Cabecera"));
+    doc.campos = doc.plantilla.campos();
+    auto c = conexion()->Execute(
+        QStringLiteral("SELECT TOP 1 c.TC, c.IdComprobante, t.Descripcion FROM V_MV_CPTE c JOIN "
+                       "TA_COMPROBANTES t ON t.Codigo = c.TC WHERE c.IdComplemento = 0"));
+    const QString tc = c->Fields()->Item(0)->Value().text();
+    const QString id = c->Fields()->Item(1)->Value().text().trimmed();
+    const QString tipo = c->Fields()->Item(2)->Value().text().trimmed();
+    leerTodo(QString::fromLatin1(kConexion), {},
+        S("{Cabecera.TC} = '%1' AND {Cabecera.IDCOMPROBANTE} = '%2' AND "
+          "{V_MV_CPTE.IDCOMPLEMENTO} = 0")
+            .arg(tc, id),
+        doc);
+    ASSERT_EQ(doc.filas.size(), 1);
+    EXPECT_EQ(doc.filas.fila(0).value(0).trimmed(), id);
+    EXPECT_EQ(doc.filas.fila(0).value(1).trimmed(), tipo);
+
+    for (const char *mal : { "enlace = V_MV_CPTE AS A AS B: {A.ID} = {V_MV_CPTE.ID}",
+             "enlace = V_MV_CPTE AS : {V_MV_CPTE.ID} = 1" }) {
+        try {
+            leerPlantilla(S("[reporte]\nvista = V_MV_CPTE\n%1\n").arg(S(mal)), S("mal.rpt"));
+            ADD_FAILURE() << mal;
+        } catch (const ErrorVB &e) {
+            EXPECT_EQ(e.number, kErrorFormula) << mal;
+            EXPECT_TRUE(e.description.startsWith(S("Plantilla mal.rpt, línea 3:")))
+                << e.description.toStdString();
+        }
+    }
+}
+
 } // namespace

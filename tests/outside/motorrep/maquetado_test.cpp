@@ -9,6 +9,7 @@
 #include "outside/motorrep/reporte.h"
 #include "outside/motorrep/tipografia.h"
 #include "platform/ado/ado.h"
+#include "platform/runtime/regional.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -107,6 +108,56 @@ TEST_F(MotorRepTest, ANumberReadsWholeInAColumnOfAnyWidth)
         EXPECT_TRUE(texto.contains(S("-98.765.432,10"))) << ancho << "\n" << texto.toStdString();
         EXPECT_TRUE(texto.contains(S("14/12/2026"))) << ancho << "\n" << texto.toStdString();
     }
+}
+
+// Amounts take a number pattern in a summary text and in a text column that holds plain
+// regional numbers (as the voucher print rows do); other texts of that column stay as they are.
+TEST_F(MotorRepTest, NumberPatternsFormatAmountsInTextsAndTextColumns)
+{
+    Documento d;
+    d.plantilla = leerPlantilla(
+        S("[reporte]\ntitulo = Importes\nvista = V\nfuente = DejaVu Sans 8\n"
+          "[detalle]\ncolumna = {V.A} | Concepto | 60\n"
+          "columna = {V.T} | Importe | 40 | derecha | #,##0.00\n"
+          "[resumen]\ntexto = 'Neto: $ ' {V.N} '  IVA: $ ' {V.I} | derecha | 9 | #,##0.00\n"
+          "texto = 'Sin patrón: ' {V.N} | izquierda | negrita\n"));
+    d.campos = d.plantilla.campos();
+    ASSERT_EQ(d.campos.size(), 4);
+    d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Numero, TipoDato::Numero };
+    const struct
+    {
+        const char *celda;
+        const char *impreso;
+    } casos[] = {
+        { "1210,5", "1.210,50" },
+        { "9876543,21", "9.876.543,21" },
+        { "-3", "-3,00" },
+        { "0", "0,00" },
+        { "1.210,50", "1.210,50" }, // not a plain number: as it is
+        { "01:30", "01:30" },
+        { "12,", "12," },
+        { "sin cargo", "sin cargo" },
+    };
+    for (const auto &c : casos)
+        d.filas.agregar({ S("Línea"), S(c.celda), S("8162432.4"), S("1714110.81") });
+    const QString pdf = ruta(S("importes.pdf"));
+    exportarDocumento(d, TipoPdf, pdf);
+    const QString texto = testsupport::pdfText(pdf);
+    for (const auto &c : casos)
+        EXPECT_TRUE(
+            QRegularExpression(S("Línea\\s+%1\\n").arg(QRegularExpression::escape(S(c.impreso))))
+                .match(texto)
+                .hasMatch())
+            << c.celda << "\n"
+            << texto.toStdString();
+    EXPECT_TRUE(texto.simplified().contains(S("Neto: $ 8.162.432,40 IVA: $ 1.714.110,81")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(S("Sin patrón: 8162432,4"))) << texto.toStdString();
+
+    // The regional signs decide what a plain number is.
+    const rt::ScopedRegional eeuu(rt::RegionalSettings::unitedStates());
+    EXPECT_EQ(formatear(S("1210.5"), TipoDato::Texto, S("#,##0.00")), S("1,210.50"));
+    EXPECT_EQ(formatear(S("1210,5"), TipoDato::Texto, S("#,##0.00")), S("1210,5"));
 }
 
 // A template of one text column `ancho` mm wide and a number column.
