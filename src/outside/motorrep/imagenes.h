@@ -68,4 +68,9 @@ int indiceImagen(QByteArrayView celda);
 // false when they are no picture or a too large one.
 bool examinarImagen(const QByteArray &bytes, ImagenReporte *r);
 
+// The bytes of the picture file `ruta`. Only a regular file of at most kPixelesMaximos bytes is
+// read, and it is opened without waiting: a folder, a device, a FIFO, a socket, a larger or a
+// missing file give no bytes.
+QByteArray leerArchivoImagen(const QString &ruta);
+
 } // namespace MotorRep

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QtEndian>
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace MotorRep;
@@ -197,13 +198,14 @@ protected:
         }
     }
 
-    void imprimir(const QString &archivo, int tipo)
+    void imprimir(const QString &archivo, int tipo, const QString &formula = {})
     {
         Reporte &r = gReporte();
         r.Destino(r.DestinoArchivo());
         r.AsignarPropiedad(S("PrintFileName"), archivo);
         r.AsignarPropiedad(S("PrintFileType"), tipo);
-        r.Imprimir(ruta(S("FOTOS.RPT")), {}, QString(), QString::fromLatin1(kConexion));
+        r.Imprimir(ruta(S("FOTOS.RPT")), {}, QString(), QString::fromLatin1(kConexion),
+            rt::Variant(formula));
         r.FinImpresion(20);
     }
 };
@@ -271,6 +273,48 @@ TEST_F(ImagenTest, SavedReportKeepsThePictures)
             tipos << S("%1x%2 %3").arg(i.ancho).arg(i.alto).arg(i.codificacion);
     EXPECT_EQ(tipos,
         QSet<QString>({ S("20x20 image"), S("32x32 jpeg"), S("40x20 image"), S("60x30 image") }));
+}
+
+// The foot's picture file given by a formula: only a regular file within the size bound is
+// read; a device, a FIFO (whose open would wait for a writer), a folder or a larger file print
+// no picture, and the report goes on.
+TEST_F(ImagenTest, PictureFileThatIsNotARegularFilePrintsNoPicture)
+{
+    const QString tubo = ruta(S("tubo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
+    const QString carpetaFoto = ruta(S("carpeta.png"));
+    ASSERT_TRUE(QDir().mkpath(carpetaFoto));
+    const QString grande = ruta(S("grande.png"));
+    {
+        QFile f(grande);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kPixelesMaximos + 1)); // sparse: no disk used
+    }
+    const struct
+    {
+        QString ruta;
+        bool pie; // the foot shows the picture
+    } casos[] = {
+        { QDir(carpeta()).filePath(S("prueba_logo.png")), true },
+        { S("/dev/zero"), false },
+        { S("/dev/urandom"), false },
+        { tubo, false },
+        { carpetaFoto, false },
+        { grande, false },
+        { ruta(S("no_existe.png")), false },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.ruta.toStdString());
+        const QString pdf = ruta(S("archivo.pdf"));
+        imprimir(pdf, TipoPdf, S("logo = '%1'").arg(c.ruta));
+        int logos = 0, paginas = 0;
+        for (const ImagenPdf &i : imagenesPdf(pdf)) {
+            paginas = std::max(paginas, i.pagina);
+            logos += i.ancho == 60 && i.tipo == u"image";
+        }
+        EXPECT_EQ(logos, c.pie ? paginas + 1 : 1); // the title's always
+        EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("Foto 30\n")));
+    }
 }
 
 TEST(ImagenPlantilla, BadPictureLinesAreErrorsWithTheirLine)
