@@ -22,9 +22,11 @@ constexpr char kSeparador = '\x1f';
 const QByteArray kMagia = QByteArrayLiteral("MOTORREP-GUARDADO\n");
 constexpr quint32 kVersion = 3; // 2: sub-report rows after the main rows; 3: the pictures
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
-// After the mark, the body's length (4 bytes, big-endian) and the body as one zlib stream: what
-// qCompress writes.
+// After the mark, the body's length (4 bytes, big-endian; at most 0xFFFFFFFF) and the body as
+// one zlib stream: what qCompress writes.
 constexpr qint64 kCabecera = 4;
+constexpr int kNivel = 6;
+constexpr int kNivelImagenes = 0;
 
 // What a saved report may inflate to: 64 MB, or 100 times its compressed size when more.
 // Real reports stay well below (100,000 rows inflate about 8 times, pictures not at all); a
@@ -288,44 +290,35 @@ void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, 
     r = formatearUtf8(valor, tipo, formato);
 }
 
-void guardarDocumento(const Documento &d, const QString &ruta)
-{
-    QByteArray cuerpo;
-    {
-        QDataStream s(&cuerpo, QIODevice::WriteOnly);
-        s.setVersion(QDataStream::Qt_6_0);
-        const QStringList campos = textosCampos(d.campos);
-        QStringList tipos;
-        for (int i = 0; i < d.campos.size(); ++i)
-            tipos << QString(QChar(char(d.tipos.value(i, TipoDato::Texto))));
-        s << kVersion << d.textoPlantilla << d.archivoPlantilla << d.formulas << campos << tipos
-          << d.generado << qint32(d.filas.size()) << d.filas.serializar();
-        s << qint32(d.subreportes.size());
-        for (const DatosSubreporte &sub : d.subreportes) {
-            QStringList tiposSub;
-            for (int i = 0; i < sub.campos.size(); ++i)
-                tiposSub << QString(QChar(char(sub.tipos.value(i, TipoDato::Texto))));
-            QList<quint32> desde(sub.desde.begin(), sub.desde.end()),
-                hasta(sub.hasta.begin(), sub.hasta.end());
-            s << textosCampos(sub.campos) << tiposSub << desde << hasta << qint32(sub.filas.size())
-              << sub.filas.serializar();
-        }
-        s << d.imagenes.serializar();
-    }
-    const QByteArray comprimido = qCompress(cuerpo, 6);
-    QSaveFile f(ruta);
-    // Every byte on disk before the file is put in place; the old file stays otherwise.
-    if (!f.open(QIODevice::WriteOnly) || f.write(kMagia) != kMagia.size()
-        || f.write(comprimido) != comprimido.size() || !f.flush() || !f.commit())
-        throw ErrorVB(rt::err::PathFileAccess,
-            QStringLiteral("No se puede escribir el archivo ") + ruta, kFuente);
-}
-
 namespace {
 
 [[noreturn]] void danado(const QString &ruta)
 {
     throw ErrorVB(-2147467259, QStringLiteral("El reporte guardado está dañado: ") + ruta, kFuente);
+}
+
+void escribirCuerpo(QDataStream &s, const Documento &d, Compresor &z)
+{
+    const QStringList campos = textosCampos(d.campos);
+    QStringList tipos;
+    for (int i = 0; i < d.campos.size(); ++i)
+        tipos << QString(QChar(char(d.tipos.value(i, TipoDato::Texto))));
+    s << kVersion << d.textoPlantilla << d.archivoPlantilla << d.formulas << campos << tipos
+      << d.generado << qint32(d.filas.size()) << d.filas.serializar();
+    s << qint32(d.subreportes.size());
+    for (const DatosSubreporte &sub : d.subreportes) {
+        QStringList tiposSub;
+        for (int i = 0; i < sub.campos.size(); ++i)
+            tiposSub << QString(QChar(char(sub.tipos.value(i, TipoDato::Texto))));
+        QList<quint32> desde(sub.desde.begin(), sub.desde.end()),
+            hasta(sub.hasta.begin(), sub.hasta.end());
+        s << textosCampos(sub.campos) << tiposSub << desde << hasta << qint32(sub.filas.size())
+          << sub.filas.serializar();
+    }
+    // PNG and JPEG bytes are compressed already: stored as they are, they go many times faster
+    // and take no more room.
+    z.nivel(kNivelImagenes);
+    d.imagenes.escribir(s);
 }
 
 Documento leerCuerpo(QDataStream &s, const QString &ruta)
@@ -364,16 +357,39 @@ Documento leerCuerpo(QDataStream &s, const QString &ruta)
         sub.hasta.assign(hasta.begin(), hasta.end());
         d.subreportes.push_back(std::move(sub));
     }
-    if (version >= 3) {
-        QByteArray imagenes;
-        s >> imagenes;
-        if (s.status() != QDataStream::Ok || !d.imagenes.deserializar(imagenes))
-            danado(ruta);
-    }
+    if (version >= 3 && !d.imagenes.leer(s))
+        danado(ruta);
     return d;
 }
 
 } // namespace
+
+void guardarDocumento(const Documento &d, const QString &ruta)
+{
+    QSaveFile f(ruta);
+    const auto noSeEscribe = [&] {
+        throw ErrorVB(rt::err::PathFileAccess,
+            QStringLiteral("No se puede escribir el archivo ") + ruta, kFuente);
+    };
+    // The body's length goes in its place once the body is written.
+    if (!f.open(QIODevice::WriteOnly) || f.write(kMagia) != kMagia.size()
+        || f.write(QByteArray(kCabecera, '\0')) != kCabecera)
+        noSeEscribe();
+    Compresor z(f, kNivel);
+    z.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QDataStream s(&z);
+    s.setVersion(QDataStream::Qt_6_0);
+    escribirCuerpo(s, d, z);
+    if (s.status() != QDataStream::Ok || !z.terminar())
+        noSeEscribe();
+    uchar largo[kCabecera];
+    qToBigEndian(quint32(std::min<quint64>(z.escritos(), 0xFFFFFFFF)), largo);
+    // Every byte on disk before the file is put in place; the old file stays otherwise.
+    if (!f.seek(kMagia.size())
+        || f.write(reinterpret_cast<const char *>(largo), kCabecera) != kCabecera || !f.flush()
+        || !f.commit())
+        noSeEscribe();
+}
 
 bool esDocumentoGuardado(const QString &ruta)
 {

@@ -1,13 +1,17 @@
-// Saved reports (type 7) on disk: a body that inflates past the bound (a 1 MB file of 1 GB),
-// that lies about its length or that is damaged is refused as damaged.
+// Saved reports (type 7) on disk: still the mark and a qCompress body, written and read a block
+// at a time with many distinct pictures; a body that inflates past the bound (a 1 MB file of
+// 1 GB), that lies about its length or that is damaged is refused as damaged.
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
 #include "platform/runtime/errorvb.h"
 #include "tests/support/test_support.h"
 
+#include <QBuffer>
 #include <QDataStream>
+#include <QImage>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <random>
 #include <zlib.h>
 
 using namespace MotorRep;
@@ -157,4 +161,47 @@ TEST(Guardado, OversizedLyingOrDamagedBodiesAreRefusedAsDamaged)
             S("-2147467259 El reporte guardado está dañado: ") + ruta);
     }
     EXPECT_EQ(abrirDocumento(sano).filas.size(), 2);
+}
+
+// Many distinct pictures (far more bytes than the file store maps at a time) go into a saved
+// report and come back byte for byte, numbered as they were; the file is still the mark, the
+// body's length and the body as qCompress gives it, so any reader of the format opens it.
+TEST(Guardado, ManyDistinctPicturesComeBackWhole)
+{
+    QList<QByteArray> fotos;
+    std::mt19937 azar(7);
+    for (int i = 0; i < 40; ++i) {
+        QImage img(120, 120, QImage::Format_RGB888);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width() * 3; ++x)
+                img.scanLine(y)[x] = uchar(azar());
+        QByteArray b;
+        QBuffer buf(&b);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, i % 2 ? "JPEG" : "PNG");
+        fotos << b;
+    }
+    Documento d = documento({ S("uno") });
+    for (int i = 0; i < fotos.size(); ++i)
+        ASSERT_EQ(d.imagenes.agregar(fotos[i]), i);
+    d.imagenes.archivos.insert(S("logo.png"), 7);
+
+    testsupport::ProgramFolder carpeta;
+    const QString ruta = carpeta.filePath(S("fotos.rpt"));
+    guardarDocumento(d, ruta);
+    const Documento leido = abrirDocumento(ruta);
+    ASSERT_EQ(leido.imagenes.size(), fotos.size());
+    for (int i = 0; i < fotos.size(); ++i)
+        EXPECT_EQ(leido.imagenes.imagen(i)->datos, fotos[i]) << i;
+    EXPECT_EQ(leido.imagenes.archivos, d.imagenes.archivos);
+
+    const QByteArray bytes = testsupport::readFile(ruta);
+    ASSERT_TRUE(bytes.startsWith(kMagia));
+    const QByteArray cuerpo = qUncompress(bytes.mid(kMagia.size()));
+    EXPECT_EQ(quint32(cuerpo.size()), qFromBigEndian<quint32>(bytes.constData() + kMagia.size()));
+    QDataStream s(cuerpo);
+    s.setVersion(QDataStream::Qt_6_0);
+    quint32 version = 0;
+    s >> version;
+    EXPECT_EQ(version, 3u);
 }
