@@ -1,6 +1,7 @@
 // The report engine on the demo database: 100,000 articles read and laid out to PDF, HTML, RTF
-// and a spreadsheet; the same rows read through the ADO layer alone; and a 5,000-article
-// database printed with a three-range formula.
+// and a spreadsheet; the same rows read through the ADO layer alone; a 5,000-article
+// database printed with a three-range formula; and 3,000 rows of distinct 100 KB pictures to PDF,
+// to a saved report, and from that saved report to PDF.
 //
 //   bench_motorrep [--articles=N] [benchmark options]
 //
@@ -13,12 +14,15 @@
 #include "sample/demo_builder.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -155,6 +159,98 @@ void BM_RangoPdf(benchmark::State &state)
     contadores(state, filas);
 }
 
+// 3,000 rows, each with a picture of its own, in the 5,000-article database.
+constexpr int kFotos = 3000;
+const char *const kPlantillaFotos = R"([reporte]
+titulo = Fotos
+vista = BenchFotos
+[grupo]
+campo = {BenchFotos.Id}
+encabezado_imagen = {BenchFotos.Foto} | 30x30 | centro
+[detalle]
+columna = {BenchFotos.Id} | Número | 20
+)";
+
+// A PNG of noise, 182 x 182 pixels stored without compression: about 100 KB, unlike any other.
+QByteArray fotoDistinta(int semilla)
+{
+    QImage img(182, 182, QImage::Format_RGB888);
+    std::mt19937 azar(quint32(semilla) + 1);
+    for (int y = 0; y < img.height(); ++y) {
+        uchar *p = img.scanLine(y);
+        for (int x = 0; x < img.width() * 3; ++x)
+            p[x] = uchar(azar());
+    }
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG", 100);
+    return b;
+}
+
+void crearFotos(const QString &carpeta)
+{
+    auto c = abrir(carpeta);
+    c->Execute(QStringLiteral("CREATE TABLE BenchFotos (Id int, Foto varbinary(max))"));
+    c->BeginTrans();
+    for (int i = 0; i < kFotos; ++i)
+        c->ExecuteBound(QStringLiteral("INSERT INTO BenchFotos (Id, Foto) VALUES (?, ?)"),
+            { rt::Variant(i + 1), rt::Variant(fotoDistinta(i)) });
+    c->CommitTrans();
+}
+
+MotorRep::Documento documentoFotos()
+{
+    MotorRep::Documento d;
+    d.textoPlantilla = QString::fromUtf8(kPlantillaFotos);
+    d.plantilla = MotorRep::leerPlantilla(d.textoPlantilla);
+    d.formulas = d.plantilla.formulas;
+    d.campos = d.plantilla.campos();
+    d.generado = QDateTime::currentDateTime();
+    MotorRep::leerTodo(QStringLiteral("DSN=GESTION"), {}, {}, d);
+    return d;
+}
+
+// Reading the pictures and writing them to `tipo`: PDF or a saved report.
+template<int Tipo> void BM_Fotos(benchmark::State &state)
+{
+    abrir(g_chica->path());
+    const QString ruta = QDir(g_chica->path()).filePath(QStringLiteral("fotos.%1").arg(Tipo));
+    for (auto _ : state) {
+        const MotorRep::Documento d = documentoFotos();
+        MotorRep::exportarDocumento(d, Tipo, ruta);
+    }
+    contadores(state, std::int64_t(kFotos) * state.iterations());
+    state.counters["file_mb"] = double(QFileInfo(ruta).size()) / 1e6;
+}
+
+// The saved report of the pictures (written first, outside the measure) exported to PDF.
+void BM_FotosGuardadoPdf(benchmark::State &state)
+{
+    abrir(g_chica->path());
+    const QString guardado = QDir(g_chica->path()).filePath(QStringLiteral("fotos.rpt"));
+    MotorRep::exportarDocumento(documentoFotos(), MotorRep::TipoReporte, guardado);
+    const QString pdf = QDir(g_chica->path()).filePath(QStringLiteral("fotos_guardado.pdf"));
+    reiniciarPico();
+    for (auto _ : state)
+        MotorRep::exportarArchivo(guardado, pdf, MotorRep::TipoPdf);
+    contadores(state, std::int64_t(kFotos) * state.iterations());
+    state.counters["file_mb"] = double(QFileInfo(pdf).size()) / 1e6;
+}
+
+void registrarFotos()
+{
+    benchmark::RegisterBenchmark("FotosPdf", BM_Fotos<MotorRep::TipoPdf>)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("FotosGuardado", BM_Fotos<MotorRep::TipoReporte>)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("FotosGuardadoPdf", BM_FotosGuardadoPdf)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -174,6 +270,7 @@ int main(int argc, char **argv)
         sample::buildDemo(grande.path(), o);
         o.articles = 5000;
         sample::buildDemo(chica.path(), o);
+        crearFotos(chica.path());
         _exit(0);
     }
     int estado = 0;
@@ -203,6 +300,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("RangoPdf5000", BM_RangoPdf)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    registrarFotos();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_conexion.reset();

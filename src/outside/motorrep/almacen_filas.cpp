@@ -90,7 +90,18 @@ void AlmacenFilas::agregar(const char *p, size_t n)
 {
     if (m_largo + n > m_mapeado)
         crecer(size_t(m_largo + n));
-    std::memcpy(m_base + m_largo, p, n);
+    // Written through the file, not the mapping: no page fault for every page written.
+    for (size_t hecho = 0; hecho < n;) {
+        const ssize_t r = ::pwrite(m_fd, p + hecho, n - hecho, off_t(m_largo + hecho));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r == 0)
+            errno = EIO;
+        if (r <= 0)
+            fallar(
+                QStringLiteral("disco"), errno == ENOSPC ? rt::err::DiskFull : rt::err::DeviceIO);
+        hecho += size_t(r);
+    }
     m_largo += n;
     m_escritoDesdeDevolucion += n;
     if (m_escritoDesdeDevolucion >= kDevolverCada) {

@@ -1,7 +1,8 @@
-// The bytes of a long report's rows, kept in an unlinked temporary file mapped at one fixed
-// address: addresses never move as it grows, and the pages already written or read are handed
-// back to the system as the rows are gone through, so the rows do not stay in the process's
-// memory however many they are.
+// The bytes of a long report's rows, or of its pictures, kept in an unlinked temporary file
+// mapped at one fixed address: addresses never move as it grows, bytes are written through the
+// file and read through the mapping, and the pages already read are handed back to the system
+// as the bytes are gone through, so they do not stay in the process's memory however many
+// they are.
 #pragma once
 
 #include <QtGlobal>

@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
@@ -380,12 +379,7 @@ void cargarImagenesArchivo(Documento &doc, const QString &carpeta)
             const QString completa = QFileInfo(ruta).isRelative() && !carpeta.isEmpty()
                 ? QDir(carpeta).filePath(ruta)
                 : ruta;
-            QFile f(completa);
-            int i = -1;
-            // A file too large for any picture the engine accepts is not read.
-            if (f.open(QIODevice::ReadOnly) && f.size() <= kPixelesMaximos)
-                i = doc.imagenes.agregar(f.readAll());
-            doc.imagenes.archivos.insert(ruta, i);
+            doc.imagenes.archivos.insert(ruta, doc.imagenes.agregar(leerArchivoImagen(completa)));
         }
 }
 

@@ -64,7 +64,8 @@ private:
 
 // Reads the picture files of the template's pictures whose source is a path (texts and
 // formulas, no field) into the document's pictures; relative paths are taken from `carpeta`.
-// A missing or bad file prints nothing.
+// A missing or bad file, or anything but a regular file (a device, a FIFO, a folder), prints
+// nothing.
 void cargarImagenesArchivo(Documento &doc, const QString &carpeta);
 // The path a picture's source gives without any row ("" when it reads a field).
 QString rutaImagen(const Documento &doc, const Texto &t);

@@ -1,11 +1,13 @@
 #include "outside/motorrep/documento.h"
 
+#include "outside/motorrep/compresion.h"
 #include "platform/runtime/errorvb.h"
 #include "platform/runtime/regional.h"
 
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
+#include <QtEndian>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -21,6 +23,19 @@ constexpr char kSeparador = '\x1f';
 const QByteArray kMagia = QByteArrayLiteral("MOTORREP-GUARDADO\n");
 constexpr quint32 kVersion = 3; // 2: sub-report rows after the main rows; 3: the pictures
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
+// After the mark, the body's length (4 bytes, big-endian; at most 0xFFFFFFFF) and the body as
+// one zlib stream: what qCompress writes.
+constexpr qint64 kCabecera = 4;
+constexpr int kNivel = 6;
+constexpr int kNivelImagenes = 0;
+
+// What a saved report may inflate to: 64 MB, or 100 times its compressed size when more.
+// Real reports stay well below (100,000 rows inflate about 8 times, pictures not at all); a
+// body made to inflate far more is refused as damaged before it is all inflated.
+quint64 limiteInflado(qint64 comprimido)
+{
+    return std::max(quint64(64) << 20, quint64(std::max<qint64>(comprimido, 0)) * 100);
+}
 
 // A regional sign in UTF-8: its length in `b` (at most 4 bytes).
 int signo(QChar c, char *b)
@@ -318,37 +333,105 @@ void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, 
     r = formatearUtf8(valor, tipo, formato);
 }
 
+namespace {
+
+[[noreturn]] void danado(const QString &ruta)
+{
+    throw ErrorVB(-2147467259, QStringLiteral("El reporte guardado está dañado: ") + ruta, kFuente);
+}
+
+void escribirCuerpo(QDataStream &s, const Documento &d, Compresor &z)
+{
+    const QStringList campos = textosCampos(d.campos);
+    QStringList tipos;
+    for (int i = 0; i < d.campos.size(); ++i)
+        tipos << QString(QChar(char(d.tipos.value(i, TipoDato::Texto))));
+    s << kVersion << d.textoPlantilla << d.archivoPlantilla << d.formulas << campos << tipos
+      << d.generado << qint32(d.filas.size()) << d.filas.serializar();
+    s << qint32(d.subreportes.size());
+    for (const DatosSubreporte &sub : d.subreportes) {
+        QStringList tiposSub;
+        for (int i = 0; i < sub.campos.size(); ++i)
+            tiposSub << QString(QChar(char(sub.tipos.value(i, TipoDato::Texto))));
+        QList<quint32> desde(sub.desde.begin(), sub.desde.end()),
+            hasta(sub.hasta.begin(), sub.hasta.end());
+        s << textosCampos(sub.campos) << tiposSub << desde << hasta << qint32(sub.filas.size())
+          << sub.filas.serializar();
+    }
+    // PNG and JPEG bytes are compressed already: stored as they are, they go many times faster
+    // and take no more room.
+    z.nivel(kNivelImagenes);
+    d.imagenes.escribir(s);
+}
+
+Documento leerCuerpo(QDataStream &s, const QString &ruta)
+{
+    quint32 version = 0;
+    Documento d;
+    QStringList campos, tipos;
+    qint32 cantidad = 0;
+    QByteArray filas;
+    s >> version >> d.textoPlantilla >> d.archivoPlantilla >> d.formulas >> campos >> tipos
+        >> d.generado >> cantidad >> filas;
+    if (s.status() != QDataStream::Ok || version < 1 || version > kVersion || cantidad < 0
+        || campos.size() != tipos.size())
+        danado(ruta);
+    d.plantilla = leerPlantilla(d.textoPlantilla, d.archivoPlantilla);
+    leerCampos(campos, tipos, d.campos, d.tipos);
+    d.filas = Filas::deserializar(filas, cantidad);
+    qint32 subs = 0;
+    if (version >= 2)
+        s >> subs;
+    if (s.status() != QDataStream::Ok || subs < 0 || subs > d.plantilla.subreportes.size())
+        danado(ruta);
+    for (qint32 k = 0; k < subs; ++k) {
+        DatosSubreporte sub;
+        QList<quint32> desde, hasta;
+        s >> campos >> tipos >> desde >> hasta >> cantidad >> filas;
+        if (s.status() != QDataStream::Ok || campos.size() != tipos.size() || cantidad < 0
+            || desde.size() != hasta.size())
+            danado(ruta);
+        leerCampos(campos, tipos, sub.campos, sub.tipos);
+        sub.filas = Filas::deserializar(filas, cantidad);
+        for (qsizetype i = 0; i < desde.size(); ++i)
+            if (desde[i] > hasta[i] || hasta[i] > quint32(cantidad))
+                danado(ruta);
+        sub.desde.assign(desde.begin(), desde.end());
+        sub.hasta.assign(hasta.begin(), hasta.end());
+        d.subreportes.push_back(std::move(sub));
+    }
+    if (version >= 3 && !d.imagenes.leer(s))
+        danado(ruta);
+    return d;
+}
+
+} // namespace
+
 void guardarDocumento(const Documento &d, const QString &ruta)
 {
-    QByteArray cuerpo;
-    {
-        QDataStream s(&cuerpo, QIODevice::WriteOnly);
-        s.setVersion(QDataStream::Qt_6_0);
-        const QStringList campos = textosCampos(d.campos);
-        QStringList tipos;
-        for (int i = 0; i < d.campos.size(); ++i)
-            tipos << QString(QChar(char(d.tipos.value(i, TipoDato::Texto))));
-        s << kVersion << d.textoPlantilla << d.archivoPlantilla << d.formulas << campos << tipos
-          << d.generado << qint32(d.filas.size()) << d.filas.serializar();
-        s << qint32(d.subreportes.size());
-        for (const DatosSubreporte &sub : d.subreportes) {
-            QStringList tiposSub;
-            for (int i = 0; i < sub.campos.size(); ++i)
-                tiposSub << QString(QChar(char(sub.tipos.value(i, TipoDato::Texto))));
-            QList<quint32> desde(sub.desde.begin(), sub.desde.end()),
-                hasta(sub.hasta.begin(), sub.hasta.end());
-            s << textosCampos(sub.campos) << tiposSub << desde << hasta << qint32(sub.filas.size())
-              << sub.filas.serializar();
-        }
-        s << d.imagenes.serializar();
-    }
-    const QByteArray comprimido = qCompress(cuerpo, 6);
     QSaveFile f(ruta);
-    // Every byte on disk before the file is put in place; the old file stays otherwise.
-    if (!f.open(QIODevice::WriteOnly) || f.write(kMagia) != kMagia.size()
-        || f.write(comprimido) != comprimido.size() || !f.flush() || !f.commit())
+    const auto noSeEscribe = [&] {
         throw ErrorVB(rt::err::PathFileAccess,
             QStringLiteral("No se puede escribir el archivo ") + ruta, kFuente);
+    };
+    // The body's length goes in its place once the body is written.
+    if (!f.open(QIODevice::WriteOnly) || f.write(kMagia) != kMagia.size()
+        || f.write(QByteArray(kCabecera, '\0')) != kCabecera)
+        noSeEscribe();
+    Compresor z(f, kNivel);
+    z.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    QDataStream s(&z);
+    s.setVersion(QDataStream::Qt_6_0);
+    escribirCuerpo(s, d, z);
+    if (s.status() != QDataStream::Ok || !z.terminar())
+        noSeEscribe();
+    uchar largo[kCabecera];
+    qToBigEndian(quint32(std::min<quint64>(z.escritos(), 0xFFFFFFFF)), largo);
+    // Every byte on disk before the file is put in place; the old file stays otherwise.
+    if (!f.seek(kMagia.size())
+        || f.write(reinterpret_cast<const char *>(largo), kCabecera) != kCabecera || !f.flush()
+        || !f.commit())
+        noSeEscribe();
 }
 
 bool esDocumentoGuardado(const QString &ruta)
@@ -365,53 +448,20 @@ Documento abrirDocumento(const QString &ruta)
             rt::err::FileNotFound, QStringLiteral("No se encontró el reporte: ") + ruta, kFuente);
     if (f.read(kMagia.size()) != kMagia)
         throw ErrorVB(-2147467259, QStringLiteral("No es un reporte guardado: ") + ruta, kFuente);
-    const QByteArray cuerpo = qUncompress(f.readAll());
-    QDataStream s(cuerpo);
+    // The length the file gives is only believed as far as the bound: the body is inflated a
+    // block at a time and refused as soon as it passes it.
+    const quint64 limite = limiteInflado(f.size() - f.pos() - kCabecera);
+    uchar largo[kCabecera];
+    if (f.read(reinterpret_cast<char *>(largo), kCabecera) != kCabecera
+        || qFromBigEndian<quint32>(largo) > limite)
+        danado(ruta);
+    Descompresor z(f, limite);
+    z.open(QIODevice::ReadOnly);
+    QDataStream s(&z);
     s.setVersion(QDataStream::Qt_6_0);
-    quint32 version = 0;
-    Documento d;
-    QStringList campos, tipos;
-    qint32 cantidad = 0;
-    QByteArray filas;
-    s >> version >> d.textoPlantilla >> d.archivoPlantilla >> d.formulas >> campos >> tipos
-        >> d.generado >> cantidad >> filas;
-    const auto danado = [&] {
-        throw ErrorVB(
-            -2147467259, QStringLiteral("El reporte guardado está dañado: ") + ruta, kFuente);
-    };
-    if (s.status() != QDataStream::Ok || version < 1 || version > kVersion || cantidad < 0
-        || campos.size() != tipos.size())
-        danado();
-    d.plantilla = leerPlantilla(d.textoPlantilla, d.archivoPlantilla);
-    leerCampos(campos, tipos, d.campos, d.tipos);
-    d.filas = Filas::deserializar(filas, cantidad);
-    qint32 subs = 0;
-    if (version >= 2)
-        s >> subs;
-    if (s.status() != QDataStream::Ok || subs < 0 || subs > d.plantilla.subreportes.size())
-        danado();
-    for (qint32 k = 0; k < subs; ++k) {
-        DatosSubreporte sub;
-        QList<quint32> desde, hasta;
-        s >> campos >> tipos >> desde >> hasta >> cantidad >> filas;
-        if (s.status() != QDataStream::Ok || campos.size() != tipos.size() || cantidad < 0
-            || desde.size() != hasta.size())
-            danado();
-        leerCampos(campos, tipos, sub.campos, sub.tipos);
-        sub.filas = Filas::deserializar(filas, cantidad);
-        for (qsizetype i = 0; i < desde.size(); ++i)
-            if (desde[i] > hasta[i] || hasta[i] > quint32(cantidad))
-                danado();
-        sub.desde.assign(desde.begin(), desde.end());
-        sub.hasta.assign(hasta.begin(), hasta.end());
-        d.subreportes.push_back(std::move(sub));
-    }
-    if (version >= 3) {
-        QByteArray imagenes;
-        s >> imagenes;
-        if (s.status() != QDataStream::Ok || !d.imagenes.deserializar(imagenes))
-            danado();
-    }
+    Documento d = leerCuerpo(s, ruta);
+    if (!z.completo())
+        danado(ruta);
     return d;
 }
 

@@ -96,7 +96,9 @@ QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &for
 // The same into `r`, reusing its buffer for numbers (no allocation a cell once it is grown).
 void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, QByteArray &r);
 
-// Saved reports (type 7): write and read; reading raises ErrorVB when the file is not one.
+// Saved reports (type 7), written and read a block at a time. Reading raises ErrorVB when the
+// file is not one, and the damaged-report error when it is damaged or its body would inflate
+// past 64 MB, or past 100 times the file's size when that is more.
 void guardarDocumento(const Documento &d, const QString &ruta);
 Documento abrirDocumento(const QString &ruta);
 bool esDocumentoGuardado(const QString &ruta);

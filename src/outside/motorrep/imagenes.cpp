@@ -1,9 +1,18 @@
 #include "outside/motorrep/imagenes.h"
 
+#include "outside/motorrep/almacen_filas.h"
+#include "platform/runtime/errorvb.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QFile>
 #include <QImageReader>
+#include <QScopeGuard>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace MotorRep {
 
@@ -102,6 +111,39 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r)
     return true;
 }
 
+QByteArray leerArchivoImagen(const QString &ruta)
+{
+    const QByteArray nombre = QFile::encodeName(ruta);
+    struct stat st
+    {
+    };
+    // Anything but a regular file is not even opened (opening a device may act on it), and the
+    // open cannot wait: the path may have been replaced by a FIFO since.
+    if (nombre.isEmpty() || ::stat(nombre.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    const int fd = ::open(nombre.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const auto cerrar = qScopeGuard([fd] { ::close(fd); });
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kPixelesMaximos)
+        return {};
+    // No more than the size read above, whatever the file grows to meanwhile.
+    QByteArray r(qsizetype(st.st_size), Qt::Uninitialized);
+    qsizetype leido = 0;
+    while (leido < r.size()) {
+        const ssize_t n = ::read(fd, r.data() + leido, size_t(r.size() - leido));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        leido += n;
+    }
+    r.truncate(leido);
+    return r;
+}
+
 QImage ImagenReporte::decodificar() const
 {
     QBuffer buf;
@@ -125,11 +167,36 @@ int TablaImagenes::agregar(const QByteArray &bytes)
     const int i = examinarImagen(bytes, &r) ? size() : -1;
     if (i >= 0) {
         r.clave = QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+        guardar(r);
         m_imagenes.push_back(std::move(r));
     }
     // Bad bytes are remembered too: the same damaged cell is not examined again.
     m_porClave.insert(clave, i);
     return i;
+}
+
+void TablaImagenes::guardar(ImagenReporte &r)
+{
+    if (!m_almacen)
+        m_almacen = std::make_shared<AlmacenFilas>();
+    const quint64 desde = m_almacen->size();
+    m_almacen->agregar(r.datos.constData(), size_t(r.datos.size()));
+    // The file is mapped at one address for its whole life: the bytes never move.
+    r.datos = QByteArray::fromRawData(m_almacen->datos() + desde, r.datos.size());
+}
+
+void TablaImagenes::leyendo(const ImagenReporte &r) const
+{
+    m_almacen->leyendo(quint64(r.datos.constData() - m_almacen->datos()));
+}
+
+const ImagenReporte *TablaImagenes::imagen(int i) const
+{
+    if (i < 0 || i >= size() || m_imagenes[size_t(i)].datos.isEmpty())
+        return nullptr;
+    const ImagenReporte &r = m_imagenes[size_t(i)];
+    leyendo(r);
+    return &r;
 }
 
 QSizeF ajustarImagen(QSize pixeles, QSizeF caja)
@@ -153,40 +220,69 @@ int indiceImagen(QByteArrayView celda)
     return ok ? i : -1;
 }
 
-QByteArray TablaImagenes::serializar() const
+namespace {
+
+constexpr quint32 kNulo = 0xFFFFFFFF; // a null byte array's length in a QDataStream
+
+QByteArray serializarArchivos(const QMap<QString, int> &archivos)
 {
     QByteArray r;
     QDataStream s(&r, QIODevice::WriteOnly);
     s.setVersion(QDataStream::Qt_6_0);
-    s << qint32(m_imagenes.size());
-    for (const ImagenReporte &i : m_imagenes)
-        s << i.datos;
     s << archivos;
     return r;
 }
 
-bool TablaImagenes::deserializar(const QByteArray &datos)
+} // namespace
+
+void TablaImagenes::escribir(QDataStream &s) const
 {
-    QDataStream s(datos);
-    s.setVersion(QDataStream::Qt_6_0);
+    const QByteArray mapa = serializarArchivos(archivos);
+    quint64 largo = 4 + quint64(mapa.size());
+    for (const ImagenReporte &i : m_imagenes)
+        largo += 4 + quint64(i.datos.size());
+    if (largo >= kNulo - 1)
+        throw ErrorVB(rt::err::Overflow,
+            QStringLiteral("El reporte tiene demasiadas imágenes (más de 4 GB)"),
+            QStringLiteral("MotorRep.Reporte"));
+    // The byte array's length, then what it holds, as `s << QByteArray` would write it.
+    s << quint32(largo) << qint32(m_imagenes.size());
+    for (const ImagenReporte &i : m_imagenes) {
+        if (!i.datos.isEmpty())
+            leyendo(i);
+        s << i.datos;
+    }
+    s.writeRawData(mapa.constData(), int(mapa.size()));
+}
+
+bool TablaImagenes::leer(QDataStream &s)
+{
+    quint32 largo = 0;
     qint32 n = 0;
-    s >> n;
-    if (s.status() != QDataStream::Ok || n < 0)
+    s >> largo >> n;
+    if (s.status() != QDataStream::Ok || largo == kNulo || n < 0)
         return false;
+    quint64 leido = 4;
     for (qint32 k = 0; k < n; ++k) {
         QByteArray b;
         s >> b;
+        leido += 4 + quint64(b.size());
+        if (s.status() != QDataStream::Ok || leido > largo)
+            return false;
         // Numbers must stay as they were saved: a picture that no longer reads is kept empty.
         ImagenReporte r;
-        if (s.status() != QDataStream::Ok)
-            return false;
-        if (examinarImagen(b, &r))
+        if (examinarImagen(b, &r)) {
             r.clave = QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+            guardar(r);
+        } else {
+            r = ImagenReporte();
+        }
         m_porClave.insert(QCryptographicHash::hash(b, QCryptographicHash::Sha1), k);
         m_imagenes.push_back(std::move(r));
     }
     s >> archivos;
-    return s.status() == QDataStream::Ok;
+    leido += quint64(serializarArchivos(archivos).size());
+    return s.status() == QDataStream::Ok && leido == largo;
 }
 
 } // namespace MotorRep

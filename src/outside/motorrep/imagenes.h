@@ -1,7 +1,8 @@
 // The pictures of a report: each distinct picture kept once (by the hash of its bytes) as PNG
-// or JPEG bytes, checked from its header before anything is decoded. The cells of binary
-// columns hold a reference to their picture ("\x02" and its number), so many rows showing the
-// same logo share one copy, and a saved report keeps the bytes.
+// or JPEG bytes, checked from its header before anything is decoded. The bytes lie in a
+// temporary file (AlmacenFilas), not in memory, whatever the number of pictures. The cells of
+// binary columns hold a reference to their picture ("\x02" and its number), so many rows
+// showing the same logo share one copy, and a saved report keeps the bytes.
 #pragma once
 
 #include <QByteArray>
@@ -11,16 +12,22 @@
 #include <QSize>
 #include <QSizeF>
 #include <QString>
+#include <memory>
 #include <vector>
+
+class QDataStream;
 
 namespace MotorRep {
 
 // Pictures larger than this (width x height) are refused without being decoded.
 constexpr qint64 kPixelesMaximos = qint64(64) << 20;
 
+class AlmacenFilas;
+
 struct ImagenReporte
 {
-    QByteArray datos; // PNG or JPEG bytes
+    // PNG or JPEG bytes; in a TablaImagenes they are read from its file, valid while it lives.
+    QByteArray datos;
     QByteArray formato; // "PNG" or "JPEG"
     QSize pixeles;
     int componentes = 3; // JPEG: 1 (grey) or 3 (colour)
@@ -35,24 +42,30 @@ class TablaImagenes
 {
 public:
     // The number of the picture of `bytes`, added when new; -1 when they are empty, not a
-    // picture or too large. Formats other than PNG and JPEG are kept as PNG.
+    // picture or too large. Formats other than PNG and JPEG are kept as PNG. Raises ErrorVB
+    // when the bytes cannot be kept (disk full, more than 4 GB of pictures).
     int agregar(const QByteArray &bytes);
     int size() const { return int(m_imagenes.size()); }
-    const ImagenReporte *imagen(int i) const
-    {
-        return i >= 0 && i < size() && !m_imagenes[size_t(i)].datos.isEmpty()
-            ? &m_imagenes[size_t(i)]
-            : nullptr;
-    }
+    // Picture `i`, nullptr when there is none or it did not read. Its bytes' pages come from the
+    // file as they are read, and those read before go back to it.
+    const ImagenReporte *imagen(int i) const;
 
     // File pictures of the template's constant sources, by the path as written (-1: none).
     QMap<QString, int> archivos;
 
-    QByteArray serializar() const;
+    // The pictures as a saved report holds them: one byte array of their number, each one's
+    // bytes and `archivos`, written and read a picture at a time.
+    void escribir(QDataStream &s) const;
     // False when the data are damaged.
-    bool deserializar(const QByteArray &datos);
+    bool leer(QDataStream &s);
 
 private:
+    // `r` with its bytes moved into the file.
+    void guardar(ImagenReporte &r);
+    // Tells the file that the bytes of `r` are being read.
+    void leyendo(const ImagenReporte &r) const;
+
+    std::shared_ptr<AlmacenFilas> m_almacen; // shared by copies; only ever appended to
     std::vector<ImagenReporte> m_imagenes;
     QHash<QByteArray, int> m_porClave;
 };
@@ -67,5 +80,10 @@ int indiceImagen(QByteArrayView celda);
 // Reads the header of picture bytes into `r` (bytes, format, size) without decoding them;
 // false when they are no picture or a too large one.
 bool examinarImagen(const QByteArray &bytes, ImagenReporte *r);
+
+// The bytes of the picture file `ruta`. Only a regular file of at most kPixelesMaximos bytes is
+// read, and it is opened without waiting: a folder, a device, a FIFO, a socket, a larger or a
+// missing file give no bytes.
+QByteArray leerArchivoImagen(const QString &ruta);
 
 } // namespace MotorRep

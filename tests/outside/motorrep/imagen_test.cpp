@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QtEndian>
+#include <sys/stat.h>
 #include <zlib.h>
 
 using namespace MotorRep;
@@ -197,13 +198,14 @@ protected:
         }
     }
 
-    void imprimir(const QString &archivo, int tipo)
+    void imprimir(const QString &archivo, int tipo, const QString &formula = {})
     {
         Reporte &r = gReporte();
         r.Destino(r.DestinoArchivo());
         r.AsignarPropiedad(S("PrintFileName"), archivo);
         r.AsignarPropiedad(S("PrintFileType"), tipo);
-        r.Imprimir(ruta(S("FOTOS.RPT")), {}, QString(), QString::fromLatin1(kConexion));
+        r.Imprimir(ruta(S("FOTOS.RPT")), {}, QString(), QString::fromLatin1(kConexion),
+            rt::Variant(formula));
         r.FinImpresion(20);
     }
 };
@@ -273,6 +275,48 @@ TEST_F(ImagenTest, SavedReportKeepsThePictures)
         QSet<QString>({ S("20x20 image"), S("32x32 jpeg"), S("40x20 image"), S("60x30 image") }));
 }
 
+// The foot's picture file given by a formula: only a regular file within the size bound is
+// read; a device, a FIFO (whose open would wait for a writer), a folder or a larger file print
+// no picture, and the report goes on.
+TEST_F(ImagenTest, PictureFileThatIsNotARegularFilePrintsNoPicture)
+{
+    const QString tubo = ruta(S("tubo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
+    const QString carpetaFoto = ruta(S("carpeta.png"));
+    ASSERT_TRUE(QDir().mkpath(carpetaFoto));
+    const QString grande = ruta(S("grande.png"));
+    {
+        QFile f(grande);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kPixelesMaximos + 1)); // sparse: no disk used
+    }
+    const struct
+    {
+        QString ruta;
+        bool pie; // the foot shows the picture
+    } casos[] = {
+        { QDir(carpeta()).filePath(S("prueba_logo.png")), true },
+        { S("/dev/zero"), false },
+        { S("/dev/urandom"), false },
+        { tubo, false },
+        { carpetaFoto, false },
+        { grande, false },
+        { ruta(S("no_existe.png")), false },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.ruta.toStdString());
+        const QString pdf = ruta(S("archivo.pdf"));
+        imprimir(pdf, TipoPdf, S("logo = '%1'").arg(c.ruta));
+        int logos = 0, paginas = 0;
+        for (const ImagenPdf &i : imagenesPdf(pdf)) {
+            paginas = std::max(paginas, i.pagina);
+            logos += i.ancho == 60 && i.tipo == u"image";
+        }
+        EXPECT_EQ(logos, c.pie ? paginas + 1 : 1); // the title's always
+        EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("Foto 30\n")));
+    }
+}
+
 TEST(ImagenPlantilla, BadPictureLinesAreErrorsWithTheirLine)
 {
     const QString cabeza = S("[reporte]\nvista = V\n[encabezado]\n");
@@ -324,9 +368,68 @@ TEST(ImagenTabla, OversizedOrGarbageBytesAreRefusedAndRepeatsKeptOnce)
     ASSERT_EQ(t.size(), 2);
     EXPECT_EQ(t.imagen(1)->formato, "PNG");
     EXPECT_EQ(indiceImagen(referenciaImagen(1).toUtf8()), 1);
+}
+
+// The bytes live in the table's file: a copy keeps them when the table it came from is gone,
+// and the pictures go through a saved report's byte array whole, a damaged one kept empty so
+// that the numbers stay.
+TEST(ImagenTabla, CopiesAndSavedPicturesKeepTheirBytes)
+{
+    const QByteArray png = guardar(lleno(10, 10, Qt::red), "PNG");
+    const QByteArray jpeg = guardar(lleno(16, 8, Qt::blue), "JPEG");
     TablaImagenes copia;
-    ASSERT_TRUE(copia.deserializar(t.serializar()));
+    {
+        TablaImagenes t;
+        ASSERT_EQ(t.agregar(png), 0);
+        copia = t;
+    }
     EXPECT_EQ(copia.imagen(0)->datos, png);
+    ASSERT_EQ(copia.agregar(jpeg), 1);
+    copia.archivos.insert(S("logo.png"), 1);
+
+    QByteArray guardado;
+    {
+        QDataStream s(&guardado, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        copia.escribir(s);
+    }
+    // One byte array: its length, then what it holds.
+    ASSERT_EQ(qFromBigEndian<quint32>(guardado.constData()), quint32(guardado.size() - 4));
+    const auto leer = [](const QByteArray &b, TablaImagenes &t) {
+        QDataStream s(b);
+        s.setVersion(QDataStream::Qt_6_0);
+        return t.leer(s);
+    };
+    TablaImagenes leida;
+    ASSERT_TRUE(leer(guardado, leida));
+    ASSERT_EQ(leida.size(), 2);
+    EXPECT_EQ(leida.imagen(0)->datos, png);
+    EXPECT_EQ(leida.imagen(1)->datos, jpeg);
+    EXPECT_EQ(leida.imagen(1)->formato, "JPEG");
+    EXPECT_EQ(leida.archivos.value(S("logo.png")), 1);
+    EXPECT_EQ(leida.agregar(QByteArray(jpeg)), 1);
+
+    // Pictures that no longer read keep their numbers, empty; a length that does not add up is
+    // damage.
+    QByteArray contenido;
+    {
+        QDataStream s(&contenido, QIODevice::WriteOnly);
+        s.setVersion(QDataStream::Qt_6_0);
+        s << qint32(3) << QByteArray() << QByteArray("no es una imagen") << png
+          << QMap<QString, int>();
+    }
+    for (const qsizetype largo : { contenido.size() - 1, contenido.size(), contenido.size() + 1 }) {
+        QByteArray b(4, '\0');
+        qToBigEndian<quint32>(quint32(largo), b.data());
+        TablaImagenes t;
+        ASSERT_EQ(leer(b + contenido, t), largo == contenido.size()) << largo;
+        if (largo != contenido.size())
+            continue;
+        EXPECT_EQ(t.size(), 3);
+        EXPECT_EQ(t.imagen(0), nullptr);
+        EXPECT_EQ(t.imagen(1), nullptr);
+        EXPECT_EQ(t.imagen(2)->datos, png);
+    }
 }
 
 // Preview and printer draw through QPainter: the picture in its box at the side a column says.

@@ -1,0 +1,67 @@
+// The compressed body of a saved report as devices a QDataStream writes to and reads from:
+// the bytes pass through zlib a block at a time, so neither side holds the whole body, and
+// reading fails past a bound on what the body may inflate to.
+#pragma once
+
+#include <QIODevice>
+#include <memory>
+
+namespace MotorRep {
+
+// Deflates what is written into `destino` (open, written from where it stands) as one zlib
+// stream.
+class Compresor : public QIODevice
+{
+public:
+    Compresor(QIODevice &destino, int nivel);
+    ~Compresor() override;
+
+    // The level of what is written from now on (0 to 9).
+    bool nivel(int nivel);
+    // Ends the stream; false when anything could not be written.
+    bool terminar();
+    // Bytes written so far, before compression.
+    quint64 escritos() const { return m_escritos; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *datos, qint64 largo) override;
+
+private:
+    bool vaciar(int modo, bool *fin = nullptr);
+
+    struct Estado;
+    std::unique_ptr<Estado> m_z;
+    QIODevice &m_destino;
+    quint64 m_escritos = 0;
+    bool m_bien = true;
+};
+
+// Inflates the zlib stream `origen` holds from where it stands. A read that would pass `limite`
+// bytes in all fails, and so does a damaged stream.
+class Descompresor : public QIODevice
+{
+public:
+    Descompresor(QIODevice &origen, quint64 limite);
+    ~Descompresor() override;
+
+    bool isSequential() const override { return true; }
+    // After the last read: true when the stream ended whole (its checksum right) with no byte
+    // left unread.
+    bool completo();
+
+protected:
+    qint64 readData(char *datos, qint64 maximo) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> m_z;
+    QIODevice &m_origen;
+    quint64 m_limite;
+    quint64 m_total = 0;
+    bool m_fin = false;
+    bool m_error = false;
+};
+
+} // namespace MotorRep
