@@ -620,6 +620,23 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
     r.cerrar();
 }
 
+namespace {
+
+// The spreadsheet's paper code of a template's paper (unset, a reader takes its own default).
+std::uint8_t codigoPapelXlsx(const QPageSize &papel)
+{
+    switch (papel.id()) {
+    case QPageSize::Letter:
+        return 1;
+    case QPageSize::Legal:
+        return 5;
+    default:
+        return 9; // A4
+    }
+}
+
+} // namespace
+
 void exportarXlsx(const Maquetado &m, const QString &ruta)
 {
     const Plantilla &p = m.documento().plantilla;
@@ -679,6 +696,7 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
         anchoHoja += pixelesColumna(ancho);
     }
     ImagenesXlsx imagenes(ws, anchoHoja);
+    worksheet_set_paper(ws, codigoPapelXlsx(m.tamanoPapel()));
     if (p.apaisado)
         worksheet_set_landscape(ws);
     lxw_row_t fila = 0;
