@@ -370,6 +370,7 @@ TEST_F(MotorRepTest, PrinterByNamePrintsToPdfWhenNotInstalled)
     r.Imprimir(QStringLiteral("ArticulosPorRango"), { QStringLiteral("-{V_MA_ARTICULOS.Precio}") },
         QStringLiteral("{V_MA_ARTICULOS.IdFamilia} = '010101'"), QString::fromLatin1(kConexion));
     EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("Artículos por rango")));
+    EXPECT_TRUE(testsupport::dialogs().shown().isEmpty()); // every page, without asking
     r.FinImpresion(30);
     EXPECT_TRUE(r.estado().impresora.isEmpty());
     EXPECT_EQ(r.Destino(), r.DestinoImpresora());

@@ -10,7 +10,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -543,4 +547,73 @@ TEST(QtShowModal, AFormAlreadyOnScreenIsShownModally)
     });
     qt.showModal(&form, {});
     EXPECT_TRUE(modal);
+}
+
+// The print dialog offers every page of the document and its current page, and gives the
+// printer back set to the pages and copies chosen (the current page as a range of one); Cancel
+// gives false.
+TEST(QtPrintDialog, GivesBackThePagesAndCopiesChosen)
+{
+    QTemporaryDir dir;
+    ui::QtDialogs qt;
+    const ui::PrintDialogOptions o { QStringLiteral("Artículos por rango"), 12, 3 };
+    const auto elegir = [](QPrintDialog *d, const char *boton, int desde, int hasta, int copias) {
+        if (auto *b = d->findChild<QRadioButton *>(QLatin1String(boton)))
+            b->setChecked(true);
+        if (desde > 0) {
+            d->findChild<QSpinBox *>(QStringLiteral("from"))->setValue(desde);
+            d->findChild<QSpinBox *>(QStringLiteral("to"))->setValue(hasta);
+        }
+        d->findChild<QSpinBox *>(QStringLiteral("copies"))->setValue(copias);
+    };
+    const struct
+    {
+        const char *que;
+        const char *boton; // the range's radio button
+        int desde, hasta, copias;
+        bool acepta;
+        QPrinter::PrintRange rango;
+        int primera, ultima; // the printer's range afterwards
+    } casos[] = {
+        { "every page", "printAll", 0, 0, 1, true, QPrinter::AllPages, 0, 0 },
+        { "pages 2 to 5, two copies", "printRange", 2, 5, 2, true, QPrinter::PageRange, 2, 5 },
+        { "the current page", "printCurrentPage", 0, 0, 1, true, QPrinter::PageRange, 3, 3 },
+        { "cancel", "printRange", 2, 5, 2, false, QPrinter::AllPages, 0, 0 },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.que);
+        QPrinter p;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(QStringLiteral("impreso.pdf")));
+        QString titulo;
+        int minima = 0, maxima = 0;
+        bool actualOfrecida = false;
+        ModalDriver drive([&](QWidget *w) {
+            auto *d = qobject_cast<QPrintDialog *>(w);
+            if (!d)
+                return;
+            titulo = d->windowTitle();
+            minima = d->minPage();
+            maxima = d->maxPage();
+            actualOfrecida = d->testOption(QAbstractPrintDialog::PrintCurrentPage);
+            elegir(d, c.boton, c.desde, c.hasta, c.copias);
+            if (c.acepta)
+                d->accept();
+            else
+                d->reject();
+        });
+        EXPECT_EQ(qt.printDialog(p, o), c.acepta);
+        EXPECT_TRUE(drive.acted());
+        EXPECT_EQ(titulo, o.title);
+        EXPECT_EQ(std::pair(minima, maxima), std::pair(1, 12));
+        EXPECT_TRUE(actualOfrecida);
+        if (!c.acepta)
+            continue;
+        EXPECT_EQ(p.printRange(), c.rango);
+        if (c.rango == QPrinter::PageRange) {
+            EXPECT_EQ(std::pair(p.fromPage(), p.toPage()), std::pair(c.primera, c.ultima));
+        }
+        EXPECT_EQ(p.copyCount(), c.copias);
+        EXPECT_EQ(p.outputFileName(), dir.filePath(QStringLiteral("impreso.pdf")));
+    }
 }
