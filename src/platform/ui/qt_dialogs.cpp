@@ -288,20 +288,20 @@ QString QtDialogs::saveFile(FileDialogOptions &o)
 
 bool QtDialogs::printDialog(QPrinter &printer, const PrintDialogOptions &o)
 {
-    const int paginas = std::max(1, o.pageCount);
-    const int actual = std::clamp(o.currentPage, 1, paginas);
+    const int pages = std::max(1, o.pageCount);
+    const int current = std::clamp(o.currentPage, 1, pages);
     QPrintDialog dlg(&printer, parentWindow());
     dlg.setWindowTitle(o.title.isEmpty() ? applicationTitle() : o.title);
     dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
     dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dlg.setMinMax(1, paginas);
-    dlg.setFromTo(1, paginas);
+    dlg.setMinMax(1, pages);
+    dlg.setFromTo(1, pages);
     printer.setPrintRange(QPrinter::AllPages);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     if (printer.printRange() == QPrinter::CurrentPage) {
         printer.setPrintRange(QPrinter::PageRange);
-        printer.setFromTo(actual, actual);
+        printer.setFromTo(current, current);
     }
     return true;
 }

@@ -163,22 +163,22 @@ TEST(ScriptedDialogs, FileDialogsAnswerByTitleAndRecordWhatTheyWereGiven)
 
 TEST(ScriptedDialogs, PrintDialogsAnswerByTitleAndSetTheRangeAndCopies)
 {
-    const QString titulo = QStringLiteral("Artículos");
+    const QString title = QStringLiteral("Artículos");
     testsupport::dialogs()
-        .expectPrintDialog(titulo, true, 2, 3, 2)
-        .expectPrintDialog(titulo, true)
-        .expectPrintDialog(titulo, false);
+        .expectPrintDialog(title, true, 2, 3, 2)
+        .expectPrintDialog(title, true)
+        .expectPrintDialog(title, false);
     QPrinter p;
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(QStringLiteral("/tmp/impreso.pdf"));
-    EXPECT_TRUE(ui::dialogs().printDialog(p, { titulo, 9, 4 }));
+    EXPECT_TRUE(ui::dialogs().printDialog(p, { title, 9, 4 }));
     EXPECT_EQ(p.printRange(), QPrinter::PageRange);
     EXPECT_EQ(std::pair(p.fromPage(), p.toPage()), std::pair(2, 3));
     EXPECT_EQ(p.copyCount(), 2);
-    EXPECT_TRUE(ui::dialogs().printDialog(p, { titulo, 9, 4 }));
+    EXPECT_TRUE(ui::dialogs().printDialog(p, { title, 9, 4 }));
     EXPECT_EQ(p.printRange(), QPrinter::AllPages);
     EXPECT_EQ(p.copyCount(), 1);
-    EXPECT_FALSE(ui::dialogs().printDialog(p, { titulo, 9, 4 }));
+    EXPECT_FALSE(ui::dialogs().printDialog(p, { title, 9, 4 }));
     const auto &shown = testsupport::dialogs().shown();
     ASSERT_EQ(shown.size(), 3);
     for (const auto &s : shown) {
@@ -191,7 +191,7 @@ TEST(ScriptedDialogs, PrintDialogsAnswerByTitleAndSetTheRangeAndCopies)
 
     // One nobody expected is a failure, answered as a cancel.
     OwnDouble own;
-    EXPECT_FALSE(ui::dialogs().printDialog(p, { titulo, 9, 4 }));
+    EXPECT_FALSE(ui::dialogs().printDialog(p, { title, 9, 4 }));
     ASSERT_EQ(own.failures.size(), 1);
     EXPECT_TRUE(own.failures[0].contains(QStringLiteral("unexpected print dialog")));
 }
