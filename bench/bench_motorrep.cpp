@@ -251,6 +251,20 @@ void registrarFotos()
         ->Iterations(1);
 }
 
+// Compiling a selection formula that is one flat chain of N terms ({V.A} = 'x' OR ...).
+void BM_CadenaLarga(benchmark::State &state)
+{
+    const auto terminos = int(state.range(0));
+    const QString formula
+        = QStringList(terminos, QStringLiteral("{V.A} = 'x'")).join(QStringLiteral(" OR "));
+    const MotorRep::ResolverCampo campo
+        = [](const QString &v, const QString &c) { return v + u'.' + c; };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MotorRep::compilarFormula(formula, campo));
+    state.counters["terms_per_s"] = benchmark::Counter(
+        double(terminos) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -301,6 +315,10 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     registrarFotos();
+    benchmark::RegisterBenchmark("CadenaLarga", BM_CadenaLarga)
+        ->Arg(16000)
+        ->Arg(64000)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_conexion.reset();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -620,6 +621,23 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
     r.cerrar();
 }
 
+namespace {
+
+// The spreadsheet's paper code of a template's paper (unset, a reader takes its own default).
+std::uint8_t codigoPapelXlsx(const QPageSize &papel)
+{
+    switch (papel.id()) {
+    case QPageSize::Letter:
+        return 1;
+    case QPageSize::Legal:
+        return 5;
+    default:
+        return 9; // A4
+    }
+}
+
+} // namespace
+
 void exportarXlsx(const Maquetado &m, const QString &ruta)
 {
     const Plantilla &p = m.documento().plantilla;
@@ -679,6 +697,7 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
         anchoHoja += pixelesColumna(ancho);
     }
     ImagenesXlsx imagenes(ws, anchoHoja);
+    worksheet_set_paper(ws, codigoPapelXlsx(m.tamanoPapel()));
     if (p.apaisado)
         worksheet_set_landscape(ws);
     lxw_row_t fila = 0;
@@ -811,9 +830,9 @@ void exportarDocumento(const Documento &doc, int tipo, const QString &ruta)
     }
 }
 
-void imprimirEnImpresora(Maquetado &m, const QString &nombre, const QString &titulo)
+void prepararImpresora(
+    QPrinter &printer, const Maquetado &m, const QString &nombre, const QString &titulo)
 {
-    QPrinter printer(QPrinter::HighResolution);
     const QString n = nombre.trimmed();
     const QString pdf = qEnvironmentVariable("TERLAMO_IMPRESORA_PDF");
     const bool instalada = n.isEmpty() ? !QPrinterInfo::defaultPrinter().isNull()
@@ -833,20 +852,68 @@ void imprimirEnImpresora(Maquetado &m, const QString &nombre, const QString &tit
     printer.setPageSize(m.tamanoPapel());
     printer.setPageOrientation(m.apaisado() ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setFullPage(true);
+}
+
+namespace {
+
+// The pages (0-based) of `total` that the printer asks for, in order: every page, or those of
+// its page ranges.
+QList<int> paginasPedidas(const QPrinter &printer, int total)
+{
+    QList<int> paginas;
+    const QPageRanges rangos = printer.pageRanges();
+    if (printer.printRange() == QPrinter::PageRange && !rangos.isEmpty()) {
+        for (const QPageRanges::Range &r : rangos.toRangeList())
+            for (int i = std::max(1, r.from); i <= std::min(total, r.to); ++i)
+                paginas << i - 1;
+    } else {
+        for (int i = 0; i < total; ++i)
+            paginas << i;
+    }
+    return paginas;
+}
+
+} // namespace
+
+void imprimirPaginas(QPrinter &printer, Maquetado &m)
+{
+    const QList<int> paginas = paginasPedidas(printer, m.paginas());
+    if (paginas.isEmpty())
+        return;
+    // A printing system that makes the copies itself gets the pages once.
+    const int copias = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    const bool juntas = printer.collateCopies();
     QPainter p;
     if (!p.begin(&printer))
         throw ErrorVB(-2147467259,
-            QStringLiteral("No se puede imprimir en ") + (n.isEmpty() ? pdf : n), kFuente);
+            QStringLiteral("No se puede imprimir en ")
+                + (printer.outputFileName().isEmpty() ? printer.printerName()
+                                                      : printer.outputFileName()),
+            kFuente);
     const double escala = printer.resolution() / 72.0;
-    for (int i = 0; i < m.paginas(); ++i) {
-        if (i > 0)
+    bool primera = true;
+    const auto pagina = [&](int i) {
+        if (!primera)
             printer.newPage();
+        primera = false;
         p.save();
         p.scale(escala, escala);
         m.pintar(p, i);
         p.restore();
-    }
+    };
+    // Collated: the range once per copy; otherwise each page as many times as there are copies.
+    for (int c = 0; c < (juntas ? copias : 1); ++c)
+        for (const int i : paginas)
+            for (int k = 0; k < (juntas ? 1 : copias); ++k)
+                pagina(i);
     p.end();
+}
+
+void imprimirEnImpresora(Maquetado &m, const QString &nombre, const QString &titulo)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    prepararImpresora(printer, m, nombre, titulo);
+    imprimirPaginas(printer, m);
 }
 
 } // namespace MotorRep

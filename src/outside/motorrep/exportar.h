@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QPrinter;
+
 namespace MotorRep {
 
 void exportarPdf(Maquetado &m, const QString &ruta);
@@ -20,8 +22,16 @@ void comprobarTipo(int tipo);
 // error 5 and writes nothing.
 void exportarDocumento(const Documento &doc, int tipo, const QString &ruta);
 
-// Prints on the printer named `nombre` (the default printer when empty). With
-// TERLAMO_IMPRESORA_PDF set, a printer that is not installed prints to that PDF file instead.
+// Sets `printer` up for the printer named `nombre` (the default printer when empty) with the
+// report's paper and orientation. With TERLAMO_IMPRESORA_PDF set, a printer that is not
+// installed prints to that PDF file instead; otherwise it is an error.
+void prepararImpresora(
+    QPrinter &printer, const Maquetado &m, const QString &nombre, const QString &titulo);
+// Prints the pages of the printer's page ranges (every page when none is set; nothing when
+// they are all past the last page), and its copies when the printing system does not make
+// them itself.
+void imprimirPaginas(QPrinter &printer, Maquetado &m);
+// Both: every page on the printer named `nombre`, without asking anything.
 void imprimirEnImpresora(Maquetado &m, const QString &nombre, const QString &titulo);
 
 } // namespace MotorRep

@@ -4,6 +4,8 @@
 #include "platform/runtime/oledate.h"
 
 #include <QDateTime>
+#include <QStringList>
+#include <algorithm>
 
 namespace MotorRep {
 
@@ -51,6 +53,8 @@ private:
     // Parentheses, NOT and function calls nest at most this deep: the parser recurses once a
     // level, and the stack must never run out on what a user types.
     static constexpr int kMaxAnidado = 200;
+    // Terms of one operator written without parentheses around them (see unir).
+    static constexpr qsizetype kTramo = 64;
 
     struct Anidado
     {
@@ -161,30 +165,55 @@ private:
         }
     }
 
-    Nodo expresion()
+    Nodo expresion() { return cadena("OR", &Compilador::conjuncion); }
+
+    Nodo conjuncion() { return cadena("AND", &Compilador::negacion); }
+
+    // A chain of one operator, "a OR b OR c ...": its terms are read in a loop, not by
+    // recursion, and joined once at the end, so a long chain compiles in linear time.
+    Nodo cadena(const char *op, Nodo (Compilador::*termino)())
     {
-        Nodo izq = conjuncion();
-        while (esPalabra("OR")) {
-            exigirLogico(izq);
+        Nodo primero = (this->*termino)();
+        if (!esPalabra(op))
+            return primero;
+        exigirLogico(primero);
+        QStringList terminos { std::move(primero.sql) };
+        while (esPalabra(op)) {
             avanzar();
-            Nodo der = conjuncion();
-            exigirLogico(der);
-            izq = { izq.sql + QLatin1String(" OR ") + der.sql, Tipo::Logico };
+            Nodo n = (this->*termino)();
+            exigirLogico(n);
+            terminos << std::move(n.sql);
         }
-        return izq;
+        Nodo r;
+        r.tipo = Tipo::Logico;
+        unir(r.sql, terminos, 0, terminos.size(), QLatin1String(" %1 ").arg(QLatin1String(op)));
+        return r;
     }
 
-    Nodo conjuncion()
+    // Appends terms [desde, hasta) joined by `op`. A chain longer than kTramo is written as
+    // at most kTramo parenthesised runs, each joined the same way: the database parses a
+    // flat chain as a tree as deep as the chain is long (SQLite refuses one deeper than
+    // 1,000), and the runs keep that depth near kTramo times the few levels of runs.
+    static void unir(QString &sql, const QStringList &terminos, qsizetype desde, qsizetype hasta,
+        const QString &op)
     {
-        Nodo izq = negacion();
-        while (esPalabra("AND")) {
-            exigirLogico(izq);
-            avanzar();
-            Nodo der = negacion();
-            exigirLogico(der);
-            izq = { izq.sql + QLatin1String(" AND ") + der.sql, Tipo::Logico };
+        const qsizetype n = hasta - desde;
+        if (n <= kTramo) {
+            for (qsizetype i = desde; i < hasta; ++i) {
+                if (i > desde)
+                    sql += op;
+                sql += terminos[i];
+            }
+            return;
         }
-        return izq;
+        const qsizetype porTramo = (n + kTramo - 1) / kTramo;
+        for (qsizetype i = desde; i < hasta; i += porTramo) {
+            if (i > desde)
+                sql += op;
+            sql += u'(';
+            unir(sql, terminos, i, std::min(hasta, i + porTramo), op);
+            sql += u')';
+        }
     }
 
     Nodo negacion()

@@ -102,6 +102,22 @@ QString carpetaPropia()
     return carpeta;
 }
 
+// Hands an exported file to the desktop's mail program. When the program cannot be started
+// the file stays where it was written, and the error names the program and the file.
+void abrirCorreo(const QString &archivo)
+{
+    const QString programa = QStringLiteral("xdg-email");
+    try {
+        shell::startProgram(programa, { QStringLiteral("--attach"), archivo });
+    } catch (const ErrorVB &e) {
+        throw ErrorVB(e.number,
+            QStringLiteral("No se pudo iniciar el programa de correo %1 (no se encontró o no se "
+                           "puede ejecutar). El reporte quedó guardado en %2")
+                .arg(programa, archivo),
+            kFuente);
+    }
+}
+
 void mostrarEnPantalla(
     std::unique_ptr<Documento> doc, std::unique_ptr<LectorDatos> lector, const EstadoTrabajo &e)
 {
@@ -170,7 +186,7 @@ void Reporte::Imprimir(const QString &Reporte, const QStringList &OrdenCampos,
             tipo = TipoPdf;
         }
         exportarDocumento(*doc, tipo, archivo);
-        shell::startProgram(QStringLiteral("xdg-email"), { QStringLiteral("--attach"), archivo });
+        abrirCorreo(archivo);
     } else {
         throw ErrorVB(rt::err::InvalidCall,
             QStringLiteral("Destino de impresión desconocido: %1").arg(destino), kFuente);

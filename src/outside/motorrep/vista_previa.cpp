@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -448,13 +449,18 @@ void VistaPrevia::exportarDialogo()
     }
 }
 
-void VistaPrevia::imprimir()
+bool VistaPrevia::imprimir()
 {
     comprobarCompleto();
     while (!maquetadoTerminado())
         paso();
     comprobarCompleto();
-    imprimirEnImpresora(*m_maquetado, m_opciones.impresora, windowTitle());
+    QPrinter printer(QPrinter::HighResolution);
+    prepararImpresora(printer, *m_maquetado, m_opciones.impresora, windowTitle());
+    if (!ui::dialogs().printDialog(printer, { windowTitle(), paginas(), m_pagina + 1 }))
+        return false;
+    imprimirPaginas(printer, *m_maquetado);
+    return true;
 }
 
 } // namespace MotorRep

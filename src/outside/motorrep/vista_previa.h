@@ -1,8 +1,9 @@
 // The report's preview window: page navigation, zoom, search, print and export. It lays the
 // report out while it shows it: the first page appears at once, the status bar shows the
 // progress of a long report and "Cancelar" stops it with the rows read so far; a report cut
-// short that way is shown but neither printed nor exported. Keys: PgDn/PgUp (through the page,
-// then to the next or previous one), Ctrl+Home/Ctrl+End, Esc closes.
+// short that way is shown but neither printed nor exported. Printing asks first (printer,
+// pages, copies). Keys: PgDn/PgUp (through the page, then to the next or previous one),
+// Ctrl+Home/Ctrl+End, Esc closes.
 #pragma once
 
 #include "outside/motorrep/datos.h"
@@ -65,7 +66,9 @@ public:
     bool cancelado() const { return m_cancelado; }
     // Both raise ErrorVB 5 for a report cancelled before its end.
     void exportarA(const QString &ruta, int tipo);
-    void imprimir();
+    // The print dialog (the report's printer chosen, every page, one copy), then the pages and
+    // copies chosen in it. False when the dialog was cancelled: nothing is printed.
+    bool imprimir();
 
 protected:
     // A fitted page follows the size of the view.

@@ -1,5 +1,5 @@
-// The dialog service: every message box, input box, file dialog and modal form of the
-// program goes through it. The Qt implementation shows real dialogs; tests install the
+// The dialog service: every message box, input box, file dialog, print dialog and modal form
+// of the program goes through it. The Qt implementation shows real dialogs; tests install the
 // scripted double (scripted_dialogs.h).
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 namespace ui {
@@ -58,6 +59,13 @@ struct FileDialogOptions
     int filterIndex = 1;
 };
 
+struct PrintDialogOptions
+{
+    QString title;
+    int pageCount = 1; // pages of the document: the range offered is 1 to pageCount
+    int currentPage = 1; // the page in view (1 for the first)
+};
+
 class DialogService
 {
 public:
@@ -76,6 +84,11 @@ public:
     virtual QString openFile(const FileDialogOptions &options) = 0;
     virtual QStringList openFiles(const FileDialogOptions &options) = 0;
     virtual QString saveFile(FileDialogOptions &options) = 0;
+    // The print dialog for `printer`, whose printer, paper and orientation are already set:
+    // the user may choose another printer, the pages and the copies. On OK the printer holds
+    // the choices (a page range, or every page; the current page comes back as a range of
+    // one) and true is returned; Cancel returns false.
+    virtual bool printDialog(QPrinter &printer, const PrintDialogOptions &options) = 0;
     // Shows a form modally and returns when it is hidden or closed. `name` identifies the
     // form to the scripted double (its object name when empty).
     virtual void showModal(QWidget *form, const QString &name = {}) = 0;

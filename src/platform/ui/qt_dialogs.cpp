@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QWidget>
 
@@ -282,6 +284,26 @@ QString QtDialogs::saveFile(FileDialogOptions &o)
     const QStringList files = runFileDialog(o, QFileDialog::AnyFile, QFileDialog::AcceptSave,
         QStringLiteral("Guardar como"), &o.filterIndex);
     return files.value(0);
+}
+
+bool QtDialogs::printDialog(QPrinter &printer, const PrintDialogOptions &o)
+{
+    const int pages = std::max(1, o.pageCount);
+    const int current = std::clamp(o.currentPage, 1, pages);
+    QPrintDialog dlg(&printer, parentWindow());
+    dlg.setWindowTitle(o.title.isEmpty() ? applicationTitle() : o.title);
+    dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, true);
+    dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dlg.setMinMax(1, pages);
+    dlg.setFromTo(1, pages);
+    printer.setPrintRange(QPrinter::AllPages);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (printer.printRange() == QPrinter::CurrentPage) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(current, current);
+    }
+    return true;
 }
 
 void QtDialogs::showModal(QWidget *form, const QString &)

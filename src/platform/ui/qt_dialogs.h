@@ -16,6 +16,7 @@ public:
     QString openFile(const FileDialogOptions &options) override;
     QStringList openFiles(const FileDialogOptions &options) override;
     QString saveFile(FileDialogOptions &options) override;
+    bool printDialog(QPrinter &printer, const PrintDialogOptions &options) override;
     void showModal(QWidget *form, const QString &name) override;
     void doEvents() override;
 

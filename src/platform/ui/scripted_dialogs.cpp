@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QPrinter>
 #include <QWidget>
 #include <QtDebug>
 
@@ -27,6 +28,8 @@ QString ScriptedDialogs::kindName(Kind k)
         return QStringLiteral("open-files dialog");
     case Kind::SaveFile:
         return QStringLiteral("save-file dialog");
+    case Kind::Print:
+        return QStringLiteral("print dialog");
     case Kind::Form:
         return QStringLiteral("modal form");
     }
@@ -36,40 +39,42 @@ QString ScriptedDialogs::kindName(Kind k)
 ScriptedDialogs &ScriptedDialogs::expectMsgBox(
     const QString &text, const QString &title, int answer)
 {
-    m_expected.append({ Kind::MsgBox, text, title, false, answer, {}, {}, false, {} });
+    m_expected.append({ Kind::MsgBox, text, title, false, answer, {}, {}, false, {}, 0, 0, 1 });
     return *this;
 }
 
 ScriptedDialogs &ScriptedDialogs::expectMsgBoxContaining(
     const QString &part, const QString &title, int answer)
 {
-    m_expected.append({ Kind::MsgBox, part, title, true, answer, {}, {}, false, {} });
+    m_expected.append({ Kind::MsgBox, part, title, true, answer, {}, {}, false, {}, 0, 0, 1 });
     return *this;
 }
 
 ScriptedDialogs &ScriptedDialogs::expectInputBox(
     const QString &prompt, const QString &title, const QString &answer, bool cancel)
 {
-    m_expected.append({ Kind::InputBox, prompt, title, false, 0, answer, {}, cancel, {} });
+    m_expected.append({ Kind::InputBox, prompt, title, false, 0, answer, {}, cancel, {}, 0, 0, 1 });
     return *this;
 }
 
 ScriptedDialogs &ScriptedDialogs::expectInputBoxContaining(
     const QString &part, const QString &title, const QString &answer, bool cancel)
 {
-    m_expected.append({ Kind::InputBox, part, title, true, 0, answer, {}, cancel, {} });
+    m_expected.append({ Kind::InputBox, part, title, true, 0, answer, {}, cancel, {}, 0, 0, 1 });
     return *this;
 }
 
 ScriptedDialogs &ScriptedDialogs::expectOpenFile(const QString &title, const QString &path)
 {
-    m_expected.append({ Kind::OpenFile, {}, title, false, 0, path, {}, path.isEmpty(), {} });
+    m_expected.append(
+        { Kind::OpenFile, {}, title, false, 0, path, {}, path.isEmpty(), {}, 0, 0, 1 });
     return *this;
 }
 
 ScriptedDialogs &ScriptedDialogs::expectOpenFiles(const QString &title, const QStringList &paths)
 {
-    m_expected.append({ Kind::OpenFiles, {}, title, false, 0, {}, paths, paths.isEmpty(), {} });
+    m_expected.append(
+        { Kind::OpenFiles, {}, title, false, 0, {}, paths, paths.isEmpty(), {}, 0, 0, 1 });
     return *this;
 }
 
@@ -77,13 +82,22 @@ ScriptedDialogs &ScriptedDialogs::expectSaveFile(
     const QString &title, const QString &path, int filterIndex)
 {
     m_expected.append(
-        { Kind::SaveFile, {}, title, false, filterIndex, path, {}, path.isEmpty(), {} });
+        { Kind::SaveFile, {}, title, false, filterIndex, path, {}, path.isEmpty(), {}, 0, 0, 1 });
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::expectPrintDialog(
+    const QString &title, bool accept, int fromPage, int toPage, int copies)
+{
+    m_expected.append(
+        { Kind::Print, {}, title, false, 0, {}, {}, !accept, {}, fromPage, toPage, copies });
     return *this;
 }
 
 ScriptedDialogs &ScriptedDialogs::expectForm(const QString &name, FormScript script)
 {
-    m_expected.append({ Kind::Form, name, {}, false, 0, {}, {}, false, std::move(script) });
+    m_expected.append(
+        { Kind::Form, name, {}, false, 0, {}, {}, false, std::move(script), 0, 0, 1 });
     return *this;
 }
 
@@ -103,7 +117,8 @@ std::optional<ScriptedDialogs::Expectation> ScriptedDialogs::take(
     if (!m_expected.isEmpty()) {
         const Expectation &e = m_expected.front();
         bool textOk = e.kind == Kind::OpenFile || e.kind == Kind::OpenFiles
-            || e.kind == Kind::SaveFile || (e.partial ? text.contains(e.text) : text == e.text);
+            || e.kind == Kind::SaveFile || e.kind == Kind::Print
+            || (e.partial ? text.contains(e.text) : text == e.text);
         if (e.kind == kind && textOk && (kind == Kind::Form || title == e.title))
             return m_expected.takeFirst();
     }
@@ -168,7 +183,7 @@ int ScriptedDialogs::msgBox(const QString &prompt, int style, const QString &tit
             break;
         }
     }
-    m_shown.append({ Kind::MsgBox, prompt, title, style, answer, {}, bool(e), {}, {} });
+    m_shown.append({ Kind::MsgBox, prompt, title, style, answer, {}, bool(e), {}, {}, {} });
     return answer;
 }
 
@@ -184,7 +199,7 @@ InputBoxResult ScriptedDialogs::inputBox(
         r.cancelled = true;
     }
     m_shown.append(
-        { Kind::InputBox, prompt, title, masked ? 1 : 0, 0, r.text, bool(e), defaultText, {} });
+        { Kind::InputBox, prompt, title, masked ? 1 : 0, 0, r.text, bool(e), defaultText, {}, {} });
     return r;
 }
 
@@ -192,7 +207,7 @@ QString ScriptedDialogs::openFile(const FileDialogOptions &o)
 {
     auto e = take(Kind::OpenFile, o.filter, o.title);
     const QString path = e ? e->textAnswer : QString();
-    m_shown.append({ Kind::OpenFile, o.filter, o.title, 0, 0, path, bool(e), {}, o });
+    m_shown.append({ Kind::OpenFile, o.filter, o.title, 0, 0, path, bool(e), {}, o, {} });
     return path;
 }
 
@@ -200,8 +215,8 @@ QStringList ScriptedDialogs::openFiles(const FileDialogOptions &o)
 {
     auto e = take(Kind::OpenFiles, o.filter, o.title);
     const QStringList paths = e ? e->paths : QStringList();
-    m_shown.append(
-        { Kind::OpenFiles, o.filter, o.title, 0, 0, paths.join(QLatin1Char('|')), bool(e), {}, o });
+    m_shown.append({ Kind::OpenFiles, o.filter, o.title, 0, 0, paths.join(QLatin1Char('|')),
+        bool(e), {}, o, {} });
     return paths;
 }
 
@@ -211,8 +226,29 @@ QString ScriptedDialogs::saveFile(FileDialogOptions &o)
     const QString path = e ? e->textAnswer : QString();
     if (e && e->answer > 0)
         o.filterIndex = e->answer;
-    m_shown.append({ Kind::SaveFile, o.filter, o.title, 0, 0, path, bool(e), {}, o });
+    m_shown.append({ Kind::SaveFile, o.filter, o.title, 0, 0, path, bool(e), {}, o, {} });
     return path;
+}
+
+bool ScriptedDialogs::printDialog(QPrinter &printer, const PrintDialogOptions &o)
+{
+    const QString destino
+        = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    auto e = take(Kind::Print, destino, o.title);
+    const bool accepted = e && !e->cancel;
+    Shown s { Kind::Print, destino, o.title, 0, accepted ? OK : Cancel, {}, bool(e), {}, {}, o };
+    m_shown.append(s);
+    if (!accepted)
+        return false;
+    if (e->fromPage > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(e->fromPage, e->toPage);
+    } else {
+        printer.setPrintRange(QPrinter::AllPages);
+    }
+    printer.setCopyCount(e->copies);
+    printer.setCollateCopies(true);
+    return true;
 }
 
 void ScriptedDialogs::showModal(QWidget *form, const QString &name)
@@ -220,7 +256,7 @@ void ScriptedDialogs::showModal(QWidget *form, const QString &name)
     const QString n = !name.isEmpty() ? name : (form ? form->objectName() : QString());
     auto e = take(Kind::Form, n, form ? form->windowTitle() : QString());
     m_shown.append(
-        { Kind::Form, n, form ? form->windowTitle() : QString(), 0, 0, {}, bool(e), {}, {} });
+        { Kind::Form, n, form ? form->windowTitle() : QString(), 0, 0, {}, bool(e), {}, {}, {} });
     QPointer<QWidget> guard(form);
     if (guard) {
         guard->show();

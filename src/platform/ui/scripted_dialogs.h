@@ -13,12 +13,12 @@ namespace ui {
 class ScriptedDialogs : public DialogService
 {
 public:
-    enum class Kind { MsgBox, InputBox, OpenFile, OpenFiles, SaveFile, Form };
+    enum class Kind { MsgBox, InputBox, OpenFile, OpenFiles, SaveFile, Print, Form };
 
     struct Shown
     {
         Kind kind;
-        QString text; // prompt, or the form's name
+        QString text; // prompt, form name; print dialog: the printer chosen (or its file)
         QString title;
         int style = 0;
         int answer = 0;
@@ -26,6 +26,7 @@ public:
         bool expected = true;
         QString defaultText; // input box: the text offered
         FileDialogOptions fileOptions; // file dialogs: what the dialog was given
+        PrintDialogOptions printOptions; // print dialog: what the dialog was given
     };
 
     using FormScript = std::function<void(QWidget *form)>;
@@ -47,6 +48,10 @@ public:
     // `filterIndex` > 0: the filter the user leaves chosen.
     ScriptedDialogs &expectSaveFile(const QString &title, const QString &path, int filterIndex = 0);
     // File dialogs are matched by title; an empty path (or list) answers as a cancel.
+    // The print dialog is matched by title. Accepted, it leaves every page chosen, or pages
+    // `fromPage` to `toPage` when `fromPage` > 0, and `copies` copies (collated).
+    ScriptedDialogs &expectPrintDialog(
+        const QString &title, bool accept, int fromPage = 0, int toPage = 0, int copies = 1);
     // The script drives the form while it is "shown modally"; the form is hidden after it
     // (the script may also hide, close or delete it). Forms are matched by name: the name
     // given to showModal, else the form's object name.
@@ -70,6 +75,7 @@ public:
     QString openFile(const FileDialogOptions &options) override;
     QStringList openFiles(const FileDialogOptions &options) override;
     QString saveFile(FileDialogOptions &options) override;
+    bool printDialog(QPrinter &printer, const PrintDialogOptions &options) override;
     void showModal(QWidget *form, const QString &name) override;
     void doEvents() override;
 
@@ -89,6 +95,7 @@ private:
         QStringList paths;
         bool cancel = false;
         FormScript script;
+        int fromPage = 0, toPage = 0, copies = 1; // print dialog
     };
 
     // Takes the next expectation when it matches, else reports and returns nullopt.

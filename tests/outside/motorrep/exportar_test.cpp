@@ -71,6 +71,18 @@ Filas filas(const QList<Caso> &casos)
     return Filas::deserializar(inicios + datos, int(casos.size()));
 }
 
+// The first page's size of a PDF in points, as pdfinfo reads it (empty when it cannot).
+QSizeF tamanoPagina(const QString &pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), { pdf });
+    if (!info.waitForFinished(60000))
+        return {};
+    const QRegularExpression tam(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"));
+    const QRegularExpressionMatch m = tam.match(QString::fromUtf8(info.readAllStandardOutput()));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
 Documento documentoDeCeldas()
 {
     Documento d;
@@ -142,8 +154,8 @@ TEST_F(MotorRepTest, RtfBoldAndItalicEndWithTheirText)
 }
 
 // The spreadsheet as LibreOffice reads it: totals are numbers (unquoted in the CSV, with the
-// stored value), the amounts fit their column (no "###" on the printed sheet) and a landscape
-// template prints landscape.
+// stored value), the amounts fit their column (no "###" on the printed sheet) and an A4
+// landscape template prints on A4 landscape.
 TEST_F(MotorRepTest, XlsxTotalsAreNumbersThatFitOnALandscapeSheet)
 {
     Documento d = documentoDeCeldas();
@@ -183,13 +195,53 @@ TEST_F(MotorRepTest, XlsxTotalsAreNumbersThatFitOnALandscapeSheet)
     EXPECT_TRUE(
         t.contains(QStringLiteral("1,233,335.39")) || t.contains(QStringLiteral("1.233.335,39")))
         << t.toStdString();
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), { pdf });
-    ASSERT_TRUE(info.waitForFinished(60000));
-    const QRegularExpression tam(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)"));
-    const QRegularExpressionMatch mt = tam.match(QString::fromUtf8(info.readAllStandardOutput()));
-    ASSERT_TRUE(mt.hasMatch());
-    EXPECT_GT(mt.captured(1).toDouble(), mt.captured(2).toDouble());
+    const QSizeF hoja = tamanoPagina(pdf); // A4, landscape
+    EXPECT_NEAR(hoja.width(), 841.9, 2);
+    EXPECT_NEAR(hoja.height(), 595.3, 2);
+}
+
+// The spreadsheet's page setup takes the template's paper and orientation (LibreOffice prints
+// the A4 landscape one above on A4).
+TEST_F(MotorRepTest, XlsxPageSetupTakesTheTemplatesPaper)
+{
+    const struct
+    {
+        const char *papel;
+        const char *codigo; // paperSize of the sheet's page setup
+        bool apaisado;
+    } casos[] = {
+        { "A4", "9", false },
+        { "Carta", "1", false },
+        { "Oficio", "5", false },
+        { "Oficio apaisado", "5", true },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.papel);
+        Documento d = documentoDeCeldas();
+        d.textoPlantilla.replace(QStringLiteral("fuente ="),
+            QStringLiteral("papel = %1\nfuente =").arg(QLatin1String(c.papel)));
+        d.plantilla = leerPlantilla(d.textoPlantilla);
+        const QString xlsx = ruta(QStringLiteral("papel.xlsx"));
+        exportarDocumento(d, TipoXlsx, xlsx);
+        QProcess unzip;
+        unzip.start(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral("-c"),
+                QStringLiteral("import sys,zipfile;"
+                               "print(zipfile.ZipFile(sys.argv[1]).read("
+                               "'xl/worksheets/sheet1.xml').decode())"),
+                xlsx });
+        ASSERT_TRUE(unzip.waitForFinished(60000));
+        const QString hoja = QString::fromUtf8(unzip.readAllStandardOutput());
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("<pageSetup [^>]*>")).match(hoja);
+        ASSERT_TRUE(m.hasMatch()) << hoja.right(400).toStdString();
+        const QString ajuste = m.captured();
+        EXPECT_TRUE(
+            ajuste.contains(QStringLiteral("paperSize=\"%1\"").arg(QLatin1String(c.codigo))))
+            << ajuste.toStdString();
+        EXPECT_EQ(ajuste.contains(QStringLiteral("orientation=\"landscape\"")), c.apaisado)
+            << ajuste.toStdString();
+    }
 }
 
 } // namespace

@@ -129,6 +129,65 @@ TEST(Formula, DeepNestingIsRefused)
     }
 }
 
+// How deep the parentheses of a compiled condition go.
+int profundidad(const QString &sql)
+{
+    int d = 0, maximo = 0;
+    for (const QChar c : sql) {
+        d += c == u'(' ? 1 : c == u')' ? -1 : 0;
+        maximo = std::max(maximo, d);
+    }
+    return maximo;
+}
+
+// A long chain of one operator compiles term by term (in linear time: bench_motorrep) into a
+// condition whose terms keep their order and values, grouped in parenthesised runs so that the
+// database's expression tree stays shallow; a short chain stays as it was written.
+TEST(Formula, LongChainsKeepTheirTermsInShallowGroups)
+{
+    const struct
+    {
+        const char *op;
+        int terminos;
+        int hasta; // deepest parentheses allowed ("(" of each comparison included)
+    } casos[] = {
+        { "OR", 2, 1 },
+        { "AND", 64, 1 },
+        { "OR", 65, 2 },
+        { "AND", 5000, 3 },
+        { "OR", 16000, 4 },
+        { "OR", 64000, 4 },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::to_string(c.terminos) + " " + c.op);
+        QStringList partes;
+        for (int i = 0; i < c.terminos; ++i)
+            partes << QStringLiteral("{V.A} = 'x%1'").arg(i);
+        const CondicionSql r = compilarFormula(
+            partes.join(QStringLiteral(" %1 ").arg(QLatin1String(c.op))), campoSql);
+        ASSERT_EQ(r.valores.size(), c.terminos);
+        for (int i = 0; i < c.terminos; ++i) {
+            ASSERT_EQ(r.valores[i].toString(), QStringLiteral("x%1").arg(i));
+        }
+        EXPECT_EQ(r.sql.count(u'?'), c.terminos);
+        EXPECT_EQ(r.sql.count(QStringLiteral(" %1 ").arg(QLatin1String(c.op))), c.terminos - 1);
+        EXPECT_LE(profundidad(r.sql), c.hasta);
+        if (c.terminos <= 64) {
+            EXPECT_EQ(r.sql,
+                QStringList(c.terminos, QStringLiteral("([V.A] = ?)"))
+                    .join(QStringLiteral(" %1 ").arg(QLatin1String(c.op))));
+        }
+    }
+    // AND binds closer than OR also inside the groups.
+    QStringList mezcla;
+    for (int i = 0; i < 3000; ++i)
+        mezcla << QStringLiteral("{V.A} = 'a' AND {V.B} = 'b'");
+    const CondicionSql r = compilarFormula(mezcla.join(QStringLiteral(" OR ")), campoSql);
+    EXPECT_TRUE(r.sql.startsWith(QStringLiteral("(([V.A] = ?) AND ([V.B] = ?) OR ([V.A] = ?)")))
+        << r.sql.left(80).toStdString();
+    EXPECT_LE(profundidad(r.sql), 3);
+}
+
 TEST(Formula, Assignments)
 {
     QString n, v;
@@ -191,6 +250,45 @@ TEST_F(MotorRepTest, RangeFormulasSelectExactlyTheExpectedRows)
         EXPECT_FALSE(esperado.isEmpty()) << c.sql.toStdString();
         EXPECT_EQ(seleccionados(c.vista, c.formula), esperado) << c.formula.toStdString();
     }
+}
+
+// Chains several times longer than the database's expression depth (SQLite: 1,000) run and
+// select the rows of the same condition written in SQL.
+TEST_F(MotorRepTest, LongChainsSelectExactlyTheExpectedRows)
+{
+    const QString vista = QStringLiteral("V_MA_ARTICULOS");
+    const QStringList todos = esperados(vista, QStringLiteral("1 = 1"));
+    ASSERT_GT(todos.size(), 100);
+    QStringList elegidos, literales;
+    for (int i = 0; i < todos.size(); i += 3) {
+        elegidos << todos[i];
+        literales << QStringLiteral("'%1'").arg(todos[i]);
+    }
+    // 3,000 terms: the codes chosen, again and again.
+    QStringList o, y;
+    for (int i = 0; o.size() < 3000; ++i)
+        o << QStringLiteral("TrimLeft({V_MA_ARTICULOS.IdArticulo}) = '%1'")
+                 .arg(elegidos[i % elegidos.size()]);
+    for (int i = 0; i < 3000; ++i)
+        y << QStringLiteral("{V_MA_ARTICULOS.Descripcion} <> 'no es %1'").arg(i);
+    const QString enSql = QStringLiteral("LTRIM(IdArticulo) IN (%1)").arg(literales.join(u','));
+    const QStringList esperado = esperados(vista, enSql);
+    ASSERT_EQ(esperado.size(), elegidos.size());
+    const struct
+    {
+        QString formula;
+        QStringList filas;
+    } casos[] = {
+        { o.join(QStringLiteral(" OR ")), esperado },
+        { y.join(QStringLiteral(" AND ")), todos },
+        { QStringLiteral("(%1) AND (%2)")
+                .arg(o.join(QStringLiteral(" OR ")), y.join(QStringLiteral(" AND "))),
+            esperado },
+        { QStringLiteral("NOT (%1)").arg(o.join(QStringLiteral(" OR "))),
+            esperados(vista, QStringLiteral("NOT (%1)").arg(enSql)) },
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(seleccionados(vista, c.formula), c.filas) << c.formula.left(80).toStdString();
 }
 
 TEST_F(MotorRepTest, ApostropheCannotChangeTheQuery)

@@ -231,6 +231,47 @@ TEST_F(MotorRepTest, MailWithoutAFileWritesIntoThePrivateTemporaryFolder)
     EXPECT_EQ(arranques.llamadas, esperado);
 }
 
+// Without the mail program on the PATH the e-mail destination fails naming the program and the
+// file, which stays where it was written.
+TEST_F(MotorRepTest, MailWithoutTheMailProgramNamesItAndKeepsTheFile)
+{
+    const QString vacia = ruta(QStringLiteral("sin-programas"));
+    const QString privada = ruta(QStringLiteral("privada"));
+    ASSERT_TRUE(QDir().mkpath(vacia) && QDir().mkpath(privada));
+    setCarpetaTemporal([&] { return privada; });
+    const auto deshacer = qScopeGuard([] { setCarpetaTemporal(nullptr); });
+    const QString pedido = ruta(QStringLiteral("pedido.html"));
+    const QString propio = QDir(privada).filePath(S("ArticulosPorRango.pdf"));
+    const struct
+    {
+        QString archivo; // "PrintFileName"
+        int tipo;
+        QString escrito;
+    } casos[] = {
+        { pedido, TipoHtml, pedido },
+        { QString(), TipoDesconocido, propio },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.escrito.toStdString());
+        Reporte &r = gReporte();
+        r.Destino(r.DestinoCorreo());
+        r.AsignarPropiedad(QStringLiteral("PrintFileName"), c.archivo);
+        r.AsignarPropiedad(QStringLiteral("PrintFileType"), c.tipo);
+        const testsupport::ScopedEnv path("PATH", vacia);
+        try {
+            r.Imprimir(QStringLiteral("ArticulosPorRango"), {}, {}, QString::fromLatin1(kConexion));
+            ADD_FAILURE() << "no error";
+        } catch (const ErrorVB &e) {
+            EXPECT_EQ(e.number, rt::err::FileNotFound);
+            EXPECT_TRUE(e.description.contains(S("programa de correo xdg-email")))
+                << e.description.toStdString();
+            EXPECT_TRUE(e.description.contains(c.escrito)) << e.description.toStdString();
+        }
+    }
+    EXPECT_TRUE(testsupport::readFile(pedido).contains("TARUGO"));
+    EXPECT_TRUE(testsupport::pdfText(propio).contains(S("Artículos")));
+}
+
 TEST_F(MotorRepTest, ImprimirErrorsNeverShowThePassword)
 {
     Reporte &r = gReporte();
@@ -329,6 +370,7 @@ TEST_F(MotorRepTest, PrinterByNamePrintsToPdfWhenNotInstalled)
     r.Imprimir(QStringLiteral("ArticulosPorRango"), { QStringLiteral("-{V_MA_ARTICULOS.Precio}") },
         QStringLiteral("{V_MA_ARTICULOS.IdFamilia} = '010101'"), QString::fromLatin1(kConexion));
     EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("Artículos por rango")));
+    EXPECT_TRUE(testsupport::dialogs().shown().isEmpty()); // every page, without asking
     r.FinImpresion(30);
     EXPECT_TRUE(r.estado().impresora.isEmpty());
     EXPECT_EQ(r.Destino(), r.DestinoImpresora());

@@ -1,7 +1,9 @@
 // The preview window as its user drives it: the keys of a viewer, the search with its mark and
-// messages, and a report cancelled part way that its print and export buttons refuse.
+// messages, the print dialog before printing, and a report cancelled part way that its print
+// and export buttons refuse.
 #include "tests/outside/motorrep/motorrep_fixture.h"
 
+#include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
 #include "outside/motorrep/vista_previa.h"
 #include "platform/runtime/errorvb.h"
@@ -13,7 +15,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageRanges>
 #include <QPointer>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -51,6 +56,17 @@ protected:
             if (a->text() == texto)
                 return a;
         return nullptr;
+    }
+
+    // The page number in the footer of each page of a printed PDF, in order.
+    static QList<int> paginasImpresas(const QString &pdf)
+    {
+        static const QRegularExpression pie(QStringLiteral("Página (\\d+) de \\d+"));
+        QList<int> r;
+        for (const QString &hoja : testsupport::pdfText(pdf).split(u'\f', Qt::SkipEmptyParts))
+            if (const QRegularExpressionMatch m = pie.match(hoja); m.hasMatch())
+                r << m.captured(1).toInt();
+        return r;
     }
 
     static QString estado(VistaPrevia *v) { return v->findChild<QLabel *>(S("estado"))->text(); }
@@ -199,12 +215,81 @@ TEST_F(VistaPreviaTest, ACompleteReportPrintsAndExportsFromItsButtons)
     const QString impreso = ruta(S("impreso.pdf"));
     const QString exportado = ruta(S("exportado.pdf"));
     testsupport::ScopedEnv env("TERLAMO_IMPRESORA_PDF", impreso);
+    testsupport::dialogs().expectPrintDialog(v->windowTitle(), true);
     accion(v, S("Imprimir"))->trigger();
     testsupport::dialogs().expectSaveFile(S("Exportar reporte"), exportado);
     accion(v, S("Exportar"))->trigger();
     const QString ultima = S("Página %1 de %1").arg(v->paginas());
     EXPECT_TRUE(testsupport::pdfText(impreso).contains(ultima));
     EXPECT_TRUE(testsupport::pdfText(exportado).contains(ultima));
+}
+
+// "Imprimir" asks first: the report's printer chosen (here its stand-in PDF), every page
+// offered, the page in view as the current one. Cancel prints nothing; otherwise exactly the
+// pages and copies chosen print.
+TEST_F(VistaPreviaTest, PrintAsksForPrinterPagesAndCopiesFirst)
+{
+    OpcionesVista o;
+    o.impresora = S("NoInstalada");
+    QPointer<VistaPrevia> v = abrir(o);
+    const auto cerrar = qScopeGuard([&] { delete v.data(); });
+    const int n = v->paginas();
+    ASSERT_GT(n, 4);
+    v->irAPagina(2);
+    QList<int> todas;
+    for (int i = 1; i <= n; ++i)
+        todas << i;
+    const QString impreso = ruta(S("impreso.pdf"));
+    testsupport::ScopedEnv env("TERLAMO_IMPRESORA_PDF", impreso);
+    const struct
+    {
+        const char *que;
+        bool acepta;
+        int desde, hasta, copias;
+        QList<int> paginas;
+    } casos[] = {
+        { "Cancelar", false, 0, 0, 1, {} },
+        { "2 a 3, dos copias", true, 2, 3, 2, { 2, 3, 2, 3 } },
+        { "una sola", true, 4, 4, 1, { 4 } },
+        { "hasta después de la última", true, n - 1, n + 5, 1, { n - 1, n } },
+        { "todas", true, 0, 0, 1, todas },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.que);
+        QFile::remove(impreso);
+        testsupport::dialogs().expectPrintDialog(
+            v->windowTitle(), c.acepta, c.desde, c.hasta, c.copias);
+        accion(v, S("Imprimir"))->trigger();
+        ASSERT_FALSE(testsupport::dialogs().shown().isEmpty());
+        const ui::ScriptedDialogs::Shown &d = testsupport::dialogs().shown().last();
+        EXPECT_EQ(d.kind, ui::ScriptedDialogs::Kind::Print);
+        EXPECT_EQ(d.text, impreso);
+        EXPECT_EQ(d.printOptions.pageCount, n);
+        EXPECT_EQ(d.printOptions.currentPage, 3);
+        if (c.paginas.isEmpty())
+            EXPECT_FALSE(QFile::exists(impreso));
+        else
+            EXPECT_EQ(paginasImpresas(impreso), c.paginas);
+    }
+}
+
+// What the Qt dialog may also hand back: several page ranges, and copies not collated.
+TEST_F(VistaPreviaTest, SeveralRangesPrintInOrderAndUncollatedCopiesSideBySide)
+{
+    const Documento doc = documento(S("ArticulosPorRango.rpt"));
+    Maquetado m(doc);
+    m.terminar();
+    ASSERT_GT(m.paginas(), 4);
+    const QString impreso = ruta(S("rangos.pdf"));
+    testsupport::ScopedEnv env("TERLAMO_IMPRESORA_PDF", impreso);
+    QPrinter printer(QPrinter::HighResolution);
+    prepararImpresora(printer, m, S("NoInstalada"), S("Rangos"));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setPageRanges(QPageRanges::fromString(S("4-5,1")));
+    printer.setCopyCount(2);
+    printer.setCollateCopies(false);
+    imprimirPaginas(printer, m);
+    EXPECT_EQ(paginasImpresas(impreso), (QList<int> { 1, 1, 4, 4, 5, 5 }));
 }
 
 } // namespace

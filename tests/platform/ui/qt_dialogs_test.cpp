@@ -10,7 +10,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -543,4 +547,73 @@ TEST(QtShowModal, AFormAlreadyOnScreenIsShownModally)
     });
     qt.showModal(&form, {});
     EXPECT_TRUE(modal);
+}
+
+// The print dialog offers every page of the document and its current page, and gives the
+// printer back set to the pages and copies chosen (the current page as a range of one); Cancel
+// gives false.
+TEST(QtPrintDialog, GivesBackThePagesAndCopiesChosen)
+{
+    QTemporaryDir dir;
+    ui::QtDialogs qt;
+    const ui::PrintDialogOptions o { QStringLiteral("Artículos por rango"), 12, 3 };
+    const auto choose = [](QPrintDialog *d, const char *button, int from, int to, int copies) {
+        if (auto *b = d->findChild<QRadioButton *>(QLatin1String(button)))
+            b->setChecked(true);
+        if (from > 0) {
+            d->findChild<QSpinBox *>(QStringLiteral("from"))->setValue(from);
+            d->findChild<QSpinBox *>(QStringLiteral("to"))->setValue(to);
+        }
+        d->findChild<QSpinBox *>(QStringLiteral("copies"))->setValue(copies);
+    };
+    const struct
+    {
+        const char *what;
+        const char *button; // the range's radio button
+        int from, to, copies;
+        bool accept;
+        QPrinter::PrintRange range;
+        int first, last; // the printer's range afterwards
+    } rows[] = {
+        { "every page", "printAll", 0, 0, 1, true, QPrinter::AllPages, 0, 0 },
+        { "pages 2 to 5, two copies", "printRange", 2, 5, 2, true, QPrinter::PageRange, 2, 5 },
+        { "the current page", "printCurrentPage", 0, 0, 1, true, QPrinter::PageRange, 3, 3 },
+        { "cancel", "printRange", 2, 5, 2, false, QPrinter::AllPages, 0, 0 },
+    };
+    for (const auto &c : rows) {
+        SCOPED_TRACE(c.what);
+        QPrinter p;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(QStringLiteral("impreso.pdf")));
+        QString title;
+        int minimum = 0, maximum = 0;
+        bool currentOffered = false;
+        ModalDriver drive([&](QWidget *w) {
+            auto *d = qobject_cast<QPrintDialog *>(w);
+            if (!d)
+                return;
+            title = d->windowTitle();
+            minimum = d->minPage();
+            maximum = d->maxPage();
+            currentOffered = d->testOption(QAbstractPrintDialog::PrintCurrentPage);
+            choose(d, c.button, c.from, c.to, c.copies);
+            if (c.accept)
+                d->accept();
+            else
+                d->reject();
+        });
+        EXPECT_EQ(qt.printDialog(p, o), c.accept);
+        EXPECT_TRUE(drive.acted());
+        EXPECT_EQ(title, o.title);
+        EXPECT_EQ(std::pair(minimum, maximum), std::pair(1, 12));
+        EXPECT_TRUE(currentOffered);
+        if (!c.accept)
+            continue;
+        EXPECT_EQ(p.printRange(), c.range);
+        if (c.range == QPrinter::PageRange) {
+            EXPECT_EQ(std::pair(p.fromPage(), p.toPage()), std::pair(c.first, c.last));
+        }
+        EXPECT_EQ(p.copyCount(), c.copies);
+        EXPECT_EQ(p.outputFileName(), dir.filePath(QStringLiteral("impreso.pdf")));
+    }
 }

@@ -2,6 +2,7 @@
 #include "tests/support/test_support.h"
 
 #include <QPointer>
+#include <QPrinter>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -158,6 +159,41 @@ TEST(ScriptedDialogs, FileDialogsAnswerByTitleAndRecordWhatTheyWereGiven)
     EXPECT_EQ(shown[0].fileOptions.initialDir, QStringLiteral("/home"));
     EXPECT_EQ(shown[1].textAnswer, QStringLiteral("/tmp/1|/tmp/2"));
     EXPECT_EQ(shown[2].fileOptions.fileName, QStringLiteral("x.pdf"));
+}
+
+TEST(ScriptedDialogs, PrintDialogsAnswerByTitleAndSetTheRangeAndCopies)
+{
+    const QString title = QStringLiteral("Artículos");
+    testsupport::dialogs()
+        .expectPrintDialog(title, true, 2, 3, 2)
+        .expectPrintDialog(title, true)
+        .expectPrintDialog(title, false);
+    QPrinter p;
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QStringLiteral("/tmp/impreso.pdf"));
+    EXPECT_TRUE(ui::dialogs().printDialog(p, { title, 9, 4 }));
+    EXPECT_EQ(p.printRange(), QPrinter::PageRange);
+    EXPECT_EQ(std::pair(p.fromPage(), p.toPage()), std::pair(2, 3));
+    EXPECT_EQ(p.copyCount(), 2);
+    EXPECT_TRUE(ui::dialogs().printDialog(p, { title, 9, 4 }));
+    EXPECT_EQ(p.printRange(), QPrinter::AllPages);
+    EXPECT_EQ(p.copyCount(), 1);
+    EXPECT_FALSE(ui::dialogs().printDialog(p, { title, 9, 4 }));
+    const auto &shown = testsupport::dialogs().shown();
+    ASSERT_EQ(shown.size(), 3);
+    for (const auto &s : shown) {
+        EXPECT_EQ(s.kind, ui::ScriptedDialogs::Kind::Print);
+        EXPECT_EQ(s.text, QStringLiteral("/tmp/impreso.pdf"));
+        EXPECT_EQ(s.printOptions.pageCount, 9);
+        EXPECT_EQ(s.printOptions.currentPage, 4);
+    }
+    EXPECT_EQ(shown[2].answer, ui::Cancel);
+
+    // One nobody expected is a failure, answered as a cancel.
+    OwnDouble own;
+    EXPECT_FALSE(ui::dialogs().printDialog(p, { title, 9, 4 }));
+    ASSERT_EQ(own.failures.size(), 1);
+    EXPECT_TRUE(own.failures[0].contains(QStringLiteral("unexpected print dialog")));
 }
 
 TEST(ScriptedDialogs, FormsAreScriptedByNameAndMayHideCloseOrDeleteThemselves)
