@@ -1,10 +1,13 @@
 // Rewriting of the SQL Server dialect into Oracle's, and the script runner of Oracle
-// connections. Purely textual: every search is a case-insensitive search for a fixed text and
-// every replacement replaces all occurrences.
+// connections. Textual, but on code only: the one SQL scanner tells code from text literals,
+// comments and quoted names, and every search for a dialect word (case-insensitive, fixed texts)
+// and every replacement of one looks at code alone. Only date literals are rewritten as literals,
+// each where it stands; a bracketed name becomes a double-quoted one.
 #include "db/db_dll.h"
 
 #include "outside/koruval2/funciones.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/dialect/sql_scanner.h"
 #include "platform/runtime/conversion.h"
 #include "platform/runtime/text.h"
 
@@ -12,7 +15,114 @@
 
 namespace {
 
+using ado::dialect::SqlSpan;
+
 constexpr auto CI = Qt::CaseInsensitive;
+
+// Stands in a mask for every character outside code; no searched text holds it.
+constexpr QChar kHidden = QChar(u'\0');
+
+// Whether the text is one whole literal ('...' or N'...'): the scanner gives a text it cannot
+// cut the same single span.
+bool isOneLiteral(QStringView s)
+{
+    qsizetype i = !s.isEmpty() && (s[0] == u'N' || s[0] == u'n') ? 1 : 0;
+    if (i >= s.size() || s[i] != u'\'')
+        return false;
+    for (++i; i < s.size(); ++i) {
+        if (s[i] != u'\'')
+            continue;
+        if (i + 1 < s.size() && s[i + 1] == u'\'')
+            ++i;
+        else
+            return i == s.size() - 1;
+    }
+    return false;
+}
+
+// A text cut by the scanner. Its mask is the text with every character of a literal, comment or
+// quoted name hidden, so that searching the mask finds code only. A text the scanner cannot cut
+// (a literal, comment or name left open) is refused: nothing in it is code.
+struct CodeView
+{
+    explicit CodeView(const QString &text)
+        : spans(ado::dialect::scanSql(text))
+        , mask(text)
+    {
+        refused
+            = spans.size() == 1 && spans[0].kind == SqlSpan::Kind::String && !isOneLiteral(text);
+        if (refused) {
+            spans.clear();
+            mask.fill(kHidden);
+        }
+        for (const SqlSpan &s : spans)
+            if (s.kind != SqlSpan::Kind::Code)
+                mask.replace(s.begin, s.length, QString(s.length, kHidden));
+    }
+
+    bool isCode(qsizetype from, qsizetype length) const
+    {
+        for (qsizetype i = from; i < from + length; ++i)
+            if (i >= mask.size() || mask[i] == kHidden)
+                return false;
+        return true;
+    }
+
+    // The literal, comment or quoted name that begins at `begin`, if any.
+    const SqlSpan *spanAt(qsizetype begin) const
+    {
+        for (const SqlSpan &s : spans)
+            if (s.begin == begin && s.kind != SqlSpan::Kind::Code)
+                return &s;
+        return nullptr;
+    }
+
+    QList<SqlSpan> spans;
+    QString mask;
+    bool refused = false;
+};
+
+// Whether `pattern` stands at `at` in `text` as it stands alone: its code on code, each of its
+// literals, comments and names a whole one of the text.
+bool standsAt(const CodeView &text, const CodeView &pattern, qsizetype at)
+{
+    for (const SqlSpan &p : pattern.spans) {
+        if (p.kind == SqlSpan::Kind::Code) {
+            if (!text.isCode(at + p.begin, p.length))
+                return false;
+        } else {
+            const SqlSpan *t = text.spanAt(at + p.begin);
+            if (!t || t->kind != p.kind || t->length != p.length)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Every occurrence of `from` (any case) that stands in code becomes `to`, left to right.
+QString replaceInCode(const QString &w, const QString &from, const QString &to)
+{
+    const CodeView text(w);
+    const CodeView pattern(from);
+    if (pattern.refused)
+        return w;
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype at = w.indexOf(from, 0, CI); at >= 0;) {
+        if (!standsAt(text, pattern, at)) {
+            at = w.indexOf(from, at + 1, CI);
+            continue;
+        }
+        out += QStringView(w).mid(copied, at - copied);
+        out += to;
+        copied = at + from.size();
+        at = w.indexOf(from, copied, CI);
+    }
+    if (copied == 0)
+        return w;
+    out += QStringView(w).mid(copied);
+    return out;
+}
 
 // The statement keywords at which a script is cut, in the order they are tried.
 const std::array<QString, 12> &scriptKeywords()
@@ -34,12 +144,13 @@ const std::array<QString, 12> &scriptKeywords()
     return k;
 }
 
-// Smallest position (0-based) from `from` on at which a keyword occurs, -1 when none.
-qsizetype firstKeyword(const QString &script, qsizetype from)
+// Smallest position (0-based) from `from` on at which a keyword occurs in the script's code
+// (searched in its mask), -1 when none.
+qsizetype firstKeyword(const QString &mask, qsizetype from)
 {
     qsizetype best = -1;
     for (const QString &k : scriptKeywords()) {
-        const qsizetype p = script.indexOf(k, from, CI);
+        const qsizetype p = mask.indexOf(k, from, CI);
         if (p >= 0 && (best < 0 || p < best))
             best = p;
     }
@@ -47,148 +158,145 @@ qsizetype firstKeyword(const QString &script, qsizetype from)
 }
 
 // TOP n becomes a ROWNUM limit placed in front of the grouping or ordering tail.
-QString topToRownum(const QString &valor)
+QString topToRownum(const QString &valor, const CodeView &code)
 {
-    const qsizetype p = valor.indexOf(QLatin1String("top"), 0, CI);
-    const QString head = valor.left(p);
-    const QString rest = rt::Trim(valor.mid(p + 3));
-    const qsizetype blank = rest.indexOf(QLatin1Char(' '));
-    if (blank < 0) // the statement ends right after the limit
+    const QString &mask = code.mask;
+    const qsizetype p = mask.indexOf(QLatin1String("top"), 0, CI);
+    qsizetype begin = p + 3; // the rest after "top", without its outer blanks
+    qsizetype end = valor.size();
+    while (begin < end && valor[begin] == u' ')
+        ++begin;
+    while (end > begin && valor[end - 1] == u' ')
+        --end;
+    const qsizetype blank = mask.indexOf(QLatin1Char(' '), begin);
+    if (blank < 0 || blank >= end) // the statement ends right after the limit
         throw ErrorVB(rt::err::InvalidCall);
-    const QString limit = rest.left(blank);
-    QString columns = rest.mid(blank + 1);
+    const QString head = valor.left(p);
+    const QString limit = valor.mid(begin, blank - begin);
+    QString columns = valor.mid(blank + 1, end - blank - 1);
 
     QString grouping;
     QString ordering;
-    const qsizetype g = valor.indexOf(QLatin1String(" GROUP BY "), 0, CI);
+    const qsizetype g = mask.indexOf(QLatin1String(" GROUP BY "), 0, CI);
     if (g >= 0) {
         grouping = valor.mid(g);
     } else {
-        const qsizetype o = valor.indexOf(QLatin1String("ORDER BY "), 0, CI);
+        const qsizetype o = mask.indexOf(QLatin1String("ORDER BY "), 0, CI);
         if (o >= 0)
             ordering = valor.mid(o);
     }
 
-    const QString clause = valor.contains(QLatin1String(" WHERE "), CI)
+    const QString clause = mask.contains(QLatin1String(" WHERE "), CI)
         ? QStringLiteral(" AND ROWNUM <= ") + limit
         : QStringLiteral(" WHERE ROWNUM <= ") + limit;
 
     for (const QString &tail : { grouping, ordering }) {
         const QString t = rt::Trim(tail);
         if (!t.isEmpty())
-            columns.replace(t, QStringLiteral(" "), CI);
+            columns = replaceInCode(columns, t, QStringLiteral(" "));
     }
     const QString sp = QStringLiteral(" ");
     return head + sp + columns + sp + clause + sp + grouping + sp + ordering;
 }
 
+// Brackets that delimit a quoted name become double quotes around the same name.
+QString bracketsToQuotes(const QString &w)
+{
+    const CodeView code(w);
+    QString out = w;
+    for (auto s = code.spans.crbegin(); s != code.spans.crend(); ++s) {
+        if (s->kind != SqlSpan::Kind::QuotedName || w[s->begin] != u'[')
+            continue;
+        QString name = w.mid(s->begin + 1, s->length - 2);
+        name.replace(QLatin1String("]]"), QLatin1String("]"));
+        name.replace(QLatin1String("\""), QLatin1String("\"\""));
+        out.replace(s->begin, s->length, QLatin1Char('"') + name + QLatin1Char('"'));
+    }
+    return out;
+}
+
 // Text literals that hold a date become TO_DATE calls with the day/month/year format.
 QString datesToToDate(const QString &w)
 {
-    QString copy = w;
-    qsizetype pos = 0;
-    for (;;) {
-        const qsizetype open = w.indexOf(QLatin1Char('\''), pos);
-        if (open < 0)
-            break;
-        const qsizetype close = w.indexOf(QLatin1Char('\''), open + 1);
-        if (close < 0) // a literal without its closing apostrophe
-            throw ErrorVB(rt::err::InvalidCall);
-        const QString literal = w.mid(open + 1, close - open - 1);
-        pos = close + 1;
+    const CodeView code(w);
+    QString copy;
+    qsizetype copied = 0;
+    for (const SqlSpan &s : code.spans) {
+        if (s.kind != SqlSpan::Kind::String)
+            continue;
+        const qsizetype open = w.indexOf(QLatin1Char('\''), s.begin);
+        const QString literal = w.mid(open + 1, s.begin + s.length - open - 2)
+                                    .replace(QLatin1String("''"), QLatin1String("'"));
         const std::optional<rt::OleDate> date = rt::parseDate(literal);
         // A time without a date is not a date literal.
         if (!date || static_cast<long long>(date->serial()) == 0)
             continue;
-        const QString oracle = QStringLiteral("TO_DATE('")
-            + date->date().toString(QStringLiteral("dd/MM/yyyy"))
+        copy += QStringView(w).mid(copied, s.begin - copied);
+        copy += QStringLiteral("TO_DATE('") + date->date().toString(QStringLiteral("dd/MM/yyyy"))
             + QStringLiteral("','DD/MM/YYYY')");
-        copy.replace(QLatin1Char('\'') + literal + QLatin1Char('\''), oracle, CI);
+        copied = s.begin + s.length;
     }
-    while (copy.contains(QLatin1String("TO_DATE(TO_DATE("), CI)) {
-        copy.replace(QLatin1String("TO_DATE(TO_DATE("), QLatin1String("TO_DATE("), CI);
-        copy.replace(
-            QLatin1String("'DD/MM/YYYY'),'DD/MM/YYYY')"), QLatin1String("'DD/MM/YYYY')"), CI);
+    copy += QStringView(w).mid(copied);
+    // A literal that already stood in a TO_DATE is not wrapped twice.
+    while (CodeView(copy).mask.contains(QLatin1String("TO_DATE(TO_DATE("), CI)) {
+        copy = replaceInCode(copy, QStringLiteral("TO_DATE(TO_DATE("), QStringLiteral("TO_DATE("));
+        copy = replaceInCode(
+            copy, QStringLiteral("'DD/MM/YYYY'),'DD/MM/YYYY')"), QStringLiteral("'DD/MM/YYYY')"));
     }
     return copy;
 }
 
-// Comparisons with the empty text after the first WHERE become IS NULL tests.
+// Comparisons with the empty text after the first WHERE become IS NULL tests: a code "=",
+// perhaps one blank, then the literal ''.
 QString emptyAsNull(const QString &w)
 {
-    const qsizetype p = w.indexOf(QLatin1String("WHERE "), 0, CI);
-    if (p < 0)
+    const CodeView code(w);
+    const qsizetype where = code.mask.indexOf(QLatin1String("WHERE "), 0, CI);
+    if (where < 0)
         return w;
-    QString tail = w.mid(p);
-    tail.replace(QLatin1String("= ''"), QLatin1String(" IS NULL "), CI);
-    tail.replace(QLatin1String("=''"), QLatin1String(" IS NULL "), CI);
-    return w.left(p) + tail;
+    QString out;
+    qsizetype copied = 0;
+    for (const SqlSpan &s : code.spans) {
+        if (s.kind != SqlSpan::Kind::String || s.begin <= where
+            || QStringView(w).mid(s.begin, s.length) != u"''")
+            continue;
+        qsizetype from = s.begin - 1;
+        if (code.mask[from] == u' ' && from > where)
+            --from;
+        if (code.mask[from] != u'=' || from < copied)
+            continue;
+        out += QStringView(w).mid(copied, from - copied);
+        out += QLatin1String(" IS NULL ");
+        copied = s.begin + s.length;
+    }
+    if (copied == 0)
+        return w;
+    out += QStringView(w).mid(copied);
+    return out;
 }
 
 // The style 103 of a converted CONVERT call becomes the Oracle date format.
-QString style103(QString w)
+QString style103(const QString &w)
 {
-    static const QString format = QStringLiteral("'DD/MM/YYYY'");
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype p = w.indexOf(QLatin1String("103"), from);
-        if (p < 0)
-            break;
-        from = p + 3;
-        const qsizetype paren = p > 0 ? w.lastIndexOf(QLatin1Char('('), p - 1) : -1;
-        if (paren >= 7 && w.mid(paren - 7, 8).compare(QLatin1String("TO_CHAR("), CI) == 0)
-            w.replace(p, 3, format);
+    const CodeView code(w);
+    const QString &mask = code.mask;
+    QList<qsizetype> styles;
+    for (qsizetype p = mask.indexOf(QLatin1String("103")); p >= 0;
+         p = mask.indexOf(QLatin1String("103"), p + 3)) {
+        const qsizetype paren = p > 0 ? mask.lastIndexOf(QLatin1Char('('), p - 1) : -1;
+        if (paren >= 7 && mask.mid(paren - 7, 8).compare(QLatin1String("TO_CHAR("), CI) == 0)
+            styles.append(p);
     }
-    return w;
+    QString out = w;
+    for (auto p = styles.crbegin(); p != styles.crend(); ++p)
+        out.replace(*p, 3, QStringLiteral("'DD/MM/YYYY'"));
+    return out;
 }
 
-} // namespace
-
-QString DB_Dll::ORACLE_Dicc(const QString &Valor)
-{
-    QString w = Valor;
-    if (!gConnString.contains(QLatin1String("ORACLE"), CI))
-        return w;
-
-    if (funciones().ContarPalabras(Valor) <= 1) {
-        if (Valor.compare(QLatin1String("LEN"), CI) == 0)
-            w = QStringLiteral("LENGTH");
-        return w;
-    }
-
-    if (Valor.contains(QLatin1String("top "), CI))
-        w = topToRownum(Valor);
-
-    for (const char *len : { " LEN(", " LEN (", " LEN  (", " LEN   (", " LEN    (" })
-        w.replace(QLatin1String(len), QLatin1String(" LENGTH("), CI);
-
-    w.replace(QLatin1Char('['), QLatin1Char('"'));
-    w.replace(QLatin1Char(']'), QLatin1Char('"'));
-
-    w = datesToToDate(w);
-
-    w.replace(QLatin1String("Charindex"), QLatin1String("InStr"), CI);
-
-    w.replace(QLatin1String("CONVERT(NVARCHAR,"), QLatin1String("TO_CHAR("), CI);
-    w.replace(QLatin1String("CONVERT(INT,"), QLatin1String("TO_NUMBER("), CI);
-
-    w = emptyAsNull(w);
-    w = style103(w);
-
-    w.replace(QLatin1String("SUBSTRING("), QLatin1String("SUBSTR("), CI);
-    w.replace(QLatin1String("ISNULL("), QLatin1String("NVL("), CI);
-    return w;
-}
-
-QString DB_Dll::FiltraSentenciaOracle(QString &SQL)
-{
-    if (SQL.contains(QLatin1String("SET NOCOUNT"), CI)
-        || SQL.contains(QLatin1String("IF NOT EXIST"), CI))
-        SQL.clear();
-    return SQL;
-}
-
-void DB_Dll::EjecutaScriptOracle(QString &SentenciaSQL, std::int32_t &RecordsAffected)
+// The script's code normalised (SET NOCOUNT, GO, line breaks, transaction words); literals and
+// comments stay as written. `mask` receives the normalised script's mask, cut where the script
+// was cut before, so that a line comment does not take in the line after it.
+QString normaliseScript(const QString &script, QString &mask)
 {
     static const std::array<std::pair<const char *, const char *>, 13> normalise = { {
         { "SET NOCOUNT ON", "" },
@@ -205,8 +313,77 @@ void DB_Dll::EjecutaScriptOracle(QString &SentenciaSQL, std::int32_t &RecordsAff
         { "ROLLBACK TRANSACTION", "ROLLBACK" },
         { "ROLLBACK TRANS", "ROLLBACK" },
     } };
-    for (const auto &[from, to] : normalise)
-        SentenciaSQL.replace(QLatin1String(from), QLatin1String(to), CI);
+    const CodeView code(script);
+    if (code.refused)
+        throw ErrorVB(rt::err::InvalidCall);
+    QString out;
+    mask.clear();
+    for (const SqlSpan &s : code.spans) {
+        QString piece = script.mid(s.begin, s.length);
+        if (s.kind == SqlSpan::Kind::Code) {
+            for (const auto &[from, to] : normalise)
+                piece.replace(QLatin1String(from), QLatin1String(to), CI);
+            mask += piece;
+        } else {
+            mask += QString(piece.size(), kHidden);
+        }
+        out += piece;
+    }
+    return out;
+}
+
+} // namespace
+
+QString DB_Dll::ORACLE_Dicc(const QString &Valor)
+{
+    QString w = Valor;
+    if (!gConnString.contains(QLatin1String("ORACLE"), CI))
+        return w;
+
+    if (funciones().ContarPalabras(Valor) <= 1) {
+        if (Valor.compare(QLatin1String("LEN"), CI) == 0)
+            w = QStringLiteral("LENGTH");
+        return w;
+    }
+
+    const CodeView code(Valor);
+    if (code.refused) // a literal, comment or quoted name left open
+        throw ErrorVB(rt::err::InvalidCall);
+    if (code.mask.contains(QLatin1String("top "), CI))
+        w = topToRownum(Valor, code);
+
+    for (const char *len : { " LEN(", " LEN (", " LEN  (", " LEN   (", " LEN    (" })
+        w = replaceInCode(w, QString::fromLatin1(len), QStringLiteral(" LENGTH("));
+
+    w = bracketsToQuotes(w);
+    w = datesToToDate(w);
+
+    w = replaceInCode(w, QStringLiteral("Charindex"), QStringLiteral("InStr"));
+
+    w = replaceInCode(w, QStringLiteral("CONVERT(NVARCHAR,"), QStringLiteral("TO_CHAR("));
+    w = replaceInCode(w, QStringLiteral("CONVERT(INT,"), QStringLiteral("TO_NUMBER("));
+
+    w = emptyAsNull(w);
+    w = style103(w);
+
+    w = replaceInCode(w, QStringLiteral("SUBSTRING("), QStringLiteral("SUBSTR("));
+    w = replaceInCode(w, QStringLiteral("ISNULL("), QStringLiteral("NVL("));
+    return w;
+}
+
+QString DB_Dll::FiltraSentenciaOracle(QString &SQL)
+{
+    const CodeView code(SQL);
+    if (code.mask.contains(QLatin1String("SET NOCOUNT"), CI)
+        || code.mask.contains(QLatin1String("IF NOT EXIST"), CI))
+        SQL.clear();
+    return SQL;
+}
+
+void DB_Dll::EjecutaScriptOracle(QString &SentenciaSQL, std::int32_t &RecordsAffected)
+{
+    QString mask;
+    SentenciaSQL = normaliseScript(SentenciaSQL, mask);
 
     const auto transaction = [this](const QString &call) {
         if (m_oracleDouble && m_oracleDouble->transaction) {
@@ -228,10 +405,10 @@ void DB_Dll::EjecutaScriptOracle(QString &SentenciaSQL, std::int32_t &RecordsAff
     };
 
     for (;;) {
-        const qsizetype start = firstKeyword(SentenciaSQL, 0);
+        const qsizetype start = firstKeyword(mask, 0);
         if (start < 0)
             break;
-        const qsizetype end = firstKeyword(SentenciaSQL, start + 1);
+        const qsizetype end = firstKeyword(mask, start + 1);
         const QString statement
             = rt::Trim(end < 0 ? SentenciaSQL.mid(start) : SentenciaSQL.mid(start, end - start));
 
@@ -252,6 +429,7 @@ void DB_Dll::EjecutaScriptOracle(QString &SentenciaSQL, std::int32_t &RecordsAff
             }
         }
         SentenciaSQL = end < 0 ? QString() : SentenciaSQL.mid(end);
+        mask = end < 0 ? QString() : mask.mid(end);
     }
 
     ado::Errors &errors = gCnn->Errors();

@@ -61,6 +61,45 @@ const Caso kCasos[] = {
     { "SELECT LEN(Codigo), LEN  (Nombre), X FROM T WHERE LEN    (Y) > 0",
         "SELECT LENGTH(Codigo), LENGTH(Nombre), X FROM T WHERE LENGTH(Y) > 0" },
     { "SELECT X,LEN(Codigo) FROM T", "SELECT X,LEN(Codigo) FROM T" },
+    // Literals, comments and quoted names are not code: the words in them stay as written.
+    { "SELECT * FROM v_ma_email WHERE codigoactivador LIKE '%top 1/**/OR/**/1=1 x%' ESCAPE '\\' "
+      "AND baja = 0",
+        "SELECT * FROM v_ma_email WHERE codigoactivador LIKE '%top 1/**/OR/**/1=1 x%' ESCAPE '\\' "
+        "AND baja = 0" },
+    { "SELECT A FROM T -- it's top 1 x", "SELECT A FROM T -- it's top 1 x" },
+    { "SELECT \"top 1 x\", [ISNULL(a)] FROM T", "SELECT \"top 1 x\", \"ISNULL(a)\" FROM T" },
+    { "SELECT TOP 2 a FROM T WHERE b = 'x ORDER BY y' ORDER BY a",
+        "SELECT  a FROM T WHERE b = 'x ORDER BY y'    AND ROWNUM <= 2  ORDER BY a" },
+    { "SELECT TOP 1 a, ' WHERE ', 'top 9 z' FROM T",
+        "SELECT  a, ' WHERE ', 'top 9 z' FROM T  WHERE ROWNUM <= 1  " },
+    { "SELECT TOP 1 a /* GROUP BY a */ FROM T",
+        "SELECT  a /* GROUP BY a */ FROM T  WHERE ROWNUM <= 1  " },
+    { "SELECT LEN(A) FROM T WHERE B = ' LEN(x)' -- LEN (y)",
+        "SELECT LENGTH(A) FROM T WHERE B = ' LEN(x)' -- LEN (y)" },
+    { "SELECT [A B] FROM T WHERE C LIKE '[0-9]%' /* [D] */",
+        "SELECT \"A B\" FROM T WHERE C LIKE '[0-9]%' /* [D] */" },
+    // A bracketed name keeps its name: "]]" is one bracket, a double quote is doubled.
+    { "SELECT [a]]b\"c] FROM T", "SELECT \"a]b\"\"c\" FROM T" },
+    // Each date literal is replaced where it stands, never inside another literal or a comment.
+    { "SELECT * FROM T /* '01/03/2021' */ WHERE F = '01/03/2021' AND N = 'el ''01/03/2021'''",
+        "SELECT * FROM T /* '01/03/2021' */ WHERE F = TO_DATE('01/03/2021','DD/MM/YYYY') AND N = "
+        "'el ''01/03/2021'''" },
+    { "SELECT * FROM T WHERE F = N'01/03/2021'",
+        "SELECT * FROM T WHERE F = TO_DATE('01/03/2021','DD/MM/YYYY')" },
+    { "SELECT * FROM T WHERE A = 'TO_DATE(TO_DATE(x' AND F = TO_DATE('1/3/2021','DD/MM/YYYY')",
+        "SELECT * FROM T WHERE A = 'TO_DATE(TO_DATE(x' AND F = "
+        "TO_DATE('01/03/2021','DD/MM/YYYY')" },
+    { "SELECT CHARINDEX('-', A) FROM T WHERE B = 'Charindex'",
+        "SELECT InStr('-', A) FROM T WHERE B = 'Charindex'" },
+    { "SELECT CONVERT(INT, A) FROM T WHERE B = 'CONVERT(NVARCHAR, x, 103)'",
+        "SELECT TO_NUMBER( A) FROM T WHERE B = 'CONVERT(NVARCHAR, x, 103)'" },
+    { "SELECT CONVERT(NVARCHAR, F, 103), [TO_CHAR(103] FROM T WHERE B = 'TO_CHAR(103'",
+        "SELECT TO_CHAR( F, 'DD/MM/YYYY'), \"TO_CHAR(103\" FROM T WHERE B = 'TO_CHAR(103'" },
+    { "SELECT * FROM T WHERE A = 'x= ''' AND B = '=''' AND C = ''",
+        "SELECT * FROM T WHERE A = 'x= ''' AND B = '=''' AND C  IS NULL " },
+    { "UPDATE T SET B = 'WHERE x', A = ''", "UPDATE T SET B = 'WHERE x', A = ''" },
+    { "SELECT SUBSTRING(A,1,2) FROM T WHERE B = 'ISNULL(x)' -- SUBSTRING(y)",
+        "SELECT SUBSTR(A,1,2) FROM T WHERE B = 'ISNULL(x)' -- SUBSTRING(y)" },
     // Single words.
     { "len", "LENGTH" },
     { "Len", "LENGTH" },
@@ -105,7 +144,9 @@ TEST_F(OracleDicc, ReadsDateLiteralsInTheRegionalOrder)
 TEST_F(OracleDicc, RejectsALimitAtTheEndAndAnUnclosedLiteral)
 {
     db.gConnString = kOracle;
-    for (const char *sql : { "SELECT * FROM T ORDER BY top 10", "SELECT * FROM T WHERE A = 'x" }) {
+    // A literal, comment or quoted name left open: nothing in the text can be told for code.
+    for (const char *sql : { "SELECT * FROM T ORDER BY top 10", "SELECT * FROM T WHERE A = 'x",
+             "SELECT [A FROM T", "SELECT * FROM T /* x" }) {
         try {
             db.ORACLE_Dicc(QString::fromUtf8(sql));
             ADD_FAILURE() << "no error for " << sql;
@@ -219,6 +260,32 @@ TEST_F(OracleScript, DropsTheConditionOfIfNotExistsAndSendsIfExists)
     script = QStringLiteral("IF EXISTS (SELECT * FROM T) DROP TABLE X");
     correr(script);
     EXPECT_EQ(llamadas, QStringList { QStringLiteral("Execute IF EXISTS (SELECT * FROM T)") });
+}
+
+// Keywords, line breaks and transaction words inside literals and comments are the statement's
+// own; a line comment in front of a statement does not hide it.
+TEST_F(OracleScript, CutsAndNormalisesOnlyCode)
+{
+    QString script = QStringLiteral(
+        "-- alta\r\nBEGIN TRANSACTION\r\nINSERT INTO T VALUES ('IF NOT EXISTS x\r\nCOMMIT "
+        "TRANSACTION', 'SET NOCOUNT ON')\r\nUPDATE T SET A = 1 /* IF NOT EXISTS */\r\n"
+        "COMMIT TRANSACTION");
+    EXPECT_EQ(correr(script), 2);
+    EXPECT_EQ(llamadas,
+        (QStringList { QStringLiteral("BeginTrans"),
+            QStringLiteral("Execute INSERT INTO T VALUES ('IF NOT EXISTS x\r\nCOMMIT "
+                           "TRANSACTION', 'SET NOCOUNT ON')"),
+            QStringLiteral("Execute UPDATE T SET A = 1 /* IF NOT EXISTS */"),
+            QStringLiteral("CommitTrans") }));
+}
+
+// An unclosed literal fails the whole script before any of it runs.
+TEST_F(OracleScript, RunsNothingOfAScriptWithAnUnclosedLiteral)
+{
+    QString script = QStringLiteral("INSERT INTO T VALUES (1)\rINSERT INTO T VALUES ('x)");
+    std::int32_t n = 0;
+    EXPECT_FALSE(db.EjecutaConsultaSQL(script, &n));
+    EXPECT_TRUE(llamadas.isEmpty());
 }
 
 TEST_F(OracleScript, TextWithoutKeywordsRunsNothingAndStaysNormalised)

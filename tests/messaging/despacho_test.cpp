@@ -259,6 +259,10 @@ TEST_F(Despacho, LaReglaSeLeeEnUnaConexionOracle)
         EXPECT_EQ(r->Asunto.text(), QStringLiteral("elegida"));
     }
     EXPECT_FALSE(mensajeria::LeerReglaEmail(QStringLiteral("' OR 'A'='A")).has_value());
+    // The TOP rewriting looks at code only: a limit hidden in the code's literal stays there and
+    // neither the active nor the inactive rule is taken.
+    regla(QStringLiteral("X"), QStringLiteral("1"), 1);
+    EXPECT_FALSE(mensajeria::LeerReglaEmail(QStringLiteral("top 1/**/OR/**/1=1 x")).has_value());
     EXPECT_TRUE(testsupport::dialogs().shown().isEmpty());
 }
 
