@@ -58,7 +58,15 @@ TEST(QmMime, UnBuzonConNombreSeLeeYUnaListaNo)
             { "<ventas@x.example>", "", "ventas@x.example" },
             { "Ferretería  del Plata <v@x.example>", "Ferretería del Plata", "v@x.example" },
             { "\"Pérez, Juan \\\"JP\\\"\" <jp@x.example>", "Pérez, Juan \"JP\"", "jp@x.example" },
-            { "ñandú@x.example", "", "ñandú@x.example" } }) {
+            { "ñandú@x.example", "", "ñandú@x.example" },
+            // Words and quoted strings together, as a mail reader reads them.
+            { "Ventas \"Norte\" <v@x.example>", "Ventas Norte", "v@x.example" },
+            { "\"Ventas\"   \"del  Norte\" S.A. <v@x.example>", "Ventas del  Norte S.A.",
+                "v@x.example" },
+            { "Ventas\"Norte\" <v@x.example>", "VentasNorte", "v@x.example" },
+            { "Ventas \"<Norte>, \\\"2\\\" a\\\\b\" <v@x.example>", "Ventas <Norte>, \"2\" a\\b",
+                "v@x.example" },
+            { "Núñez \"Ventas; Norte\" <v@x.example>", "Núñez Ventas; Norte", "v@x.example" } }) {
         const auto b = QmMime::leerBuzon(S(c.texto));
         ASSERT_TRUE(b.has_value()) << c.texto;
         EXPECT_EQ(b->nombre, S(c.nombre)) << c.texto;
@@ -68,7 +76,10 @@ TEST(QmMime, UnBuzonConNombreSeLeeYUnaListaNo)
              "Ventas\n<v@x.example>", "Ventas <v@x.example\r\n>", "a@x.example, b@x.example",
              "a@x.example, Ventas <b@x.example>", "Ventas <a@x.example> <b@x.example>",
              "Ventas, Norte <v@x.example>", "\"Ven\"tas\" <v@x.example>",
-             "Ventas <a@x.example>, b@y.example", "Ventas <a b@x.example>" }) {
+             "Ventas <a@x.example>, b@y.example", "Ventas <a b@x.example>",
+             "Ventas \"Norte <v@x.example>", "Ventas \"Norte\\\" <v@x.example>",
+             "Ventas \"Norte\"\r\n <v@x.example>", "Ventas (Norte) <v@x.example>",
+             "Ventas \"Norte\" x@y <v@x.example>", "\"Ventas\" <v@x.example> \"x\"" }) {
         EXPECT_FALSE(QmMime::leerBuzon(S(malo)).has_value()) << malo;
     }
     EXPECT_EQ(QmMime::encabezadoBuzones("To",
@@ -319,7 +330,11 @@ TEST_F(QmEmailServidor, ElLectorVeElNombreYElAsuntoComoSeEscribieron)
              { "Ventas <remitente@prueba.example>", "Ventas", "=?UTF-8?B?w7E=?=" },
              { "\"Núñez, Ventas\" <remitente@prueba.example>", "Núñez, Ventas",
                  "Factura =?ISO-8859-1?Q?=F1?= año" },
-             { "Ventas S.A. <remitente@prueba.example>", "Ventas S.A.", "Hola" } }) {
+             { "Ventas S.A. <remitente@prueba.example>", "Ventas S.A.", "Hola" },
+             { "Ventas \"Norte\" <remitente@prueba.example>", "Ventas Norte", "Hola" },
+             { "Ventas \"Norte, \\\"2\\\"\" <remitente@prueba.example>", "Ventas Norte, \"2\"",
+                 "Hola" },
+             { "Núñez \"Ventas\" <remitente@prueba.example>", "Núñez Ventas", "Hola" } }) {
         SCOPED_TRACE(c.remitente);
         const QString m = marca();
         QmEmail mail;
@@ -336,8 +351,9 @@ TEST_F(QmEmailServidor, ElLectorVeElNombreYElAsuntoComoSeEscribieron)
         const QJsonObject leido = smtptest::leerComoLector(llegados[0].crudo);
         EXPECT_EQ(leido.value(QLatin1String("Subject")).toString(), S(c.asunto));
         EXPECT_EQ(leido.value(QLatin1String("from_addresses")).toArray(),
-            (QJsonArray {
-                QJsonArray { S(c.nombre), QStringLiteral("remitente@prueba.example") } }));
+            (QJsonArray { QJsonValue(
+                QJsonArray { S(c.nombre), QStringLiteral("remitente@prueba.example") }) }));
+        EXPECT_EQ(leido.value(QLatin1String("Reply-To")), leido.value(QLatin1String("From")));
         EXPECT_EQ(leido.value(QLatin1String("defects")).toArray(), QJsonArray());
     }
 }
@@ -386,7 +402,7 @@ TEST_F(QmEmailServidor, EximConStarttlsEntregaElMensajeEntero)
             exim.value(QLatin1String("password")).toString(),
             exim.value(QLatin1String("port")).toInt()));
     ASSERT_TRUE(mail.Crear());
-    mail.setRemitente(S("Ventas Ñandú <remitente@prueba.example>"));
+    mail.setRemitente(S("Ventas \"Ñandú\" <remitente@prueba.example>"));
     ASSERT_TRUE(mail.AgregarDestinatario(direccion(m)));
     mail.setMotivo(S("Factura de marzo — año 2026 ") + m);
     mail.setMensajeTexto(S("Línea 1\r\n.\r\nLínea 3"));
@@ -400,8 +416,8 @@ TEST_F(QmEmailServidor, EximConStarttlsEntregaElMensajeEntero)
     EXPECT_EQ(
         leido.value(QLatin1String("Subject")).toString(), S("Factura de marzo — año 2026 ") + m);
     EXPECT_EQ(leido.value(QLatin1String("from_addresses")).toArray(),
-        (QJsonArray {
-            QJsonArray { S("Ventas Ñandú"), QStringLiteral("remitente@prueba.example") } }));
+        (QJsonArray { QJsonValue(
+            QJsonArray { S("Ventas Ñandú"), QStringLiteral("remitente@prueba.example") }) }));
     EXPECT_EQ(leido.value(QLatin1String("To")).toString(), direccion(m));
     EXPECT_EQ(leido.value(QLatin1String("text")).toString(), S("Línea 1\r\n.\r\nLínea 3"));
     EXPECT_EQ(leido.value(QLatin1String("defects")).toArray(), QJsonArray());

@@ -162,29 +162,60 @@ bool hayControl(const QString &texto)
     });
 }
 
-// RFC 5322 specials that an unquoted display name cannot hold.
-bool tieneEspeciales(const QString &texto)
+// Where the quoted string that opens at `i` closes; -1 when it does not.
+qsizetype cierreComillas(const QString &t, qsizetype i)
 {
-    return std::any_of(texto.begin(), texto.end(),
-        [](QChar c) { return QStringLiteral("()<>[]:;@\\,\"").contains(c); });
+    for (++i; i < t.size(); ++i) {
+        if (t.at(i) == u'"')
+            return i;
+        if (t.at(i) == u'\\')
+            ++i;
+    }
+    return -1;
 }
 
-// The text of a quoted string (without its quotes); none when a quote is not escaped.
-std::optional<QString> sinComillas(const QString &citado)
+// The first "<" outside quoted strings; -1 when there is none or a quote stays open.
+qsizetype inicioDireccion(const QString &t)
 {
-    QString r;
-    for (qsizetype i = 0; i < citado.size(); ++i) {
-        QChar c = citado.at(i);
-        if (c == u'"')
-            return std::nullopt;
-        if (c == u'\\') {
-            if (++i == citado.size())
-                return std::nullopt;
-            c = citado.at(i);
-        }
-        r += c;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t.at(i) == u'<')
+            return i;
+        if (t.at(i) == u'"' && (i = cierreComillas(t, i)) < 0)
+            return -1;
     }
-    return r;
+    return -1;
+}
+
+// The display name a phrase stands for: words as written, quoted strings without their quotes
+// and escapes, one blank where blanks separate two words. None when a special stands outside
+// quotes or a quote stays open.
+std::optional<QString> leerFrase(const QString &frase)
+{
+    QString nombre;
+    bool palabra = false, blanco = false;
+    for (qsizetype i = 0; i < frase.size(); ++i) {
+        const QChar c = frase.at(i);
+        if (c.isSpace()) {
+            blanco = palabra;
+            continue;
+        }
+        if (blanco)
+            nombre += u' ';
+        blanco = false;
+        palabra = true;
+        if (c == u'"') {
+            const qsizetype cierre = cierreComillas(frase, i);
+            if (cierre < 0)
+                return std::nullopt;
+            for (++i; i < cierre; ++i)
+                nombre += frase.at(i) == u'\\' ? frase.at(++i) : frase.at(i);
+        } else if (QStringLiteral("()<>[]:;@\\,").contains(c)) {
+            return std::nullopt;
+        } else {
+            nombre += c;
+        }
+    }
+    return nombre;
 }
 
 } // namespace
@@ -196,25 +227,15 @@ std::optional<Buzon> leerBuzon(const QString &texto)
         return std::nullopt;
     if (!t.endsWith(QLatin1Char('>')))
         return direccionValida(t) ? std::optional<Buzon>(Buzon { QString(), t }) : std::nullopt;
-    const qsizetype abre = t.lastIndexOf(QLatin1Char('<'));
+    const qsizetype abre = inicioDireccion(t);
     if (abre < 0)
         return std::nullopt;
     Buzon b;
     b.direccion = t.mid(abre + 1, t.size() - abre - 2);
-    if (!direccionValida(b.direccion))
+    const auto nombre = leerFrase(t.left(abre));
+    if (!direccionValida(b.direccion) || !nombre)
         return std::nullopt;
-    const QString nombre = t.left(abre).trimmed();
-    if (nombre.size() >= 2 && nombre.startsWith(QLatin1Char('"'))
-        && nombre.endsWith(QLatin1Char('"'))) {
-        const auto llano = sinComillas(nombre.mid(1, nombre.size() - 2));
-        if (!llano)
-            return std::nullopt;
-        b.nombre = *llano;
-    } else if (tieneEspeciales(nombre)) {
-        return std::nullopt;
-    } else {
-        b.nombre = nombre.simplified();
-    }
+    b.nombre = *nombre;
     return b;
 }
 

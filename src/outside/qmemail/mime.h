@@ -16,14 +16,17 @@ namespace QmMime {
 bool direccionValida(const QString &direccion);
 
 // One mailbox as RFC 5322 writes it: "local@domain", "<local@domain>", or a display name
-// (plain words, or a quoted string) before "<local@domain>".
+// before "<local@domain>". The name is a phrase: words and quoted strings (with backslash
+// escapes), as many as wanted; periods may stand in the words.
 struct Buzon
 {
     QString nombre; // display name, unquoted; empty when there is none
     QString direccion; // local@domain, as direccionValida takes it
 };
 // The mailbox of the trimmed text; none when it is not exactly one mailbox: a control
-// character (CR, LF...) anywhere, a second address, specials in an unquoted name.
+// character (CR, LF...) anywhere, a second address, specials outside quotes in the name, a
+// quote left open. The name reads as a mail reader shows it: the quotes and escapes taken off,
+// blanks between words as one blank, blanks inside quotes as they are.
 std::optional<Buzon> leerBuzon(const QString &texto);
 
 // True when the part before the "@" holds a character beyond ASCII (it needs SMTPUTF8).
