@@ -118,7 +118,7 @@ QStringList argumentosCurl(const QString &archivo, QStringList args)
     const QString file = g_dir->filePath(archivo);
     QFile out(file);
     out.open(QIODevice::WriteOnly);
-    out.write(mail.MensajeArmado());
+    mail.EscribirMensaje(out);
     out.close();
     return args << QStringLiteral("--mail-from") << QStringLiteral("remitente@prueba.example")
                 << QStringLiteral("--mail-rcpt") << QStringLiteral("bench@prueba.example")
@@ -180,11 +180,20 @@ void BM_CurlCli_Exim_Adjunto10MB(benchmark::State &state)
 }
 BENCHMARK(BM_CurlCli_Exim_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
-double msDe(const QString &programa, const QStringList &args)
+// Runs a program to its end: its wall time in ms (-1 when it failed), its output in `salida`.
+double msDe(const QString &programa, const QStringList &args, QByteArray *salida = nullptr)
 {
     QElapsedTimer t;
     t.start();
-    return QProcess::execute(programa, args) == 0 ? double(t.nsecsElapsed()) / 1e6 : -1;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(programa, args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (salida)
+        *salida = p.readAllStandardOutput();
+    return ms;
 }
 
 double mediana(std::vector<double> v)
@@ -193,40 +202,64 @@ double mediana(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+double minimo(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
 // The first send of a fresh process as a user meets it: bench_qmemail_envio (a process that
 // connects, logs in, sends the message once and ends) and curl's tool sending the same message
-// to the same exim take turns, each whole process timed; the counters give the minimum and the
-// median of each and their ratios.
+// to the same exim take turns. The counters give the minimum and the median of each whole
+// process, of the send inside the fresh process (from Conectar to the end of Enviar, as the
+// driver measures it: the part a user of the running program waits for), and their ratios to
+// curl's whole process.
 void BM_PrimerEnvio_Exim_ProcesoVsCurl(benchmark::State &state)
 {
     const QStringList curl
         = argumentosCurl(QStringLiteral("mensaje_primero.eml"), argumentosCurlExim());
     const QStringList envio { QString::number(g_exim.value(QLatin1String("port")).toInt()),
         eximText("user"), eximText("password"), eximText("ca"), g_attachment };
-    std::vector<double> propio, deCurl;
+    std::vector<double> proceso, envioSolo, deCurl;
     for (auto _ : state) {
-        const double a = msDe(QStringLiteral(TERLAMO_BENCH_ENVIO), envio);
+        QByteArray salida;
+        const double a = msDe(QStringLiteral(TERLAMO_BENCH_ENVIO), envio, &salida);
         const double b = msDe(QStringLiteral("curl"), curl);
         if (a < 0 || b < 0) {
             state.SkipWithError(a < 0 ? "bench_qmemail_envio failed" : "curl failed");
             return;
         }
-        propio.push_back(a);
+        proceso.push_back(a);
+        envioSolo.push_back(salida.trimmed().toDouble());
         deCurl.push_back(b);
     }
-    const double minPropio = *std::min_element(propio.begin(), propio.end());
-    const double minCurl = *std::min_element(deCurl.begin(), deCurl.end());
-    state.counters["qmemail_min_ms"] = minPropio;
-    state.counters["qmemail_median_ms"] = mediana(propio);
-    state.counters["curl_min_ms"] = minCurl;
+    state.counters["qmemail_min_ms"] = minimo(proceso);
+    state.counters["qmemail_median_ms"] = mediana(proceso);
+    state.counters["send_min_ms"] = minimo(envioSolo);
+    state.counters["send_median_ms"] = mediana(envioSolo);
+    state.counters["curl_min_ms"] = minimo(deCurl);
     state.counters["curl_median_ms"] = mediana(deCurl);
-    state.counters["ratio_min"] = minPropio / minCurl;
-    state.counters["ratio_median"] = mediana(propio) / mediana(deCurl);
+    state.counters["ratio_min"] = minimo(proceso) / minimo(deCurl);
+    state.counters["ratio_median"] = mediana(proceso) / mediana(deCurl);
+    state.counters["ratio_send_min"] = minimo(envioSolo) / minimo(deCurl);
+    state.counters["ratio_send_median"] = mediana(envioSolo) / mediana(deCurl);
 }
 BENCHMARK(BM_PrimerEnvio_Exim_ProcesoVsCurl)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(9);
+
+// Producing the message (headers, text parts, the attachment read and encoded block by block)
+// into a sink that keeps nothing.
+class Sumidero : public QIODevice
+{
+public:
+    Sumidero() { open(QIODevice::WriteOnly); }
+    qint64 bytes = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 n) override { return bytes += n, n; }
+};
 
 void BM_ConstruirMensaje_Adjunto10MB(benchmark::State &state)
 {
@@ -234,7 +267,9 @@ void BM_ConstruirMensaje_Adjunto10MB(benchmark::State &state)
     mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, g_port);
     for (auto _ : state) {
         fill(mail);
-        benchmark::DoNotOptimize(mail.MensajeArmado());
+        Sumidero sumidero;
+        mail.EscribirMensaje(sumidero);
+        benchmark::DoNotOptimize(sumidero.bytes);
     }
 }
 BENCHMARK(BM_ConstruirMensaje_Adjunto10MB)->Unit(benchmark::kMillisecond);

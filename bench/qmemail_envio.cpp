@@ -2,10 +2,14 @@
 // logs in over STARTTLS, fills the message with its attachment and sends it once, and the
 // process ends. bench_qmemail times it beside curl's tool.
 //
-//   bench_qmemail_envio PORT USER PASSWORD CA ATTACHMENT   exit status 0 when the message left
+//   bench_qmemail_envio PORT USER PASSWORD CA ATTACHMENT
+//
+// Exit status 0 when the message left; the milliseconds from Conectar to the end of Enviar are
+// printed on the standard output.
 #include "mensaje_bench.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -16,6 +20,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_qmemail_envio PORT USER PASSWORD CA ATTACHMENT\n");
         return 2;
     }
+    QElapsedTimer t;
+    t.start();
     QmEmail mail;
     mail.ArchivoCA = a[4];
     mail.AlEsperar = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
@@ -26,5 +32,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(mail.UltimoError()));
         return 1;
     }
+    std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
     return 0;
 }

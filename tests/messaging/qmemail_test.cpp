@@ -6,6 +6,7 @@
 #include "tests/support/test_support.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -127,7 +128,7 @@ TEST(QmMime, MensajeConPartesYAdjuntoConNombreAcentuado)
     m.motivo = S("Señal");
     m.texto = S("Línea 1\r\nLínea 2");
     m.html = S("<HTML><BODY>Línea 1<BR>\nLínea 2</BODY></HTML>");
-    m.adjuntos.append({ S("informe año.pdf"), QByteArray(5000, '\x07') });
+    m.adjuntos.append(QmMime::adjuntoEnMemoria(S("informe año.pdf"), QByteArray(5000, '\x07')));
     const QByteArray crudo = QmMime::construir(m);
     const auto cab = smtptest::encabezadosDe(crudo);
     EXPECT_EQ(cab.encabezado("from"), "de@x.example");
@@ -146,6 +147,93 @@ TEST(QmMime, MensajeConPartesYAdjuntoConNombreAcentuado)
                     .contains("filename*=UTF-8''informe%20a%C3%B1o.pdf"));
     for (const QByteArray &linea : crudo.split('\n'))
         ASSERT_LE(linea.size(), 999);
+}
+
+// The message read in pieces of any size is the message whole: the size told beforehand, and
+// each attachment encoded as the one encoder encodes it whole, across the blocks it is read in.
+TEST(QmMime, ElMensajeEnTrozosEsElMensajeEntero)
+{
+    QmMime::Mensaje m;
+    m.remitente = S("Ventas \"Norte\" <de@x.example>");
+    m.destinatarios = { QStringLiteral("para@x.example") };
+    m.motivo = S("Señal");
+    m.texto = S("Línea");
+    QList<QByteArray> datos;
+    for (const qsizetype n : { 0, 1, 57 * 1024, 57 * 1024 + 1, 3 * 57 * 1024 + 100 }) {
+        QByteArray d(n, Qt::Uninitialized);
+        for (qsizetype i = 0; i < n; ++i)
+            d[i] = char((i * 2654435761u) >> 13);
+        datos.append(d);
+        m.adjuntos.append(QmMime::adjuntoEnMemoria(QStringLiteral("a%1.bin").arg(n), d));
+    }
+    for (const qint64 trozo : { 1, 77, 4096, 65536, 1 << 24 }) {
+        SCOPED_TRACE(trozo);
+        QmMime::Flujo flujo(m);
+        QByteArray crudo;
+        QByteArray bloque(trozo, Qt::Uninitialized);
+        for (qint64 n; (n = flujo.leer(bloque.data(), trozo)) > 0;)
+            crudo.append(bloque.constData(), n);
+        EXPECT_TRUE(flujo.error().isEmpty());
+        EXPECT_EQ(crudo.size(), flujo.tamano());
+        const auto partes = smtptest::partes(crudo);
+        ASSERT_EQ(partes.size(), 2 + datos.size());
+        for (qsizetype i = 0; i < datos.size(); ++i) {
+            EXPECT_EQ(partes[2 + i].cuerpo, datos[i]) << i;
+            EXPECT_TRUE(crudo.contains("Content-Transfer-Encoding: base64\r\n\r\n"
+                + QmMime::base64EnLineas(datos[i]) + "--"))
+                << i;
+        }
+    }
+}
+
+// An attachment file that changes while the message is produced ends the stream with an error:
+// never a message with a mix of two versions, or one cut short.
+TEST(QmMime, UnAdjuntoQueCambiaMientrasSeEnviaCortaElMensaje)
+{
+    QTemporaryDir dir;
+    const QByteArray original(200000, 'a');
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void(const QString &)> cambiar;
+    };
+    const Caso casos[] = {
+        { "crece",
+            [](const QString &ruta) {
+                QFile f(ruta);
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write("mas");
+            } },
+        { "se acorta", [](const QString &ruta) { ASSERT_TRUE(QFile::resize(ruta, 1000)); } },
+        { "se reescribe igual de largo",
+            [](const QString &ruta) {
+                QFile f(ruta);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                f.write(QByteArray(200000, 'b'));
+                f.flush();
+                f.setFileTime(
+                    QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+            } },
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = testsupport::writeFile(dir.filePath(S("informe año.pdf")), original);
+        auto archivo = std::make_shared<QFile>(ruta);
+        ASSERT_TRUE(archivo->open(QIODevice::ReadOnly));
+        QmMime::Mensaje m;
+        m.remitente = QStringLiteral("de@x.example");
+        m.destinatarios = { QStringLiteral("para@x.example") };
+        m.adjuntos.append({ S("informe año.pdf"), archivo });
+        QmMime::Flujo flujo(m);
+        QByteArray bloque(4096, Qt::Uninitialized);
+        ASSERT_EQ(flujo.leer(bloque.data(), bloque.size()), bloque.size());
+        c.cambiar(ruta);
+        qint64 n;
+        while ((n = flujo.leer(bloque.data(), bloque.size())) > 0) { }
+        EXPECT_EQ(n, -1);
+        EXPECT_EQ(flujo.error(), S("El adjunto informe año.pdf cambió mientras se enviaba"));
+        EXPECT_EQ(flujo.leer(bloque.data(), bloque.size()), -1);
+    }
 }
 
 class QmEmailServidor : public ::testing::Test

@@ -1,13 +1,16 @@
 // Building an Internet message: checked addresses, encoded headers, multipart/mixed with text and
-// HTML alternatives in UTF-8 and base64 attachments.
+// HTML alternatives in UTF-8 and base64 attachments, produced block by block.
 #pragma once
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace QmMime {
 
@@ -51,8 +54,12 @@ QByteArray base64EnLineas(const QByteArray &datos);
 struct Adjunto
 {
     QString nombre; // file name shown to the recipient
-    QByteArray datos;
+    // The contents, an open device read from its start in blocks while the message is
+    // produced (an open file, or a buffer); never read whole.
+    std::shared_ptr<QIODevice> contenido;
 };
+// An attachment whose contents are held in memory.
+Adjunto adjuntoEnMemoria(const QString &nombre, const QByteArray &datos);
 
 struct Mensaje
 {
@@ -67,7 +74,41 @@ struct Mensaje
     QString idMensaje; // Message-ID without "<>"; a fresh one when empty
 };
 
-// The whole message, lines ended by CR LF, ready for the DATA command.
+// The message produced in blocks for the DATA command, lines ended by CR LF. Headers and text
+// parts are built when the stream is made (boundaries, date and Message-ID chosen then); each
+// attachment is read and encoded a block at a time as the stream is read, so the message is
+// never held whole. One stream at a time may read a message's attachments.
+class Flujo
+{
+public:
+    explicit Flujo(const Mensaje &mensaje);
+    ~Flujo();
+    Flujo(const Flujo &) = delete;
+    Flujo &operator=(const Flujo &) = delete;
+
+    // Bytes of the whole message, known before it is read.
+    qint64 tamano() const { return m_tamano; }
+    // Copies the next bytes into `destino`, at most `max`: how many, 0 at the end, -1 when an
+    // attachment is not as it was when the stream was made (unreadable, shorter, longer or
+    // changed); error() then says which.
+    qint64 leer(char *destino, qint64 max);
+    QString error() const { return m_error; }
+
+private:
+    struct Tramo;
+    bool producir();
+    bool fallar(const Tramo &tramo, const QString &por);
+
+    std::vector<Tramo> m_tramos;
+    std::size_t m_actual = 0;
+    qint64 m_tamano = 0;
+    qint64 m_enTramo = 0; // bytes of the current piece already given (text) or read (attachment)
+    std::vector<char> m_entrada, m_salida; // one block of an attachment, and its base64
+    qsizetype m_desde = 0, m_hasta = 0; // the part of m_salida not yet given
+    QString m_error;
+};
+
+// The whole message at once (for checks; sending streams it).
 QByteArray construir(const Mensaje &mensaje);
 
 } // namespace QmMime
