@@ -1,12 +1,13 @@
 // The mail object: a message with a 10 MB attachment sent to a local SMTP server (the test
 // servers of tests/messaging/smtp_server.py) and to a private exim with STARTTLS and login
 // (tests/messaging/exim_server.py), each beside curl's command-line tool sending the same
-// message to the same server; building that message alone; and the processor time the timed
-// message box spends during its 3-second wait.
+// message to the same server; the first send of a fresh process (bench_qmemail_envio) and
+// curl's tool taking turns on exim, with their minimum and median; building that message
+// alone; and the processor time the timed message box spends during its 3-second wait.
 //
 //   bench_qmemail [benchmark options]
+#include "mensaje_bench.h"
 #include "messaging/frm_msgbox.h"
-#include "outside/qmemail/qmemail.h"
 #include "platform/ui/dialogs.h"
 
 #include <QApplication>
@@ -17,6 +18,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -56,10 +60,6 @@ const QString kEximScript = QStringLiteral(TERLAMO_SOURCE_DIR "/tests/messaging/
 
 bool startExim()
 {
-    // exim delivers as its own user, who must reach the state folder.
-    QFile::setPermissions(g_dir->path(),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-            | QFile::ReadOther | QFile::ExeOther);
     const QString state = g_dir->filePath(QStringLiteral("exim"));
     if (QProcess::execute(
             QStringLiteral("/usr/bin/python3"), { kEximScript, QStringLiteral("start"), state })
@@ -85,14 +85,7 @@ QString eximText(const char *key)
 
 void fill(QmEmail &mail)
 {
-    mail.Crear();
-    mail.setRemitente(QStringLiteral("remitente@prueba.example"));
-    mail.setResponderA(QStringLiteral("remitente@prueba.example"));
-    mail.AgregarDestinatario(QStringLiteral("bench@prueba.example"));
-    mail.setMotivo(QStringLiteral("Informe de Insumos por Rango"));
-    mail.setMensajeTexto(QStringLiteral("Adjunto el informe."));
-    mail.setMensajeHTML(QStringLiteral("<HTML><BODY>Adjunto el informe.</BODY></HTML>"));
-    mail.Adjuntar(g_attachment);
+    llenarMensajeBench(mail, g_attachment);
 }
 
 // Sends the message once per iteration with the mail object; `preparar` sets the object up.
@@ -115,9 +108,9 @@ void enviarConQmEmail(benchmark::State &state, int port, const QString &user,
     }
 }
 
-// The same message, built once into `archivo`, handed to curl's command-line tool per
-// iteration with `args` before the file.
-void enviarConCurl(benchmark::State &state, const QString &archivo, QStringList args)
+// curl's command-line tool sending the message (written once into `archivo`) with `args`
+// before it.
+QStringList argumentosCurl(const QString &archivo, QStringList args)
 {
     QmEmail mail;
     mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, g_port);
@@ -125,17 +118,32 @@ void enviarConCurl(benchmark::State &state, const QString &archivo, QStringList 
     const QString file = g_dir->filePath(archivo);
     QFile out(file);
     out.open(QIODevice::WriteOnly);
-    out.write(mail.MensajeArmado());
+    mail.EscribirMensaje(out);
     out.close();
-    args << QStringLiteral("--mail-from") << QStringLiteral("remitente@prueba.example")
-         << QStringLiteral("--mail-rcpt") << QStringLiteral("bench@prueba.example")
-         << QStringLiteral("--upload-file") << file;
+    return args << QStringLiteral("--mail-from") << QStringLiteral("remitente@prueba.example")
+                << QStringLiteral("--mail-rcpt") << QStringLiteral("bench@prueba.example")
+                << QStringLiteral("--upload-file") << file;
+}
+
+// The same message handed to curl's command-line tool once per iteration.
+void enviarConCurl(benchmark::State &state, const QString &archivo, const QStringList &args)
+{
+    const QStringList todos = argumentosCurl(archivo, args);
     for (auto _ : state) {
-        if (QProcess::execute(QStringLiteral("curl"), args) != 0) {
+        if (QProcess::execute(QStringLiteral("curl"), todos) != 0) {
             state.SkipWithError("curl failed");
             return;
         }
     }
+}
+
+QStringList argumentosCurlExim()
+{
+    return { QStringLiteral("-sS"), QStringLiteral("--url"),
+        QStringLiteral("smtp://127.0.0.1:%1/localhost")
+            .arg(g_exim.value(QLatin1String("port")).toInt()),
+        QStringLiteral("--ssl-reqd"), QStringLiteral("--cacert"), eximText("ca"),
+        QStringLiteral("--user"), eximText("user") + QLatin1Char(':') + eximText("password") };
 }
 
 void BM_QmEmail_Adjunto10MB(benchmark::State &state)
@@ -168,14 +176,90 @@ BENCHMARK(BM_QmEmail_Exim_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTi
 // The same message through curl's tool with the same TLS and login.
 void BM_CurlCli_Exim_Adjunto10MB(benchmark::State &state)
 {
-    enviarConCurl(state, QStringLiteral("mensaje_exim.eml"),
-        { QStringLiteral("-sS"), QStringLiteral("--url"),
-            QStringLiteral("smtp://127.0.0.1:%1/localhost")
-                .arg(g_exim.value(QLatin1String("port")).toInt()),
-            QStringLiteral("--ssl-reqd"), QStringLiteral("--cacert"), eximText("ca"),
-            QStringLiteral("--user"), eximText("user") + QLatin1Char(':') + eximText("password") });
+    enviarConCurl(state, QStringLiteral("mensaje_exim.eml"), argumentosCurlExim());
 }
 BENCHMARK(BM_CurlCli_Exim_Adjunto10MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
+
+// Runs a program to its end: its wall time in ms (-1 when it failed), its output in `salida`.
+double msDe(const QString &programa, const QStringList &args, QByteArray *salida = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(programa, args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (salida)
+        *salida = p.readAllStandardOutput();
+    return ms;
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double minimo(const std::vector<double> &v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+// The first send of a fresh process as a user meets it: bench_qmemail_envio (a process that
+// connects, logs in, sends the message once and ends) and curl's tool sending the same message
+// to the same exim take turns. The counters give the minimum and the median of each whole
+// process, of the send inside the fresh process (from Conectar to the end of Enviar, as the
+// driver measures it: the part a user of the running program waits for), and their ratios to
+// curl's whole process.
+void BM_PrimerEnvio_Exim_ProcesoVsCurl(benchmark::State &state)
+{
+    const QStringList curl
+        = argumentosCurl(QStringLiteral("mensaje_primero.eml"), argumentosCurlExim());
+    const QStringList envio { QString::number(g_exim.value(QLatin1String("port")).toInt()),
+        eximText("user"), eximText("password"), eximText("ca"), g_attachment };
+    std::vector<double> proceso, envioSolo, deCurl;
+    for (auto _ : state) {
+        QByteArray salida;
+        const double a = msDe(QStringLiteral(TERLAMO_BENCH_ENVIO), envio, &salida);
+        const double b = msDe(QStringLiteral("curl"), curl);
+        if (a < 0 || b < 0) {
+            state.SkipWithError(a < 0 ? "bench_qmemail_envio failed" : "curl failed");
+            return;
+        }
+        proceso.push_back(a);
+        envioSolo.push_back(salida.trimmed().toDouble());
+        deCurl.push_back(b);
+    }
+    state.counters["qmemail_min_ms"] = minimo(proceso);
+    state.counters["qmemail_median_ms"] = mediana(proceso);
+    state.counters["send_min_ms"] = minimo(envioSolo);
+    state.counters["send_median_ms"] = mediana(envioSolo);
+    state.counters["curl_min_ms"] = minimo(deCurl);
+    state.counters["curl_median_ms"] = mediana(deCurl);
+    state.counters["ratio_min"] = minimo(proceso) / minimo(deCurl);
+    state.counters["ratio_median"] = mediana(proceso) / mediana(deCurl);
+    state.counters["ratio_send_min"] = minimo(envioSolo) / minimo(deCurl);
+    state.counters["ratio_send_median"] = mediana(envioSolo) / mediana(deCurl);
+}
+BENCHMARK(BM_PrimerEnvio_Exim_ProcesoVsCurl)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(9);
+
+// Producing the message (headers, text parts, the attachment read and encoded block by block)
+// into a sink that keeps nothing.
+class Sumidero : public QIODevice
+{
+public:
+    Sumidero() { open(QIODevice::WriteOnly); }
+    qint64 bytes = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 n) override { return bytes += n, n; }
+};
 
 void BM_ConstruirMensaje_Adjunto10MB(benchmark::State &state)
 {
@@ -183,7 +267,9 @@ void BM_ConstruirMensaje_Adjunto10MB(benchmark::State &state)
     mail.Conectar(QStringLiteral("127.0.0.1"), {}, {}, g_port);
     for (auto _ : state) {
         fill(mail);
-        benchmark::DoNotOptimize(mail.MensajeArmado());
+        Sumidero sumidero;
+        mail.EscribirMensaje(sumidero);
+        benchmark::DoNotOptimize(sumidero.bytes);
     }
 }
 BENCHMARK(BM_ConstruirMensaje_Adjunto10MB)->Unit(benchmark::kMillisecond);

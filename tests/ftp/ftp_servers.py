@@ -25,7 +25,9 @@ Servers (one user, one root folder DIR/root):
 With "vsftpd", when run as root, Debian's vsftpd also runs (its own process, DIR/vsftpd.json): TLS required
 with the same certificate and session reuse required on data connections, the local user
 "terlamoftp" (created when missing; its password is kept in a root-only file) locked in the
-folder DIR/vsftpd/root through PAM.
+folder "root" of a run folder through PAM. vsftpd enters that folder as its user, who cannot be
+assumed to reach DIR (a build under root's home of mode 0700): the run folder lies under /tmp
+(named in DIR/vsftpd.run and in vsftpd.json) and stop removes it.
 """
 import datetime
 import itertools
@@ -38,6 +40,7 @@ import socket
 import stat
 import subprocess
 import sys
+import tempfile
 import time
 
 USER = "terlamo"
@@ -270,6 +273,7 @@ def serve(d):
 VSFTPD = "/usr/sbin/vsftpd"
 VSFTPD_USER = "terlamoftp"
 VSFTPD_STATE = "/var/lib/terlamo-test-ftp"
+VSFTPD_RUN_PREFIX = "terlamo-vsftpd-"
 
 
 def vsftpd_user():
@@ -309,10 +313,12 @@ def start_vsftpd(d):
     if os.geteuid() != 0 or not os.path.exists(VSFTPD):
         return True
     uid, password = vsftpd_user()
-    base = os.path.join(d, "vsftpd")
+    # Under /tmp itself, not TMPDIR, which may lie under a folder of mode 0700.
+    base = tempfile.mkdtemp(prefix=VSFTPD_RUN_PREFIX, dir="/tmp")
+    with open(os.path.join(d, "vsftpd.run"), "w") as f:
+        f.write(base)
     root = os.path.join(base, "root")
     empty = os.path.join(base, "empty")
-    shutil.rmtree(base, ignore_errors=True)
     os.makedirs(root)
     os.makedirs(empty)
     os.chmod(base, 0o755)
@@ -372,8 +378,21 @@ def kill(pidfile):
     os.remove(pidfile)
 
 
+def remove_vsftpd_run(d):
+    """Removes the run folder that DIR/vsftpd.run names, if it is one of ours."""
+    named = os.path.join(d, "vsftpd.run")
+    try:
+        base = open(named).read().strip()
+    except OSError:
+        return
+    if os.path.dirname(base) == "/tmp" and os.path.basename(base).startswith(VSFTPD_RUN_PREFIX):
+        shutil.rmtree(base, ignore_errors=True)
+    os.remove(named)
+
+
 def stop(d):
     kill(os.path.join(d, "vsftpd.pid"))
+    remove_vsftpd_run(d)
     kill(os.path.join(d, "server.pid"))
 
 

@@ -3,12 +3,16 @@
 
     exim_server.py start STATE_DIR   certificates, configuration, daemon on a free loopback port;
                                      writes STATE_DIR/state.json and returns once it answers
-    exim_server.py stop STATE_DIR    stops the daemon whose process id state.json names
+    exim_server.py stop STATE_DIR    stops the daemon whose process id state.json names and
+                                     removes its run folder
 
 The daemon (exim -C CONF -bdf -oX PORT) offers STARTTLS with a certificate of the run's own CA,
 offers AUTH (PLAIN, LOGIN) only after TLS, takes recipients only from a logged-in client over
-TLS, and delivers every message to the Maildir STATE_DIR/maildir (one file per message in new/).
-Spool, logs and process id stay in STATE_DIR. Must run as root (exim delivers as Debian-exim).
+TLS, and delivers every message to the Maildir RUN/maildir (one file per message in new/).
+Must run as root: exim drops to its own user (Debian-exim), who cannot be assumed to reach
+STATE_DIR (a build under root's home of mode 0700). So the configuration, certificates, spool,
+logs and Maildir live in a run folder of their own under /tmp that the exim user can reach;
+state.json names it ("dir").
 """
 import json
 import os
@@ -18,6 +22,7 @@ import signal
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -98,40 +103,67 @@ def answers(port):
         return False
 
 
+RUN_PREFIX = "terlamo-exim-"
+
+
+def run_folder(exim):
+    """A fresh folder under /tmp (not TMPDIR, which may lie under a folder of mode 0700) that
+    only root and the exim user can enter."""
+    run = tempfile.mkdtemp(prefix=RUN_PREFIX, dir="/tmp")
+    os.chown(run, 0, exim.pw_gid)
+    os.chmod(run, 0o750)
+    return run
+
+
+def remove_run_folder(d):
+    """Removes the run folder that state.json names, if it is one of ours."""
+    path = os.path.join(d, "state.json")
+    if not os.path.exists(path):
+        return
+    run = json.load(open(path)).get("dir", "")
+    if os.path.dirname(run) == "/tmp" and os.path.basename(run).startswith(RUN_PREFIX):
+        shutil.rmtree(run, ignore_errors=True)
+
+
+def stop_exim(d):
+    remove_run_folder(d)
+    stop(d)
+
+
 def start(d):
     os.makedirs(d, exist_ok=True)
-    stop(d)
-    for n in os.listdir(d):
-        p = os.path.join(d, n)
-        shutil.rmtree(p) if os.path.isdir(p) and not os.path.islink(p) else os.remove(p)
-    os.chmod(d, 0o755)
-    make_certificates(d)
+    stop_exim(d)
     exim = pwd.getpwnam(EXIM_USER)
+    run = run_folder(exim)
+    make_certificates(run)
     for sub in ("spool", "log", "maildir"):
-        os.makedirs(os.path.join(d, sub), mode=0o750)
-        os.chown(os.path.join(d, sub), exim.pw_uid, exim.pw_gid)
-    os.chown(os.path.join(d, "server.key"), exim.pw_uid, exim.pw_gid)
-    conf = os.path.join(d, "exim.conf")
+        os.makedirs(os.path.join(run, sub), mode=0o750)
+        os.chown(os.path.join(run, sub), exim.pw_uid, exim.pw_gid)
+    os.chown(os.path.join(run, "server.key"), exim.pw_uid, exim.pw_gid)
+    conf = os.path.join(run, "exim.conf")
     with open(conf, "w") as f:
-        f.write(CONF.replace("@DIR@", d).replace("@USER@", EXIM_USER)
+        f.write(CONF.replace("@DIR@", run).replace("@USER@", EXIM_USER)
                 .replace("@LOGIN@", USER).replace("@PASSWORD@", PASSWORD))
     os.chmod(conf, 0o644)
     port = free_port()
     out = open(os.path.join(d, "exim.out"), "w")
     proc = subprocess.Popen(["/usr/sbin/exim", "-C", conf, "-bdf", "-oX", str(port)],
                             stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+    state = dict(port=port, pid=proc.pid, user=USER, password=PASSWORD,
+                 ca=os.path.join(run, "ca.pem"), maildir=os.path.join(run, "maildir"), dir=run)
+    with open(os.path.join(d, "state.json"), "w") as f:
+        json.dump(state, f)
     deadline = time.time() + 30
     while not answers(port):
         if proc.poll() is not None or time.time() > deadline:
+            log = "".join(open(os.path.join(run, "log", n), errors="replace").read()
+                          for n in sorted(os.listdir(os.path.join(run, "log"))))
             proc.kill()
-            sys.exit("exim did not start: see %s and %s/log" % (out.name, d))
+            stop_exim(d)
+            sys.exit("exim did not start: see %s\n%s" % (out.name, log))
         time.sleep(0.05)
-    state = dict(port=port, pid=proc.pid, user=USER, password=PASSWORD,
-                 ca=os.path.join(d, "ca.pem"), maildir=os.path.join(d, "maildir"), dir=d)
-    with open(os.path.join(d, "state.json"), "w") as f:
-        json.dump(state, f)
 
 
 
 if __name__ == "__main__":
-    {"start": start, "stop": stop}[sys.argv[1]](os.path.abspath(sys.argv[2]))
+    {"start": start, "stop": stop_exim}[sys.argv[1]](os.path.abspath(sys.argv[2]))

@@ -6,6 +6,7 @@
 #include "tests/support/test_support.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,7 +59,15 @@ TEST(QmMime, UnBuzonConNombreSeLeeYUnaListaNo)
             { "<ventas@x.example>", "", "ventas@x.example" },
             { "Ferretería  del Plata <v@x.example>", "Ferretería del Plata", "v@x.example" },
             { "\"Pérez, Juan \\\"JP\\\"\" <jp@x.example>", "Pérez, Juan \"JP\"", "jp@x.example" },
-            { "ñandú@x.example", "", "ñandú@x.example" } }) {
+            { "ñandú@x.example", "", "ñandú@x.example" },
+            // Words and quoted strings together, as a mail reader reads them.
+            { "Ventas \"Norte\" <v@x.example>", "Ventas Norte", "v@x.example" },
+            { "\"Ventas\"   \"del  Norte\" S.A. <v@x.example>", "Ventas del  Norte S.A.",
+                "v@x.example" },
+            { "Ventas\"Norte\" <v@x.example>", "VentasNorte", "v@x.example" },
+            { "Ventas \"<Norte>, \\\"2\\\" a\\\\b\" <v@x.example>", "Ventas <Norte>, \"2\" a\\b",
+                "v@x.example" },
+            { "Núñez \"Ventas; Norte\" <v@x.example>", "Núñez Ventas; Norte", "v@x.example" } }) {
         const auto b = QmMime::leerBuzon(S(c.texto));
         ASSERT_TRUE(b.has_value()) << c.texto;
         EXPECT_EQ(b->nombre, S(c.nombre)) << c.texto;
@@ -68,7 +77,10 @@ TEST(QmMime, UnBuzonConNombreSeLeeYUnaListaNo)
              "Ventas\n<v@x.example>", "Ventas <v@x.example\r\n>", "a@x.example, b@x.example",
              "a@x.example, Ventas <b@x.example>", "Ventas <a@x.example> <b@x.example>",
              "Ventas, Norte <v@x.example>", "\"Ven\"tas\" <v@x.example>",
-             "Ventas <a@x.example>, b@y.example", "Ventas <a b@x.example>" }) {
+             "Ventas <a@x.example>, b@y.example", "Ventas <a b@x.example>",
+             "Ventas \"Norte <v@x.example>", "Ventas \"Norte\\\" <v@x.example>",
+             "Ventas \"Norte\"\r\n <v@x.example>", "Ventas (Norte) <v@x.example>",
+             "Ventas \"Norte\" x@y <v@x.example>", "\"Ventas\" <v@x.example> \"x\"" }) {
         EXPECT_FALSE(QmMime::leerBuzon(S(malo)).has_value()) << malo;
     }
     EXPECT_EQ(QmMime::encabezadoBuzones("To",
@@ -116,7 +128,7 @@ TEST(QmMime, MensajeConPartesYAdjuntoConNombreAcentuado)
     m.motivo = S("Señal");
     m.texto = S("Línea 1\r\nLínea 2");
     m.html = S("<HTML><BODY>Línea 1<BR>\nLínea 2</BODY></HTML>");
-    m.adjuntos.append({ S("informe año.pdf"), QByteArray(5000, '\x07') });
+    m.adjuntos.append(QmMime::adjuntoEnMemoria(S("informe año.pdf"), QByteArray(5000, '\x07')));
     const QByteArray crudo = QmMime::construir(m);
     const auto cab = smtptest::encabezadosDe(crudo);
     EXPECT_EQ(cab.encabezado("from"), "de@x.example");
@@ -135,6 +147,93 @@ TEST(QmMime, MensajeConPartesYAdjuntoConNombreAcentuado)
                     .contains("filename*=UTF-8''informe%20a%C3%B1o.pdf"));
     for (const QByteArray &linea : crudo.split('\n'))
         ASSERT_LE(linea.size(), 999);
+}
+
+// The message read in pieces of any size is the message whole: the size told beforehand, and
+// each attachment encoded as the one encoder encodes it whole, across the blocks it is read in.
+TEST(QmMime, ElMensajeEnTrozosEsElMensajeEntero)
+{
+    QmMime::Mensaje m;
+    m.remitente = S("Ventas \"Norte\" <de@x.example>");
+    m.destinatarios = { QStringLiteral("para@x.example") };
+    m.motivo = S("Señal");
+    m.texto = S("Línea");
+    QList<QByteArray> datos;
+    for (const qsizetype n : { 0, 1, 57 * 1024, 57 * 1024 + 1, 3 * 57 * 1024 + 100 }) {
+        QByteArray d(n, Qt::Uninitialized);
+        for (qsizetype i = 0; i < n; ++i)
+            d[i] = char((i * 2654435761u) >> 13);
+        datos.append(d);
+        m.adjuntos.append(QmMime::adjuntoEnMemoria(QStringLiteral("a%1.bin").arg(n), d));
+    }
+    for (const qint64 trozo : { 1, 77, 4096, 65536, 1 << 24 }) {
+        SCOPED_TRACE(trozo);
+        QmMime::Flujo flujo(m);
+        QByteArray crudo;
+        QByteArray bloque(trozo, Qt::Uninitialized);
+        for (qint64 n; (n = flujo.leer(bloque.data(), trozo)) > 0;)
+            crudo.append(bloque.constData(), n);
+        EXPECT_TRUE(flujo.error().isEmpty());
+        EXPECT_EQ(crudo.size(), flujo.tamano());
+        const auto partes = smtptest::partes(crudo);
+        ASSERT_EQ(partes.size(), 2 + datos.size());
+        for (qsizetype i = 0; i < datos.size(); ++i) {
+            EXPECT_EQ(partes[2 + i].cuerpo, datos[i]) << i;
+            EXPECT_TRUE(crudo.contains("Content-Transfer-Encoding: base64\r\n\r\n"
+                + QmMime::base64EnLineas(datos[i]) + "--"))
+                << i;
+        }
+    }
+}
+
+// An attachment file that changes while the message is produced ends the stream with an error:
+// never a message with a mix of two versions, or one cut short.
+TEST(QmMime, UnAdjuntoQueCambiaMientrasSeEnviaCortaElMensaje)
+{
+    QTemporaryDir dir;
+    const QByteArray original(200000, 'a');
+    struct Caso
+    {
+        const char *nombre;
+        std::function<void(const QString &)> cambiar;
+    };
+    const Caso casos[] = {
+        { "crece",
+            [](const QString &ruta) {
+                QFile f(ruta);
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write("mas");
+            } },
+        { "se acorta", [](const QString &ruta) { ASSERT_TRUE(QFile::resize(ruta, 1000)); } },
+        { "se reescribe igual de largo",
+            [](const QString &ruta) {
+                QFile f(ruta);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                f.write(QByteArray(200000, 'b'));
+                f.flush();
+                f.setFileTime(
+                    QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+            } },
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = testsupport::writeFile(dir.filePath(S("informe año.pdf")), original);
+        auto archivo = std::make_shared<QFile>(ruta);
+        ASSERT_TRUE(archivo->open(QIODevice::ReadOnly));
+        QmMime::Mensaje m;
+        m.remitente = QStringLiteral("de@x.example");
+        m.destinatarios = { QStringLiteral("para@x.example") };
+        m.adjuntos.append({ S("informe año.pdf"), archivo });
+        QmMime::Flujo flujo(m);
+        QByteArray bloque(4096, Qt::Uninitialized);
+        ASSERT_EQ(flujo.leer(bloque.data(), bloque.size()), bloque.size());
+        c.cambiar(ruta);
+        qint64 n;
+        while ((n = flujo.leer(bloque.data(), bloque.size())) > 0) { }
+        EXPECT_EQ(n, -1);
+        EXPECT_EQ(flujo.error(), S("El adjunto informe año.pdf cambió mientras se enviaba"));
+        EXPECT_EQ(flujo.leer(bloque.data(), bloque.size()), -1);
+    }
 }
 
 class QmEmailServidor : public ::testing::Test
@@ -319,7 +418,11 @@ TEST_F(QmEmailServidor, ElLectorVeElNombreYElAsuntoComoSeEscribieron)
              { "Ventas <remitente@prueba.example>", "Ventas", "=?UTF-8?B?w7E=?=" },
              { "\"Núñez, Ventas\" <remitente@prueba.example>", "Núñez, Ventas",
                  "Factura =?ISO-8859-1?Q?=F1?= año" },
-             { "Ventas S.A. <remitente@prueba.example>", "Ventas S.A.", "Hola" } }) {
+             { "Ventas S.A. <remitente@prueba.example>", "Ventas S.A.", "Hola" },
+             { "Ventas \"Norte\" <remitente@prueba.example>", "Ventas Norte", "Hola" },
+             { "Ventas \"Norte, \\\"2\\\"\" <remitente@prueba.example>", "Ventas Norte, \"2\"",
+                 "Hola" },
+             { "Núñez \"Ventas\" <remitente@prueba.example>", "Núñez Ventas", "Hola" } }) {
         SCOPED_TRACE(c.remitente);
         const QString m = marca();
         QmEmail mail;
@@ -336,8 +439,9 @@ TEST_F(QmEmailServidor, ElLectorVeElNombreYElAsuntoComoSeEscribieron)
         const QJsonObject leido = smtptest::leerComoLector(llegados[0].crudo);
         EXPECT_EQ(leido.value(QLatin1String("Subject")).toString(), S(c.asunto));
         EXPECT_EQ(leido.value(QLatin1String("from_addresses")).toArray(),
-            (QJsonArray {
-                QJsonArray { S(c.nombre), QStringLiteral("remitente@prueba.example") } }));
+            (QJsonArray { QJsonValue(
+                QJsonArray { S(c.nombre), QStringLiteral("remitente@prueba.example") }) }));
+        EXPECT_EQ(leido.value(QLatin1String("Reply-To")), leido.value(QLatin1String("From")));
         EXPECT_EQ(leido.value(QLatin1String("defects")).toArray(), QJsonArray());
     }
 }
@@ -386,7 +490,7 @@ TEST_F(QmEmailServidor, EximConStarttlsEntregaElMensajeEntero)
             exim.value(QLatin1String("password")).toString(),
             exim.value(QLatin1String("port")).toInt()));
     ASSERT_TRUE(mail.Crear());
-    mail.setRemitente(S("Ventas Ñandú <remitente@prueba.example>"));
+    mail.setRemitente(S("Ventas \"Ñandú\" <remitente@prueba.example>"));
     ASSERT_TRUE(mail.AgregarDestinatario(direccion(m)));
     mail.setMotivo(S("Factura de marzo — año 2026 ") + m);
     mail.setMensajeTexto(S("Línea 1\r\n.\r\nLínea 3"));
@@ -400,8 +504,8 @@ TEST_F(QmEmailServidor, EximConStarttlsEntregaElMensajeEntero)
     EXPECT_EQ(
         leido.value(QLatin1String("Subject")).toString(), S("Factura de marzo — año 2026 ") + m);
     EXPECT_EQ(leido.value(QLatin1String("from_addresses")).toArray(),
-        (QJsonArray {
-            QJsonArray { S("Ventas Ñandú"), QStringLiteral("remitente@prueba.example") } }));
+        (QJsonArray { QJsonValue(
+            QJsonArray { S("Ventas Ñandú"), QStringLiteral("remitente@prueba.example") }) }));
     EXPECT_EQ(leido.value(QLatin1String("To")).toString(), direccion(m));
     EXPECT_EQ(leido.value(QLatin1String("text")).toString(), S("Línea 1\r\n.\r\nLínea 3"));
     EXPECT_EQ(leido.value(QLatin1String("defects")).toArray(), QJsonArray());

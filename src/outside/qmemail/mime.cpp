@@ -1,9 +1,15 @@
 #include "outside/qmemail/mime.h"
 
+#include <QBuffer>
+#include <QFileDevice>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <cstring>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace QmMime {
 
@@ -162,29 +168,60 @@ bool hayControl(const QString &texto)
     });
 }
 
-// RFC 5322 specials that an unquoted display name cannot hold.
-bool tieneEspeciales(const QString &texto)
+// Where the quoted string that opens at `i` closes; -1 when it does not.
+qsizetype cierreComillas(const QString &t, qsizetype i)
 {
-    return std::any_of(texto.begin(), texto.end(),
-        [](QChar c) { return QStringLiteral("()<>[]:;@\\,\"").contains(c); });
+    for (++i; i < t.size(); ++i) {
+        if (t.at(i) == u'"')
+            return i;
+        if (t.at(i) == u'\\')
+            ++i;
+    }
+    return -1;
 }
 
-// The text of a quoted string (without its quotes); none when a quote is not escaped.
-std::optional<QString> sinComillas(const QString &citado)
+// The first "<" outside quoted strings; -1 when there is none or a quote stays open.
+qsizetype inicioDireccion(const QString &t)
 {
-    QString r;
-    for (qsizetype i = 0; i < citado.size(); ++i) {
-        QChar c = citado.at(i);
-        if (c == u'"')
-            return std::nullopt;
-        if (c == u'\\') {
-            if (++i == citado.size())
-                return std::nullopt;
-            c = citado.at(i);
-        }
-        r += c;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t.at(i) == u'<')
+            return i;
+        if (t.at(i) == u'"' && (i = cierreComillas(t, i)) < 0)
+            return -1;
     }
-    return r;
+    return -1;
+}
+
+// The display name a phrase stands for: words as written, quoted strings without their quotes
+// and escapes, one blank where blanks separate two words. None when a special stands outside
+// quotes or a quote stays open.
+std::optional<QString> leerFrase(const QString &frase)
+{
+    QString nombre;
+    bool palabra = false, blanco = false;
+    for (qsizetype i = 0; i < frase.size(); ++i) {
+        const QChar c = frase.at(i);
+        if (c.isSpace()) {
+            blanco = palabra;
+            continue;
+        }
+        if (blanco)
+            nombre += u' ';
+        blanco = false;
+        palabra = true;
+        if (c == u'"') {
+            const qsizetype cierre = cierreComillas(frase, i);
+            if (cierre < 0)
+                return std::nullopt;
+            for (++i; i < cierre; ++i)
+                nombre += frase.at(i) == u'\\' ? frase.at(++i) : frase.at(i);
+        } else if (QStringLiteral("()<>[]:;@\\,").contains(c)) {
+            return std::nullopt;
+        } else {
+            nombre += c;
+        }
+    }
+    return nombre;
 }
 
 } // namespace
@@ -196,25 +233,15 @@ std::optional<Buzon> leerBuzon(const QString &texto)
         return std::nullopt;
     if (!t.endsWith(QLatin1Char('>')))
         return direccionValida(t) ? std::optional<Buzon>(Buzon { QString(), t }) : std::nullopt;
-    const qsizetype abre = t.lastIndexOf(QLatin1Char('<'));
+    const qsizetype abre = inicioDireccion(t);
     if (abre < 0)
         return std::nullopt;
     Buzon b;
     b.direccion = t.mid(abre + 1, t.size() - abre - 2);
-    if (!direccionValida(b.direccion))
+    const auto nombre = leerFrase(t.left(abre));
+    if (!direccionValida(b.direccion) || !nombre)
         return std::nullopt;
-    const QString nombre = t.left(abre).trimmed();
-    if (nombre.size() >= 2 && nombre.startsWith(QLatin1Char('"'))
-        && nombre.endsWith(QLatin1Char('"'))) {
-        const auto llano = sinComillas(nombre.mid(1, nombre.size() - 2));
-        if (!llano)
-            return std::nullopt;
-        b.nombre = *llano;
-    } else if (tieneEspeciales(nombre)) {
-        return std::nullopt;
-    } else {
-        b.nombre = nombre.simplified();
-    }
+    b.nombre = *nombre;
     return b;
 }
 
@@ -266,20 +293,25 @@ QByteArray encabezadoBuzones(const QByteArray &nombre, const QList<Buzon> &buzon
 
 namespace {
 
-// Appends the base64 of `datos` in lines of 76 characters (57 bytes each), encoded straight into
-// the end of `salida`.
-void anexarBase64(QByteArray &salida, const QByteArray &datos)
+constexpr qsizetype kLinea = 57; // bytes in one base64 line of 76 characters
+constexpr qsizetype kBloque = kLinea * 1024; // bytes of an attachment read at a time
+
+// Characters of the base64 of `n` bytes in lines of 76, each ended by CR LF.
+constexpr qint64 largoBase64(qint64 n)
+{
+    return (n + 2) / 3 * 4 + (n + kLinea - 1) / kLinea * 2;
+}
+
+// The one encoder: writes the base64 of the `n` bytes at `in` to `out` in lines of 76
+// characters (57 bytes each), each ended by CR LF, and returns the end of what it wrote. A
+// message encoded in several blocks reads as encoded whole when every block but the last holds
+// whole lines.
+char *base64(const uchar *in, qsizetype n, char *out)
 {
     static constexpr char kAlfabeto[]
         = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const qsizetype n = datos.size();
-    const qsizetype caracteres = (n + 2) / 3 * 4;
-    const qsizetype inicio = salida.size();
-    salida.resize(inicio + caracteres + (caracteres + 75) / 76 * 2);
-    const auto *in = reinterpret_cast<const uchar *>(datos.constData());
-    char *out = salida.data() + inicio;
-    for (qsizetype linea = 0; linea < n; linea += 57) {
-        const qsizetype fin = qMin(linea + 57, n);
+    for (qsizetype linea = 0; linea < n; linea += kLinea) {
+        const qsizetype fin = qMin(linea + kLinea, n);
         qsizetype i = linea;
         for (; i + 3 <= fin; i += 3) {
             const quint32 v = quint32(in[i]) << 16 | quint32(in[i + 1]) << 8 | in[i + 2];
@@ -298,18 +330,47 @@ void anexarBase64(QByteArray &salida, const QByteArray &datos)
         *out++ = '\r';
         *out++ = '\n';
     }
+    return out;
+}
+
+// Size and modification time (0 for what is not a file) of an attachment's contents.
+std::pair<qint64, qint64> estado(QIODevice &d)
+{
+    const auto *f = qobject_cast<QFileDevice *>(&d);
+    struct stat st;
+    if (f && f->handle() >= 0 && ::fstat(f->handle(), &st) == 0)
+        return { qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec };
+    return { d.size(), 0 };
 }
 
 } // namespace
 
 QByteArray base64EnLineas(const QByteArray &datos)
 {
-    QByteArray salida;
-    anexarBase64(salida, datos);
+    QByteArray salida(largoBase64(datos.size()), Qt::Uninitialized);
+    base64(reinterpret_cast<const uchar *>(datos.constData()), datos.size(), salida.data());
     return salida;
 }
 
-QByteArray construir(const Mensaje &m)
+Adjunto adjuntoEnMemoria(const QString &nombre, const QByteArray &datos)
+{
+    auto buffer = std::make_shared<QBuffer>();
+    buffer->setData(datos);
+    buffer->open(QIODevice::ReadOnly);
+    return { nombre, std::move(buffer) };
+}
+
+// One piece of the message: text given as it is, or an attachment encoded as it is read.
+struct Flujo::Tramo
+{
+    QByteArray texto;
+    std::shared_ptr<QIODevice> contenido;
+    QString nombre;
+    qint64 bytes = 0; // the attachment's size and modification time when the stream was made
+    qint64 marca = 0;
+};
+
+Flujo::Flujo(const Mensaje &m)
 {
     const QByteArray mixto = "=_mixto_" + aleatorio(12);
     const QByteArray alternativo = "=_alt_" + aleatorio(12);
@@ -317,16 +378,11 @@ QByteArray construir(const Mensaje &m)
     const QString de = leerBuzon(m.remitente).value_or(Buzon()).direccion;
     const QByteArray id = m.idMensaje.isEmpty() ? aleatorio(16) + "@" + dominio(de)
                                                 : unaLinea(m.idMensaje).toLatin1();
-
-    qsizetype adjuntos = 0;
-    for (const Adjunto &a : m.adjuntos)
-        adjuntos += a.datos.size() / 57 * 78 + 600;
-    QByteArray salida;
-    salida.reserve(adjuntos + (m.texto.size() + m.html.size()) * 3 + 4096);
     const auto buzon = [](const QString &texto) {
         return leerBuzon(texto).value_or(Buzon { QString(), unaLinea(texto) });
     };
-    salida += encabezadoBuzones("From", { buzon(m.remitente) });
+
+    QByteArray salida = encabezadoBuzones("From", { buzon(m.remitente) });
     if (!m.responderA.isEmpty())
         salida += encabezadoBuzones("Reply-To", { buzon(m.responderA) });
     QList<Buzon> para;
@@ -344,12 +400,105 @@ QByteArray construir(const Mensaje &m)
     salida += "--" + alternativo + kFin + parteTexto("plain", m.texto);
     salida += "--" + alternativo + kFin + parteTexto("html", m.html);
     salida += "--" + alternativo + "--" + kFin;
+    const auto texto = [this](QByteArray &hecho) {
+        m_tamano += hecho.size();
+        m_tramos.push_back({ std::move(hecho), nullptr, {} });
+        hecho.clear();
+    };
     for (const Adjunto &a : m.adjuntos) {
         salida += "--" + mixto + kFin + cabecerasAdjunto(a);
-        anexarBase64(salida, a.datos);
+        texto(salida);
+        Tramo adjunto { {}, a.contenido, a.nombre };
+        if (!adjunto.contenido)
+            adjunto.contenido = adjuntoEnMemoria(a.nombre, {}).contenido;
+        std::tie(adjunto.bytes, adjunto.marca) = estado(*adjunto.contenido);
+        m_tamano += largoBase64(adjunto.bytes);
+        m_tramos.push_back(std::move(adjunto));
     }
     salida += "--" + mixto + "--" + kFin;
-    return salida;
+    texto(salida);
+    if (!m.adjuntos.isEmpty()) {
+        m_entrada.resize(kBloque);
+        m_salida.resize(largoBase64(kBloque));
+    }
+}
+
+Flujo::~Flujo() = default;
+
+qint64 Flujo::leer(char *destino, qint64 max)
+{
+    if (!m_error.isEmpty())
+        return -1;
+    qint64 dado = 0;
+    while (dado < max) {
+        if (m_desde < m_hasta) {
+            const qint64 n = qMin(max - dado, qint64(m_hasta - m_desde));
+            std::memcpy(destino + dado, m_salida.data() + m_desde, size_t(n));
+            m_desde += n;
+            dado += n;
+        } else if (m_actual == m_tramos.size()) {
+            break;
+        } else if (const Tramo &t = m_tramos[m_actual]; !t.contenido) {
+            const qint64 n = qMin(max - dado, t.texto.size() - m_enTramo);
+            std::memcpy(destino + dado, t.texto.constData() + m_enTramo, size_t(n));
+            m_enTramo += n;
+            dado += n;
+            if (m_enTramo == t.texto.size()) {
+                ++m_actual;
+                m_enTramo = 0;
+            }
+        } else if (!producir()) {
+            return -1;
+        }
+    }
+    return dado;
+}
+
+// Reads the next block of the current attachment (from its start on the first) and encodes it
+// into m_salida; after its last block the attachment must end there and be as it was.
+bool Flujo::producir()
+{
+    const Tramo &t = m_tramos[m_actual];
+    QIODevice &d = *t.contenido;
+    if (m_enTramo == 0 && !d.seek(0))
+        return fallar(t, QStringLiteral("no se pudo leer"));
+    const qint64 quiero = qMin<qint64>(kBloque, t.bytes - m_enTramo);
+    qint64 tengo = 0;
+    while (tengo < quiero) {
+        const qint64 r = d.read(m_entrada.data() + tengo, quiero - tengo);
+        if (r < 0)
+            return fallar(t, QStringLiteral("no se pudo leer"));
+        if (r == 0)
+            return fallar(t, QStringLiteral("cambió mientras se enviaba"));
+        tengo += r;
+    }
+    m_enTramo += tengo;
+    m_desde = 0;
+    m_hasta = base64(reinterpret_cast<const uchar *>(m_entrada.data()), tengo, m_salida.data())
+        - m_salida.data();
+    if (m_enTramo == t.bytes) {
+        char mas;
+        if (d.read(&mas, 1) != 0 || estado(d) != std::pair(t.bytes, t.marca))
+            return fallar(t, QStringLiteral("cambió mientras se enviaba"));
+        ++m_actual;
+        m_enTramo = 0;
+    }
+    return true;
+}
+
+bool Flujo::fallar(const Tramo &tramo, const QString &por)
+{
+    m_error = QStringLiteral("El adjunto %1 %2").arg(tramo.nombre, por);
+    m_desde = m_hasta = 0;
+    return false;
+}
+
+QByteArray construir(const Mensaje &m)
+{
+    Flujo flujo(m);
+    QByteArray salida(flujo.tamano(), Qt::Uninitialized);
+    const qint64 n = flujo.leer(salida.data(), salida.size());
+    return n == salida.size() ? salida : QByteArray();
 }
 
 } // namespace QmMime

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <future>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -43,8 +45,7 @@ struct QmEmail::Curl
     curl_slist *destinatarios = nullptr;
     char error[CURL_ERROR_SIZE] = {};
     QByteArray url, usuario, clave, caFile, remitente;
-    QByteArray datos;
-    qsizetype leido = 0;
+    QmMime::Flujo *flujo = nullptr; // the message being sent
 
     Curl()
     {
@@ -66,11 +67,8 @@ struct QmEmail::Curl
 
     static size_t leer(char *buffer, size_t size, size_t n, void *yo)
     {
-        auto *c = static_cast<Curl *>(yo);
-        const size_t cuanto = qMin(size * n, size_t(c->datos.size() - c->leido));
-        std::memcpy(buffer, c->datos.constData() + c->leido, cuanto);
-        c->leido += qsizetype(cuanto);
-        return cuanto;
+        const qint64 r = static_cast<Curl *>(yo)->flujo->leer(buffer, qint64(size * n));
+        return r < 0 ? size_t(CURL_READFUNC_ABORT) : size_t(r);
     }
     // Replies to commands are not kept.
     static size_t descartar(char *, size_t size, size_t n, void *) { return size * n; }
@@ -246,21 +244,27 @@ bool QmEmail::Adjuntar(const QString &ruta)
 {
     if (!m_creado)
         return false;
-    QFile archivo(ruta.trimmed());
-    if (!archivo.open(QIODevice::ReadOnly))
+    auto archivo = std::make_shared<QFile>(ruta.trimmed());
+    struct stat st;
+    if (!archivo->open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+        || ::fstat(archivo->handle(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    QmMime::Adjunto a;
-    a.nombre = QFileInfo(archivo.fileName()).fileName();
-    a.datos = archivo.readAll();
-    if (archivo.error() != QFileDevice::NoError)
-        return false;
-    m_mensaje.adjuntos.append(std::move(a));
+    const QString nombre = QFileInfo(archivo->fileName()).fileName();
+    m_mensaje.adjuntos.append({ nombre, std::move(archivo) });
     return true;
 }
 
-QByteArray QmEmail::MensajeArmado() const
+bool QmEmail::EscribirMensaje(QIODevice &destino) const
 {
-    return QmMime::construir(m_mensaje);
+    QmMime::Flujo flujo(m_mensaje);
+    std::vector<char> bloque(64 * 1024);
+    for (;;) {
+        const qint64 n = flujo.leer(bloque.data(), qint64(bloque.size()));
+        if (n <= 0)
+            return n == 0;
+        if (destino.write(bloque.data(), n) != n)
+            return false;
+    }
 }
 
 bool QmEmail::Enviar()
@@ -283,17 +287,21 @@ bool QmEmail::Enviar()
     for (const QString &d : std::as_const(m_mensaje.destinatarios))
         m_curl->destinatarios = curl_slist_append(m_curl->destinatarios, d.toUtf8().constData());
     m_curl->remitente = "<" + de->direccion.toUtf8() + ">";
-    m_curl->datos = MensajeArmado();
-    m_curl->leido = 0;
+    // The message goes out as it is produced: attachments are read and encoded a block at a
+    // time, never held whole.
+    QmMime::Flujo flujo(m_mensaje);
+    m_curl->flujo = &flujo;
     curl_easy_setopt(e, CURLOPT_MAIL_FROM, m_curl->remitente.constData());
     curl_easy_setopt(e, CURLOPT_MAIL_RCPT, m_curl->destinatarios);
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &Curl::leer);
     curl_easy_setopt(e, CURLOPT_READDATA, m_curl.get());
-    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_curl->datos.size()));
+    curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(flujo.tamano()));
     curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
     const int r = ejecutar();
     curl_easy_setopt(e, CURLOPT_UPLOAD, 0L);
-    m_curl->datos.clear();
+    m_curl->flujo = nullptr;
+    if (!flujo.error().isEmpty())
+        m_ultimoError = flujo.error();
     m_creado = false;
     return r == CURLE_OK;
 }

@@ -1,5 +1,6 @@
 // QmEmail: the mail object. One SMTP connection (libcurl) opened and logged in by Conectar and
-// reused by every message sent through it; one message built at a time.
+// reused by every message sent through it; one message at a time, handed to the server as it
+// is produced (attachments read and encoded a block at a time).
 //
 // Security: a login is always made over TLS (implicit on port 465, else STARTTLS, which the
 // server must offer); the certificate and the host name are always checked against the system
@@ -8,6 +9,7 @@
 
 #include "outside/qmemail/mime.h"
 
+#include <QIODevice>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -63,7 +65,9 @@ public:
     QString MensajeHTML() const { return m_mensaje.html; }
     void setMensajeHTML(const QString &texto) { m_mensaje.html = texto; }
 
-    // Reads the file now and attaches it under its own name. False when it cannot be read.
+    // Opens the file now and attaches it under its own name; False when it cannot be opened
+    // for reading or is not a regular file. Its contents are read as the message is sent: a
+    // file that cannot be read then, or that changes while it is sent, makes Enviar False.
     bool Adjuntar(const QString &ruta);
 
     // Sends the current message over the connection. False when the server did not take it.
@@ -75,8 +79,9 @@ public:
     // Why the last Conectar or Enviar failed (curl's reason; never holds the password).
     QString UltimoError() const { return m_ultimoError; }
 
-    // The message as Enviar would hand it over (for checks and measurements).
-    QByteArray MensajeArmado() const;
+    // Writes the message as Enviar would hand it over to `destino`, a block at a time (for
+    // checks and measurements). False when it could not be produced or written whole.
+    bool EscribirMensaje(QIODevice &destino) const;
 
 private:
     struct Curl;

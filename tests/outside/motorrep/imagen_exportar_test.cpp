@@ -117,7 +117,7 @@ protected:
         r.FinImpresion(20);
     }
 
-    const Imagenes im;
+    const Imagenes im {};
 };
 
 struct ImagenPdf
