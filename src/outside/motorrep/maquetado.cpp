@@ -1,6 +1,7 @@
 #include "outside/motorrep/maquetado.h"
 
 #include "outside/motorrep/datos.h"
+#include "outside/motorrep/texto_rtf.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -70,6 +71,9 @@ Maquetado::Maquetado(const Documento &doc)
     m_altoTitulo = p.tituloReporte.isEmpty() ? 0 : alto(p.tituloReporte) + 6;
     m_altoEncabezado = p.encabezado.isEmpty() ? 0 : alto(p.encabezado) + 4;
     m_altoPie = p.pie.isEmpty() ? 0 : alto(p.pie) + 6;
+    const double cuerpo
+        = m_abajo - m_altoPie - m_arriba - m_altoTitulo - m_altoEncabezado - m_altoCabecera;
+    m_maximoLineas = std::max(1, int(cuerpo / m_altoFila) - 2);
 
     double total = 0;
     for (const Columna &c : p.columnas)
@@ -161,8 +165,10 @@ void Maquetado::agregarSubreporte(int sub, int instancia)
     const SubReporte &def = m_doc.plantilla.subreportes[sub];
     agregarElemento({ Elemento::SubTitulo, quint8(sub), instancia },
         alto(def.titulo) + m_doc.plantilla.tamano * 2.2 + 2, m_altoFila);
+    const DatosSubreporte &d = m_doc.subreportes[size_t(sub)];
     for (int f = desde; f < hasta; ++f)
-        agregarElemento({ Elemento::SubFila, quint8(sub), f }, m_altoFila);
+        agregarElemento({ Elemento::SubFila, quint8(sub), f },
+            altoFila(m_subs[size_t(sub)], d.filas, d.tipos, f));
 }
 
 QPageSize Maquetado::tamanoPapel() const
@@ -369,7 +375,7 @@ void Maquetado::continuar()
                 agregarElemento({ Elemento::EncabezadoGrupo, quint8(l), r },
                     alto(p.grupos[l].encabezado) + 3, m_altoFila);
         }
-        agregarElemento({ Elemento::Fila, 0, r }, m_altoFila);
+        agregarElemento({ Elemento::Fila, 0, r }, altoFila(m_detalle, m_doc.filas, m_doc.tipos, r));
         for (const size_t c : sumadas)
             valores[c] = aNumero(m_doc.filas.celda(r, m_indiceColumna[c]));
         auto sumar = [&](Totales &t) {
@@ -723,12 +729,75 @@ void Maquetado::pintarCeldas(
     for (int c = 0; c < cols.size(); ++c) {
         const int k = m.indices[size_t(c)];
         const TipoDato tipo = tipos.value(k);
-        const QString s = formatear(
-            k < 0 ? QString() : QString::fromUtf8(filas.celda(fila, k)), tipo, cols[c].formato);
+        const QByteArrayView celda = k < 0 ? QByteArrayView() : filas.celda(fila, k);
+        if (tipo == TipoDato::Texto && esRtf(celda)) {
+            // Its lines one under the other, as tall as the row was laid out.
+            const QStringList lineas
+                = envolver(textoRtf(QString::fromUtf8(celda)), m.anchos[size_t(c)] - 6);
+            for (int i = 0; i < lineas.size(); ++i)
+                agregarCelda(l, tip, estilo, lineas[i], m.x[size_t(c)], m.anchos[size_t(c)],
+                    cols[c].alineacion, base + i * m_altoFila, false);
+            continue;
+        }
+        const QString s = formatear(QString::fromUtf8(celda), tipo, cols[c].formato);
         agregarCelda(l, tip, estilo, s, m.x[size_t(c)], m.anchos[size_t(c)], cols[c].alineacion,
             base, k >= 0 && (tipo == TipoDato::Numero || tipo == TipoDato::Fecha));
     }
     l.texto(tip, m_glifos, m_posiciones, kTinta);
+}
+
+double Maquetado::altoFila(
+    const Marco &m, const Filas &filas, const QList<TipoDato> &tipos, int fila)
+{
+    int lineas = 1;
+    for (size_t c = 0; c < m.indices.size(); ++c) {
+        const int k = m.indices[c];
+        if (k < 0 || tipos.value(k) != TipoDato::Texto)
+            continue;
+        const QByteArrayView celda = filas.celda(fila, k);
+        if (esRtf(celda))
+            lineas = std::max(
+                lineas, int(envolver(textoRtf(QString::fromUtf8(celda)), m.anchos[c] - 6).size()));
+    }
+    return lineas * m_altoFila;
+}
+
+QStringList Maquetado::envolver(const QString &texto, double ancho)
+{
+    Tipografia &tip = tipografia(Estilo());
+    const double blanco = tip.ancho(u" ");
+    QStringList r;
+    bool cortado = false;
+    for (const QStringView parrafo : QStringView(texto).split(u'\n')) {
+        QString linea;
+        double w = 0;
+        for (const QStringView palabra : parrafo.split(u' ', Qt::SkipEmptyParts)) {
+            const double wp = tip.ancho(palabra);
+            if (!linea.isEmpty() && w + blanco + wp > ancho) {
+                r << linea;
+                linea.clear();
+                w = 0;
+            }
+            if (!linea.isEmpty()) {
+                linea += u' ';
+                w += blanco;
+            }
+            linea += palabra;
+            w += wp;
+        }
+        r << linea;
+        if (r.size() >= m_maximoLineas) {
+            cortado = r.size() > m_maximoLineas
+                || parrafo.data() + parrafo.size() < texto.constData() + texto.size();
+            break;
+        }
+    }
+    if (cortado) {
+        // More than a page holds: the last line kept ends in an ellipsis.
+        r.resize(m_maximoLineas);
+        r.last() += QChar(0x2026);
+    }
+    return r;
 }
 
 // Adds `s` to the run of `tip` in the cell from x0 `ancho` wide, 3 points in from either side.

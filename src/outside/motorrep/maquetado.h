@@ -130,6 +130,11 @@ private:
     int filaPrincipal(int sub, int instancia) const;
     void pintarCeldas(Lienzo &l, const Marco &m, const Filas &filas, const QList<TipoDato> &tipos,
         int fila, double y);
+    // The height of a row of a table: one line, or the lines of its tallest RTF cell.
+    double altoFila(const Marco &m, const Filas &filas, const QList<TipoDato> &tipos, int fila);
+    // The lines of an RTF cell's text: its paragraphs wrapped at `ancho` points, at most a
+    // page's worth.
+    QStringList envolver(const QString &texto, double ancho);
     void agregarCelda(Lienzo &l, Tipografia &tip, const Estilo &estilo, const QString &s, double x0,
         double ancho, Alineacion a, double base, bool valor);
     Tipografia &reducida(const Estilo &estilo, const QString &s, double maximo);
@@ -164,6 +169,7 @@ private:
     const Documento &m_doc;
     QSizeF m_tamano;
     double m_izquierda = 0, m_derecha = 0, m_arriba = 0, m_abajo = 0;
+    int m_maximoLineas = 1; // lines of a row that fit under the page's headings
     double m_altoFila = 0, m_altoCabecera = 0, m_altoTitulo = 0, m_altoEncabezado = 0,
            m_altoPie = 0;
     std::vector<double> m_x, m_anchos; // detail columns

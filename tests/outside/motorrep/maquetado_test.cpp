@@ -193,6 +193,85 @@ TEST_F(MotorRepTest, TextWiderThanItsColumnEndsInAnEllipsisAfterAWholeCharacter)
     EXPECT_TRUE(texto.contains(S("Corto")));
 }
 
+// The lines of a page's text (pdftotext -layout) that hold `texto`, by their number.
+QList<int> lineasCon(const QString &pagina, const QString &texto)
+{
+    QList<int> r;
+    const QStringList l = pagina.split(u'\n');
+    for (int i = 0; i < l.size(); ++i)
+        if (l[i].contains(texto))
+            r << i;
+    return r;
+}
+
+// A task text kept as RTF prints its plain text: its paragraphs one under the other, a long one
+// wrapped at the column, the row as tall as they are; flat exports have it on one line. A text
+// longer than a page is cut at the page's height and the report goes on.
+TEST_F(MotorRepTest, AnRtfCellPrintsItsTextOnLinesOfItsOwn)
+{
+    const QString rtf = S("{\\rtf1\\ansi\\deff0 Cambio de válvula\r\n {\\rtf1\\ansi\\ansicpg1252"
+                          "{\\fonttbl{\\f0\\fnil Arial;}}\\pard\\f0\\fs20 Primer p\\'e1rrafo\\par "
+                          "Segundo: 20 \\u8364? netos\\par Tercero con muchas palabras que no "
+                          "caben en el ancho de la columna y pasan a la l\\'ednea siguiente\\par}");
+    QString largo = S("{\\rtf1 ");
+    for (int i = 1; i <= 500; ++i)
+        largo += S("p%1\\par ").arg(i);
+    Documento d;
+    d.plantilla = leerPlantilla(S("[reporte]\ntitulo = Tareas\nvista = V\nfuente = DejaVu Sans 8\n"
+                                  "[detalle]\ncolumna = {V.C} | Código | 20\n"
+                                  "columna = {V.D} | Descripción | 70\n"
+                                  "columna = {V.N} | Horas | 20 | derecha\n"));
+    d.campos = d.plantilla.campos();
+    d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Texto };
+    d.filas.agregar({ S("T01"), rtf, S("01:30") });
+    d.filas.agregar({ S("T02"), S("Corto"), S("00:45") });
+    d.filas.agregar({ S("T03"), largo, S("00:05") });
+    d.filas.agregar({ S("T04"), S("Después"), S("00:10") });
+
+    const QString pdf = ruta(S("rtf.pdf"));
+    exportarDocumento(d, TipoPdf, pdf);
+    const QString texto = testsupport::pdfText(pdf);
+    const QString primera = texto.split(u'\f').value(0);
+    const QList<int> t01 = lineasCon(primera, S("T01"));
+    ASSERT_EQ(t01.size(), 1) << primera.toStdString();
+    EXPECT_TRUE(primera.split(u'\n')[t01[0]].contains(S("Cambio de válvula Primer párrafo")))
+        << primera.toStdString();
+    EXPECT_TRUE(primera.split(u'\n')[t01[0]].contains(S("01:30")));
+    EXPECT_EQ(lineasCon(primera, S("Segundo: 20 € netos")), QList<int> { t01[0] + 1 })
+        << primera.toStdString();
+    const QList<int> tercero = lineasCon(primera, S("Tercero con"));
+    const QList<int> siguiente = lineasCon(primera, S("línea siguiente"));
+    ASSERT_EQ(tercero, QList<int> { t01[0] + 2 }) << primera.toStdString();
+    ASSERT_EQ(siguiente.size(), 1) << primera.toStdString();
+    EXPECT_GT(siguiente[0], tercero[0]);
+    EXPECT_EQ(lineasCon(primera, S("T02")), QList<int> { siguiente[0] + 1 });
+    for (const char *crudo : { "rtf", "fonttbl", "\\par", "Arial" })
+        EXPECT_FALSE(texto.contains(QLatin1String(crudo))) << crudo;
+    // The text longer than a page: cut on its page with an ellipsis, the next row after it.
+    EXPECT_TRUE(texto.contains(S("p1\n")) || texto.contains(S("p1 "))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(S("p500")));
+    EXPECT_EQ(texto.count(kElipsis), 1) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(S("Después")));
+    {
+        Maquetado m(d);
+        m.terminar();
+        for (int i = 0; i < m.paginas(); ++i)
+            for (const Elemento &e : m.pagina(i).elementos)
+                EXPECT_LT(e.y, m.tamano().height() - 40) << "page " << i;
+    }
+
+    // HTML, RTF and the spreadsheet have the text on one line.
+    const QString html = ruta(S("rtf.html"));
+    exportarDocumento(d, TipoHtml, html);
+    const QString h = QString::fromUtf8(testsupport::readFile(html));
+    EXPECT_TRUE(h.contains(S("Cambio de válvula Primer párrafo Segundo: 20 € netos Tercero con")))
+        << h.toStdString();
+    EXPECT_FALSE(h.contains(S("fonttbl")));
+    EXPECT_EQ(formatear(rtf, TipoDato::Texto, {}).count(u'\n'), 0);
+    EXPECT_EQ(QString::fromUtf8(formatearUtf8(rtf.toUtf8(), TipoDato::Texto, {})),
+        formatear(rtf, TipoDato::Texto, {}));
+}
+
 TEST(Tipografia, ACutTextKeepsWholeCharactersAndAnEllipsisWithinItsWidth)
 {
     Tipografia t(S("DejaVu Sans"), 8, false, false);
