@@ -92,6 +92,9 @@ Maquetado::Maquetado(const Documento &doc)
         m_subs.push_back(marco(p.subreportes[k].columnas, nullptr, k));
     for (const Grupo &g : p.grupos)
         m_indiceGrupo.push_back(doc.indice(g.campo));
+    for (const Ocultar &o : p.ocultar)
+        if (const int i = doc.indice(o.campo); i >= 0)
+            m_ocultar.emplace_back(i, o.valor.toUtf8().toLower());
     m_abiertos.resize(p.grupos.size());
     m_inicioGrupo.assign(p.grupos.size(), 0);
     m_general.sumas.assign(p.columnas.size(), 0);
@@ -375,7 +378,13 @@ void Maquetado::continuar()
                 agregarElemento({ Elemento::EncabezadoGrupo, quint8(l), r },
                     alto(p.grupos[l].encabezado) + 3, m_altoFila);
         }
-        agregarElemento({ Elemento::Fila, 0, r }, altoFila(m_detalle, m_doc.filas, m_doc.tipos, r));
+        // A row the template hides still counts in its groups and totals.
+        const bool oculta = std::any_of(m_ocultar.begin(), m_ocultar.end(), [&](const auto &o) {
+            return mismaClave(m_doc.filas.celda(r, o.first).trimmed(), o.second);
+        });
+        if (!oculta)
+            agregarElemento(
+                { Elemento::Fila, 0, r }, altoFila(m_detalle, m_doc.filas, m_doc.tipos, r));
         for (const size_t c : sumadas)
             valores[c] = aNumero(m_doc.filas.celda(r, m_indiceColumna[c]));
         auto sumar = [&](Totales &t) {
@@ -388,7 +397,7 @@ void Maquetado::continuar()
             sumar(t);
         sumar(m_general);
         for (int k = 0; k < p.subreportes.size(); ++k)
-            if (p.subreportes[k].detalle)
+            if (p.subreportes[k].detalle && !oculta)
                 agregarSubreporte(k, r);
     }
 }

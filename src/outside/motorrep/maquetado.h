@@ -174,6 +174,7 @@ private:
            m_altoPie = 0;
     std::vector<double> m_x, m_anchos; // detail columns
     std::vector<int> m_indiceColumna, m_indiceGrupo;
+    std::vector<std::pair<int, QByteArray>> m_ocultar; // cell and value (lower case)
     Marco m_detalle;
     std::vector<Marco> m_subs;
     std::vector<bool> m_suma;

@@ -213,6 +213,19 @@ private:
         return c;
     }
 
+    // ocultar = {View.Column} = 'value'
+    Ocultar ocultar(const QString &v) const
+    {
+        const qsizetype fin = v.indexOf(u'}');
+        const QString resto = fin < 0 ? QString() : v.mid(fin + 1).trimmed();
+        QString err;
+        const QList<Pieza> valor
+            = resto.startsWith(u'=') ? leerPiezas(resto.mid(1).trimmed(), &err) : QList<Pieza>();
+        if (valor.size() != 1 || valor[0].tipo != Pieza::Literal || !err.isEmpty())
+            error(QStringLiteral("ocultar = {Vista.Columna} = 'valor'"));
+        return { campo(v.left(fin + 1)), valor[0].texto.trimmed() };
+    }
+
     void clave(const QString &k, const QString &v)
     {
         const bool misma = k.endsWith(u'+');
@@ -242,6 +255,8 @@ private:
                 error(QStringLiteral("clave desconocida: %1").arg(k));
         } else if (m_seccion == u"detalle" && c == u"columna") {
             m_p.columnas << columna(v);
+        } else if (m_seccion == u"detalle" && c == u"ocultar") {
+            m_p.ocultar << ocultar(v);
         } else if (m_seccion == u"totales" && c == u"suma") {
             m_p.sumas << campo(v);
         } else if (m_seccion == u"grupo" && c == u"campo") {
@@ -484,6 +499,8 @@ QList<CampoRef> Plantilla::campos() const
     }
     for (const Columna &c : columnas)
         agregar(c.campo);
+    for (const Ocultar &o : ocultar)
+        agregar(o.campo);
     for (const CampoRef &c : sumas)
         agregar(c);
     deTextos(tituloReporte);

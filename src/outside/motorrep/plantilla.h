@@ -82,6 +82,13 @@ struct Enlace
     QString tabla; // the view joined; empty: `vista`
 };
 
+// A detail row whose field holds `valor` (outer blanks and letter case aside) takes no room.
+struct Ocultar
+{
+    CampoRef campo;
+    QString valor;
+};
+
 struct Orden
 {
     CampoRef campo;
@@ -123,6 +130,7 @@ struct Plantilla
     QList<Texto> encabezado; // on top of every page
     QList<Grupo> grupos;
     QList<Columna> columnas;
+    QList<Ocultar> ocultar; // detail rows that take no room
     QList<CampoRef> sumas; // detail columns summed in group footers and the summary
     QList<Texto> resumen; // once, after the last row
     QList<Texto> pie; // at the bottom of every page

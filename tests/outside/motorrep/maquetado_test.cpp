@@ -272,6 +272,66 @@ TEST_F(MotorRepTest, AnRtfCellPrintsItsTextOnLinesOfItsOwn)
         formatear(rtf, TipoDato::Texto, {}));
 }
 
+// Rows the template hides by a field's value take no room, nor their sub-reports: the rows
+// shown follow each other, and a report of hidden rows alone still prints its bands.
+TEST_F(MotorRepTest, HiddenRowsTakeNoRoom)
+{
+    const QString plantilla
+        = S("[reporte]\ntitulo = Filas\nvista = V\nfuente = DejaVu Sans 8\n"
+            "[titulo]\ntexto = 'Comprobante ' {V.N} | izquierda\n"
+            "[detalle]\ncolumna = {V.T} | Tipo | 20\ncolumna = {V.D} | Descripción | 80\n"
+            "ocultar = {V.T} = ''\nocultar = {V.T} = 'x'\n"
+            "[resumen]\ntexto = 'Filas: ' {#Registros} | izquierda\n");
+    const struct
+    {
+        const char *caso;
+        QList<QStringList> filas; // Tipo, Descripción
+        QList<int> vistas;
+    } casos[] = {
+        { "header and footer rows",
+            { { "", "" }, { "IN", "Uno" }, { "3", "" }, { "IN", "Dos" }, { "", "" } },
+            { 1, 2, 3 } },
+        { "letter case and blanks", { { " X ", "oculta" }, { "M", "Título" } }, { 1 } },
+        { "hidden rows alone", { { "", "" }, { "x", "" } }, {} },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        Documento d;
+        d.plantilla = leerPlantilla(plantilla);
+        d.campos = d.plantilla.campos();
+        ASSERT_EQ(d.campos.size(), 3);
+        d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Texto };
+        for (const QStringList &f : c.filas)
+            d.filas.agregar({ f[0], f[1], S("0001-00000001") });
+        Maquetado m(d);
+        m.terminar();
+        ASSERT_EQ(m.paginas(), 1);
+        QList<int> vistas;
+        std::vector<float> y;
+        for (const Elemento &e : m.pagina(0).elementos)
+            if (e.tipo == Elemento::Fila) {
+                vistas << e.indice;
+                y.push_back(e.y);
+            }
+        EXPECT_EQ(vistas, c.vistas);
+        // One row height apart, the first where the first row of any report goes.
+        Documento una = d;
+        una.filas.limpiar();
+        una.filas.agregar({ S("IN"), S("Uno"), S("0001-00000001") });
+        Maquetado m1(una);
+        m1.terminar();
+        for (size_t i = 0; i < y.size(); ++i)
+            EXPECT_FLOAT_EQ(y[i], m1.pagina(0).elementos[0].y + float(i * 8 * 1.5));
+
+        const QString pdf = ruta(S("ocultas.pdf"));
+        exportarDocumento(d, TipoPdf, pdf);
+        const QString texto = testsupport::pdfText(pdf);
+        EXPECT_TRUE(texto.contains(S("Comprobante 0001-00000001"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(S("Filas: %1").arg(c.filas.size()))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(S("oculta")));
+    }
+}
+
 TEST(Tipografia, ACutTextKeepsWholeCharactersAndAnEllipsisWithinItsWidth)
 {
     Tipografia t(S("DejaVu Sans"), 8, false, false);
