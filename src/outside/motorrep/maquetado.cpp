@@ -122,6 +122,8 @@ Maquetado::Marco Maquetado::marco(
         m.anchos.push_back(c.ancho * escala);
         x += c.ancho * escala;
         m.indices.push_back(doc ? doc->indice(c.campo) : int(campos.indexOf(c.campo)));
+        if (doc && m_doc.plantilla.extender == c.campo && c.alineacion == Alineacion::Izquierda)
+            m.extender = int(m.indices.size()) - 1;
     }
     return m;
 }
@@ -749,8 +751,16 @@ void Maquetado::pintarCeldas(
             continue;
         }
         const QString s = formatear(QString::fromUtf8(celda), tipo, cols[c].formato);
-        agregarCelda(l, tip, estilo, s, m.x[size_t(c)], m.anchos[size_t(c)], cols[c].alineacion,
-            base, k >= 0 && (tipo == TipoDato::Numero || tipo == TipoDato::Fecha));
+        double ancho = m.anchos[size_t(c)];
+        if (c == m.extender && !s.isEmpty())
+            for (int j = c + 1; j < cols.size(); ++j) {
+                const int kj = m.indices[size_t(j)];
+                if (kj >= 0 && !filas.celda(fila, kj).trimmed().isEmpty())
+                    break;
+                ancho += m.anchos[size_t(j)];
+            }
+        agregarCelda(l, tip, estilo, s, m.x[size_t(c)], ancho, cols[c].alineacion, base,
+            k >= 0 && (tipo == TipoDato::Numero || tipo == TipoDato::Fecha));
     }
     l.texto(tip, m_glifos, m_posiciones, kTinta);
 }

@@ -124,6 +124,7 @@ private:
         const QList<Columna> *columnas = nullptr;
         std::vector<double> x, anchos;
         std::vector<int> indices; // cell of each column in its rows
+        int extender = -1; // the column whose text runs on over the empty cells after it
     };
     Marco marco(const QList<Columna> &columnas, const Documento *doc, int sub) const;
     void agregarSubreporte(int sub, int instancia);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -70,6 +71,14 @@ public:
         if (m_p.vista.isEmpty())
             error(QStringLiteral("falta la vista del reporte ([reporte] vista = ...)"));
         comprobarMargenes();
+        if (m_p.extender
+            && std::none_of(m_p.columnas.begin(), m_p.columnas.end(), [&](const Columna &c) {
+                   return c.campo == *m_p.extender && c.alineacion == Alineacion::Izquierda;
+               })) {
+            m_linea = m_lineaExtender;
+            error(QStringLiteral(
+                "extender: se esperaba una columna del detalle alineada a la izquierda"));
+        }
         for (const SubReporte &s : m_p.subreportes)
             if (s.vista.isEmpty() || s.columnas.isEmpty())
                 fallar(m_archivo, m_linea,
@@ -257,6 +266,9 @@ private:
             m_p.columnas << columna(v);
         } else if (m_seccion == u"detalle" && c == u"ocultar") {
             m_p.ocultar << ocultar(v);
+        } else if (m_seccion == u"detalle" && c == u"extender") {
+            m_p.extender = campo(v);
+            m_lineaExtender = m_linea;
         } else if (m_seccion == u"totales" && c == u"suma") {
             m_p.sumas << campo(v);
         } else if (m_seccion == u"grupo" && c == u"campo") {
@@ -390,6 +402,7 @@ private:
     QString m_archivo;
     int m_linea = 0;
     int m_lineaMargenes = 0;
+    int m_lineaExtender = 0;
     QString m_seccion;
     Plantilla m_p;
 };

@@ -131,6 +131,8 @@ struct Plantilla
     QList<Grupo> grupos;
     QList<Columna> columnas;
     QList<Ocultar> ocultar; // detail rows that take no room
+    // A left-aligned detail column whose text runs on over the empty cells to its right.
+    std::optional<CampoRef> extender;
     QList<CampoRef> sumas; // detail columns summed in group footers and the summary
     QList<Texto> resumen; // once, after the last row
     QList<Texto> pie; // at the bottom of every page

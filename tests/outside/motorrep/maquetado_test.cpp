@@ -332,6 +332,34 @@ TEST_F(MotorRepTest, HiddenRowsTakeNoRoom)
     }
 }
 
+// A section title in a narrow column reads whole across the empty cells after it; beside a
+// filled cell, or without the key, it is cut.
+TEST_F(MotorRepTest, AColumnsTextRunsOnOverTheEmptyCellsAfterIt)
+{
+    const QString titulo = S("Insumos - Materiales a Utilizar - Productos");
+    for (const bool extender : { true, false }) {
+        SCOPED_TRACE(extender ? "extender" : "no key");
+        Documento d;
+        d.plantilla = leerPlantilla(
+            S("[reporte]\ntitulo = Secciones\nvista = V\nfuente = DejaVu Sans 9\n"
+              "[detalle]\ncolumna = {V.S} | Sección | 18\ncolumna = {V.C} | Código | 28\n"
+              "columna = {V.D} | Descripción | 100\ncolumna = {V.N} | Cantidad | 24 | derecha\n")
+            + (extender ? S("extender = {V.S}\n") : QString()));
+        d.campos = d.plantilla.campos();
+        d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Texto, TipoDato::Numero };
+        d.filas.agregar({ titulo, S(""), S(""), S("") });
+        d.filas.agregar({ S(""), S("1003"), S("Rodamiento 6204 ZZ"), S("8") });
+        d.filas.agregar({ S("Despacho L9 - Aduana Rosario"), S("1004"), S(""), S("") });
+        const QString pdf = ruta(S("extender.pdf"));
+        exportarDocumento(d, TipoPdf, pdf);
+        const QString texto = testsupport::pdfText(pdf);
+        EXPECT_EQ(texto.contains(titulo), extender) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(S("Rodamiento 6204 ZZ")));
+        EXPECT_FALSE(texto.contains(S("Despacho L9 - Aduana")));
+        EXPECT_EQ(texto.count(kElipsis), extender ? 1 : 2) << texto.toStdString();
+    }
+}
+
 TEST(Tipografia, ACutTextKeepsWholeCharactersAndAnEllipsisWithinItsWidth)
 {
     Tipografia t(S("DejaVu Sans"), 8, false, false);
