@@ -467,6 +467,18 @@ QString Maquetado::valor(const Pieza &p, int fila, int pagina, const Totales *t)
     return {};
 }
 
+QString Maquetado::texto(const Texto &tx, int fila, int pagina, const Totales *t) const
+{
+    QString s;
+    bool conValor = false;
+    for (const Pieza &p : tx.piezas) {
+        const QString v = valor(p, fila, pagina, t);
+        conValor = conValor || (p.tipo != Pieza::Literal && !v.trimmed().isEmpty());
+        s += v;
+    }
+    return tx.estilo.opcional && !conValor ? QString() : s;
+}
+
 QStringList Maquetado::lineas(
     const QList<Texto> &textos, int fila, int pagina, const Totales *t) const
 {
@@ -476,10 +488,7 @@ QStringList Maquetado::lineas(
         for (const Texto *tx : l.textos) {
             if (tx->imagen)
                 continue;
-            QString s;
-            for (const Pieza &p : tx->piezas)
-                s += valor(p, fila, pagina, t);
-            partes << s;
+            partes << texto(*tx, fila, pagina, t);
         }
         r << partes.join(QStringLiteral("   "));
     }
@@ -537,9 +546,7 @@ void Maquetado::pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int
                 pintarImagen(l, *tx, y, fila, pagina, t);
                 continue;
             }
-            QString s;
-            for (const Pieza &pz : tx->piezas)
-                s += valor(pz, fila, pagina, t);
+            const QString s = texto(*tx, fila, pagina, t);
             Tipografia &tip = tipografia(tx->estilo);
             const double w = std::min(tip.ancho(s), m_derecha - m_izquierda);
             double x = m_izquierda;

@@ -111,6 +111,8 @@ public:
     // The lines of a band, each line its texts joined by blanks (pictures left out).
     QStringList lineas(const QList<Texto> &textos, int fila, int pagina, const Totales *t) const;
     QString valor(const Pieza &p, int fila, int pagina, const Totales *t) const;
+    // A text's pieces joined; empty for an optional text whose values all come out blank.
+    QString texto(const Texto &tx, int fila, int pagina, const Totales *t) const;
     const Totales &totalGeneral() const { return m_general; }
 
     // The first element after element `elemento` of page `pagina` (-1: the page's start)

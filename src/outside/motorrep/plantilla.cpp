@@ -153,6 +153,8 @@ private:
                 t.estilo.cursiva = true;
             else if (es(p, "regla"))
                 t.estilo.regla = true;
+            else if (es(p, "opcional"))
+                t.estilo.opcional = true;
             else
                 error(QStringLiteral("estilo desconocido: %1").arg(p));
         }

@@ -37,6 +37,7 @@ struct Estilo
     bool cursiva = false;
     double tamano = 0; // points; 0: the report's size
     bool regla = false; // a rule under the line
+    bool opcional = false; // nothing prints when its fields and formulas all come out empty
 };
 
 // A picture in a band: its source is the pieces of its Texto (a binary column, or texts and

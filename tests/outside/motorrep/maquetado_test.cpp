@@ -360,6 +360,60 @@ TEST_F(MotorRepTest, AColumnsTextRunsOnOverTheEmptyCellsAfterIt)
     }
 }
 
+// An optional text prints nothing when none of its fields and formulas has a value, so its
+// separators do not print alone; with any value it prints whole. Other texts print as ever.
+TEST_F(MotorRepTest, AnOptionalTextWithoutValuesPrintsNothing)
+{
+    const QString plantilla = S(
+        "[reporte]\ntitulo = Opcional\nvista = V\nfuente = DejaVu Sans 8\n"
+        "[formulas]\nDireccion = ''\nLocalidad = ''\n"
+        "[titulo]\ntexto = 'Empresa:' {@Direccion} ' - ' {@Localidad} ' (' {V.C} ')' | izquierda | "
+        "8 opcional\ntexto = 'Fijo:' {@Direccion} ' - ' {@Localidad} | izquierda | 8\n"
+        "[detalle]\ncolumna = {V.D} | Descripción | 80\n"
+        "[pie]\ntexto = 'Hoja' {@Localidad} ' ' {#Pagina} | derecha | 7 opcional\n");
+    const struct
+    {
+        const char *caso;
+        QMap<QString, QString> formulas;
+        QString postal;
+        QString empresa; // "": no line
+        QString fijo;
+    } casos[] = {
+        { "no values", {}, S(""), S(""), S("Fijo: -") },
+        { "blank values", { { S("direccion"), S("   ") } }, S(" "), S(""), S("Fijo: -") },
+        { "all values",
+            { { S("direccion"), S("AV. SAN MARTÍN 1450") }, { S("localidad"), S("ROSARIO") } },
+            S("2000"), S("Empresa:AV. SAN MARTÍN 1450 - ROSARIO (2000)"),
+            S("Fijo:AV. SAN MARTÍN 1450 - ROSARIO") },
+        { "one value", { { S("localidad"), S("ROSARIO") } }, S(""), S("Empresa: - ROSARIO ()"),
+            S("Fijo: - ROSARIO") },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        Documento d;
+        d.plantilla = leerPlantilla(plantilla);
+        d.campos = d.plantilla.campos();
+        d.tipos = { TipoDato::Texto, TipoDato::Texto };
+        d.formulas = c.formulas;
+        ASSERT_EQ(d.campos.indexOf(CampoRef { S("V"), S("C") }), 1);
+        d.filas.agregar({ S("Línea"), c.postal });
+        const QString pdf = ruta(S("opcional.pdf"));
+        exportarDocumento(d, TipoPdf, pdf);
+        const QString html = ruta(S("opcional.html"));
+        exportarDocumento(d, TipoHtml, html);
+        for (const QString &texto :
+            { testsupport::pdfText(pdf), QString::fromUtf8(testsupport::readFile(html)) }) {
+            EXPECT_EQ(texto.contains(S("Empresa:")), !c.empresa.isEmpty()) << texto.toStdString();
+            if (!c.empresa.isEmpty())
+                EXPECT_TRUE(texto.simplified().contains(c.empresa)) << texto.toStdString();
+            EXPECT_TRUE(texto.simplified().contains(c.fijo)) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(S(" - ()")));
+        }
+        // A special value is a value: the page footer prints.
+        EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("Hoja")));
+    }
+}
+
 TEST(Tipografia, ACutTextKeepsWholeCharactersAndAnEllipsisWithinItsWidth)
 {
     Tipografia t(S("DejaVu Sans"), 8, false, false);
