@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -279,6 +280,111 @@ TEST_F(PlantillasPdfTest, ADeliveryNotePrintsEachLineOnceWithItsQuantity)
         for (const auto &l : pendientes)
             EXPECT_EQ(lineasCon(texto, l[0]), QStringList { l[1] }) << texto.toStdString();
     }
+}
+
+// A word of a PDF page with the top and bottom of its box, in points from the page's top.
+struct Palabra
+{
+    QString texto;
+    double arriba = 0, abajo = 0;
+};
+
+// The words of page 1 as pdftotext -bbox places them.
+QList<Palabra> palabras(const QString &pdf)
+{
+    QProcess p;
+    p.start(S("pdftotext"), { S("-bbox"), S("-f"), S("1"), S("-l"), S("1"), pdf, S("-") });
+    p.waitForFinished(60000);
+    static const QRegularExpression palabra(S("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\" "
+                                              "xMax=\"[^\"]*\" yMax=\"([^\"]*)\">([^<]*)</word>"));
+    QList<Palabra> r;
+    for (auto it = palabra.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+         it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        r.append({ m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble() });
+    }
+    return r;
+}
+
+// The print rows that carry only the voucher's header or footer observation print no line: the
+// voucher's lines follow the column headings and go on to its totals without a blank row (a
+// section's title keeps the blank rows of its band), and the form prints once.
+TEST_F(PlantillasPdfTest, ObservationRowsPrintNoBlankLines)
+{
+    const double fila = 9 * 1.5; // a detail row of the voucher forms
+    const struct
+    {
+        const char *tc;
+        const char *id;
+        const char *plantilla;
+        int blancos; // blank rows of the form's own between two printed lines
+        const char *resumen; // the first word under the table
+    } casos[] = {
+        { "FC", "000900000001A", "eFC-A.RPT", 0, "Neto" },
+        { "FC", "000900000004A", "eFC-A.RPT", 0, "Neto" }, // no lines, EN and PP
+        { "FC", "000900000005B", "Factura.rpt", 0, "Neto" }, // empty voucher
+        { "FC", "000900000007A", "eFC-A.RPT", 0, "Neto" }, // tasks only
+        { "NP", "000900000001X", "Factura.rpt", 0, "Neto" },
+        { "ND", "000900000001A", "eND-A.RPT", 0, "Neto" },
+        { "RM", "000900000002R", "RM-R.rpt", 0, "Observaciones:" },
+        { "OT", "000900000001X", "OT-X.rpt", 1, "Neto" }, // its task band: blank, title, blank
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2").arg(QLatin1String(c.tc), QLatin1String(c.id)).toStdString());
+        const QString texto = prepararEImprimir(QLatin1String(c.tc), QLatin1String(c.id), 0);
+        EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), QLatin1String(c.plantilla));
+        EXPECT_EQ(texto.count(u'\f'), 1) << "one page";
+        EXPECT_EQ(texto.count(S("Señor/es: ")), 1);
+        EXPECT_EQ(texto.count(QLatin1String(c.resumen)), 1);
+        const QList<Palabra> ps = palabras(m_reporte->pdfs.last());
+        double desde = -1, hasta = -1;
+        for (const Palabra &p : ps) {
+            if (p.texto == S("Código") && desde < 0)
+                desde = p.arriba;
+            if (p.texto == QLatin1String(c.resumen) && hasta < 0)
+                hasta = p.arriba;
+        }
+        ASSERT_GT(desde, 0);
+        ASSERT_GT(hasta, desde);
+        QList<double> lineas;
+        for (const Palabra &p : ps)
+            if (p.arriba >= desde && p.arriba <= hasta && !lineas.contains(p.arriba))
+                lineas << p.arriba;
+        std::sort(lineas.begin(), lineas.end());
+        double mayor = 0;
+        for (qsizetype i = 1; i < lineas.size(); ++i)
+            mayor = std::max(mayor, lineas[i] - lineas[i - 1]);
+        // A line's own row, the headings' or the totals' spacing, and the form's blank rows.
+        EXPECT_LT(mayor, (2 + c.blancos) * fila) << texto.toStdString();
+    }
+}
+
+// The work order's section titles, lot summary and dispatch texts read whole across the row.
+TEST_F(PlantillasPdfTest, AWorkOrdersSectionTextsReadWhole)
+{
+    const QString linea = S(
+        "INSERT INTO MV_CPTEINSUMOS (TC, IdComprobante, IdComplemento, IdArticulo, Descripcion, "
+        "Cantidad, Importe_S_Iva, Importe, Total, AlicIVA, Nro_Lote, Nro_Serie) VALUES ('OT  ', "
+        "'000900000001X', 0, '%1', '%2', 1, 100, 121, 121, 21, '%3', '%4')");
+    demo().execute(linea.arg(S("1003"), S("Rodamiento 6204 ZZ"), S("L9"), S("")));
+    demo().execute(linea.arg(S("1004"), S("Retén de aceite 35x52"), S("L1|L2|L3"), S("5|0|2")));
+    const QString texto = prepararEImprimir(S("OT"), S("000900000001X"), 0).simplified();
+    EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), S("OT-X.rpt"));
+    const auto filas = demo().checker()->Execute(
+        S("SELECT Tipo, Seccion FROM Aux_MV_Cpte WHERE TC = 'OT' AND IdComprobante = "
+          "'000900000001X' AND Tipo IN ('M', 'XX', 'ZZ') ORDER BY ID"));
+    QStringList tipos;
+    for (; !filas->Eof(); filas->MoveNext()) {
+        const QString seccion = filas->Fields()->Item(1)->Value().text().simplified();
+        tipos << filas->Fields()->Item(0)->Value().text().trimmed();
+        EXPECT_TRUE(texto.contains(seccion)) << seccion.toStdString() << "\n"
+                                             << texto.toStdString();
+    }
+    EXPECT_EQ(tipos, (QStringList { S("M"), S("M"), S("XX"), S("ZZ") }));
+    EXPECT_TRUE(texto.contains(S("Detalles de Tareas a Realizar")));
+    EXPECT_TRUE(texto.contains(S("Insumos - Materiales a Utilizar - Productos")));
+    EXPECT_FALSE(texto.contains(QChar(0x2026))) << texto.toStdString();
 }
 
 // Every amount of a voucher form reads with thousands and two decimals, its lines' as its
