@@ -360,6 +360,50 @@ TEST_F(PlantillasPdfTest, ObservationRowsPrintNoBlankLines)
     }
 }
 
+// A task's additional text written by an editor as RTF (paragraphs, Windows-1252 and Unicode
+// escapes) prints as plain text under the task's description, on the work order and on an
+// invoice of services.
+TEST_F(PlantillasPdfTest, ATasksRtfTextPrintsAsPlainText)
+{
+    const QString adicional
+        = S("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}"
+            "{\\colortbl ;\\red0\\green0\\blue255;}\\viewkind4\\uc1\\pard\\f0\\fs20 Primer "
+            "p\\'e1rrafo\\par Segundo: 20 \\u8364? netos\\par}");
+    const struct
+    {
+        const char *tc;
+        const char *id;
+        const char *tarea;
+        const char *plantilla;
+        const char *descripcion;
+        const char *importes; // what follows the text on the task's line
+    } casos[] = {
+        { "OT", "000900000001X", "T02", "OT-X.rpt", "Cambio de válvula de retención", "00:45" },
+        { "FC", "000900000007A", "S01", "eFC-A.RPT", "Service de compresor a tornillo",
+            "04:00 18.150,00 72.600,00" },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.plantilla);
+        demo().execute(
+            S("UPDATE MV_CPTETAREAS SET DescripcionAdicional = '%1' WHERE IdTarea = '%2'")
+                .arg(QString(adicional).replace(u'\'', S("''")), QLatin1String(c.tarea)));
+        const QString texto = prepararEImprimir(QLatin1String(c.tc), QLatin1String(c.id), 0);
+        EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), QLatin1String(c.plantilla));
+        const QString descripcion = S(c.descripcion);
+        EXPECT_EQ(lineasCon(texto, descripcion),
+            QStringList { S("Primer párrafo %1").arg(S(c.importes)) })
+            << texto.toStdString();
+        const QStringList lineas = texto.split(u'\n');
+        const qsizetype i = lineas.indexOf(
+            QRegularExpression(S(".*%1.*").arg(QRegularExpression::escape(descripcion))));
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(lineas.value(i + 1).simplified(), S("Segundo: 20 € netos"))
+            << texto.toStdString();
+        for (const char *crudo : { "rtf", "fonttbl", "colortbl", "Arial", "\\" })
+            EXPECT_FALSE(texto.contains(QLatin1String(crudo))) << crudo;
+    }
+}
+
 // The work order's section titles, lot summary and dispatch texts read whole across the row.
 TEST_F(PlantillasPdfTest, AWorkOrdersSectionTextsReadWhole)
 {
