@@ -404,6 +404,43 @@ TEST_F(PlantillasPdfTest, ATasksRtfTextPrintsAsPlainText)
     }
 }
 
+// A payment order's sub-report of other concepts lists the print rows of the workstation that
+// prints it and of its complement, as the main report does, not those another workstation wrote
+// for the same voucher.
+TEST_F(PlantillasPdfTest, APaymentOrdersOtherConceptsAreThoseOfItsWorkstation)
+{
+    demo().execute(S("INSERT INTO MV_CPTE (TC, IdComprobante, IdComplemento, Fecha, Cuenta, "
+                     "Nombre, Moneda, Importe) VALUES ('OPG ', '000700000009X', 0, '2024-06-14', "
+                     "'200001', 'HIERROS DEL SUR S.A.', ' 1', 1120)"));
+    const QString fila = S("INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, "
+                           "Tipo, Columna1, Columna2, Columna6) VALUES ('%1', 'OPG ', "
+                           "'000700000009X', %2, '%3', '%4', '%5', '%6')");
+    const QStringList filas[] = {
+        { S("CAJA1|juan"), S("0"), S("PG"), S("FC 0001-00000001A"), S("Factura pagada"),
+            S("1000") },
+        { S("CAJA1|juan"), S("0"), S("OC"), S(""), S("Retención de ganancias"), S("120") },
+        { S("CAJA2|ana"), S("0"), S("PG"), S("FC 0001-00000002A"), S("Factura de otra caja"),
+            S("900") },
+        { S("CAJA2|ana"), S("0"), S("OC"), S(""), S("Retención de otra caja"), S("70") },
+        { S("CAJA1|juan"), S("1"), S("OC"), S(""), S("Retención de otro complemento"), S("30") },
+    };
+    for (const QStringList &f : filas)
+        demo().execute(fila.arg(f[0], f[1], f[2], f[3], f[4], f[5]));
+    Llamada l { S("OPG"), S("000700000009X") };
+    l.destino = gReporte().DestinoImpresora();
+    l.unaCopia = true;
+    imprimir(l);
+    ASSERT_EQ(m_reporte->pdfs.size(), 1);
+    EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), S("OPG-X.rpt"));
+    const QString texto = testsupport::pdfText(m_reporte->pdfs.last());
+    const qsizetype sub = texto.indexOf(S("Otros conceptos"));
+    ASSERT_GE(sub, 0) << texto.toStdString();
+    EXPECT_TRUE(texto.mid(sub).contains(S("Retención de ganancias"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(S("Factura pagada")));
+    for (const char *ajeno : { "otra caja", "otro complemento" })
+        EXPECT_FALSE(texto.contains(QLatin1String(ajeno))) << ajeno << "\n" << texto.toStdString();
+}
+
 // The work order's section titles, lot summary and dispatch texts read whole across the row.
 TEST_F(PlantillasPdfTest, AWorkOrdersSectionTextsReadWhole)
 {
