@@ -282,6 +282,34 @@ TEST_F(PlantillasPdfTest, ADeliveryNotePrintsEachLineOnceWithItsQuantity)
     }
 }
 
+// A delivery note is a stock voucher, which gets no company formulas: its company lines print
+// nothing, no separators alone. Where delivery notes are not stock vouchers the formulas come
+// and the lines print whole.
+TEST_F(PlantillasPdfTest, ADeliveryNotesCompanyLinesPrintOnlyWhatIsSet)
+{
+    for (const bool stock : { true, false }) {
+        SCOPED_TRACE(stock ? "stock" : "sales");
+        demo().execute(S("UPDATE TA_COMPROBANTES SET SISTEMA = '%1' WHERE Codigo = 'RM'")
+                           .arg(stock ? S("Stock") : S("Ventas")));
+        const QString texto = prepararEImprimir(S("RM"), S("000900000002R"), 0);
+        EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), S("RM-R.rpt"));
+        const QString pagina = texto.simplified();
+        EXPECT_TRUE(pagina.contains(S("Remito N° 000900000002R"))) << texto.toStdString();
+        EXPECT_TRUE(pagina.contains(S("Poste de quebracho 2,2 m")));
+        if (stock) {
+            for (const char *suelto : { " - (", "()", "CUIT", "IVA:" })
+                EXPECT_FALSE(pagina.contains(QLatin1String(suelto))) << suelto << "\n"
+                                                                     << texto.toStdString();
+        } else {
+            EXPECT_TRUE(
+                pagina.contains(S("AV. SAN MARTÍN 1450 - ROSARIO (2000) Telefono:(0341) 421-5500")))
+                << texto.toStdString();
+            EXPECT_TRUE(pagina.contains(S("IVA:RESPONSABLE INSCRIPTO CUIT:")))
+                << texto.toStdString();
+        }
+    }
+}
+
 // A word of a PDF page with the top and bottom of its box, in points from the page's top.
 struct Palabra
 {
