@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -279,6 +280,220 @@ TEST_F(PlantillasPdfTest, ADeliveryNotePrintsEachLineOnceWithItsQuantity)
         for (const auto &l : pendientes)
             EXPECT_EQ(lineasCon(texto, l[0]), QStringList { l[1] }) << texto.toStdString();
     }
+}
+
+// A delivery note is a stock voucher, which gets no company formulas: its company lines print
+// nothing, no separators alone. Where delivery notes are not stock vouchers the formulas come
+// and the lines print whole.
+TEST_F(PlantillasPdfTest, ADeliveryNotesCompanyLinesPrintOnlyWhatIsSet)
+{
+    for (const bool stock : { true, false }) {
+        SCOPED_TRACE(stock ? "stock" : "sales");
+        demo().execute(S("UPDATE TA_COMPROBANTES SET SISTEMA = '%1' WHERE Codigo = 'RM'")
+                           .arg(stock ? S("Stock") : S("Ventas")));
+        const QString texto = prepararEImprimir(S("RM"), S("000900000002R"), 0);
+        EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), S("RM-R.rpt"));
+        const QString pagina = texto.simplified();
+        EXPECT_TRUE(pagina.contains(S("Remito N° 000900000002R"))) << texto.toStdString();
+        EXPECT_TRUE(pagina.contains(S("Poste de quebracho 2,2 m")));
+        if (stock) {
+            for (const char *suelto : { " - (", "()", "CUIT", "IVA:" })
+                EXPECT_FALSE(pagina.contains(QLatin1String(suelto))) << suelto << "\n"
+                                                                     << texto.toStdString();
+        } else {
+            EXPECT_TRUE(
+                pagina.contains(S("AV. SAN MARTÍN 1450 - ROSARIO (2000) Telefono:(0341) 421-5500")))
+                << texto.toStdString();
+            EXPECT_TRUE(pagina.contains(S("IVA:RESPONSABLE INSCRIPTO CUIT:")))
+                << texto.toStdString();
+        }
+    }
+}
+
+// A word of a PDF page with the top and bottom of its box, in points from the page's top.
+struct Palabra
+{
+    QString texto;
+    double arriba = 0, abajo = 0;
+};
+
+// The words of page 1 as pdftotext -bbox places them.
+QList<Palabra> palabras(const QString &pdf)
+{
+    QProcess p;
+    p.start(S("pdftotext"), { S("-bbox"), S("-f"), S("1"), S("-l"), S("1"), pdf, S("-") });
+    p.waitForFinished(60000);
+    static const QRegularExpression palabra(S("<word xMin=\"[^\"]*\" yMin=\"([^\"]*)\" "
+                                              "xMax=\"[^\"]*\" yMax=\"([^\"]*)\">([^<]*)</word>"));
+    QList<Palabra> r;
+    for (auto it = palabra.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+         it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        r.append({ m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble() });
+    }
+    return r;
+}
+
+// The print rows that carry only the voucher's header or footer observation print no line: the
+// voucher's lines follow the column headings and go on to its totals without a blank row (a
+// section's title keeps the blank rows of its band), and the form prints once.
+TEST_F(PlantillasPdfTest, ObservationRowsPrintNoBlankLines)
+{
+    const double fila = 9 * 1.5; // a detail row of the voucher forms
+    const struct
+    {
+        const char *tc;
+        const char *id;
+        const char *plantilla;
+        int blancos; // blank rows of the form's own between two printed lines
+        const char *resumen; // the first word under the table
+    } casos[] = {
+        { "FC", "000900000001A", "eFC-A.RPT", 0, "Neto" },
+        { "FC", "000900000004A", "eFC-A.RPT", 0, "Neto" }, // no lines, EN and PP
+        { "FC", "000900000005B", "Factura.rpt", 0, "Neto" }, // empty voucher
+        { "FC", "000900000007A", "eFC-A.RPT", 0, "Neto" }, // tasks only
+        { "NP", "000900000001X", "Factura.rpt", 0, "Neto" },
+        { "ND", "000900000001A", "eND-A.RPT", 0, "Neto" },
+        { "RM", "000900000002R", "RM-R.rpt", 0, "Observaciones:" },
+        { "OT", "000900000001X", "OT-X.rpt", 1, "Neto" }, // its task band: blank, title, blank
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2").arg(QLatin1String(c.tc), QLatin1String(c.id)).toStdString());
+        const QString texto = prepararEImprimir(QLatin1String(c.tc), QLatin1String(c.id), 0);
+        EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), QLatin1String(c.plantilla));
+        EXPECT_EQ(texto.count(u'\f'), 1) << "one page";
+        EXPECT_EQ(texto.count(S("Señor/es: ")), 1);
+        EXPECT_EQ(texto.count(QLatin1String(c.resumen)), 1);
+        const QList<Palabra> ps = palabras(m_reporte->pdfs.last());
+        double desde = -1, hasta = -1;
+        for (const Palabra &p : ps) {
+            if (p.texto == S("Código") && desde < 0)
+                desde = p.arriba;
+            if (p.texto == QLatin1String(c.resumen) && hasta < 0)
+                hasta = p.arriba;
+        }
+        ASSERT_GT(desde, 0);
+        ASSERT_GT(hasta, desde);
+        QList<double> lineas;
+        for (const Palabra &p : ps)
+            if (p.arriba >= desde && p.arriba <= hasta && !lineas.contains(p.arriba))
+                lineas << p.arriba;
+        std::sort(lineas.begin(), lineas.end());
+        double mayor = 0;
+        for (qsizetype i = 1; i < lineas.size(); ++i)
+            mayor = std::max(mayor, lineas[i] - lineas[i - 1]);
+        // A line's own row, the headings' or the totals' spacing, and the form's blank rows.
+        EXPECT_LT(mayor, (2 + c.blancos) * fila) << texto.toStdString();
+    }
+}
+
+// A task's additional text written by an editor as RTF (paragraphs, Windows-1252 and Unicode
+// escapes) prints as plain text under the task's description, on the work order and on an
+// invoice of services.
+TEST_F(PlantillasPdfTest, ATasksRtfTextPrintsAsPlainText)
+{
+    const QString adicional
+        = S("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}"
+            "{\\colortbl ;\\red0\\green0\\blue255;}\\viewkind4\\uc1\\pard\\f0\\fs20 Primer "
+            "p\\'e1rrafo\\par Segundo: 20 \\u8364? netos\\par}");
+    const struct
+    {
+        const char *tc;
+        const char *id;
+        const char *tarea;
+        const char *plantilla;
+        const char *descripcion;
+        const char *importes; // what follows the text on the task's line
+    } casos[] = {
+        { "OT", "000900000001X", "T02", "OT-X.rpt", "Cambio de válvula de retención", "00:45" },
+        { "FC", "000900000007A", "S01", "eFC-A.RPT", "Service de compresor a tornillo",
+            "04:00 18.150,00 72.600,00" },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.plantilla);
+        demo().execute(
+            S("UPDATE MV_CPTETAREAS SET DescripcionAdicional = '%1' WHERE IdTarea = '%2'")
+                .arg(QString(adicional).replace(u'\'', S("''")), QLatin1String(c.tarea)));
+        const QString texto = prepararEImprimir(QLatin1String(c.tc), QLatin1String(c.id), 0);
+        EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), QLatin1String(c.plantilla));
+        const QString descripcion = S(c.descripcion);
+        EXPECT_EQ(lineasCon(texto, descripcion),
+            QStringList { S("Primer párrafo %1").arg(S(c.importes)) })
+            << texto.toStdString();
+        const QStringList lineas = texto.split(u'\n');
+        const qsizetype i = lineas.indexOf(
+            QRegularExpression(S(".*%1.*").arg(QRegularExpression::escape(descripcion))));
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(lineas.value(i + 1).simplified(), S("Segundo: 20 € netos"))
+            << texto.toStdString();
+        for (const char *crudo : { "rtf", "fonttbl", "colortbl", "Arial", "\\" })
+            EXPECT_FALSE(texto.contains(QLatin1String(crudo))) << crudo;
+    }
+}
+
+// A payment order's sub-report of other concepts lists the print rows of the workstation that
+// prints it and of its complement, as the main report does, not those another workstation wrote
+// for the same voucher.
+TEST_F(PlantillasPdfTest, APaymentOrdersOtherConceptsAreThoseOfItsWorkstation)
+{
+    demo().execute(S("INSERT INTO MV_CPTE (TC, IdComprobante, IdComplemento, Fecha, Cuenta, "
+                     "Nombre, Moneda, Importe) VALUES ('OPG ', '000700000009X', 0, '2024-06-14', "
+                     "'200001', 'HIERROS DEL SUR S.A.', ' 1', 1120)"));
+    const QString fila = S("INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, "
+                           "Tipo, Columna1, Columna2, Columna6) VALUES ('%1', 'OPG ', "
+                           "'000700000009X', %2, '%3', '%4', '%5', '%6')");
+    const QStringList filas[] = {
+        { S("CAJA1|juan"), S("0"), S("PG"), S("FC 0001-00000001A"), S("Factura pagada"),
+            S("1000") },
+        { S("CAJA1|juan"), S("0"), S("OC"), S(""), S("Retención de ganancias"), S("120") },
+        { S("CAJA2|ana"), S("0"), S("PG"), S("FC 0001-00000002A"), S("Factura de otra caja"),
+            S("900") },
+        { S("CAJA2|ana"), S("0"), S("OC"), S(""), S("Retención de otra caja"), S("70") },
+        { S("CAJA1|juan"), S("1"), S("OC"), S(""), S("Retención de otro complemento"), S("30") },
+    };
+    for (const QStringList &f : filas)
+        demo().execute(fila.arg(f[0], f[1], f[2], f[3], f[4], f[5]));
+    Llamada l { S("OPG"), S("000700000009X") };
+    l.destino = gReporte().DestinoImpresora();
+    l.unaCopia = true;
+    imprimir(l);
+    ASSERT_EQ(m_reporte->pdfs.size(), 1);
+    EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), S("OPG-X.rpt"));
+    const QString texto = testsupport::pdfText(m_reporte->pdfs.last());
+    const qsizetype sub = texto.indexOf(S("Otros conceptos"));
+    ASSERT_GE(sub, 0) << texto.toStdString();
+    EXPECT_TRUE(texto.mid(sub).contains(S("Retención de ganancias"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(S("Factura pagada")));
+    for (const char *ajeno : { "otra caja", "otro complemento" })
+        EXPECT_FALSE(texto.contains(QLatin1String(ajeno))) << ajeno << "\n" << texto.toStdString();
+}
+
+// The work order's section titles, lot summary and dispatch texts read whole across the row.
+TEST_F(PlantillasPdfTest, AWorkOrdersSectionTextsReadWhole)
+{
+    const QString linea = S(
+        "INSERT INTO MV_CPTEINSUMOS (TC, IdComprobante, IdComplemento, IdArticulo, Descripcion, "
+        "Cantidad, Importe_S_Iva, Importe, Total, AlicIVA, Nro_Lote, Nro_Serie) VALUES ('OT  ', "
+        "'000900000001X', 0, '%1', '%2', 1, 100, 121, 121, 21, '%3', '%4')");
+    demo().execute(linea.arg(S("1003"), S("Rodamiento 6204 ZZ"), S("L9"), S("")));
+    demo().execute(linea.arg(S("1004"), S("Retén de aceite 35x52"), S("L1|L2|L3"), S("5|0|2")));
+    const QString texto = prepararEImprimir(S("OT"), S("000900000001X"), 0).simplified();
+    EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), S("OT-X.rpt"));
+    const auto filas = demo().checker()->Execute(
+        S("SELECT Tipo, Seccion FROM Aux_MV_Cpte WHERE TC = 'OT' AND IdComprobante = "
+          "'000900000001X' AND Tipo IN ('M', 'XX', 'ZZ') ORDER BY ID"));
+    QStringList tipos;
+    for (; !filas->Eof(); filas->MoveNext()) {
+        const QString seccion = filas->Fields()->Item(1)->Value().text().simplified();
+        tipos << filas->Fields()->Item(0)->Value().text().trimmed();
+        EXPECT_TRUE(texto.contains(seccion)) << seccion.toStdString() << "\n"
+                                             << texto.toStdString();
+    }
+    EXPECT_EQ(tipos, (QStringList { S("M"), S("M"), S("XX"), S("ZZ") }));
+    EXPECT_TRUE(texto.contains(S("Detalles de Tareas a Realizar")));
+    EXPECT_TRUE(texto.contains(S("Insumos - Materiales a Utilizar - Productos")));
+    EXPECT_FALSE(texto.contains(QChar(0x2026))) << texto.toStdString();
 }
 
 // Every amount of a voucher form reads with thousands and two decimals, its lines' as its

@@ -1,6 +1,7 @@
 #include "outside/motorrep/documento.h"
 
 #include "outside/motorrep/compresion.h"
+#include "outside/motorrep/texto_rtf.h"
 #include "platform/runtime/errorvb.h"
 #include "platform/runtime/regional.h"
 
@@ -302,6 +303,8 @@ QString formatear(const QString &valor, TipoDato tipo, const QString &formato)
         return dt.toString(f);
     }
     const QString t = valor.trimmed();
+    if (esRtf(t))
+        return textoRtf(t).replace(u'\n', u' ');
     if (esPatronNumerico(formato))
         if (const std::optional<double> v = numeroRegional(t))
             return QString::fromUtf8(numero(*v, formato));
@@ -310,7 +313,7 @@ QString formatear(const QString &valor, TipoDato tipo, const QString &formato)
 
 QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato)
 {
-    if (valor.isEmpty() || (tipo == TipoDato::Texto && formato.isEmpty())) {
+    if (valor.isEmpty() || (tipo == TipoDato::Texto && formato.isEmpty() && !esRtf(valor))) {
         const QByteArrayView t = valor.trimmed();
         return QByteArray::fromRawData(t.data(), t.size());
     }

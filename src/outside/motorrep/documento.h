@@ -88,7 +88,7 @@ struct Documento
 
 // Formats a cell for show: "#,##0.00"-like patterns (regional signs), "0", a date pattern
 // (dd/mm/yyyy, hh:nn), or nothing (the text without surrounding blanks; a number shortest,
-// a date as a short date).
+// a date as a short date). A text that holds RTF gives its plain text on one line.
 QString formatear(const QString &valor, TipoDato tipo, const QString &formato);
 // The same from and to UTF-8; a text without a format is its bytes without surrounding blanks,
 // shared with `valor` (no copy).

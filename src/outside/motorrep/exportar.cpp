@@ -167,9 +167,7 @@ Lineas lineasPlanas(
                 l.imagenes << *i;
             continue;
         }
-        QString s;
-        for (const Pieza &p : tx.piezas)
-            s += m.valor(p, fila, pagina, t);
+        const QString s = m.texto(tx, fila, pagina, t);
         l.texto += (l.conTexto ? QStringLiteral("   ") : QString()) + s;
         l.conTexto = true;
     }

@@ -1,6 +1,7 @@
 #include "outside/motorrep/maquetado.h"
 
 #include "outside/motorrep/datos.h"
+#include "outside/motorrep/texto_rtf.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -70,6 +71,9 @@ Maquetado::Maquetado(const Documento &doc)
     m_altoTitulo = p.tituloReporte.isEmpty() ? 0 : alto(p.tituloReporte) + 6;
     m_altoEncabezado = p.encabezado.isEmpty() ? 0 : alto(p.encabezado) + 4;
     m_altoPie = p.pie.isEmpty() ? 0 : alto(p.pie) + 6;
+    const double cuerpo
+        = m_abajo - m_altoPie - m_arriba - m_altoTitulo - m_altoEncabezado - m_altoCabecera;
+    m_maximoLineas = std::max(1, int(cuerpo / m_altoFila) - 2);
 
     double total = 0;
     for (const Columna &c : p.columnas)
@@ -88,6 +92,9 @@ Maquetado::Maquetado(const Documento &doc)
         m_subs.push_back(marco(p.subreportes[k].columnas, nullptr, k));
     for (const Grupo &g : p.grupos)
         m_indiceGrupo.push_back(doc.indice(g.campo));
+    for (const Ocultar &o : p.ocultar)
+        if (const int i = doc.indice(o.campo); i >= 0)
+            m_ocultar.emplace_back(i, o.valor.toUtf8().toLower());
     m_abiertos.resize(p.grupos.size());
     m_inicioGrupo.assign(p.grupos.size(), 0);
     m_general.sumas.assign(p.columnas.size(), 0);
@@ -115,6 +122,8 @@ Maquetado::Marco Maquetado::marco(
         m.anchos.push_back(c.ancho * escala);
         x += c.ancho * escala;
         m.indices.push_back(doc ? doc->indice(c.campo) : int(campos.indexOf(c.campo)));
+        if (doc && m_doc.plantilla.extender == c.campo && c.alineacion == Alineacion::Izquierda)
+            m.extender = int(m.indices.size()) - 1;
     }
     return m;
 }
@@ -161,8 +170,10 @@ void Maquetado::agregarSubreporte(int sub, int instancia)
     const SubReporte &def = m_doc.plantilla.subreportes[sub];
     agregarElemento({ Elemento::SubTitulo, quint8(sub), instancia },
         alto(def.titulo) + m_doc.plantilla.tamano * 2.2 + 2, m_altoFila);
+    const DatosSubreporte &d = m_doc.subreportes[size_t(sub)];
     for (int f = desde; f < hasta; ++f)
-        agregarElemento({ Elemento::SubFila, quint8(sub), f }, m_altoFila);
+        agregarElemento({ Elemento::SubFila, quint8(sub), f },
+            altoFila(m_subs[size_t(sub)], d.filas, d.tipos, f));
 }
 
 QPageSize Maquetado::tamanoPapel() const
@@ -369,7 +380,13 @@ void Maquetado::continuar()
                 agregarElemento({ Elemento::EncabezadoGrupo, quint8(l), r },
                     alto(p.grupos[l].encabezado) + 3, m_altoFila);
         }
-        agregarElemento({ Elemento::Fila, 0, r }, m_altoFila);
+        // A row the template hides still counts in its groups and totals.
+        const bool oculta = std::any_of(m_ocultar.begin(), m_ocultar.end(), [&](const auto &o) {
+            return mismaClave(m_doc.filas.celda(r, o.first).trimmed(), o.second);
+        });
+        if (!oculta)
+            agregarElemento(
+                { Elemento::Fila, 0, r }, altoFila(m_detalle, m_doc.filas, m_doc.tipos, r));
         for (const size_t c : sumadas)
             valores[c] = aNumero(m_doc.filas.celda(r, m_indiceColumna[c]));
         auto sumar = [&](Totales &t) {
@@ -382,7 +399,7 @@ void Maquetado::continuar()
             sumar(t);
         sumar(m_general);
         for (int k = 0; k < p.subreportes.size(); ++k)
-            if (p.subreportes[k].detalle)
+            if (p.subreportes[k].detalle && !oculta)
                 agregarSubreporte(k, r);
     }
 }
@@ -450,6 +467,18 @@ QString Maquetado::valor(const Pieza &p, int fila, int pagina, const Totales *t)
     return {};
 }
 
+QString Maquetado::texto(const Texto &tx, int fila, int pagina, const Totales *t) const
+{
+    QString s;
+    bool conValor = false;
+    for (const Pieza &p : tx.piezas) {
+        const QString v = valor(p, fila, pagina, t);
+        conValor = conValor || (p.tipo != Pieza::Literal && !v.trimmed().isEmpty());
+        s += v;
+    }
+    return tx.estilo.opcional && !conValor ? QString() : s;
+}
+
 QStringList Maquetado::lineas(
     const QList<Texto> &textos, int fila, int pagina, const Totales *t) const
 {
@@ -459,10 +488,7 @@ QStringList Maquetado::lineas(
         for (const Texto *tx : l.textos) {
             if (tx->imagen)
                 continue;
-            QString s;
-            for (const Pieza &p : tx->piezas)
-                s += valor(p, fila, pagina, t);
-            partes << s;
+            partes << texto(*tx, fila, pagina, t);
         }
         r << partes.join(QStringLiteral("   "));
     }
@@ -520,9 +546,7 @@ void Maquetado::pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int
                 pintarImagen(l, *tx, y, fila, pagina, t);
                 continue;
             }
-            QString s;
-            for (const Pieza &pz : tx->piezas)
-                s += valor(pz, fila, pagina, t);
+            const QString s = texto(*tx, fila, pagina, t);
             Tipografia &tip = tipografia(tx->estilo);
             const double w = std::min(tip.ancho(s), m_derecha - m_izquierda);
             double x = m_izquierda;
@@ -723,12 +747,83 @@ void Maquetado::pintarCeldas(
     for (int c = 0; c < cols.size(); ++c) {
         const int k = m.indices[size_t(c)];
         const TipoDato tipo = tipos.value(k);
-        const QString s = formatear(
-            k < 0 ? QString() : QString::fromUtf8(filas.celda(fila, k)), tipo, cols[c].formato);
-        agregarCelda(l, tip, estilo, s, m.x[size_t(c)], m.anchos[size_t(c)], cols[c].alineacion,
-            base, k >= 0 && (tipo == TipoDato::Numero || tipo == TipoDato::Fecha));
+        const QByteArrayView celda = k < 0 ? QByteArrayView() : filas.celda(fila, k);
+        if (tipo == TipoDato::Texto && esRtf(celda)) {
+            // Its lines one under the other, as tall as the row was laid out.
+            const QStringList lineas
+                = envolver(textoRtf(QString::fromUtf8(celda)), m.anchos[size_t(c)] - 6);
+            for (int i = 0; i < lineas.size(); ++i)
+                agregarCelda(l, tip, estilo, lineas[i], m.x[size_t(c)], m.anchos[size_t(c)],
+                    cols[c].alineacion, base + i * m_altoFila, false);
+            continue;
+        }
+        const QString s = formatear(QString::fromUtf8(celda), tipo, cols[c].formato);
+        double ancho = m.anchos[size_t(c)];
+        if (c == m.extender && !s.isEmpty())
+            for (int j = c + 1; j < cols.size(); ++j) {
+                const int kj = m.indices[size_t(j)];
+                if (kj >= 0 && !filas.celda(fila, kj).trimmed().isEmpty())
+                    break;
+                ancho += m.anchos[size_t(j)];
+            }
+        agregarCelda(l, tip, estilo, s, m.x[size_t(c)], ancho, cols[c].alineacion, base,
+            k >= 0 && (tipo == TipoDato::Numero || tipo == TipoDato::Fecha));
     }
     l.texto(tip, m_glifos, m_posiciones, kTinta);
+}
+
+double Maquetado::altoFila(
+    const Marco &m, const Filas &filas, const QList<TipoDato> &tipos, int fila)
+{
+    int lineas = 1;
+    for (size_t c = 0; c < m.indices.size(); ++c) {
+        const int k = m.indices[c];
+        if (k < 0 || tipos.value(k) != TipoDato::Texto)
+            continue;
+        const QByteArrayView celda = filas.celda(fila, k);
+        if (esRtf(celda))
+            lineas = std::max(
+                lineas, int(envolver(textoRtf(QString::fromUtf8(celda)), m.anchos[c] - 6).size()));
+    }
+    return lineas * m_altoFila;
+}
+
+QStringList Maquetado::envolver(const QString &texto, double ancho)
+{
+    Tipografia &tip = tipografia(Estilo());
+    const double blanco = tip.ancho(u" ");
+    QStringList r;
+    bool cortado = false;
+    for (const QStringView parrafo : QStringView(texto).split(u'\n')) {
+        QString linea;
+        double w = 0;
+        for (const QStringView palabra : parrafo.split(u' ', Qt::SkipEmptyParts)) {
+            const double wp = tip.ancho(palabra);
+            if (!linea.isEmpty() && w + blanco + wp > ancho) {
+                r << linea;
+                linea.clear();
+                w = 0;
+            }
+            if (!linea.isEmpty()) {
+                linea += u' ';
+                w += blanco;
+            }
+            linea += palabra;
+            w += wp;
+        }
+        r << linea;
+        if (r.size() >= m_maximoLineas) {
+            cortado = r.size() > m_maximoLineas
+                || parrafo.data() + parrafo.size() < texto.constData() + texto.size();
+            break;
+        }
+    }
+    if (cortado) {
+        // More than a page holds: the last line kept ends in an ellipsis.
+        r.resize(m_maximoLineas);
+        r.last() += QChar(0x2026);
+    }
+    return r;
 }
 
 // Adds `s` to the run of `tip` in the cell from x0 `ancho` wide, 3 points in from either side.

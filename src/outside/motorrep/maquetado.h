@@ -111,6 +111,8 @@ public:
     // The lines of a band, each line its texts joined by blanks (pictures left out).
     QStringList lineas(const QList<Texto> &textos, int fila, int pagina, const Totales *t) const;
     QString valor(const Pieza &p, int fila, int pagina, const Totales *t) const;
+    // A text's pieces joined; empty for an optional text whose values all come out blank.
+    QString texto(const Texto &tx, int fila, int pagina, const Totales *t) const;
     const Totales &totalGeneral() const { return m_general; }
 
     // The first element after element `elemento` of page `pagina` (-1: the page's start)
@@ -124,12 +126,18 @@ private:
         const QList<Columna> *columnas = nullptr;
         std::vector<double> x, anchos;
         std::vector<int> indices; // cell of each column in its rows
+        int extender = -1; // the column whose text runs on over the empty cells after it
     };
     Marco marco(const QList<Columna> &columnas, const Documento *doc, int sub) const;
     void agregarSubreporte(int sub, int instancia);
     int filaPrincipal(int sub, int instancia) const;
     void pintarCeldas(Lienzo &l, const Marco &m, const Filas &filas, const QList<TipoDato> &tipos,
         int fila, double y);
+    // The height of a row of a table: one line, or the lines of its tallest RTF cell.
+    double altoFila(const Marco &m, const Filas &filas, const QList<TipoDato> &tipos, int fila);
+    // The lines of an RTF cell's text: its paragraphs wrapped at `ancho` points, at most a
+    // page's worth.
+    QStringList envolver(const QString &texto, double ancho);
     void agregarCelda(Lienzo &l, Tipografia &tip, const Estilo &estilo, const QString &s, double x0,
         double ancho, Alineacion a, double base, bool valor);
     Tipografia &reducida(const Estilo &estilo, const QString &s, double maximo);
@@ -164,10 +172,12 @@ private:
     const Documento &m_doc;
     QSizeF m_tamano;
     double m_izquierda = 0, m_derecha = 0, m_arriba = 0, m_abajo = 0;
+    int m_maximoLineas = 1; // lines of a row that fit under the page's headings
     double m_altoFila = 0, m_altoCabecera = 0, m_altoTitulo = 0, m_altoEncabezado = 0,
            m_altoPie = 0;
     std::vector<double> m_x, m_anchos; // detail columns
     std::vector<int> m_indiceColumna, m_indiceGrupo;
+    std::vector<std::pair<int, QByteArray>> m_ocultar; // cell and value (lower case)
     Marco m_detalle;
     std::vector<Marco> m_subs;
     std::vector<bool> m_suma;

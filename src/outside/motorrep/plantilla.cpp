@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -70,6 +71,14 @@ public:
         if (m_p.vista.isEmpty())
             error(QStringLiteral("falta la vista del reporte ([reporte] vista = ...)"));
         comprobarMargenes();
+        if (m_p.extender
+            && std::none_of(m_p.columnas.begin(), m_p.columnas.end(), [&](const Columna &c) {
+                   return c.campo == *m_p.extender && c.alineacion == Alineacion::Izquierda;
+               })) {
+            m_linea = m_lineaExtender;
+            error(QStringLiteral(
+                "extender: se esperaba una columna del detalle alineada a la izquierda"));
+        }
         for (const SubReporte &s : m_p.subreportes)
             if (s.vista.isEmpty() || s.columnas.isEmpty())
                 fallar(m_archivo, m_linea,
@@ -144,6 +153,8 @@ private:
                 t.estilo.cursiva = true;
             else if (es(p, "regla"))
                 t.estilo.regla = true;
+            else if (es(p, "opcional"))
+                t.estilo.opcional = true;
             else
                 error(QStringLiteral("estilo desconocido: %1").arg(p));
         }
@@ -213,6 +224,19 @@ private:
         return c;
     }
 
+    // ocultar = {View.Column} = 'value'
+    Ocultar ocultar(const QString &v) const
+    {
+        const qsizetype fin = v.indexOf(u'}');
+        const QString resto = fin < 0 ? QString() : v.mid(fin + 1).trimmed();
+        QString err;
+        const QList<Pieza> valor
+            = resto.startsWith(u'=') ? leerPiezas(resto.mid(1).trimmed(), &err) : QList<Pieza>();
+        if (valor.size() != 1 || valor[0].tipo != Pieza::Literal || !err.isEmpty())
+            error(QStringLiteral("ocultar = {Vista.Columna} = 'valor'"));
+        return { campo(v.left(fin + 1)), valor[0].texto.trimmed() };
+    }
+
     void clave(const QString &k, const QString &v)
     {
         const bool misma = k.endsWith(u'+');
@@ -242,6 +266,11 @@ private:
                 error(QStringLiteral("clave desconocida: %1").arg(k));
         } else if (m_seccion == u"detalle" && c == u"columna") {
             m_p.columnas << columna(v);
+        } else if (m_seccion == u"detalle" && c == u"ocultar") {
+            m_p.ocultar << ocultar(v);
+        } else if (m_seccion == u"detalle" && c == u"extender") {
+            m_p.extender = campo(v);
+            m_lineaExtender = m_linea;
         } else if (m_seccion == u"totales" && c == u"suma") {
             m_p.sumas << campo(v);
         } else if (m_seccion == u"grupo" && c == u"campo") {
@@ -375,6 +404,7 @@ private:
     QString m_archivo;
     int m_linea = 0;
     int m_lineaMargenes = 0;
+    int m_lineaExtender = 0;
     QString m_seccion;
     Plantilla m_p;
 };
@@ -484,6 +514,8 @@ QList<CampoRef> Plantilla::campos() const
     }
     for (const Columna &c : columnas)
         agregar(c.campo);
+    for (const Ocultar &o : ocultar)
+        agregar(o.campo);
     for (const CampoRef &c : sumas)
         agregar(c);
     deTextos(tituloReporte);

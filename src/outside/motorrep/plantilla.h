@@ -37,6 +37,7 @@ struct Estilo
     bool cursiva = false;
     double tamano = 0; // points; 0: the report's size
     bool regla = false; // a rule under the line
+    bool opcional = false; // nothing prints when its fields and formulas all come out empty
 };
 
 // A picture in a band: its source is the pieces of its Texto (a binary column, or texts and
@@ -82,6 +83,13 @@ struct Enlace
     QString tabla; // the view joined; empty: `vista`
 };
 
+// A detail row whose field holds `valor` (outer blanks and letter case aside) takes no room.
+struct Ocultar
+{
+    CampoRef campo;
+    QString valor;
+};
+
 struct Orden
 {
     CampoRef campo;
@@ -123,6 +131,9 @@ struct Plantilla
     QList<Texto> encabezado; // on top of every page
     QList<Grupo> grupos;
     QList<Columna> columnas;
+    QList<Ocultar> ocultar; // detail rows that take no room
+    // A left-aligned detail column whose text runs on over the empty cells to its right.
+    std::optional<CampoRef> extender;
     QList<CampoRef> sumas; // detail columns summed in group footers and the summary
     QList<Texto> resumen; // once, after the last row
     QList<Texto> pie; // at the bottom of every page

@@ -193,6 +193,227 @@ TEST_F(MotorRepTest, TextWiderThanItsColumnEndsInAnEllipsisAfterAWholeCharacter)
     EXPECT_TRUE(texto.contains(S("Corto")));
 }
 
+// The lines of a page's text (pdftotext -layout) that hold `texto`, by their number.
+QList<int> lineasCon(const QString &pagina, const QString &texto)
+{
+    QList<int> r;
+    const QStringList l = pagina.split(u'\n');
+    for (int i = 0; i < l.size(); ++i)
+        if (l[i].contains(texto))
+            r << i;
+    return r;
+}
+
+// A task text kept as RTF prints its plain text: its paragraphs one under the other, a long one
+// wrapped at the column, the row as tall as they are; flat exports have it on one line. A text
+// longer than a page is cut at the page's height and the report goes on.
+TEST_F(MotorRepTest, AnRtfCellPrintsItsTextOnLinesOfItsOwn)
+{
+    const QString rtf = S("{\\rtf1\\ansi\\deff0 Cambio de válvula\r\n {\\rtf1\\ansi\\ansicpg1252"
+                          "{\\fonttbl{\\f0\\fnil Arial;}}\\pard\\f0\\fs20 Primer p\\'e1rrafo\\par "
+                          "Segundo: 20 \\u8364? netos\\par Tercero con muchas palabras que no "
+                          "caben en el ancho de la columna y pasan a la l\\'ednea siguiente\\par}");
+    QString largo = S("{\\rtf1 ");
+    for (int i = 1; i <= 500; ++i)
+        largo += S("p%1\\par ").arg(i);
+    Documento d;
+    d.plantilla = leerPlantilla(S("[reporte]\ntitulo = Tareas\nvista = V\nfuente = DejaVu Sans 8\n"
+                                  "[detalle]\ncolumna = {V.C} | Código | 20\n"
+                                  "columna = {V.D} | Descripción | 70\n"
+                                  "columna = {V.N} | Horas | 20 | derecha\n"));
+    d.campos = d.plantilla.campos();
+    d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Texto };
+    d.filas.agregar({ S("T01"), rtf, S("01:30") });
+    d.filas.agregar({ S("T02"), S("Corto"), S("00:45") });
+    d.filas.agregar({ S("T03"), largo, S("00:05") });
+    d.filas.agregar({ S("T04"), S("Después"), S("00:10") });
+
+    const QString pdf = ruta(S("rtf.pdf"));
+    exportarDocumento(d, TipoPdf, pdf);
+    const QString texto = testsupport::pdfText(pdf);
+    const QString primera = texto.split(u'\f').value(0);
+    const QList<int> t01 = lineasCon(primera, S("T01"));
+    ASSERT_EQ(t01.size(), 1) << primera.toStdString();
+    EXPECT_TRUE(primera.split(u'\n')[t01[0]].contains(S("Cambio de válvula Primer párrafo")))
+        << primera.toStdString();
+    EXPECT_TRUE(primera.split(u'\n')[t01[0]].contains(S("01:30")));
+    EXPECT_EQ(lineasCon(primera, S("Segundo: 20 € netos")), QList<int> { t01[0] + 1 })
+        << primera.toStdString();
+    const QList<int> tercero = lineasCon(primera, S("Tercero con"));
+    const QList<int> siguiente = lineasCon(primera, S("línea siguiente"));
+    ASSERT_EQ(tercero, QList<int> { t01[0] + 2 }) << primera.toStdString();
+    ASSERT_EQ(siguiente.size(), 1) << primera.toStdString();
+    EXPECT_GT(siguiente[0], tercero[0]);
+    EXPECT_EQ(lineasCon(primera, S("T02")), QList<int> { siguiente[0] + 1 });
+    for (const char *crudo : { "rtf", "fonttbl", "\\par", "Arial" })
+        EXPECT_FALSE(texto.contains(QLatin1String(crudo))) << crudo;
+    // The text longer than a page: cut on its page with an ellipsis, the next row after it.
+    EXPECT_TRUE(texto.contains(S("p1\n")) || texto.contains(S("p1 "))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(S("p500")));
+    EXPECT_EQ(texto.count(kElipsis), 1) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(S("Después")));
+    {
+        Maquetado m(d);
+        m.terminar();
+        for (int i = 0; i < m.paginas(); ++i)
+            for (const Elemento &e : m.pagina(i).elementos)
+                EXPECT_LT(e.y, m.tamano().height() - 40) << "page " << i;
+    }
+
+    // HTML, RTF and the spreadsheet have the text on one line.
+    const QString html = ruta(S("rtf.html"));
+    exportarDocumento(d, TipoHtml, html);
+    const QString h = QString::fromUtf8(testsupport::readFile(html));
+    EXPECT_TRUE(h.contains(S("Cambio de válvula Primer párrafo Segundo: 20 € netos Tercero con")))
+        << h.toStdString();
+    EXPECT_FALSE(h.contains(S("fonttbl")));
+    EXPECT_EQ(formatear(rtf, TipoDato::Texto, {}).count(u'\n'), 0);
+    EXPECT_EQ(QString::fromUtf8(formatearUtf8(rtf.toUtf8(), TipoDato::Texto, {})),
+        formatear(rtf, TipoDato::Texto, {}));
+}
+
+// Rows the template hides by a field's value take no room, nor their sub-reports: the rows
+// shown follow each other, and a report of hidden rows alone still prints its bands.
+TEST_F(MotorRepTest, HiddenRowsTakeNoRoom)
+{
+    const QString plantilla
+        = S("[reporte]\ntitulo = Filas\nvista = V\nfuente = DejaVu Sans 8\n"
+            "[titulo]\ntexto = 'Comprobante ' {V.N} | izquierda\n"
+            "[detalle]\ncolumna = {V.T} | Tipo | 20\ncolumna = {V.D} | Descripción | 80\n"
+            "ocultar = {V.T} = ''\nocultar = {V.T} = 'x'\n"
+            "[resumen]\ntexto = 'Filas: ' {#Registros} | izquierda\n");
+    const struct
+    {
+        const char *caso;
+        QList<QStringList> filas; // Tipo, Descripción
+        QList<int> vistas;
+    } casos[] = {
+        { "header and footer rows",
+            { { "", "" }, { "IN", "Uno" }, { "3", "" }, { "IN", "Dos" }, { "", "" } },
+            { 1, 2, 3 } },
+        { "letter case and blanks", { { " X ", "oculta" }, { "M", "Título" } }, { 1 } },
+        { "hidden rows alone", { { "", "" }, { "x", "" } }, {} },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        Documento d;
+        d.plantilla = leerPlantilla(plantilla);
+        d.campos = d.plantilla.campos();
+        ASSERT_EQ(d.campos.size(), 3);
+        d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Texto };
+        for (const QStringList &f : c.filas)
+            d.filas.agregar({ f[0], f[1], S("0001-00000001") });
+        Maquetado m(d);
+        m.terminar();
+        ASSERT_EQ(m.paginas(), 1);
+        QList<int> vistas;
+        std::vector<float> y;
+        for (const Elemento &e : m.pagina(0).elementos)
+            if (e.tipo == Elemento::Fila) {
+                vistas << e.indice;
+                y.push_back(e.y);
+            }
+        EXPECT_EQ(vistas, c.vistas);
+        // One row height apart, the first where the first row of any report goes.
+        Documento una = d;
+        una.filas.limpiar();
+        una.filas.agregar({ S("IN"), S("Uno"), S("0001-00000001") });
+        Maquetado m1(una);
+        m1.terminar();
+        for (size_t i = 0; i < y.size(); ++i)
+            EXPECT_FLOAT_EQ(y[i], m1.pagina(0).elementos[0].y + float(i * 8 * 1.5));
+
+        const QString pdf = ruta(S("ocultas.pdf"));
+        exportarDocumento(d, TipoPdf, pdf);
+        const QString texto = testsupport::pdfText(pdf);
+        EXPECT_TRUE(texto.contains(S("Comprobante 0001-00000001"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(S("Filas: %1").arg(c.filas.size()))) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(S("oculta")));
+    }
+}
+
+// A section title in a narrow column reads whole across the empty cells after it; beside a
+// filled cell, or without the key, it is cut.
+TEST_F(MotorRepTest, AColumnsTextRunsOnOverTheEmptyCellsAfterIt)
+{
+    const QString titulo = S("Insumos - Materiales a Utilizar - Productos");
+    for (const bool extender : { true, false }) {
+        SCOPED_TRACE(extender ? "extender" : "no key");
+        Documento d;
+        d.plantilla = leerPlantilla(
+            S("[reporte]\ntitulo = Secciones\nvista = V\nfuente = DejaVu Sans 9\n"
+              "[detalle]\ncolumna = {V.S} | Sección | 18\ncolumna = {V.C} | Código | 28\n"
+              "columna = {V.D} | Descripción | 100\ncolumna = {V.N} | Cantidad | 24 | derecha\n")
+            + (extender ? S("extender = {V.S}\n") : QString()));
+        d.campos = d.plantilla.campos();
+        d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Texto, TipoDato::Numero };
+        d.filas.agregar({ titulo, S(""), S(""), S("") });
+        d.filas.agregar({ S(""), S("1003"), S("Rodamiento 6204 ZZ"), S("8") });
+        d.filas.agregar({ S("Despacho L9 - Aduana Rosario"), S("1004"), S(""), S("") });
+        const QString pdf = ruta(S("extender.pdf"));
+        exportarDocumento(d, TipoPdf, pdf);
+        const QString texto = testsupport::pdfText(pdf);
+        EXPECT_EQ(texto.contains(titulo), extender) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(S("Rodamiento 6204 ZZ")));
+        EXPECT_FALSE(texto.contains(S("Despacho L9 - Aduana")));
+        EXPECT_EQ(texto.count(kElipsis), extender ? 1 : 2) << texto.toStdString();
+    }
+}
+
+// An optional text prints nothing when none of its fields and formulas has a value, so its
+// separators do not print alone; with any value it prints whole. Other texts print as ever.
+TEST_F(MotorRepTest, AnOptionalTextWithoutValuesPrintsNothing)
+{
+    const QString plantilla = S(
+        "[reporte]\ntitulo = Opcional\nvista = V\nfuente = DejaVu Sans 8\n"
+        "[formulas]\nDireccion = ''\nLocalidad = ''\n"
+        "[titulo]\ntexto = 'Empresa:' {@Direccion} ' - ' {@Localidad} ' (' {V.C} ')' | izquierda | "
+        "8 opcional\ntexto = 'Fijo:' {@Direccion} ' - ' {@Localidad} | izquierda | 8\n"
+        "[detalle]\ncolumna = {V.D} | Descripción | 80\n"
+        "[pie]\ntexto = 'Hoja' {@Localidad} ' ' {#Pagina} | derecha | 7 opcional\n");
+    const struct
+    {
+        const char *caso;
+        QMap<QString, QString> formulas;
+        QString postal;
+        QString empresa; // "": no line
+        QString fijo;
+    } casos[] = {
+        { "no values", {}, S(""), S(""), S("Fijo: -") },
+        { "blank values", { { S("direccion"), S("   ") } }, S(" "), S(""), S("Fijo: -") },
+        { "all values",
+            { { S("direccion"), S("AV. SAN MARTÍN 1450") }, { S("localidad"), S("ROSARIO") } },
+            S("2000"), S("Empresa:AV. SAN MARTÍN 1450 - ROSARIO (2000)"),
+            S("Fijo:AV. SAN MARTÍN 1450 - ROSARIO") },
+        { "one value", { { S("localidad"), S("ROSARIO") } }, S(""), S("Empresa: - ROSARIO ()"),
+            S("Fijo: - ROSARIO") },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        Documento d;
+        d.plantilla = leerPlantilla(plantilla);
+        d.campos = d.plantilla.campos();
+        d.tipos = { TipoDato::Texto, TipoDato::Texto };
+        d.formulas = c.formulas;
+        ASSERT_EQ(d.campos.indexOf(CampoRef { S("V"), S("C") }), 1);
+        d.filas.agregar({ S("Línea"), c.postal });
+        const QString pdf = ruta(S("opcional.pdf"));
+        exportarDocumento(d, TipoPdf, pdf);
+        const QString html = ruta(S("opcional.html"));
+        exportarDocumento(d, TipoHtml, html);
+        for (const QString &texto :
+            { testsupport::pdfText(pdf), QString::fromUtf8(testsupport::readFile(html)) }) {
+            EXPECT_EQ(texto.contains(S("Empresa:")), !c.empresa.isEmpty()) << texto.toStdString();
+            if (!c.empresa.isEmpty())
+                EXPECT_TRUE(texto.simplified().contains(c.empresa)) << texto.toStdString();
+            EXPECT_TRUE(texto.simplified().contains(c.fijo)) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(S(" - ()")));
+        }
+        // A special value is a value: the page footer prints.
+        EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("Hoja")));
+    }
+}
+
 TEST(Tipografia, ACutTextKeepsWholeCharactersAndAnEllipsisWithinItsWidth)
 {
     Tipografia t(S("DejaVu Sans"), 8, false, false);

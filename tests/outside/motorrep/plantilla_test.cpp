@@ -66,4 +66,65 @@ TEST(Plantilla, SizesOutOfRangeAreRefusedWithTheirLine)
     }
 }
 
+// The detail's row keys: a field and a value to hide rows by, a column whose text runs on.
+TEST(Plantilla, DetailRowKeysReadOrAreRefusedWithTheirLine)
+{
+    const struct
+    {
+        QString detalle;
+        int linea; // 0: the template reads
+    } extender[] = {
+        { S("extender = {V.A}"), 0 },
+        { S("extender = { v.a }\ncolumna = {V.B} | B | 20"), 0 },
+        { S("extender = {V.B}"), 6 },
+        { S("extender = V.A"), 6 },
+        { S("columna = {V.B} | B | 20 | derecha\nextender = {V.B}"), 7 },
+    };
+    for (const auto &c : extender) {
+        const QString t = plantilla(S("titulo = x"), c.detalle);
+        try {
+            const Plantilla p = leerPlantilla(t, S("prueba.rpt"));
+            EXPECT_EQ(c.linea, 0) << t.toStdString();
+            EXPECT_EQ(p.extender->clave(), S("v.a"));
+        } catch (const ErrorVB &e) {
+            EXPECT_EQ(e.number, kErrorFormula);
+            EXPECT_TRUE(e.description.startsWith(S("Plantilla prueba.rpt, línea %1:").arg(c.linea)))
+                << t.toStdString() << " -> " << e.description.toStdString();
+        }
+    }
+
+    const struct
+    {
+        QString detalle;
+        int linea; // 0: the template reads
+        QString campo, valor;
+    } casos[] = {
+        { S("ocultar = {V.T} = ''"), 0, S("v.t"), S("") },
+        { S("ocultar = { V.T }='M '"), 0, S("v.t"), S("M") },
+        { S("ocultar = {V.T} = 'a''b'"), 0, S("v.t"), S("a'b") },
+        { S("ocultar = {V.T}"), 6 },
+        { S("ocultar = {V.T} = x"), 6 },
+        { S("ocultar = {V.T} = 'a' 'b'"), 6 },
+        { S("ocultar = {V.T} = {V.U}"), 6 },
+        { S("ocultar = {V.T} = 'a"), 6 },
+        { S("ocultar = 'a' = {V.T}"), 6 },
+        { S("ocultar = V.T = ''"), 6 },
+    };
+    for (const auto &c : casos) {
+        const QString t = plantilla(S("titulo = x"), c.detalle);
+        try {
+            const Plantilla p = leerPlantilla(t, S("prueba.rpt"));
+            EXPECT_EQ(c.linea, 0) << t.toStdString();
+            ASSERT_EQ(p.ocultar.size(), 1);
+            EXPECT_EQ(p.ocultar[0].campo.clave(), c.campo);
+            EXPECT_EQ(p.ocultar[0].valor, c.valor);
+            EXPECT_TRUE(p.campos().contains(p.ocultar[0].campo));
+        } catch (const ErrorVB &e) {
+            EXPECT_EQ(e.number, kErrorFormula);
+            EXPECT_TRUE(e.description.startsWith(S("Plantilla prueba.rpt, línea %1:").arg(c.linea)))
+                << t.toStdString() << " -> " << e.description.toStdString();
+        }
+    }
+}
+
 } // namespace
