@@ -11,8 +11,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -224,6 +232,43 @@ QByteArray readFile(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QString makeFifo(const QString &path)
+{
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        ADD_FAILURE() << "cannot make the FIFO " << path.toStdString();
+    return path;
+}
+
+bool returnsDespiteFifo(const QString &fifo, const std::function<void()> &f, int timeoutMs)
+{
+    using namespace std::chrono_literals;
+    std::packaged_task<void()> task(f);
+    std::future<void> ended = task.get_future();
+    std::thread worker(std::move(task));
+    const bool inTime
+        = ended.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready;
+    if (!inTime) {
+        ADD_FAILURE() << "the call waits on the FIFO " << fifo.toStdString();
+        // Opening both ends never waits; it lets a blocked open of the read end return, and
+        // with no writer left afterwards its reads find the end at once. Again for every
+        // open the call still makes.
+        const QByteArray name = QFile::encodeName(fifo);
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        do {
+            const int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            if (std::chrono::steady_clock::now() > until) {
+                std::fprintf(stderr, "the call still waits; giving up\n");
+                std::abort();
+            }
+        } while (ended.wait_for(50ms) != std::future_status::ready);
+    }
+    worker.join();
+    ended.get();
+    return inTime;
 }
 
 QString pdfText(const QString &pdf)

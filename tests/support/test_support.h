@@ -77,6 +77,13 @@ private:
 // Writes bytes to a file, creating folders; returns the path.
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// Makes a FIFO at `path`; returns the path.
+QString makeFifo(const QString &path);
+// Runs `f` on a thread, guarded against a call that waits in open() on the FIFO at `fifo`:
+// when it has not returned after `timeoutMs`, the test fails and the FIFO is opened and closed
+// again, so that a blocked open returns and its reads end. Waits for the call to end, rethrows
+// what it threw, and returns whether it returned in time.
+bool returnsDespiteFifo(const QString &fifo, const std::function<void()> &f, int timeoutMs = 5000);
 // The text of a PDF file as pdftotext lays it out ("" when it cannot read it).
 QString pdfText(const QString &pdf);
 
