@@ -12,14 +12,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace testsupport {
@@ -241,34 +241,47 @@ QString makeFifo(const QString &path)
     return path;
 }
 
-bool returnsDespiteFifo(const QString &fifo, const std::function<void()> &f, int timeoutMs)
+struct FifoWatchdog::State
 {
-    using namespace std::chrono_literals;
-    std::packaged_task<void()> task(f);
-    std::future<void> ended = task.get_future();
-    std::thread worker(std::move(task));
-    const bool inTime
-        = ended.wait_for(std::chrono::milliseconds(timeoutMs)) == std::future_status::ready;
-    if (!inTime) {
-        ADD_FAILURE() << "the call waits on the FIFO " << fifo.toStdString();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+};
+
+FifoWatchdog::FifoWatchdog(const QString &fifo, int timeoutMs)
+    : m_state(std::make_shared<State>())
+{
+    m_thread = std::thread([state = m_state, name = QFile::encodeName(fifo), timeoutMs] {
+        using namespace std::chrono_literals;
+        std::unique_lock lock(state->mutex);
+        if (state->changed.wait_for(
+                lock, std::chrono::milliseconds(timeoutMs), [&] { return state->done; }))
+            return;
+        ADD_FAILURE() << "a call waits on the FIFO " << name.constData();
         // Opening both ends never waits; it lets a blocked open of the read end return, and
-        // with no writer left afterwards its reads find the end at once. Again for every
-        // open the call still makes.
-        const QByteArray name = QFile::encodeName(fifo);
+        // with no writer left afterwards its reads find the end at once. Again for every open
+        // the calls still make.
         const auto until = std::chrono::steady_clock::now() + 5s;
         do {
             const int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0)
                 ::close(fd);
             if (std::chrono::steady_clock::now() > until) {
-                std::fprintf(stderr, "the call still waits; giving up\n");
+                std::fprintf(stderr, "a call still does not return; giving up\n");
                 std::abort();
             }
-        } while (ended.wait_for(50ms) != std::future_status::ready);
+        } while (!state->changed.wait_for(lock, 50ms, [&] { return state->done; }));
+    });
+}
+
+FifoWatchdog::~FifoWatchdog()
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->done = true;
     }
-    worker.join();
-    ended.get();
-    return inTime;
+    m_state->changed.notify_all();
+    m_thread.join();
 }
 
 QString pdfText(const QString &pdf)

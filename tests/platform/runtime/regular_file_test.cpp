@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <fcntl.h>
 
+using testsupport::FifoWatchdog;
 using testsupport::makeFifo;
-using testsupport::returnsDespiteFifo;
 using testsupport::S;
 using testsupport::writeFile;
 
@@ -57,7 +57,8 @@ TEST(RegularFile, OpensAndReadsRegularFilesOnlyAndNeverWaits)
     const QString tubo = dir.filePath(S("tubo"));
     for (const Caso &c : casos(dir)) {
         SCOPED_TRACE(c.ruta.toStdString());
-        EXPECT_TRUE(returnsDespiteFifo(tubo, [&] {
+        {
+            const testsupport::FifoWatchdog guardia(tubo);
             const rt::RegularFile archivo(c.ruta);
             EXPECT_EQ(archivo.isOpen(), c.bytes.has_value());
             if (!archivo.isOpen()) {
@@ -84,7 +85,7 @@ TEST(RegularFile, OpensAndReadsRegularFilesOnlyAndNeverWaits)
                 EXPECT_TRUE(f.seek(0));
                 EXPECT_EQ(f.readAll(), *c.bytes);
             }
-        }));
+        }
     }
 }
 

@@ -174,13 +174,14 @@ TEST(TextFiles, ReadingAFifoOrADeviceIsAPathAccessError)
         = { { control, 0 }, { tubo, 75 }, { QStringLiteral("/dev/zero"), 75 }, { dir.path(), 75 } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        EXPECT_TRUE(testsupport::returnsDespiteFifo(tubo, [&] {
+        {
+            const testsupport::FifoWatchdog guardia(tubo);
             EXPECT_EQ(errorOf([&] { readLines(c.path); }), c.error);
             EXPECT_EQ(errorOf([&] { readAllText(c.path); }), c.error);
             EXPECT_EQ(errorOf([&] { TextReader r(c.path); }), c.error);
             EXPECT_EQ(
                 errorOf([&] { RecordFile(c.path, 4, RecordFile::Access::ReadOnly); }), c.error);
-        }));
+        }
     }
 }
 
