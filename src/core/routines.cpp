@@ -9,6 +9,7 @@
 #include "platform/runtime/conversion.h"
 #include "platform/runtime/environment.h"
 #include "platform/runtime/regional.h"
+#include "platform/runtime/regular_file.h"
 #include "platform/runtime/step_runner.h"
 #include "platform/runtime/text.h"
 #include "platform/runtime/textfile.h"
@@ -175,13 +176,7 @@ QString CrearArchivoTemporal(const QString &extension)
 
 bool PuedeAbrirArchivo(const QString &Archivo)
 {
-    if (Archivo.isEmpty() || QFileInfo(Archivo).isDir())
-        return false;
-    QFile f(Archivo);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    f.close();
-    return true;
+    return rt::RegularFile(Archivo).isOpen();
 }
 
 bool ExisteArchivo(const QString &Archivo)
@@ -200,8 +195,8 @@ bool CopiarArchivoEnBloques(const QString &Origen, const QString &Destino, qint6
 {
     if (bloque <= 0 || !ExisteArchivo(Origen))
         return false;
-    QFile origen(Origen);
-    if (!origen.open(QIODevice::ReadOnly))
+    QFile origen;
+    if (!rt::openRegularFile(origen, Origen))
         return false;
     QFile destino(Destino);
     if (!destino.open(QIODevice::WriteOnly | QIODevice::Truncate))

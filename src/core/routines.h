@@ -22,14 +22,14 @@ QString CarpetaTemporal();
 // put in front of the extension. Returns its full path; the file exists and is empty.
 QString CrearArchivoTemporal(const QString &extension);
 
-// True when the file opens for reading (it is closed again at once). Folders and every
-// failure give False.
+// True when the file opens for reading (it is closed again at once). Only a regular file
+// counts: folders, FIFOs, devices and every failure give False.
 bool PuedeAbrirArchivo(const QString &Archivo);
 // The same after removing every double quote from the name.
 bool ExisteArchivo(const QString &Archivo);
 
-// Copies Origen to Destino byte for byte; False when Origen cannot be opened or any step
-// fails (Destino may then hold part of the data).
+// Copies Origen to Destino byte for byte; False when Origen cannot be opened (or is not a
+// regular file) or any step fails (Destino may then hold part of the data).
 bool CopiarArchivo(QString Origen, QString Destino);
 // The same in blocks of `bloque` bytes: the first n mod (2 x bloque) bytes in one piece, then
 // blocks of `bloque` bytes. CopiarArchivo uses 16,384.

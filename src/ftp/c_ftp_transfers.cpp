@@ -14,6 +14,7 @@
 #include "ftp/swftpc.h"
 #include "platform/inet/ftp_session.h"
 #include "platform/inet/inet_errors.h"
+#include "platform/runtime/regular_file.h"
 #include "platform/ui/dialogs.h"
 
 #include <QCryptographicHash>
@@ -353,17 +354,18 @@ bool cFTP::upload(
     const QString opLocal = simple.isEmpty() ? QStringLiteral("FTPUploadFile") : simple;
     if (!guard(opLocal, { sRemote }))
         return false;
-    Fd local;
-    local.fd = ::open(QFile::encodeName(sLocal).constData(), O_RDONLY | O_CLOEXEC);
+    // A FIFO would wait for a writer, a device may never end: a regular file only.
+    const rt::RegularFile local(sLocal);
+    if (!local.isOpen()) {
+        RecordError(local.error() != 0 ? inet::fromErrno(local.error()) : inet::code::AccessDenied,
+            opLocal);
+        return false;
+    }
     struct stat ls
     {
     };
-    if (local.fd < 0 || ::fstat(local.fd, &ls) != 0) {
+    if (::fstat(local.handle(), &ls) != 0) {
         RecordError(inet::fromErrno(errno), opLocal);
-        return false;
-    }
-    if (!S_ISREG(ls.st_mode)) {
-        RecordError(inet::code::AccessDenied, opLocal);
         return false;
     }
     const qint64 length = ls.st_size;
@@ -378,7 +380,7 @@ bool cFTP::upload(
         if (st.exists && st.size > 0 && st.size <= length)
             offset = st.size;
     }
-    if (::lseek(local.fd, offset, SEEK_SET) != offset) {
+    if (::lseek(local.handle(), offset, SEEK_SET) != offset) {
         RecordError(inet::fromErrno(errno), opLocal);
         return false;
     }
@@ -387,7 +389,7 @@ bool cFTP::upload(
     bool ok = true;
     if (offset < length || offset == 0) {
         Marca enCurso(m_transferring);
-        ok = m_session->upload(sRemote, local.fd, length - offset, offset > 0,
+        ok = m_session->upload(sRemote, local.handle(), length - offset, offset > 0,
             [&](qint64 moved) { return progress(offset + moved, length, events); });
     }
     if (!ok) {

@@ -3,10 +3,12 @@
 #include "core/routines.h"
 #include "outside/koruval2/koruval2.h"
 #include "platform/runtime/environment.h"
+#include "platform/runtime/regular_file.h"
 #include "platform/runtime/step_runner.h"
 #include "platform/ui/dialogs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -99,7 +101,13 @@ QSize TamanoAjustado(QSize original, QSize maximo)
 
 QImage LeerImagen(const QString &ruta, QSize maximo, QImageReader::ImageReaderError *error)
 {
-    QImageReader lector(ruta);
+    QFile archivo;
+    if (!rt::openRegularFile(archivo, ruta)) {
+        if (error)
+            *error = QImageReader::FileNotFoundError;
+        return {};
+    }
+    QImageReader lector(&archivo);
     const QSize propio = lector.size();
     if (propio.isValid()) {
         if (qint64(propio.width()) * propio.height() > kPixelesMaximos) {

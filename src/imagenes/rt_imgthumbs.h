@@ -50,8 +50,9 @@ inline constexpr QSize kTamanoLectura { 4096, 4096 };
 
 // Reads the picture file `ruta`, scaled down as it is decoded: fitted into `maximo` when given,
 // else at its own size unless that passes the reader's allocation limit, then fitted into
-// kTamanoLectura. A null image when it cannot be read, claims more than kPixelesMaximos or
-// still passes the limit; `error` (when given) then says why.
+// kTamanoLectura. Only a regular file is opened (FileNotFoundError for anything else, as for a
+// missing or unreadable file). A null image when it cannot be read, claims more than
+// kPixelesMaximos or still passes the limit; `error` (when given) then says why.
 QImage LeerImagen(
     const QString &ruta, QSize maximo = {}, QImageReader::ImageReaderError *error = nullptr);
 

@@ -166,6 +166,50 @@ TEST(CopiarArchivo, FailsWithoutWritingWhenTheSourceIsMissing)
     EXPECT_FALSE(ModGlobal::CopiarArchivo(origen, dir.filePath(QStringLiteral("no/existe/d.bin"))));
 }
 
+// Only a regular file counts as one that opens, and only a regular file is copied: a FIFO's
+// open would wait for a writer, a device would be copied without end.
+TEST(ArchivosPequenos, OnlyRegularFilesOpenAndCopy)
+{
+    QTemporaryDir dir;
+    const QString tubo = testsupport::makeFifo(dir.filePath(QStringLiteral("tubo")));
+    const struct
+    {
+        QString ruta;
+        bool abre;
+    } casos[] = {
+        { testsupport::writeFile(dir.filePath(QStringLiteral("a.txt")), "abc"), true },
+        { QStringLiteral("/dev/zero"), false },
+        { QStringLiteral("/dev/urandom"), false },
+        { tubo, false },
+        { dir.path(), false },
+        { dir.filePath(QStringLiteral("falta.txt")), false },
+    };
+    const QString destino = dir.filePath(QStringLiteral("copia.bin"));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.ruta.toStdString());
+        QFile::remove(destino);
+        {
+            const testsupport::FifoWatchdog guardia(tubo);
+            EXPECT_EQ(ModGlobal::PuedeAbrirArchivo(c.ruta), c.abre);
+            EXPECT_EQ(ModGlobal::ExisteArchivo(c.ruta), c.abre);
+            EXPECT_EQ(ModGlobal::CopiarArchivo(c.ruta, destino), c.abre);
+        }
+        EXPECT_EQ(QFileInfo::exists(destino), c.abre);
+    }
+
+    // The copy opens the name as given, quotes and all, after the check without them: a FIFO
+    // under the quoted name is not copied either.
+    testsupport::writeFile(dir.filePath(QStringLiteral("x")), "abc");
+    const QString entreComillas = testsupport::makeFifo(dir.filePath(QStringLiteral("\"x\"")));
+    QFile::remove(destino);
+    {
+        const testsupport::FifoWatchdog guardia(entreComillas);
+        EXPECT_TRUE(ModGlobal::ExisteArchivo(entreComillas));
+        EXPECT_FALSE(ModGlobal::CopiarArchivo(entreComillas, destino));
+    }
+    EXPECT_FALSE(QFileInfo::exists(destino));
+}
+
 // ---- export file --------------------------------------------------------------------------
 
 class Exportacion : public ::testing::Test

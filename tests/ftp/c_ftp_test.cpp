@@ -265,6 +265,33 @@ TEST_F(CFtp, FailuresCarryTheOperationAndCode)
     EXPECT_EQ(readFile(serverPath(keep)), QByteArray("keep"));
 }
 
+// Only a regular file is sent: a FIFO (whose open would wait for a writer), a device and a
+// folder are refused as access denied, and the remote file stays.
+TEST_F(CFtp, UploadSendsRegularFilesOnly)
+{
+    auto f = connect();
+    const QString tubo = testsupport::makeFifo(local(QStringLiteral("tubo")));
+    QDir().mkpath(local(QStringLiteral("carpeta")));
+    writeFile(serverPath(QStringLiteral("keep.txt")), "keep");
+    for (const QString &ruta :
+        { tubo, QStringLiteral("/dev/zero"), local(QStringLiteral("carpeta")) }) {
+        SCOPED_TRACE(ruta.toStdString());
+        QString origen = ruta;
+        QString remoto = QStringLiteral("keep.txt");
+        {
+            const testsupport::FifoWatchdog guardia(tubo);
+            EXPECT_FALSE(f->FTPUploadFile(origen, remoto));
+        }
+        EXPECT_EQ(f->GetLastErrorMessage(),
+            QStringLiteral("FTPUploadFile error code: 5 Message: Access is denied."));
+        EXPECT_EQ(readFile(serverPath(remoto)), QByteArray("keep"));
+    }
+    QString origen = writeFile(local(QStringLiteral("nuevo.txt")), "nuevo");
+    QString remoto = QStringLiteral("keep.txt");
+    EXPECT_TRUE(f->FTPUploadFile(origen, remoto));
+    EXPECT_EQ(readFile(serverPath(remoto)), QByteArray("nuevo"));
+}
+
 TEST_F(CFtp, NamesWithLineBreaksNeverReachTheServer)
 {
     writeFile(serverPath(QStringLiteral("a")), "a");

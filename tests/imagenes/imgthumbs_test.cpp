@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <gtest/gtest.h>
@@ -164,6 +165,42 @@ TEST(LeerImagen, GrandesSeLeenReducidasYBombasSeRechazan)
         if (c.esperado.isEmpty()) {
             EXPECT_EQ(error, QImageReader::InvalidDataError) << c.nombre;
         }
+    }
+}
+
+// Only a regular file is read: a FIFO (whose open would wait for a writer), a device, a folder
+// and a missing file read as a file that is not found, and no thumbnail is written.
+TEST(LeerImagen, SoloUnArchivoComunSeLee)
+{
+    testsupport::ProgramFolder programa;
+    const QString tubo = testsupport::makeFifo(programa.filePath(QStringLiteral("tubo.png")));
+    const struct
+    {
+        QString ruta;
+        bool lee;
+    } casos[] = {
+        { programa.write(QStringLiteral("chica.png"), imagen(64, 48, "PNG")), true },
+        { tubo, false },
+        { QStringLiteral("/dev/zero"), false },
+        { QStringLiteral("/dev/urandom"), false },
+        { programa.path(), false },
+        { programa.filePath(QStringLiteral("falta.png")), false },
+    };
+    const QString thumb = programa.filePath(QStringLiteral("thumb.bmp"));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.ruta.toStdString());
+        QFile::remove(thumb);
+        {
+            const testsupport::FifoWatchdog guardia(tubo);
+            QImageReader::ImageReaderError error = QImageReader::UnknownError;
+            const QImage leida = LeerImagen(c.ruta, {}, &error);
+            EXPECT_EQ(leida.size(), c.lee ? QSize(64, 48) : QSize(0, 0));
+            if (!c.lee) {
+                EXPECT_EQ(error, QImageReader::FileNotFoundError);
+            }
+            EXPECT_EQ(EscribirThumb(c.ruta, thumb, { 32, 32 }), c.lee);
+        }
+        EXPECT_EQ(QFileInfo::exists(thumb), c.lee);
     }
 }
 

@@ -93,4 +93,24 @@ TEST_F(Visor, ArchivoFaltanteVaAlDialogoDeErrores)
     EXPECT_TRUE(FrmImgNew::isLoaded());
 }
 
+// A FIFO under the picture's name (whose open would wait for a writer) or a device reads as a
+// file that is not there.
+TEST_F(Visor, UnArchivoQueNoEsComunEsUnArchivoFaltante)
+{
+    const QString tubo = testsupport::makeFifo(demo().folder() + QStringLiteral("/tubo.jpg"));
+    for (const QString &ruta : { tubo, QStringLiteral("/dev/zero") }) {
+        SCOPED_TRACE(ruta.toStdString());
+        FrmImgNew::pImagen = ruta;
+        testsupport::dialogs().expectMsgBoxContaining(
+            QStringLiteral("Error 53: No se encontró el archivo"), QStringLiteral("FrmImgNew"),
+            ui::Abort);
+        {
+            const testsupport::FifoWatchdog guardia(tubo);
+            EXPECT_TRUE(FrmImgNew::instance().Image1.isNull());
+        }
+        FrmImgNew::Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace

@@ -559,6 +559,14 @@ TEST_F(QmEmailServidor, UnAdjuntoQueNoSePuedeLeerDaFalse)
     EXPECT_FALSE(mail.Adjuntar(dir.filePath(QStringLiteral("no-existe.pdf"))));
     EXPECT_FALSE(mail.Adjuntar(dir.path()));
     EXPECT_TRUE(mail.Adjuntar(adjunto("x")));
+    // Neither a FIFO (whose open would wait for a writer) nor a device is attached.
+    const QString tubo = testsupport::makeFifo(dir.filePath(QStringLiteral("tubo.pdf")));
+    for (const QString &ruta :
+        { tubo, QStringLiteral("/dev/zero"), QStringLiteral("/dev/urandom") }) {
+        SCOPED_TRACE(ruta.toStdString());
+        const testsupport::FifoWatchdog guardia(tubo);
+        EXPECT_FALSE(mail.Adjuntar(ruta));
+    }
 }
 
 } // namespace

@@ -11,8 +11,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -224,6 +232,56 @@ QByteArray readFile(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QString makeFifo(const QString &path)
+{
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        ADD_FAILURE() << "cannot make the FIFO " << path.toStdString();
+    return path;
+}
+
+struct FifoWatchdog::State
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+};
+
+FifoWatchdog::FifoWatchdog(const QString &fifo, int timeoutMs)
+    : m_state(std::make_shared<State>())
+{
+    m_thread = std::thread([state = m_state, name = QFile::encodeName(fifo), timeoutMs] {
+        using namespace std::chrono_literals;
+        std::unique_lock lock(state->mutex);
+        if (state->changed.wait_for(
+                lock, std::chrono::milliseconds(timeoutMs), [&] { return state->done; }))
+            return;
+        ADD_FAILURE() << "a call waits on the FIFO " << name.constData();
+        // Opening both ends never waits; it lets a blocked open of the read end return, and
+        // with no writer left afterwards its reads find the end at once. Again for every open
+        // the calls still make.
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        do {
+            const int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+            if (std::chrono::steady_clock::now() > until) {
+                std::fprintf(stderr, "a call still does not return; giving up\n");
+                std::abort();
+            }
+        } while (!state->changed.wait_for(lock, 50ms, [&] { return state->done; }));
+    });
+}
+
+FifoWatchdog::~FifoWatchdog()
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->done = true;
+    }
+    m_state->changed.notify_all();
+    m_thread.join();
 }
 
 QString pdfText(const QString &pdf)

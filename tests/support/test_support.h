@@ -13,7 +13,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <thread>
 
 namespace testsupport {
 
@@ -77,6 +79,25 @@ private:
 // Writes bytes to a file, creating folders; returns the path.
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+// Makes a FIFO at `path`; returns the path.
+QString makeFifo(const QString &path);
+// Guards the calls made while it lives against one that waits in open() on the FIFO at
+// `fifo`: when it still lives after `timeoutMs`, the test fails and the FIFO is opened and
+// closed again every 50 ms, so that a blocked open returns and its reads end; 5 s later the
+// run is aborted (a call that neither returns nor waits on the FIFO).
+class FifoWatchdog
+{
+public:
+    explicit FifoWatchdog(const QString &fifo, int timeoutMs = 5000);
+    ~FifoWatchdog();
+    FifoWatchdog(const FifoWatchdog &) = delete;
+    FifoWatchdog &operator=(const FifoWatchdog &) = delete;
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+    std::thread m_thread;
+};
 // The text of a PDF file as pdftotext lays it out ("" when it cannot read it).
 QString pdfText(const QString &pdf);
 

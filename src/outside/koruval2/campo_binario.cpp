@@ -1,9 +1,9 @@
 #include "outside/koruval2/campo_binario.h"
 
 #include "platform/runtime/errorvb.h"
+#include "platform/runtime/regular_file.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -20,10 +20,11 @@ QByteArray CampoBinario::LeerArchivo(const QString &ruta)
     if (ruta.isEmpty() || !info.exists() || info.isDir())
         throw ErrorVB(
             rt::err::FileNotFound, ErrorVB::standardDescription(rt::err::FileNotFound), kFuente);
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ErrorVB(rt::err::PathFileAccess, f.errorString(), kFuente);
-    return f.readAll();
+    QString error;
+    auto bytes = rt::readRegularFile(ruta, -1, &error);
+    if (!bytes)
+        throw ErrorVB(rt::err::PathFileAccess, error, kFuente);
+    return *std::move(bytes);
 }
 
 QByteArray CampoBinario::LeerImagen(const QString &ruta)

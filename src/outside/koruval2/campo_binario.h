@@ -12,7 +12,8 @@ namespace KoruVal2 {
 class CampoBinario
 {
 public:
-    // The bytes of the file. ErrorVB 53 when it does not exist, 75 when it cannot be read.
+    // The bytes of the file. ErrorVB 53 when it does not exist, 75 when it cannot be read or is
+    // not a regular file (a FIFO, a device).
     static QByteArray LeerArchivo(const QString &ruta);
     // The bytes of an image file. As LeerArchivo, and ErrorVB 481 when it is not an image.
     static QByteArray LeerImagen(const QString &ruta);

@@ -1,6 +1,7 @@
 #include "outside/koruval2/ini.h"
 
 #include "platform/runtime/environment.h"
+#include "platform/runtime/regular_file.h"
 #include "platform/runtime/textfile.h"
 
 #include <QFile>
@@ -147,13 +148,13 @@ std::optional<Secciones> secciones(const QString &archivo)
     QMutexLocker lock(&c.mutex);
     auto it = c.archivos.find(ruta);
     if (it == c.archivos.end() || !it->asentado || !(it->version == *version)) {
-        QFile f(ruta);
-        if (!f.open(QIODevice::ReadOnly))
+        const auto bytes = rt::readRegularFile(ruta);
+        if (!bytes)
             return std::nullopt;
         Entrada e;
         e.version = *version;
         e.asentado = asentado(*version);
-        e.secciones = analizar(f.readAll());
+        e.secciones = analizar(*bytes);
         it = c.archivos.insert(ruta, std::move(e));
     }
     return it->secciones;

@@ -4,6 +4,7 @@
 #include "outside/motorrep/texto_rtf.h"
 #include "platform/runtime/errorvb.h"
 #include "platform/runtime/regional.h"
+#include "platform/runtime/regular_file.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -439,14 +440,14 @@ void guardarDocumento(const Documento &d, const QString &ruta)
 
 bool esDocumentoGuardado(const QString &ruta)
 {
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) && f.read(kMagia.size()) == kMagia;
+    QFile f;
+    return rt::openRegularFile(f, ruta) && f.read(kMagia.size()) == kMagia;
 }
 
 Documento abrirDocumento(const QString &ruta)
 {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!rt::openRegularFile(f, ruta))
         throw ErrorVB(
             rt::err::FileNotFound, QStringLiteral("No se encontró el reporte: ") + ruta, kFuente);
     if (f.read(kMagia.size()) != kMagia)

@@ -2,17 +2,12 @@
 
 #include "outside/motorrep/almacen_filas.h"
 #include "platform/runtime/errorvb.h"
+#include "platform/runtime/regular_file.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDataStream>
-#include <QFile>
 #include <QImageReader>
-#include <QScopeGuard>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace MotorRep {
 
@@ -113,35 +108,7 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r)
 
 QByteArray leerArchivoImagen(const QString &ruta)
 {
-    const QByteArray nombre = QFile::encodeName(ruta);
-    struct stat st
-    {
-    };
-    // Anything but a regular file is not even opened (opening a device may act on it), and the
-    // open cannot wait: the path may have been replaced by a FIFO since.
-    if (nombre.isEmpty() || ::stat(nombre.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    const int fd = ::open(nombre.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    const auto cerrar = qScopeGuard([fd] { ::close(fd); });
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kPixelesMaximos)
-        return {};
-    // No more than the size read above, whatever the file grows to meanwhile.
-    QByteArray r(qsizetype(st.st_size), Qt::Uninitialized);
-    qsizetype leido = 0;
-    while (leido < r.size()) {
-        const ssize_t n = ::read(fd, r.data() + leido, size_t(r.size() - leido));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return {};
-        if (n == 0)
-            break;
-        leido += n;
-    }
-    r.truncate(leido);
-    return r;
+    return rt::readRegularFile(ruta, kPixelesMaximos).value_or(QByteArray());
 }
 
 QImage ImagenReporte::decodificar() const

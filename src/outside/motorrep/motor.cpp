@@ -4,12 +4,12 @@
 #include "outside/motorrep/reporte.h"
 #include "outside/motorrep/vista_previa.h"
 #include "platform/runtime/errorvb.h"
+#include "platform/runtime/regular_file.h"
 #include "platform/shell/shell.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -60,11 +60,11 @@ std::unique_ptr<Documento> cargar(const QString &ruta, bool *guardado)
     if (*guardado)
         return std::make_unique<Documento>(abrirDocumento(ruta));
     auto doc = std::make_unique<Documento>();
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
+    const auto texto = rt::readRegularFile(ruta);
+    if (!texto)
         throw ErrorVB(
             rt::err::FileNotFound, QStringLiteral("No se encontró el reporte: ") + ruta, kFuente);
-    doc->textoPlantilla = QString::fromUtf8(f.readAll());
+    doc->textoPlantilla = QString::fromUtf8(*texto);
     doc->archivoPlantilla = QFileInfo(ruta).fileName();
     doc->plantilla = leerPlantilla(doc->textoPlantilla, doc->archivoPlantilla);
     doc->formulas = doc->plantilla.formulas;

@@ -2,8 +2,8 @@
 
 #include "outside/motorrep/formula.h"
 #include "platform/runtime/errorvb.h"
+#include "platform/runtime/regular_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QRegularExpression>
@@ -562,11 +562,11 @@ Plantilla leerPlantilla(const QString &texto, const QString &archivo)
 
 Plantilla leerArchivoPlantilla(const QString &ruta)
 {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
+    const auto texto = rt::readRegularFile(ruta);
+    if (!texto)
         throw ErrorVB(
             rt::err::FileNotFound, QStringLiteral("No se encontró el reporte: ") + ruta, kFuente);
-    return leerPlantilla(QString::fromUtf8(f.readAll()), QFileInfo(ruta).fileName());
+    return leerPlantilla(QString::fromUtf8(*texto), QFileInfo(ruta).fileName());
 }
 
 } // namespace MotorRep

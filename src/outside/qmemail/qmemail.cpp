@@ -1,6 +1,7 @@
 #include "outside/qmemail/qmemail.h"
 
 #include "platform/runtime/errorvb.h"
+#include "platform/runtime/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <future>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -244,12 +244,11 @@ bool QmEmail::Adjuntar(const QString &ruta)
 {
     if (!m_creado)
         return false;
-    auto archivo = std::make_shared<QFile>(ruta.trimmed());
-    struct stat st;
-    if (!archivo->open(QIODevice::ReadOnly | QIODevice::Unbuffered)
-        || ::fstat(archivo->handle(), &st) != 0 || !S_ISREG(st.st_mode))
+    const QString camino = ruta.trimmed();
+    auto archivo = std::make_shared<QFile>();
+    if (!rt::openRegularFile(*archivo, camino, QIODevice::Unbuffered))
         return false;
-    const QString nombre = QFileInfo(archivo->fileName()).fileName();
+    const QString nombre = QFileInfo(camino).fileName();
     m_mensaje.adjuntos.append({ nombre, std::move(archivo) });
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/runtime/textfile.h"
 #include "platform/runtime/errorvb.h"
+#include "platform/runtime/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -104,6 +105,16 @@ int openFile(const QString &path, int flags, mode_t mode = 0666)
 {
     if (path.isEmpty())
         throw ErrorVB(err::PathFileAccess);
+    // Reading takes a regular file only: a FIFO would wait for a writer, a device may not end.
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        RegularFile file(path);
+        if (!file.isOpen()) {
+            if (file.error() == 0)
+                throw ErrorVB(err::PathFileAccess);
+            raise(file.error(), path);
+        }
+        return file.release();
+    }
     const QByteArray p = pathBytes(path);
     int fd;
     do {

@@ -1,7 +1,8 @@
 #include "platform/skin/skin_framework.h"
 
+#include "platform/runtime/regular_file.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -33,10 +34,10 @@ bool SkinFramework::LoadSkin(const QString &path, const QString &iniFileName)
     const QString file = skinSheetFile(path, iniFileName);
     if (file.isEmpty())
         return false;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    const auto sheet = rt::readRegularFile(file);
+    if (!sheet)
         return false;
-    m_sheet = QString::fromUtf8(f.readAll());
+    m_sheet = QString::fromUtf8(*sheet);
     m_file = file;
     return true;
 }

@@ -1,5 +1,6 @@
 // KoruVal2.CampoBinario: file and image bytes into a binary field.
 #include "outside/koruval2/campo_binario.h"
+#include "platform/runtime/errorvb.h"
 
 #include "tests/support/test_support.h"
 
@@ -51,6 +52,32 @@ TEST(CampoBinario, MissingFileOrNoImageIsAnErrorAndLeavesTheField)
     const QString texto = dir.write(QStringLiteral("logo.jpg"), "no image");
     EXPECT_EQ(testsupport::errorOf([&] { cb.ImagenACampo(campo, texto); }), 481);
     EXPECT_TRUE(campo.valor.isEmpty());
+}
+
+// A FIFO (whose open would wait for a writer) or a device (read without end) cannot be read:
+// error 75, as for a file that cannot be opened, and the field stays as it was.
+TEST(CampoBinario, AFifoOrADeviceIsAFileThatCannotBeRead)
+{
+    testsupport::ProgramFolder dir;
+    const QString tubo = testsupport::makeFifo(dir.filePath(QStringLiteral("tubo.bin")));
+    KoruVal2::CampoBinario cb;
+    for (const QString &ruta :
+        { tubo, QStringLiteral("/dev/zero"), QStringLiteral("/dev/urandom") }) {
+        SCOPED_TRACE(ruta.toStdString());
+        CampoDePrueba campo;
+        {
+            const testsupport::FifoWatchdog guardia(tubo);
+            try {
+                cb.ArchivoACampo(campo, ruta);
+                ADD_FAILURE() << "no error";
+            } catch (const ErrorVB &e) {
+                EXPECT_EQ(e.number, 75);
+                EXPECT_EQ(e.description, ErrorVB::standardDescription(75));
+            }
+            EXPECT_EQ(testsupport::errorOf([&] { cb.ImagenACampo(campo, ruta); }), 75);
+        }
+        EXPECT_TRUE(campo.valor.isEmpty());
+    }
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // preview window and the recording double.
 #include "tests/outside/motorrep/motorrep_fixture.h"
 
+#include "outside/motorrep/documento.h"
 #include "outside/motorrep/exportar.h"
+#include "outside/motorrep/plantilla.h"
 #include "outside/motorrep/reporte.h"
 #include "outside/motorrep/reporte_grabador.h"
 #include "outside/motorrep/vista_previa.h"
@@ -190,6 +192,23 @@ TEST_F(MotorRepTest, SavedReportExportsWithoutTheDatabase)
     EXPECT_EQ(
         testsupport::errorOf([&] { exportarArchivo(ruta(QStringLiteral("no.RPT")), pdf, 31); }),
         53);
+}
+
+// A report file that is not a regular file is one that is not found: a FIFO (whose open would
+// wait for a writer) or a device (read without end) is neither a saved report nor a template.
+TEST_F(MotorRepTest, AReportFileThatIsNotARegularFileIsNotFound)
+{
+    const QString tubo = testsupport::makeFifo(ruta(QStringLiteral("tubo.RPT")));
+    const QString pdf = ruta(QStringLiteral("tubo.pdf"));
+    for (const QString &archivo : { tubo, QStringLiteral("/dev/zero") }) {
+        SCOPED_TRACE(archivo.toStdString());
+        const testsupport::FifoWatchdog guardia(tubo);
+        EXPECT_FALSE(esDocumentoGuardado(archivo));
+        EXPECT_EQ(testsupport::errorOf([&] { exportarArchivo(archivo, pdf, 31); }), 53);
+        EXPECT_EQ(testsupport::errorOf([&] { abrirDocumento(archivo); }), 53);
+        EXPECT_EQ(testsupport::errorOf([&] { leerArchivoPlantilla(archivo); }), 53);
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
 }
 
 // The e-mail destination without an export file writes its PDF into the program's private

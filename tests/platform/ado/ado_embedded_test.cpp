@@ -140,6 +140,30 @@ TEST_F(AdoEmbedded, DatabaseNameIsOnePlainName)
     EXPECT_EQ(testsupport::readFile(outside), before);
 }
 
+// A database file that is a FIFO (whose open would wait for a writer) or a device is not a
+// database.
+TEST_F(AdoEmbedded, ADatabaseThatIsNotARegularFileIsAConnectionError)
+{
+    const QString tubo = testsupport::makeFifo(dbPath(QStringLiteral("TUBO")));
+    const QString cero = dbPath(QStringLiteral("CERO"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), cero));
+    for (const char *base : { "TUBO", "CERO" }) {
+        SCOPED_TRACE(base);
+        auto k = Connection::create();
+        {
+            const testsupport::FifoWatchdog guardia(tubo);
+            EXPECT_EQ(errorOf([&] {
+                k->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=PRUEBA;Database =%1;UId=sa;Pwd=x;")
+                            .arg(QLatin1String(base)));
+            }),
+                err::ProviderFailure);
+        }
+        EXPECT_EQ(k->State(), adStateClosed);
+        ASSERT_EQ(k->Errors().Count(), 1);
+        EXPECT_TRUE(k->Errors().Item(0).Description().contains(QLatin1String("damaged")));
+    }
+}
+
 TEST_F(AdoEmbedded, DamagedOrLockedDatabaseIsAConnectionErrorAndStaysUnchanged)
 {
     const QString text

@@ -159,6 +159,32 @@ TEST(TextFiles, FailuresMapToRuntimeErrors)
     }
 }
 
+// Reading takes a regular file only: a FIFO (whose open would wait for a writer) and a device
+// (which never ends) are refused as a folder is.
+TEST(TextFiles, ReadingAFifoOrADeviceIsAPathAccessError)
+{
+    QTemporaryDir dir;
+    const QString tubo = testsupport::makeFifo(dir.filePath(QStringLiteral("tubo")));
+    const QString control = writeFile(dir.filePath(QStringLiteral("bases.txt")), "a\r\nb\r\n");
+    const struct
+    {
+        QString path;
+        long error;
+    } cases[]
+        = { { control, 0 }, { tubo, 75 }, { QStringLiteral("/dev/zero"), 75 }, { dir.path(), 75 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        {
+            const testsupport::FifoWatchdog guardia(tubo);
+            EXPECT_EQ(errorOf([&] { readLines(c.path); }), c.error);
+            EXPECT_EQ(errorOf([&] { readAllText(c.path); }), c.error);
+            EXPECT_EQ(errorOf([&] { TextReader r(c.path); }), c.error);
+            EXPECT_EQ(
+                errorOf([&] { RecordFile(c.path, 4, RecordFile::Access::ReadOnly); }), c.error);
+        }
+    }
+}
+
 TEST(RecordFiles, RecordsSitAtFixedOffsets)
 {
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "platform/ado/ado_error.h"
 #include "platform/ado/dialect/sqlite_dialect.h"
 #include "platform/ado/engines/column_types.h"
+#include "platform/runtime/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,8 +52,8 @@ ProviderError openFailure(const QString &database, const QString &why)
 // as the header counts.
 bool looksWhole(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!rt::openRegularFile(f, path))
         return false;
     const qint64 size = f.size();
     if (size == 0) // a new database: the engine writes its first page with the first table
