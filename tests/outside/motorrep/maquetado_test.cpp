@@ -404,8 +404,9 @@ TEST_F(MotorRepTest, AnOptionalTextWithoutValuesPrintsNothing)
         for (const QString &texto :
             { testsupport::pdfText(pdf), QString::fromUtf8(testsupport::readFile(html)) }) {
             EXPECT_EQ(texto.contains(S("Empresa:")), !c.empresa.isEmpty()) << texto.toStdString();
-            if (!c.empresa.isEmpty())
+            if (!c.empresa.isEmpty()) {
                 EXPECT_TRUE(texto.simplified().contains(c.empresa)) << texto.toStdString();
+            }
             EXPECT_TRUE(texto.simplified().contains(c.fijo)) << texto.toStdString();
             EXPECT_FALSE(texto.contains(S(" - ()")));
         }

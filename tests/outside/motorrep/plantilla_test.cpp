@@ -102,13 +102,13 @@ TEST(Plantilla, DetailRowKeysReadOrAreRefusedWithTheirLine)
         { S("ocultar = {V.T} = ''"), 0, S("v.t"), S("") },
         { S("ocultar = { V.T }='M '"), 0, S("v.t"), S("M") },
         { S("ocultar = {V.T} = 'a''b'"), 0, S("v.t"), S("a'b") },
-        { S("ocultar = {V.T}"), 6 },
-        { S("ocultar = {V.T} = x"), 6 },
-        { S("ocultar = {V.T} = 'a' 'b'"), 6 },
-        { S("ocultar = {V.T} = {V.U}"), 6 },
-        { S("ocultar = {V.T} = 'a"), 6 },
-        { S("ocultar = 'a' = {V.T}"), 6 },
-        { S("ocultar = V.T = ''"), 6 },
+        { S("ocultar = {V.T}"), 6, {}, {} },
+        { S("ocultar = {V.T} = x"), 6, {}, {} },
+        { S("ocultar = {V.T} = 'a' 'b'"), 6, {}, {} },
+        { S("ocultar = {V.T} = {V.U}"), 6, {}, {} },
+        { S("ocultar = {V.T} = 'a"), 6, {}, {} },
+        { S("ocultar = 'a' = {V.T}"), 6, {}, {} },
+        { S("ocultar = V.T = ''"), 6, {}, {} },
     };
     for (const auto &c : casos) {
         const QString t = plantilla(S("titulo = x"), c.detalle);
