@@ -33,6 +33,8 @@ protected:
         return QDir(m_work->path())
             .entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden | QDir::System);
     }
+
+    void tlsNeverStartsOnTheDataConnection(bool activo);
 };
 
 struct Eventos
@@ -609,16 +611,27 @@ TEST_F(CFtp, ADataConnectionThatNeverComesFailsSoonWithTheWindowAlive)
     EXPECT_TRUE(f.SetFTPDirectory(QStringLiteral("..")));
 }
 
-// In active mode over TLS the server opens the data connection but TLS never starts on it: the
-// error says so, not that no connection came.
-TEST_F(CFtp, ActiveTlsSaysWhenTlsNeverStartsOnTheDataConnection)
+// Over TLS the data connection opens but TLS never starts on it, whichever side opened it: the
+// wait stays bounded (libcurl blocks in a passive connection's handshake) and the error says
+// so, not that no connection came.
+TEST_F(CFtp, TlsSaysWhenTlsNeverStartsOnTheDataConnection)
 {
+    for (const bool activo : { true, false })
+        tlsNeverStartsOnTheDataConnection(activo);
+}
+
+void CFtp::tlsNeverStartsOnTheDataConnection(bool activo)
+{
+    SCOPED_TRACE(activo ? "active" : "passive");
     writeFile(serverPath(QStringLiteral("r.bin")), "r");
     installation(
         "[FTP]\nArchivoCA=" + servers().ca.toUtf8() + "\nRequiereTLS=SI\nEsperaDatos=0.5\n");
     cFTP f;
     f.SetTransferBinary();
-    f.SetModeActive();
+    if (activo)
+        f.SetModeActive();
+    else
+        f.SetModePassive();
     ASSERT_TRUE(f.OpenConnection(
         QStringLiteral("localhost"), servers().user, servers().password, servers().hostileTls))
         << f.GetLastErrorMessage().toStdString();
@@ -628,11 +641,11 @@ TEST_F(CFtp, ActiveTlsSaysWhenTlsNeverStartsOnTheDataConnection)
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
-    EXPECT_EQ(f.GetLastErrorMessage(), QStringLiteral("FtpFindFirstFile") + nota);
+    EXPECT_EQ(f.GetLastErrorMessage().toStdString(), ("FtpFindFirstFile" + nota).toStdString());
     QString destino = local(QStringLiteral("r.bin"));
     QString remoto = QStringLiteral("r.bin");
     EXPECT_FALSE(f.FTPDownloadFile(destino, remoto));
-    EXPECT_EQ(f.GetLastErrorMessage(), QStringLiteral("InternetReadFile") + nota);
+    EXPECT_EQ(f.GetLastErrorMessage().toStdString(), ("InternetReadFile" + nota).toStdString());
     EXPECT_FALSE(QFile::exists(destino));
     EXPECT_LT(t.elapsed(), 8000);
     // The connection serves on.

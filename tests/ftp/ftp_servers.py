@@ -111,6 +111,7 @@ def serve(d):
     from pyftpdlib.filesystems import AbstractedFS
     from pyftpdlib.handlers import (BufferedIteratorProducer, DTPHandler, FTPHandler,
                                     TLS_DTPHandler, TLS_FTPHandler)
+    from pyftpdlib.ioloop import RetryError
     from pyftpdlib.servers import FTPServer
 
     root = os.path.join(d, "root")
@@ -220,11 +221,28 @@ def serve(d):
         certfile = make_certificates(d)
         dtp_handler = TlsDTP
 
+    class MuteDTP(DTPHandler):
+        # Reads and drops whatever comes, from the moment it connects, and sends nothing: a
+        # TLS handshake on it never gets an answer.
+        def readable(self):
+            return True
+
+        def handle_read(self):
+            try:
+                chunk = self.recv(self.ac_in_buffer_size)
+            except (RetryError, socket.error):
+                return
+            if not chunk:
+                self.close()
+
+        handle_read_event = handle_read
+
     class HostileTlsHandler(TLS_FTPHandler):
-        # Data connections stay plain whatever PROT says; a listing or a download opens and
-        # then sends nothing, so a client waits for a TLS start that never comes.
+        # Data connections stay plain whatever PROT says, in either mode; a listing or a
+        # download opens and then sends nothing, so a client waits for a TLS start that never
+        # comes.
         certfile = TlsHandler.certfile
-        dtp_handler = DTPHandler
+        dtp_handler = MuteDTP
 
         def ftp_LIST(self, path):
             self.respond("150 Here comes the directory listing.")

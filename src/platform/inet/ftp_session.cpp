@@ -1,5 +1,6 @@
 #include "platform/inet/ftp_session.h"
 
+#include "platform/inet/ftp_data_socket.h"
 #include "platform/inet/inet_errors.h"
 #include "platform/runtime/textfile.h"
 
@@ -42,11 +43,16 @@ template<class T> void set(CURL *h, CURLoption o, T v)
 
 // Called for every socket libcurl makes or takes; CURLSOCKTYPE_ACCEPT is the data connection
 // that a server opened in active mode.
-int onSocket(void *accepted, curl_socket_t, curlsocktype purpose)
+int onSocket(void *data, curl_socket_t fd, curlsocktype purpose)
 {
-    if (purpose == CURLSOCKTYPE_ACCEPT)
-        *static_cast<bool *>(accepted) = true;
+    static_cast<FtpDataSocket *>(data)->made(int(fd), purpose == CURLSOCKTYPE_ACCEPT);
     return CURL_SOCKOPT_OK;
+}
+
+int onCloseSocket(void *data, curl_socket_t fd)
+{
+    static_cast<FtpDataSocket *>(data)->closing(int(fd));
+    return ::close(fd);
 }
 
 } // namespace
@@ -59,6 +65,7 @@ struct FtpSession::Curl
     CURLM *multi = nullptr;
     curl_slist *quote = nullptr;
     char error[CURL_ERROR_SIZE] {};
+    FtpDataSocket data;
 
     Curl()
         : handle(curl_easy_init())
@@ -190,7 +197,9 @@ void FtpSession::applyConnectionOptions()
     set(h, CURLOPT_READFUNCTION, &FtpSession::onRead);
     set(h, CURLOPT_READDATA, this);
     set(h, CURLOPT_SOCKOPTFUNCTION, &onSocket);
-    set(h, CURLOPT_SOCKOPTDATA, &m_dataAccepted);
+    set(h, CURLOPT_SOCKOPTDATA, &m_curl->data);
+    set(h, CURLOPT_CLOSESOCKETFUNCTION, &onCloseSocket);
+    set(h, CURLOPT_CLOSESOCKETDATA, &m_curl->data);
     set(h, CURLOPT_NOPROGRESS, 1L);
 }
 
@@ -352,7 +361,8 @@ bool FtpSession::perform(Kind kind, const QString &u, const Progress *progress)
     m_failure = {};
     m_replyPart.clear();
     m_dataOpened = false;
-    m_dataAccepted = false;
+    m_curl->data.reset();
+    m_dataConnected = false;
     m_moved = 0;
     m_ioErrno = 0;
     m_stop = Stop::None;
@@ -391,9 +401,9 @@ bool FtpSession::perform(Kind kind, const QString &u, const Progress *progress)
     m_failure.dataStarted = m_dataOpened || m_moved > 0;
     const QString detail = QString::fromUtf8(m_curl->error);
     if (m_stop == Stop::DataWait || rc == CURLE_FTP_ACCEPT_TIMEOUT) {
-        // A data connection the server opened (active mode) that moved nothing in a TLS
-        // session: TLS never started on it.
-        const QString what = m_dataAccepted && m_secure
+        // A data connection that stands but moved nothing in a TLS session: TLS never started
+        // on it.
+        const QString what = m_dataConnected && m_secure
             ? QStringLiteral("TLS did not start on the data connection within %1 s")
             : QStringLiteral("no data connection from the server within %1 s");
         return fail(code::Timeout, detail, what.arg(QString::number(m_dataWaitMs / 1000.0)));
@@ -426,11 +436,19 @@ int FtpSession::run(bool dataPhase)
         return CURLE_FAILED_INIT;
     m_dataPhase = dataPhase;
     m_watchFrom = -1;
+    FtpDataSocket &data = m_curl->data;
+    if (dataPhase && m_secure) // only a passive data connection's handshake blocks
+        data.startGuard([this] { return dataWaitOver(clock().elapsed()); }, int(kTickMs));
     CURLcode rc = CURLE_OK;
     for (;;) {
         int running = 0;
         if (curl_multi_perform(m, &running) != CURLM_OK) {
             rc = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        if (data.cut()) {
+            m_stop = Stop::DataWait;
+            m_dataConnected = data.connected();
             break;
         }
         bool done = false;
@@ -447,8 +465,9 @@ int FtpSession::run(bool dataPhase)
             break;
         }
         const qint64 now = clock().elapsed();
-        if (m_watchFrom >= 0 && m_moved == 0 && now - m_watchFrom > m_dataWaitMs) {
+        if (dataWaitOver(now)) {
             m_stop = Stop::DataWait;
+            m_dataConnected = data.connected();
             break;
         }
         if (m_progress && *m_progress && now - m_lastTick >= kTickMs) {
@@ -460,10 +479,18 @@ int FtpSession::run(bool dataPhase)
         }
         curl_multi_poll(m, nullptr, 0, int(kTickMs), nullptr);
     }
+    data.stopGuard();
     curl_multi_remove_handle(m, h);
     m_dataPhase = false;
     m_watchFrom = -1;
     return rc;
+}
+
+// The wait for the data connection ran out: no byte moved since it began.
+bool FtpSession::dataWaitOver(qint64 now) const
+{
+    const qint64 from = m_watchFrom;
+    return from >= 0 && m_moved == 0 && now - from > m_dataWaitMs;
 }
 
 size_t FtpSession::onHeader(char *data, size_t size, size_t count, void *self)
@@ -487,6 +514,8 @@ size_t FtpSession::onHeader(char *data, size_t size, size_t count, void *self)
             s->m_dataOpened = true;
         if (line.startsWith("234")) // AUTH accepted: the session speaks TLS
             s->m_secure = true;
+        if (s->m_dataPhase && (line.startsWith("227") || line.startsWith("229")))
+            s->m_curl->data.notePassiveReply();
         if (s->m_kind == Kind::Download && !s->m_ascii)
             s->noteAnnouncedSize(line);
         // Passive-mode replies and the transfer's opening reply start the wait for the data

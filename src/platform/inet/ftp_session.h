@@ -9,7 +9,9 @@
 //
 // Every wait for a data connection is bounded (`setDataWait`), a listing is capped at
 // `kMaxListing` bytes, and listings and transfers call their progress callback about every
-// 50 ms, also while they wait, so that the caller's window stays alive.
+// 50 ms, also while they wait, so that the caller's window stays alive. The exception is the
+// TLS handshake of a passive data connection, which libcurl performs blocking: a guard thread
+// cuts it when the wait runs out (ftp_data_socket.h).
 #pragma once
 
 #include <QByteArray>
@@ -17,6 +19,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -125,6 +128,7 @@ private:
     QString url(const QString &absolutePath, bool directory) const;
     bool perform(Kind kind, const QString &url, const Progress *progress = nullptr);
     int run(bool dataPhase);
+    bool dataWaitOver(qint64 now) const;
     bool fail(int code, const QString &detail = {}, const QString &note = {});
     void applyConnectionOptions();
     size_t readText(char *data, size_t room);
@@ -153,7 +157,7 @@ private:
     QString m_lastReply;
     QByteArray m_replyPart;
     bool m_dataOpened = false;
-    bool m_dataAccepted = false; // the server opened the data connection (active mode)
+    bool m_dataConnected = false; // a data connection stood when the wait for data ran out
     int m_fd = -1;
     qint64 m_toSend = 0; // -1: a text upload, read to the end of the file
     bool m_afterCr = false; // a text upload's last byte was a CR
@@ -162,9 +166,9 @@ private:
     qint64 m_announced = -1; // size of the file being downloaded, from its SIZE or 150 reply
     QByteArray *m_sink = nullptr;
     const Progress *m_progress = nullptr;
-    qint64 m_moved = 0;
+    std::atomic<qint64> m_moved = 0; // also read by the data connection's guard
     qint64 m_lastTick = 0;
-    qint64 m_watchFrom = -1; // start of the wait for the data connection (-1: none)
+    std::atomic<qint64> m_watchFrom = -1; // start of the wait for data (-1: none); also guarded
     bool m_dataPhase = false;
     Stop m_stop = Stop::None;
     int m_ioErrno = 0;
