@@ -124,6 +124,11 @@ QString replaceInCode(const QString &w, const QString &from, const QString &to)
     return out;
 }
 
+bool isLineComment(QStringView comment)
+{
+    return comment.startsWith(u"--");
+}
+
 // The statement keywords at which a script is cut, in the order they are tried.
 const std::array<QString, 12> &scriptKeywords()
 {
@@ -295,7 +300,8 @@ QString style103(const QString &w)
 
 // The script's code normalised (SET NOCOUNT, GO, line breaks, transaction words); literals and
 // comments stay as written. `mask` receives the normalised script's mask, cut where the script
-// was cut before, so that a line comment does not take in the line after it.
+// was cut before. Line breaks become blanks, except after a line comment: one stays there, so
+// that the code after the comment is still code to the database.
 QString normaliseScript(const QString &script, QString &mask)
 {
     static const std::array<std::pair<const char *, const char *>, 13> normalise = { {
@@ -326,10 +332,27 @@ QString normaliseScript(const QString &script, QString &mask)
             mask += piece;
         } else {
             mask += QString(piece.size(), kHidden);
+            if (isLineComment(piece) && s.begin + s.length < script.size()) {
+                piece += u'\n';
+                mask += u'\n';
+            }
         }
         out += piece;
     }
     return out;
+}
+
+// Where a line comment that ends the text begins (blanks and line breaks may follow it), or the
+// text's length when none does.
+qsizetype trailingLineComment(const QString &text, const CodeView &code)
+{
+    for (auto s = code.spans.crbegin(); s != code.spans.crend(); ++s) {
+        const QStringView piece = QStringView(text).mid(s->begin, s->length);
+        if (s->kind == SqlSpan::Kind::Code && piece.trimmed().isEmpty())
+            continue;
+        return s->kind == SqlSpan::Kind::Comment && isLineComment(piece) ? s->begin : text.size();
+    }
+    return text.size();
 }
 
 } // namespace
@@ -346,11 +369,17 @@ QString DB_Dll::ORACLE_Dicc(const QString &Valor)
         return w;
     }
 
-    const CodeView code(Valor);
-    if (code.refused) // a literal, comment or quoted name left open
+    const CodeView whole(Valor);
+    if (whole.refused) // a literal, comment or quoted name left open
         throw ErrorVB(rt::err::InvalidCall);
+    // A line comment that ends the statement is set aside while the code is rewritten, so that
+    // a clause added at the end (the ROWNUM limit) stands in front of it, not inside it.
+    const qsizetype cut = trailingLineComment(Valor, whole);
+    const QString body = Valor.left(cut);
+    w = body;
+    const CodeView code(body);
     if (code.mask.contains(QLatin1String("top "), CI))
-        w = topToRownum(Valor, code);
+        w = topToRownum(body, code);
 
     for (const char *len : { " LEN(", " LEN (", " LEN  (", " LEN   (", " LEN    (" })
         w = replaceInCode(w, QString::fromLatin1(len), QStringLiteral(" LENGTH("));
@@ -368,7 +397,7 @@ QString DB_Dll::ORACLE_Dicc(const QString &Valor)
 
     w = replaceInCode(w, QStringLiteral("SUBSTRING("), QStringLiteral("SUBSTR("));
     w = replaceInCode(w, QStringLiteral("ISNULL("), QStringLiteral("NVL("));
-    return w;
+    return w + Valor.mid(cut);
 }
 
 QString DB_Dll::FiltraSentenciaOracle(QString &SQL)

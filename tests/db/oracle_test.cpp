@@ -100,6 +100,12 @@ const Caso kCasos[] = {
     { "UPDATE T SET B = 'WHERE x', A = ''", "UPDATE T SET B = 'WHERE x', A = ''" },
     { "SELECT SUBSTRING(A,1,2) FROM T WHERE B = 'ISNULL(x)' -- SUBSTRING(y)",
         "SELECT SUBSTR(A,1,2) FROM T WHERE B = 'ISNULL(x)' -- SUBSTRING(y)" },
+    // A clause added at the end stands in front of a line comment that ends the statement.
+    { "SELECT TOP 1 A FROM T -- the newest", "SELECT  A FROM T  WHERE ROWNUM <= 1  -- the newest" },
+    { "SELECT TOP 2 a FROM T WHERE b = 1 ORDER BY a -- top 2 x\n",
+        "SELECT  a FROM T WHERE b = 1    AND ROWNUM <= 2  ORDER BY a -- top 2 x\n" },
+    { "SELECT TOP 1 A -- the code\r\nFROM T",
+        "SELECT  A -- the code\r\nFROM T  WHERE ROWNUM <= 1  " },
     // Single words.
     { "len", "LENGTH" },
     { "Len", "LENGTH" },
@@ -277,6 +283,36 @@ TEST_F(OracleScript, CutsAndNormalisesOnlyCode)
                            "TRANSACTION', 'SET NOCOUNT ON')"),
             QStringLiteral("Execute UPDATE T SET A = 1 /* IF NOT EXISTS */"),
             QStringLiteral("CommitTrans") }));
+}
+
+// The code after a line comment stays code: a line break ends the comment where the script's
+// line breaks become blanks, and a limit added to the statement stands in front of it.
+TEST_F(OracleScript, KeepsTheCodeAfterALineCommentOutOfIt)
+{
+    struct
+    {
+        const char *script;
+        QStringList enviado;
+    } casos[] = {
+        { "UPDATE T SET A = 1 -- only one row\r\nWHERE ID = 2",
+            { QStringLiteral("Execute UPDATE T SET A = 1 -- only one row\n WHERE ID = 2") } },
+        { "DELETE FROM T -- old rows\rWHERE F < 3\r\nCOMMIT",
+            { QStringLiteral("Execute DELETE FROM T -- old rows\n WHERE F < 3"),
+                QStringLiteral("CommitTrans") } },
+        { "INSERT INTO T SELECT TOP 2 * FROM U -- the newest\r\nGO\r\nINSERT INTO T VALUES (1)",
+            { QStringLiteral("Execute INSERT INTO T SELECT  * FROM U  WHERE ROWNUM <= 2  -- the "
+                             "newest\n"),
+                QStringLiteral("Execute INSERT INTO T VALUES (1)") } },
+        { "INSERT INTO T VALUES (1)\r\nINSERT INTO T VALUES (2) -- last line",
+            { QStringLiteral("Execute INSERT INTO T VALUES (1)"),
+                QStringLiteral("Execute INSERT INTO T VALUES (2) -- last line") } },
+    };
+    for (const auto &c : casos) {
+        llamadas.clear();
+        QString script = QString::fromUtf8(c.script);
+        correr(script);
+        EXPECT_EQ(llamadas, c.enviado) << c.script;
+    }
 }
 
 // An unclosed literal fails the whole script before any of it runs.
