@@ -7,7 +7,9 @@
 // parentheses where the code alone is not clear, or the server's last reply alone for code
 // 12003. Listings keep the event loop running while they wait. A call made while a transfer is
 // yielding to the event loop fails at once with code 12110. Remote names holding CR, LF or NUL are
-// refused (code 123) before anything reaches the server.
+// refused (code 123) before anything reaches the server. Listings and transfers whose data
+// connection would move in clear (active mode over TLS under an affected libcurl) fail with code
+// 12157 before anything is sent or a local file is touched.
 #pragma once
 
 #include "ftp/c_dir_list.h"

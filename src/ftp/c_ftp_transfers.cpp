@@ -7,7 +7,9 @@
 // and removes it otherwise. The remote size is asked only to resume a kept part; otherwise
 // the progress and the check of the bytes received take it from the server's reply opening
 // the transfer (none when the server announces no size). An upload opens the local file
-// before anything reaches the server and checks the remote size when it ends.
+// before anything reaches the server and checks the remote size when it ends. A transfer whose
+// data connection would move in clear (FtpSession::mayOpenData) fails before either side is
+// touched.
 #include "ftp/c_ftp.h"
 
 #include "ftp/notificacion.h"
@@ -291,6 +293,10 @@ bool cFTP::download(QString &sLocal, QString &sRemote, const QString &simple, bo
     const QString opLocal = simple.isEmpty() ? QStringLiteral("FTPDownloadFile") : simple;
     if (!guard(opLocal, { sRemote }))
         return false;
+    if (!m_session->mayOpenData()) {
+        recordFailure(simple.isEmpty() ? QStringLiteral("FtpOpenFile:GetFile") : simple);
+        return false;
+    }
     Fd part;
     QString parcial;
     qint64 offset = 0;
@@ -354,6 +360,10 @@ bool cFTP::upload(
     const QString opLocal = simple.isEmpty() ? QStringLiteral("FTPUploadFile") : simple;
     if (!guard(opLocal, { sRemote }))
         return false;
+    if (!m_session->mayOpenData()) {
+        recordFailure(simple.isEmpty() ? QStringLiteral("FtpOpenFile:PutFile") : simple);
+        return false;
+    }
     // A FIFO would wait for a writer, a device may never end: a regular file only.
     const rt::RegularFile local(sLocal);
     if (!local.isOpen()) {

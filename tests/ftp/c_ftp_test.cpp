@@ -595,7 +595,7 @@ TEST_F(CFtp, ADataConnectionThatNeverComesFailsSoonWithTheWindowAlive)
         vueltas = 0;
         EXPECT_EQ(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
         EXPECT_LT(t.elapsed(), 4000);
-        EXPECT_EQ(f.GetLastErrorMessage(), QStringLiteral("FtpFindFirstFile") + nota);
+        EXPECT_EQ(f.GetLastErrorMessage().toStdString(), ("FtpFindFirstFile" + nota).toStdString());
         EXPECT_GE(vueltas, 5); // the event loop ran while the listing waited
     }
     QString destino = local(QStringLiteral("r.bin"));
@@ -613,9 +613,10 @@ TEST_F(CFtp, ADataConnectionThatNeverComesFailsSoonWithTheWindowAlive)
 
 // Over TLS the data connection opens but TLS never starts on it, whichever side opened it: the
 // wait stays bounded (libcurl blocks in a passive connection's handshake) and the error says
-// so, not that no connection came.
+// so, not that no connection came. Active mode under a release that starts TLS there.
 TEST_F(CFtp, TlsSaysWhenTlsNeverStartsOnTheDataConnection)
 {
+    const CurlRelease release(CurlRelease::kMended);
     for (const bool activo : { true, false })
         tlsNeverStartsOnTheDataConnection(activo);
 }
@@ -650,6 +651,105 @@ void CFtp::tlsNeverStartsOnTheDataConnection(bool activo)
     EXPECT_LT(t.elapsed(), 8000);
     // The connection serves on.
     EXPECT_TRUE(f.SetFTPDirectory(QStringLiteral("..")));
+}
+
+// Under a libcurl that skips TLS on a data connection the server opens, active mode over TLS
+// (required, or offered by the server) refuses listings and transfers before their first
+// command: the server sees no EPRT, stores nothing, and the local files stay as they were.
+// Commands without a data connection go on, on the same connection.
+TEST_F(CFtp, ActiveModeOverTlsIsRefusedBeforeAnyDataCommand)
+{
+    const CurlRelease release(CurlRelease::kSkipsTls);
+    const QString nota = QStringLiteral(
+        " error code: 12157 Message: An error occurred in the secure channel support (active "
+        "mode over TLS refused: libcurl 7.88.1 would send the data connection in clear; passive "
+        "mode works)");
+    static const QRegularExpression datos(
+        QStringLiteral("^(EPRT|PORT|LIST|NLST|MLSD|RETR|STOR|STOU|APPE)\\b"));
+    for (const bool requerida : { true, false }) {
+        SCOPED_TRACE(requerida ? "TLS required" : "TLS offered");
+        installation("[FTP]\nArchivoCA=" + servers().ca.toUtf8()
+            + (requerida ? "\nRequiereTLS=SI\n" : "\n"));
+        writeFile(serverPath(QStringLiteral("r.bin")), "remoto");
+        const qint64 desde = QFileInfo(servers().log).size();
+        cFTP f;
+        f.SetTransferBinary();
+        f.SetModeActive();
+        ASSERT_TRUE(f.OpenConnection(
+            QStringLiteral("localhost"), servers().user, servers().password, servers().hostileTls))
+            << f.GetLastErrorMessage().toStdString();
+        ASSERT_TRUE(f.SetFTPDirectory(remoteDir()));
+
+        EXPECT_EQ(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
+        EXPECT_EQ(f.GetLastErrorMessage().toStdString(), ("FtpFindFirstFile" + nota).toStdString());
+        EXPECT_EQ(f.GetFTPFileSize(QStringLiteral("*.bin")), -2);
+        EXPECT_EQ(f.GetLastErrorMessage().toStdString(), ("FtpFindFirstFile" + nota).toStdString());
+        QString destino = writeFile(local(QStringLiteral("r.bin")), "local");
+        QString remoto = QStringLiteral("r.bin");
+        EXPECT_FALSE(f.FTPDownloadFile(destino, remoto));
+        EXPECT_EQ(
+            f.GetLastErrorMessage().toStdString(), ("FtpOpenFile:GetFile" + nota).toStdString());
+        EXPECT_FALSE(f.SimpleFTPGetFile(destino, remoto));
+        EXPECT_EQ(f.GetLastErrorMessage().toStdString(), ("SimpleFtpGetFile" + nota).toStdString());
+        EXPECT_EQ(readFile(destino), QByteArray("local"));
+        EXPECT_EQ(partes(), QStringList());
+        QString nuevo = QStringLiteral("n.bin");
+        EXPECT_FALSE(f.FTPUploadFile(destino, nuevo));
+        EXPECT_EQ(
+            f.GetLastErrorMessage().toStdString(), ("FtpOpenFile:PutFile" + nota).toStdString());
+        EXPECT_FALSE(f.FTPResumeUploadFile(destino, remoto));
+        EXPECT_EQ(
+            f.GetLastErrorMessage().toStdString(), ("FtpOpenFile:PutFile" + nota).toStdString());
+        EXPECT_FALSE(f.SimpleFTPPutFile(destino, nuevo));
+        EXPECT_EQ(f.GetLastErrorMessage().toStdString(), ("SimpleFtpPutFile" + nota).toStdString());
+        EXPECT_FALSE(QFile::exists(serverPath(nuevo)));
+        EXPECT_EQ(readFile(serverPath(remoto)), QByteArray("remoto"));
+
+        EXPECT_EQ(f.GetFTPFileSize(remoto), 6);
+        EXPECT_TRUE(f.CreateFTPDirectory(QStringLiteral("sub")));
+        EXPECT_TRUE(f.SetFTPDirectory(QStringLiteral("sub")));
+        EXPECT_EQ(f.GetFTPDirectory(), remoteDir() + QStringLiteral("/sub"));
+        EXPECT_TRUE(f.SetFTPDirectory(QStringLiteral("..")));
+        EXPECT_TRUE(f.RemoveFTPDirectory(QStringLiteral("sub")));
+        EXPECT_TRUE(f.RenameFTPFile(remoto, QStringLiteral("s.bin")));
+        EXPECT_TRUE(f.DeleteFTPFile(QStringLiteral("s.bin")));
+        EXPECT_FALSE(QFile::exists(serverPath(QStringLiteral("s.bin"))));
+
+        const QStringList ordenes = commandsSince(servers().log, desde);
+        EXPECT_EQ(ordenes.filter(QRegularExpression(QStringLiteral("^USER "))).size(), 1)
+            << ordenes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ordenes.filter(datos).join(QLatin1Char('|')).toStdString(), "");
+        EXPECT_TRUE(
+            ordenes.contains(QStringLiteral("DELE ") + remoteDir() + QStringLiteral("/s.bin")))
+            << ordenes.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// Plain FTP in active mode moves its data as ever under that libcurl.
+TEST_F(CFtp, PlainFtpInActiveModeStillTransfers)
+{
+    const CurlRelease release(CurlRelease::kSkipsTls);
+    const qint64 desde = QFileInfo(servers().log).size();
+    cFTP f;
+    f.SetTransferBinary();
+    f.SetModeActive();
+    ASSERT_TRUE(f.OpenConnection(
+        QStringLiteral("127.0.0.1"), servers().user, servers().password, servers().plain));
+    ASSERT_TRUE(f.SetFTPDirectory(remoteDir()));
+    const QByteArray datos = bytes(70000, 3);
+    QString origen = writeFile(local(QStringLiteral("u.bin")), datos);
+    QString remoto = QStringLiteral("u.bin");
+    ASSERT_TRUE(f.FTPUploadFile(origen, remoto)) << f.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(serverPath(remoto)), datos);
+    ASSERT_NE(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr)
+        << f.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(f.Directory().Item(1).FileSize, datos.size());
+    QString destino = local(QStringLiteral("d.bin"));
+    ASSERT_TRUE(f.FTPDownloadFile(destino, remoto)) << f.GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(destino), datos);
+    const QStringList ordenes = commandsSince(servers().log, desde);
+    EXPECT_EQ(ordenes.filter(QRegularExpression(QStringLiteral("^EPRT "))).size(), 3)
+        << ordenes.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(CFtp, AListingThatNeverEndsIsCapped)

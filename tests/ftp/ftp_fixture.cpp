@@ -1,5 +1,6 @@
 #include "tests/ftp/ftp_fixture.h"
 
+#include "platform/inet/curl_release.h"
 #include "platform/runtime/environment.h"
 #include "tests/support/test_support.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <unistd.h>
 
 namespace ftptest {
@@ -67,6 +70,16 @@ QByteArray bytes(qint64 length, int seed)
     return b;
 }
 
+CurlRelease::CurlRelease(unsigned version)
+{
+    inet::setCurlVersionForTest(version);
+}
+
+CurlRelease::~CurlRelease()
+{
+    inet::setCurlVersionForTest(0);
+}
+
 void FtpTest::SetUp()
 {
     ASSERT_GT(servers().plain, 0) << "the FTP servers are not running: ctest starts them "
@@ -122,6 +135,35 @@ std::unique_ptr<cFTP> FtpTest::connect(int port, const QString &host)
         ADD_FAILURE() << "connect: " << f->GetLastErrorMessage().toStdString();
     }
     return f;
+}
+
+QStringList FtpTest::commandsSince(const QString &log, qint64 from) const
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(from))
+        return {};
+    // A connection and its command: "127.0.0.1:<port>-[user] <- CMD" (pyftpdlib) or
+    // "[pid <n>] [user] FTP command: Client "127.0.0.1", "CMD"" (vsftpd).
+    static const QRegularExpression line(QStringLiteral(
+        "^(?:DEBUG:pyftpdlib:(\\S+)-\\[[^\\]]*\\] <- (.*)"
+        "|.*(\\[pid \\d+\\]) \\[[^\\]]*\\] FTP command: Client \"[^\"]*\", \"(.*)\")$"));
+    QList<QPair<QString, QString>> all;
+    QSet<QString> ours;
+    for (const QString &l : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (!m.hasMatch())
+            continue;
+        const QString connection = m.captured(1) + m.captured(3);
+        const QString command = m.captured(2) + m.captured(4);
+        all.append({ connection, command });
+        if (command == QLatin1String("CWD ") + m_remote)
+            ours.insert(connection);
+    }
+    QStringList out;
+    for (const auto &[connection, command] : all)
+        if (ours.contains(connection))
+            out << command;
+    return out;
 }
 
 void VsftpdTest::SetUp()

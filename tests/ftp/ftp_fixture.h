@@ -47,6 +47,18 @@ const Vsftpd &vsftpd();
 // Deterministic bytes of a length.
 QByteArray bytes(qint64 length, int seed = 1);
 
+// Stands in a libcurl release for the scope (curl_release.h): 7.88.1 skips TLS on active-mode
+// data connections, 8.0.0 does not.
+struct CurlRelease
+{
+    static constexpr unsigned kSkipsTls = 0x075801;
+    static constexpr unsigned kMended = 0x080000;
+    explicit CurlRelease(unsigned version);
+    ~CurlRelease();
+    CurlRelease(const CurlRelease &) = delete;
+    CurlRelease &operator=(const CurlRelease &) = delete;
+};
+
 class FtpTest : public ::testing::Test
 {
 protected:
@@ -64,6 +76,9 @@ protected:
     void installation(const QByteArray &text) const;
     // A client connected to a server (plain unless a port is given), in the test's folder.
     std::unique_ptr<cFTP> connect(int port = 0, const QString &host = QStringLiteral("127.0.0.1"));
+    // The commands, in order, that reached a server (its log, pyftpdlib's or vsftpd's) after the
+    // log's first `from` bytes, on the connections that entered the test's remote folder.
+    QStringList commandsSince(const QString &log, qint64 from) const;
 
     std::unique_ptr<QTemporaryDir> m_work;
     QString m_remote;

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -108,33 +110,59 @@ TEST_F(ContraVsftpd, AsciiLinesGoOutWithOneCrLfAndComeBackLocal)
     }
 }
 
-TEST_F(ContraVsftpd, ActiveModeWithTlsFailsSoonWithAClearError)
+// Under a libcurl that skips TLS on a data connection the server opens, active mode over TLS is
+// refused before any data command: vsftpd stores nothing, not even an empty file, and the local
+// files stay as they were; passive mode serves.
+TEST_F(ContraVsftpd, ActiveModeOverTlsIsRefusedBeforeAnyData)
 {
-    writeFile(serverPath(QStringLiteral("r.txt")), "r");
-    auto pasivo = connectVsftpd("EsperaDatos=1\n");
+    const CurlRelease release(CurlRelease::kSkipsTls);
+    writeFile(serverPath(QStringLiteral("r.txt")), "remoto");
+    auto pasivo = connectVsftpd();
+    const qint64 desde = QFileInfo(vsftpd().log).size();
     cFTP f;
     f.SetTransferBinary();
     f.SetModeActive();
     ASSERT_TRUE(f.OpenConnection(
         QStringLiteral("localhost"), vsftpd().user, vsftpd().password, vsftpd().port));
     ASSERT_TRUE(f.SetFTPDirectory(remoteDir()));
-    QElapsedTimer t;
-    t.start();
+    const QString nota = QStringLiteral(
+        " error code: 12157 Message: An error occurred in the secure channel support (active "
+        "mode over TLS refused: libcurl 7.88.1 would send the data connection in clear; passive "
+        "mode works)");
+    QString origen = writeFile(local(QStringLiteral("u.txt")), "subida");
+    QString subida = QStringLiteral("u.txt");
+    EXPECT_FALSE(f.FTPUploadFile(origen, subida));
+    EXPECT_EQ(f.GetLastErrorMessage().toStdString(), ("FtpOpenFile:PutFile" + nota).toStdString());
+    EXPECT_FALSE(QFile::exists(serverPath(subida)));
     EXPECT_EQ(f.GetDirectoryListing(QStringLiteral("*.*")), nullptr);
-    EXPECT_TRUE(f.GetLastErrorMessage().startsWith(QStringLiteral(
-        "FtpFindFirstFile error code: 12002 Message: The operation timed out (TLS did not "
-        "start on the data connection within 1 s)")))
-        << f.GetLastErrorMessage().toStdString();
-    QString destino = local(QStringLiteral("r.txt"));
+    EXPECT_EQ(f.GetLastErrorMessage().toStdString(), ("FtpFindFirstFile" + nota).toStdString());
+    QString destino = writeFile(local(QStringLiteral("r.txt")), "local");
     QString remoto = QStringLiteral("r.txt");
     EXPECT_FALSE(f.FTPDownloadFile(destino, remoto));
-    EXPECT_EQ(f.GetLastErrorMessage(),
-        QStringLiteral("InternetReadFile error code: 12002 Message: The operation timed out (TLS "
-                       "did not start on the data connection within 1 s)"));
-    EXPECT_LT(t.elapsed(), 8000);
-    // Passive mode serves.
+    EXPECT_EQ(f.GetLastErrorMessage().toStdString(), ("FtpOpenFile:GetFile" + nota).toStdString());
+    EXPECT_EQ(readFile(destino), QByteArray("local"));
+    EXPECT_EQ(
+        QDir(m_work->path()).entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::Hidden),
+        QStringList());
+    EXPECT_EQ(f.GetFTPFileSize(remoto), 6);
+    const QStringList ordenes = commandsSince(vsftpd().log, desde);
+    EXPECT_TRUE(ordenes.contains(QStringLiteral("SIZE r.txt")))
+        << ordenes.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ordenes
+                  .filter(QRegularExpression(
+                      QStringLiteral("^(EPRT|PORT|LIST|NLST|MLSD|RETR|STOR|STOU|APPE)\\b")))
+                  .join(QLatin1Char('|'))
+                  .toStdString(),
+        "");
+
+    ASSERT_TRUE(pasivo->FTPUploadFile(origen, subida))
+        << pasivo->GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(serverPath(subida)), QByteArray("subida"));
     EXPECT_NE(pasivo->GetDirectoryListing(QStringLiteral("*.*")), nullptr)
         << pasivo->GetLastErrorMessage().toStdString();
+    ASSERT_TRUE(pasivo->FTPDownloadFile(destino, remoto))
+        << pasivo->GetLastErrorMessage().toStdString();
+    EXPECT_EQ(readFile(destino), QByteArray("remoto"));
 }
 
 TEST_F(ContraVsftpd, NamesInWindows1252AreListedAndDownloadedByDownloadAll)

@@ -1,5 +1,6 @@
 #include "platform/inet/ftp_session.h"
 
+#include "platform/inet/curl_release.h"
 #include "platform/inet/ftp_data_socket.h"
 #include "platform/inet/inet_errors.h"
 #include "platform/runtime/textfile.h"
@@ -166,7 +167,8 @@ void FtpSession::applyConnectionOptions()
     set(h, CURLOPT_ERRORBUFFER, m_curl->error);
     set(h, CURLOPT_NOSIGNAL, 1L);
     set(h, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
-    set(h, CURLOPT_FTPPORT, m_passive ? nullptr : "-");
+    m_active = !m_passive;
+    set(h, CURLOPT_FTPPORT, m_active ? "-" : nullptr);
     set(h, CURLOPT_CONNECTTIMEOUT, 20L);
     set(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
     set(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -200,6 +202,8 @@ void FtpSession::applyConnectionOptions()
     set(h, CURLOPT_SOCKOPTDATA, &m_curl->data);
     set(h, CURLOPT_CLOSESOCKETFUNCTION, &onCloseSocket);
     set(h, CURLOPT_CLOSESOCKETDATA, &m_curl->data);
+    set(h, CURLOPT_PREREQFUNCTION, &FtpSession::onRequest);
+    set(h, CURLOPT_PREREQDATA, this);
     set(h, CURLOPT_NOPROGRESS, 1L);
 }
 
@@ -244,6 +248,7 @@ void FtpSession::disconnect()
         return;
     m_curl.reset(); // sends QUIT on the cached connection
     m_connected = false;
+    m_active = false;
     m_secure = false;
     m_cwd = QStringLiteral("/");
 }
@@ -336,6 +341,24 @@ qint64 FtpSession::expectedSize() const
     return m_announced;
 }
 
+bool FtpSession::dataInClear() const
+{
+    return m_curl && m_active && m_secure && activeDataSkipsTls(curlVersion());
+}
+
+bool FtpSession::refuseDataInClear()
+{
+    return fail(code::SecureChannelError, {},
+        QStringLiteral("active mode over TLS refused: libcurl %1 would send the data connection "
+                       "in clear; passive mode works")
+            .arg(curlVersionText(curlVersion())));
+}
+
+bool FtpSession::mayOpenData()
+{
+    return !dataInClear() || refuseDataInClear();
+}
+
 bool FtpSession::upload(
     const QString &path, int fd, qint64 length, bool append, const Progress &progress)
 {
@@ -368,10 +391,12 @@ bool FtpSession::perform(Kind kind, const QString &u, const Progress *progress)
     m_stop = Stop::None;
     m_kind = kind;
     m_announced = -1;
+    const bool transfer = kind == Kind::Download || kind == Kind::Upload;
+    if ((kind == Kind::List || transfer) && !mayOpenData())
+        return false;
     m_progress = progress;
     m_lastTick = clock().elapsed();
     m_curl->error[0] = '\0';
-    const bool transfer = kind == Kind::Download || kind == Kind::Upload;
     const QByteArray urlBytes = u.toUtf8();
     set(h, CURLOPT_URL, urlBytes.constData());
     set(h, CURLOPT_NOBODY, (kind == Kind::Command || kind == Kind::Stat) ? 1L : 0L);
@@ -398,6 +423,8 @@ bool FtpSession::perform(Kind kind, const QString &u, const Progress *progress)
         m_lastReply = QString::fromUtf8(m_replyPart).trimmed();
     if (rc == CURLE_OK && m_stop == Stop::None)
         return true;
+    if (m_stop == Stop::DataInClear)
+        return refuseDataInClear();
     m_failure.dataStarted = m_dataOpened || m_moved > 0;
     const QString detail = QString::fromUtf8(m_curl->error);
     if (m_stop == Stop::DataWait || rc == CURLE_FTP_ACCEPT_TIMEOUT) {
@@ -484,6 +511,22 @@ int FtpSession::run(bool dataPhase)
     m_dataPhase = false;
     m_watchFrom = -1;
     return rc;
+}
+
+// Called once the control connection stands (new or reused), before the request's first
+// command: TLS on it is what libcurl negotiated, and a request of a data connection that would
+// move in clear ends here, before its PORT or EPRT.
+int FtpSession::onRequest(void *self, char *, char *, int, int)
+{
+    auto *s = static_cast<FtpSession *>(self);
+    curl_tlssessioninfo *tls = nullptr;
+    if (curl_easy_getinfo(s->m_curl->handle, CURLINFO_TLS_SSL_PTR, &tls) == CURLE_OK && tls)
+        s->m_secure = tls->internals != nullptr;
+    if (s->m_dataPhase && s->dataInClear()) {
+        s->m_stop = Stop::DataInClear;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
 }
 
 // The wait for the data connection ran out: no byte moved since it began.

@@ -5,7 +5,9 @@
 // Explicit TLS is used whenever the server offers it (AUTH TLS, then protected data
 // connections), with the certificate and the host name checked; `TlsSettings::require`
 // refuses a server that offers none. Failures carry the internet layer's error code
-// (inet_errors.h) and the server's last reply.
+// (inet_errors.h) and the server's last reply. In active mode over TLS, under a libcurl that
+// never starts TLS on a data connection the server opens (curl_release.h), listings and
+// transfers are refused before any command of theirs is sent.
 //
 // Every wait for a data connection is bounded (`setDataWait`), a listing is capped at
 // `kMaxListing` bytes, and listings and transfers call their progress callback about every
@@ -104,6 +106,10 @@ public:
     bool upload(const QString &path, int fd, qint64 length, bool append, const Progress &progress);
     // The whole size of the file being downloaded, when the server told it; -1 otherwise.
     qint64 expectedSize() const;
+    // False, with the failure set, when a data connection of this connection would move in
+    // clear: active mode, TLS on the control connection and a libcurl that skips TLS on a
+    // data connection the server opens. list(), download() and upload() then fail at once.
+    bool mayOpenData();
 
     // A name read from a listing; `legacy` when the server wrote it in Windows-1252, so that
     // later requests send it back in the server's own bytes.
@@ -122,7 +128,7 @@ private:
     struct Curl;
     enum class Kind { Command, Stat, List, Download, Upload };
 
-    enum class Stop { None, DataWait, ListingTooLarge, Cancelled };
+    enum class Stop { None, DataWait, ListingTooLarge, Cancelled, DataInClear };
 
     QByteArray wirePath(const QString &path) const;
     QString url(const QString &absolutePath, bool directory) const;
@@ -130,6 +136,8 @@ private:
     int run(bool dataPhase);
     bool dataWaitOver(qint64 now) const;
     bool fail(int code, const QString &detail = {}, const QString &note = {});
+    bool dataInClear() const;
+    bool refuseDataInClear();
     void applyConnectionOptions();
     size_t readText(char *data, size_t room);
     void noteAnnouncedSize(const QByteArray &line);
@@ -137,6 +145,7 @@ private:
     static size_t onHeader(char *data, size_t size, size_t count, void *self);
     static size_t onWrite(char *data, size_t size, size_t count, void *self);
     static size_t onRead(char *data, size_t size, size_t count, void *self);
+    static int onRequest(void *self, char *, char *, int, int);
 
     std::unique_ptr<Curl> m_curl;
     bool m_passive = false;
@@ -144,7 +153,8 @@ private:
     int m_dataWaitMs = kDefaultDataWaitMs;
     TlsSettings m_tls;
     bool m_connected = false;
-    bool m_secure = false; // the server accepted AUTH TLS
+    bool m_active = false; // the connection's data connections are opened by the server
+    bool m_secure = false; // TLS runs on the control connection
     bool m_busy = false;
     QString m_base; // ftp://host:port
     QString m_user;
