@@ -160,15 +160,25 @@ protected:
 
     // Prepares the voucher (as the voucher e-mail dispatch does) and prints its first copy;
     // the text of that print ("" when nothing was printed).
-    QString prepararEImprimir(const QString &tc, const QString &id, int complemento)
+    QString prepararEImprimir(
+        const QString &tc, const QString &id, int complemento, const QString &tcReporte = {})
     {
         QString tipo = tc;
         const QString c = QString::number(complemento);
         EXPECT_TRUE(ModGlobal::GeneraAuxiliarComprobantes(tipo, id.left(4), id.mid(4, 8),
             id.mid(12, 1), c, 3, {}, {}, {}, {}, {}, {}, {}, rt::Variant(false)))
             << tc.toStdString() << " " << id.toStdString();
+        return imprimirUnaCopia(tc, id, c, tcReporte);
+    }
+
+    // Prints the first copy of the voucher on the printer; the text of that print ("" when
+    // nothing was printed).
+    QString imprimirUnaCopia(const QString &tc, const QString &id,
+        const QString &complemento = S("0"), const QString &tcReporte = {})
+    {
         Llamada l { tc, id };
-        l.complemento = c;
+        l.complemento = complemento;
+        l.tcReporte = tcReporte;
         l.destino = gReporte().DestinoImpresora();
         l.unaCopia = true;
         const qsizetype antes = m_reporte->pdfs.size();
@@ -192,10 +202,14 @@ TEST_F(PlantillasPdfTest, EachTemplateShowsTheLinesTotalAndWordsOfItsVoucher)
         QStringList lineas;
         const char *total; // nullptr: the form shows no amounts
         const char *letras;
+        const char *tcReporte = ""; // the report key, when not the voucher type
     } casos[] = {
         { "OT", "000900000001X", 0, "OT-X.rpt",
             { "Desarme y limpieza del compresor", "Cambio de válvula de retención" },
             "Total: $ 185.000,00", "Son ciento ochenta y cinco mil Pesos" },
+        { "OT", "000900000001X", 0, "OT-X2.rpt",
+            { "Desarme y limpieza del compresor", "Cambio de válvula de retención" }, nullptr,
+            nullptr, "OT2" },
         { "FC", "000900000001A", 0, "eFC-A.RPT",
             { "Rodamiento 6204 ZZ", "Artículo fuera de catálogo" }, "Total: $ 121.000,00",
             "Son ciento veintiun mil Pesos" },
@@ -223,8 +237,8 @@ TEST_F(PlantillasPdfTest, EachTemplateShowsTheLinesTotalAndWordsOfItsVoucher)
                                     .arg(QLatin1String(c.tc), QLatin1String(c.id))
                                     .arg(c.complemento);
         SCOPED_TRACE(voucher.toStdString());
-        const QString texto
-            = prepararEImprimir(QLatin1String(c.tc), QLatin1String(c.id), c.complemento);
+        const QString texto = prepararEImprimir(
+            QLatin1String(c.tc), QLatin1String(c.id), c.complemento, QLatin1String(c.tcReporte));
         ASSERT_FALSE(m_reporte->reportes.isEmpty());
         EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), QLatin1String(c.plantilla));
         EXPECT_TRUE(texto.contains(QLatin1String(c.id))) << texto.toStdString();
@@ -340,27 +354,36 @@ QList<Palabra> palabras(const QString &pdf)
 TEST_F(PlantillasPdfTest, ObservationRowsPrintNoBlankLines)
 {
     const double fila = 9 * 1.5; // a detail row of the voucher forms
+    // The work order gets a footer observation, so that its forms have a footer row too.
+    demo().execute(S("INSERT INTO MV_CPTE_OBSERV (TC, IdComprobante, IdComplemento, Tipo_Obs, "
+                     "Observacion) VALUES ('OT  ', '000900000001X', 0, 'PP', 'Retira el "
+                     "cliente')"));
     const struct
     {
         const char *tc;
         const char *id;
+        const char *tcReporte;
         const char *plantilla;
         int blancos; // blank rows of the form's own between two printed lines
         const char *resumen; // the first word under the table
     } casos[] = {
-        { "FC", "000900000001A", "eFC-A.RPT", 0, "Neto" },
-        { "FC", "000900000004A", "eFC-A.RPT", 0, "Neto" }, // no lines, EN and PP
-        { "FC", "000900000005B", "Factura.rpt", 0, "Neto" }, // empty voucher
-        { "FC", "000900000007A", "eFC-A.RPT", 0, "Neto" }, // tasks only
-        { "NP", "000900000001X", "Factura.rpt", 0, "Neto" },
-        { "ND", "000900000001A", "eND-A.RPT", 0, "Neto" },
-        { "RM", "000900000002R", "RM-R.rpt", 0, "Observaciones:" },
-        { "OT", "000900000001X", "OT-X.rpt", 1, "Neto" }, // its task band: blank, title, blank
+        { "FC", "000900000001A", "", "eFC-A.RPT", 0, "Neto" },
+        { "FC", "000900000004A", "", "eFC-A.RPT", 0, "Neto" }, // no lines, EN and PP
+        { "FC", "000900000005B", "", "Factura.rpt", 0, "Neto" }, // empty voucher
+        { "FC", "000900000007A", "", "eFC-A.RPT", 0, "Neto" }, // tasks only
+        { "NP", "000900000001X", "", "Factura.rpt", 0, "Neto" },
+        { "ND", "000900000001A", "", "eND-A.RPT", 0, "Neto" },
+        { "RM", "000900000002R", "", "RM-R.rpt", 0, "Observaciones:" },
+        // The task band of the work order's forms: blank, title, blank.
+        { "OT", "000900000001X", "", "OT-X.rpt", 1, "Neto" },
+        { "OT", "000900000001X", "OT2", "OT-X2.rpt", 1, "Firma" },
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(
-            QStringLiteral("%1 %2").arg(QLatin1String(c.tc), QLatin1String(c.id)).toStdString());
-        const QString texto = prepararEImprimir(QLatin1String(c.tc), QLatin1String(c.id), 0);
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                         .arg(QLatin1String(c.tc), QLatin1String(c.id), QLatin1String(c.plantilla))
+                         .toStdString());
+        const QString texto = prepararEImprimir(
+            QLatin1String(c.tc), QLatin1String(c.id), 0, QLatin1String(c.tcReporte));
         EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), QLatin1String(c.plantilla));
         EXPECT_EQ(texto.count(u'\f'), 1) << "one page";
         EXPECT_EQ(texto.count(S("Señor/es: ")), 1);
@@ -469,7 +492,8 @@ TEST_F(PlantillasPdfTest, APaymentOrdersOtherConceptsAreThoseOfItsWorkstation)
         EXPECT_FALSE(texto.contains(QLatin1String(ajeno))) << ajeno << "\n" << texto.toStdString();
 }
 
-// The work order's section titles, lot summary and dispatch texts read whole across the row.
+// The section titles, lot summary and dispatch texts of both work-order forms read whole across
+// the row (the supplies' title is longer than the Section column could hold).
 TEST_F(PlantillasPdfTest, AWorkOrdersSectionTextsReadWhole)
 {
     const QString linea = S(
@@ -478,22 +502,28 @@ TEST_F(PlantillasPdfTest, AWorkOrdersSectionTextsReadWhole)
         "'000900000001X', 0, '%1', '%2', 1, 100, 121, 121, 21, '%3', '%4')");
     demo().execute(linea.arg(S("1003"), S("Rodamiento 6204 ZZ"), S("L9"), S("")));
     demo().execute(linea.arg(S("1004"), S("Retén de aceite 35x52"), S("L1|L2|L3"), S("5|0|2")));
-    const QString texto = prepararEImprimir(S("OT"), S("000900000001X"), 0).simplified();
-    EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), S("OT-X.rpt"));
-    const auto filas = demo().checker()->Execute(
-        S("SELECT Tipo, Seccion FROM Aux_MV_Cpte WHERE TC = 'OT' AND IdComprobante = "
-          "'000900000001X' AND Tipo IN ('M', 'XX', 'ZZ') ORDER BY ID"));
-    QStringList tipos;
-    for (; !filas->Eof(); filas->MoveNext()) {
-        const QString seccion = filas->Fields()->Item(1)->Value().text().simplified();
-        tipos << filas->Fields()->Item(0)->Value().text().trimmed();
-        EXPECT_TRUE(texto.contains(seccion)) << seccion.toStdString() << "\n"
-                                             << texto.toStdString();
+    const char *const formularios[][2] = { { "", "OT-X.rpt" }, { "OT2", "OT-X2.rpt" } };
+    for (const auto &f : formularios) {
+        SCOPED_TRACE(f[1]);
+        const QString texto
+            = prepararEImprimir(S("OT"), S("000900000001X"), 0, QLatin1String(f[0])).simplified();
+        EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), QLatin1String(f[1]));
+        const auto filas = demo().checker()->Execute(
+            S("SELECT Tipo, Seccion FROM Aux_MV_Cpte WHERE TC = 'OT' AND IdComprobante = "
+              "'000900000001X' AND Tipo IN ('M', 'XX', 'ZZ') ORDER BY ID"));
+        QStringList tipos;
+        for (; !filas->Eof(); filas->MoveNext()) {
+            const QString seccion = filas->Fields()->Item(1)->Value().text().simplified();
+            tipos << filas->Fields()->Item(0)->Value().text().trimmed();
+            EXPECT_TRUE(texto.contains(seccion)) << seccion.toStdString() << "\n"
+                                                 << texto.toStdString();
+        }
+        EXPECT_EQ(tipos, (QStringList { S("M"), S("M"), S("XX"), S("ZZ") }));
+        EXPECT_TRUE(texto.contains(S("Detalles de Tareas a Realizar")));
+        EXPECT_TRUE(texto.contains(S("Insumos - Materiales a Utilizar - Productos")));
+        EXPECT_TRUE(texto.contains(S("Rodamiento 6204 ZZ")));
+        EXPECT_FALSE(texto.contains(QChar(0x2026))) << texto.toStdString();
     }
-    EXPECT_EQ(tipos, (QStringList { S("M"), S("M"), S("XX"), S("ZZ") }));
-    EXPECT_TRUE(texto.contains(S("Detalles de Tareas a Realizar")));
-    EXPECT_TRUE(texto.contains(S("Insumos - Materiales a Utilizar - Productos")));
-    EXPECT_FALSE(texto.contains(QChar(0x2026))) << texto.toStdString();
 }
 
 // Every amount of a voucher form reads with thousands and two decimals, its lines' as its
