@@ -186,6 +186,34 @@ protected:
         return m_reporte->pdfs.size() > antes ? testsupport::pdfText(m_reporte->pdfs[antes])
                                               : QString();
     }
+
+    // A payment order of the demo's point of sale 0007, to a supplier.
+    void ordenDePago(const QString &id)
+    {
+        demo().execute(S("INSERT INTO MV_CPTE (TC, IdComprobante, IdComplemento, Fecha, Cuenta, "
+                         "Nombre, Moneda, Importe) VALUES ('OPG ', '%1', 0, '2024-06-14', "
+                         "'200001', 'HIERROS DEL SUR S.A.', ' 1', 1120)")
+                           .arg(id));
+    }
+
+    // The print rows of a receipt or a payment order as the program that prints it writes them
+    // (the preparation is not run for those types): the header row, the lines (type, concept,
+    // description, amount) and the footer row with the footer observation; every row carries
+    // the header observation and the amount in words.
+    void filasDePago(const QString &tc, const QString &id, const QList<QStringList> &lineas)
+    {
+        const QString fila = S("INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, "
+                               "IdComplemento, Tipo, Encabezado, PieDePagina, Columna1, Columna2, "
+                               "Columna6, IMPORTEENLETRAS) VALUES ('CAJA1|juan', '%1', '%2', 0, "
+                               "'%3', 'Entrega: administración', %4, '%5', '%6', '%7', ' un mil "
+                               "quinientos doce Pesos con 50/100')");
+        const QString tipo = tc.leftJustified(4);
+        demo().execute(fila.arg(tipo, id, S(""), S("NULL"), S(""), S(""), S("")));
+        for (const QStringList &l : lineas)
+            demo().execute(fila.arg(tipo, id, l[0], S("NULL"), l[1], l[2], l[3]));
+        demo().execute(
+            fila.arg(tipo, id, S(""), S("'Firma y aclaración al dorso'"), S(""), S(""), S("")));
+    }
 };
 
 // Every shipped voucher template the demo's vouchers reach: prepared as the dispatch does, then
@@ -350,7 +378,8 @@ QList<Palabra> palabras(const QString &pdf)
 
 // The print rows that carry only the voucher's header or footer observation print no line: the
 // voucher's lines follow the column headings and go on to its totals without a blank row (a
-// section's title keeps the blank rows of its band), and the form prints once.
+// section's title keeps the blank rows of its band), and the form prints once. Receipts and
+// payment orders get their print rows from the program that prints them.
 TEST_F(PlantillasPdfTest, ObservationRowsPrintNoBlankLines)
 {
     const double fila = 9 * 1.5; // a detail row of the voucher forms
@@ -358,6 +387,7 @@ TEST_F(PlantillasPdfTest, ObservationRowsPrintNoBlankLines)
     demo().execute(S("INSERT INTO MV_CPTE_OBSERV (TC, IdComprobante, IdComplemento, Tipo_Obs, "
                      "Observacion) VALUES ('OT  ', '000900000001X', 0, 'PP', 'Retira el "
                      "cliente')"));
+    ordenDePago(S("000700000009X"));
     const struct
     {
         const char *tc;
@@ -366,6 +396,7 @@ TEST_F(PlantillasPdfTest, ObservationRowsPrintNoBlankLines)
         const char *plantilla;
         int blancos; // blank rows of the form's own between two printed lines
         const char *resumen; // the first word under the table
+        QList<QStringList> pagos {}; // the lines of a receipt or payment order
     } casos[] = {
         { "FC", "000900000001A", "", "eFC-A.RPT", 0, "Neto" },
         { "FC", "000900000004A", "", "eFC-A.RPT", 0, "Neto" }, // no lines, EN and PP
@@ -377,21 +408,35 @@ TEST_F(PlantillasPdfTest, ObservationRowsPrintNoBlankLines)
         // The task band of the work order's forms: blank, title, blank.
         { "OT", "000900000001X", "", "OT-X.rpt", 1, "Neto" },
         { "OT", "000900000001X", "OT2", "OT-X2.rpt", 1, "Firma" },
+        { "CBCT", "000700000001X", "", "Recibo.rpt", 0, "Total:",
+            { { S("OC"), S("EF"), S("Cobro en efectivo"), S("1000") },
+                { S("OC"), S("TJ"), S("Cobro con tarjeta"), S("512,5") } } },
+        { "OPG", "000700000009X", "", "OPG-X.rpt", 0, "Total:",
+            { { S("PG"), S("FC 0001-00000001A"), S("Factura pagada"), S("1000") },
+                { S("PG"), S("FC 0001-00000002A"), S("Factura de mayo"), S("120") } } },
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3")
                          .arg(QLatin1String(c.tc), QLatin1String(c.id), QLatin1String(c.plantilla))
                          .toStdString());
-        const QString texto = prepararEImprimir(
-            QLatin1String(c.tc), QLatin1String(c.id), 0, QLatin1String(c.tcReporte));
+        QString texto;
+        if (c.pagos.isEmpty()) {
+            texto = prepararEImprimir(
+                QLatin1String(c.tc), QLatin1String(c.id), 0, QLatin1String(c.tcReporte));
+        } else {
+            filasDePago(QLatin1String(c.tc), QLatin1String(c.id), c.pagos);
+            texto = imprimirUnaCopia(QLatin1String(c.tc), QLatin1String(c.id));
+            for (const QStringList &l : c.pagos)
+                EXPECT_EQ(lineasCon(texto, l[2]).size(), 1) << texto.toStdString();
+        }
         EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), QLatin1String(c.plantilla));
         EXPECT_EQ(texto.count(u'\f'), 1) << "one page";
-        EXPECT_EQ(texto.count(S("Señor/es: ")), 1);
+        EXPECT_EQ(texto.count(S("Descripción")), 1) << texto.toStdString();
         EXPECT_EQ(texto.count(QLatin1String(c.resumen)), 1);
         const QList<Palabra> ps = palabras(m_reporte->pdfs.last());
         double desde = -1, hasta = -1;
         for (const Palabra &p : ps) {
-            if (p.texto == S("Código") && desde < 0)
+            if (p.texto == S("Descripción") && desde < 0)
                 desde = p.arriba;
             if (p.texto == QLatin1String(c.resumen) && hasta < 0)
                 hasta = p.arriba;
@@ -460,9 +505,7 @@ TEST_F(PlantillasPdfTest, ATasksRtfTextPrintsAsPlainText)
 // for the same voucher.
 TEST_F(PlantillasPdfTest, APaymentOrdersOtherConceptsAreThoseOfItsWorkstation)
 {
-    demo().execute(S("INSERT INTO MV_CPTE (TC, IdComprobante, IdComplemento, Fecha, Cuenta, "
-                     "Nombre, Moneda, Importe) VALUES ('OPG ', '000700000009X', 0, '2024-06-14', "
-                     "'200001', 'HIERROS DEL SUR S.A.', ' 1', 1120)"));
+    ordenDePago(S("000700000009X"));
     const QString fila = S("INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, "
                            "Tipo, Columna1, Columna2, Columna6) VALUES ('%1', 'OPG ', "
                            "'000700000009X', %2, '%3', '%4', '%5', '%6')");
