@@ -160,21 +160,59 @@ protected:
 
     // Prepares the voucher (as the voucher e-mail dispatch does) and prints its first copy;
     // the text of that print ("" when nothing was printed).
-    QString prepararEImprimir(const QString &tc, const QString &id, int complemento)
+    QString prepararEImprimir(
+        const QString &tc, const QString &id, int complemento, const QString &tcReporte = {})
     {
         QString tipo = tc;
         const QString c = QString::number(complemento);
         EXPECT_TRUE(ModGlobal::GeneraAuxiliarComprobantes(tipo, id.left(4), id.mid(4, 8),
             id.mid(12, 1), c, 3, {}, {}, {}, {}, {}, {}, {}, rt::Variant(false)))
             << tc.toStdString() << " " << id.toStdString();
+        return imprimirUnaCopia(tc, id, c, tcReporte);
+    }
+
+    // Prints the first copy of the voucher on the printer; the text of that print ("" when
+    // nothing was printed).
+    QString imprimirUnaCopia(const QString &tc, const QString &id,
+        const QString &complemento = S("0"), const QString &tcReporte = {})
+    {
         Llamada l { tc, id };
-        l.complemento = c;
+        l.complemento = complemento;
+        l.tcReporte = tcReporte;
         l.destino = gReporte().DestinoImpresora();
         l.unaCopia = true;
         const qsizetype antes = m_reporte->pdfs.size();
         imprimir(l);
         return m_reporte->pdfs.size() > antes ? testsupport::pdfText(m_reporte->pdfs[antes])
                                               : QString();
+    }
+
+    // A payment order of the demo's point of sale 0007, to a supplier.
+    void ordenDePago(const QString &id)
+    {
+        demo().execute(S("INSERT INTO MV_CPTE (TC, IdComprobante, IdComplemento, Fecha, Cuenta, "
+                         "Nombre, Moneda, Importe) VALUES ('OPG ', '%1', 0, '2024-06-14', "
+                         "'200001', 'HIERROS DEL SUR S.A.', ' 1', 1120)")
+                           .arg(id));
+    }
+
+    // The print rows of a receipt or a payment order as the program that prints it writes them
+    // (the preparation is not run for those types): the header row, the lines (type, concept,
+    // description, amount) and the footer row with the footer observation; every row carries
+    // the header observation and the amount in words.
+    void filasDePago(const QString &tc, const QString &id, const QList<QStringList> &lineas)
+    {
+        const QString fila = S("INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, "
+                               "IdComplemento, Tipo, Encabezado, PieDePagina, Columna1, Columna2, "
+                               "Columna6, IMPORTEENLETRAS) VALUES ('CAJA1|juan', '%1', '%2', 0, "
+                               "'%3', 'Entrega: administración', %4, '%5', '%6', '%7', ' un mil "
+                               "quinientos doce Pesos con 50/100')");
+        const QString tipo = tc.leftJustified(4);
+        demo().execute(fila.arg(tipo, id, S(""), S("NULL"), S(""), S(""), S("")));
+        for (const QStringList &l : lineas)
+            demo().execute(fila.arg(tipo, id, l[0], S("NULL"), l[1], l[2], l[3]));
+        demo().execute(
+            fila.arg(tipo, id, S(""), S("'Firma y aclaración al dorso'"), S(""), S(""), S("")));
     }
 };
 
@@ -192,10 +230,14 @@ TEST_F(PlantillasPdfTest, EachTemplateShowsTheLinesTotalAndWordsOfItsVoucher)
         QStringList lineas;
         const char *total; // nullptr: the form shows no amounts
         const char *letras;
+        const char *tcReporte = ""; // the report key, when not the voucher type
     } casos[] = {
         { "OT", "000900000001X", 0, "OT-X.rpt",
             { "Desarme y limpieza del compresor", "Cambio de válvula de retención" },
             "Total: $ 185.000,00", "Son ciento ochenta y cinco mil Pesos" },
+        { "OT", "000900000001X", 0, "OT-X2.rpt",
+            { "Desarme y limpieza del compresor", "Cambio de válvula de retención" }, nullptr,
+            nullptr, "OT2" },
         { "FC", "000900000001A", 0, "eFC-A.RPT",
             { "Rodamiento 6204 ZZ", "Artículo fuera de catálogo" }, "Total: $ 121.000,00",
             "Son ciento veintiun mil Pesos" },
@@ -223,8 +265,8 @@ TEST_F(PlantillasPdfTest, EachTemplateShowsTheLinesTotalAndWordsOfItsVoucher)
                                     .arg(QLatin1String(c.tc), QLatin1String(c.id))
                                     .arg(c.complemento);
         SCOPED_TRACE(voucher.toStdString());
-        const QString texto
-            = prepararEImprimir(QLatin1String(c.tc), QLatin1String(c.id), c.complemento);
+        const QString texto = prepararEImprimir(
+            QLatin1String(c.tc), QLatin1String(c.id), c.complemento, QLatin1String(c.tcReporte));
         ASSERT_FALSE(m_reporte->reportes.isEmpty());
         EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), QLatin1String(c.plantilla));
         EXPECT_TRUE(texto.contains(QLatin1String(c.id))) << texto.toStdString();
@@ -336,39 +378,65 @@ QList<Palabra> palabras(const QString &pdf)
 
 // The print rows that carry only the voucher's header or footer observation print no line: the
 // voucher's lines follow the column headings and go on to its totals without a blank row (a
-// section's title keeps the blank rows of its band), and the form prints once.
+// section's title keeps the blank rows of its band), and the form prints once. Receipts and
+// payment orders get their print rows from the program that prints them.
 TEST_F(PlantillasPdfTest, ObservationRowsPrintNoBlankLines)
 {
     const double fila = 9 * 1.5; // a detail row of the voucher forms
+    // The work order gets a footer observation, so that its forms have a footer row too.
+    demo().execute(S("INSERT INTO MV_CPTE_OBSERV (TC, IdComprobante, IdComplemento, Tipo_Obs, "
+                     "Observacion) VALUES ('OT  ', '000900000001X', 0, 'PP', 'Retira el "
+                     "cliente')"));
+    ordenDePago(S("000700000009X"));
     const struct
     {
         const char *tc;
         const char *id;
+        const char *tcReporte;
         const char *plantilla;
         int blancos; // blank rows of the form's own between two printed lines
         const char *resumen; // the first word under the table
+        QList<QStringList> pagos {}; // the lines of a receipt or payment order
     } casos[] = {
-        { "FC", "000900000001A", "eFC-A.RPT", 0, "Neto" },
-        { "FC", "000900000004A", "eFC-A.RPT", 0, "Neto" }, // no lines, EN and PP
-        { "FC", "000900000005B", "Factura.rpt", 0, "Neto" }, // empty voucher
-        { "FC", "000900000007A", "eFC-A.RPT", 0, "Neto" }, // tasks only
-        { "NP", "000900000001X", "Factura.rpt", 0, "Neto" },
-        { "ND", "000900000001A", "eND-A.RPT", 0, "Neto" },
-        { "RM", "000900000002R", "RM-R.rpt", 0, "Observaciones:" },
-        { "OT", "000900000001X", "OT-X.rpt", 1, "Neto" }, // its task band: blank, title, blank
+        { "FC", "000900000001A", "", "eFC-A.RPT", 0, "Neto" },
+        { "FC", "000900000004A", "", "eFC-A.RPT", 0, "Neto" }, // no lines, EN and PP
+        { "FC", "000900000005B", "", "Factura.rpt", 0, "Neto" }, // empty voucher
+        { "FC", "000900000007A", "", "eFC-A.RPT", 0, "Neto" }, // tasks only
+        { "NP", "000900000001X", "", "Factura.rpt", 0, "Neto" },
+        { "ND", "000900000001A", "", "eND-A.RPT", 0, "Neto" },
+        { "RM", "000900000002R", "", "RM-R.rpt", 0, "Observaciones:" },
+        // The task band of the work order's forms: blank, title, blank.
+        { "OT", "000900000001X", "", "OT-X.rpt", 1, "Neto" },
+        { "OT", "000900000001X", "OT2", "OT-X2.rpt", 1, "Firma" },
+        { "CBCT", "000700000001X", "", "Recibo.rpt", 0, "Total:",
+            { { S("OC"), S("EF"), S("Cobro en efectivo"), S("1000") },
+                { S("OC"), S("TJ"), S("Cobro con tarjeta"), S("512,5") } } },
+        { "OPG", "000700000009X", "", "OPG-X.rpt", 0, "Total:",
+            { { S("PG"), S("FC 0001-00000001A"), S("Factura pagada"), S("1000") },
+                { S("PG"), S("FC 0001-00000002A"), S("Factura de mayo"), S("120") } } },
     };
     for (const auto &c : casos) {
-        SCOPED_TRACE(
-            QStringLiteral("%1 %2").arg(QLatin1String(c.tc), QLatin1String(c.id)).toStdString());
-        const QString texto = prepararEImprimir(QLatin1String(c.tc), QLatin1String(c.id), 0);
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3")
+                         .arg(QLatin1String(c.tc), QLatin1String(c.id), QLatin1String(c.plantilla))
+                         .toStdString());
+        QString texto;
+        if (c.pagos.isEmpty()) {
+            texto = prepararEImprimir(
+                QLatin1String(c.tc), QLatin1String(c.id), 0, QLatin1String(c.tcReporte));
+        } else {
+            filasDePago(QLatin1String(c.tc), QLatin1String(c.id), c.pagos);
+            texto = imprimirUnaCopia(QLatin1String(c.tc), QLatin1String(c.id));
+            for (const QStringList &l : c.pagos)
+                EXPECT_EQ(lineasCon(texto, l[2]).size(), 1) << texto.toStdString();
+        }
         EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), QLatin1String(c.plantilla));
         EXPECT_EQ(texto.count(u'\f'), 1) << "one page";
-        EXPECT_EQ(texto.count(S("Señor/es: ")), 1);
+        EXPECT_EQ(texto.count(S("Descripción")), 1) << texto.toStdString();
         EXPECT_EQ(texto.count(QLatin1String(c.resumen)), 1);
         const QList<Palabra> ps = palabras(m_reporte->pdfs.last());
         double desde = -1, hasta = -1;
         for (const Palabra &p : ps) {
-            if (p.texto == S("Código") && desde < 0)
+            if (p.texto == S("Descripción") && desde < 0)
                 desde = p.arriba;
             if (p.texto == QLatin1String(c.resumen) && hasta < 0)
                 hasta = p.arriba;
@@ -437,9 +505,7 @@ TEST_F(PlantillasPdfTest, ATasksRtfTextPrintsAsPlainText)
 // for the same voucher.
 TEST_F(PlantillasPdfTest, APaymentOrdersOtherConceptsAreThoseOfItsWorkstation)
 {
-    demo().execute(S("INSERT INTO MV_CPTE (TC, IdComprobante, IdComplemento, Fecha, Cuenta, "
-                     "Nombre, Moneda, Importe) VALUES ('OPG ', '000700000009X', 0, '2024-06-14', "
-                     "'200001', 'HIERROS DEL SUR S.A.', ' 1', 1120)"));
+    ordenDePago(S("000700000009X"));
     const QString fila = S("INSERT INTO Aux_MV_Cpte (Usuario, TC, IdComprobante, IdComplemento, "
                            "Tipo, Columna1, Columna2, Columna6) VALUES ('%1', 'OPG ', "
                            "'000700000009X', %2, '%3', '%4', '%5', '%6')");
@@ -469,7 +535,8 @@ TEST_F(PlantillasPdfTest, APaymentOrdersOtherConceptsAreThoseOfItsWorkstation)
         EXPECT_FALSE(texto.contains(QLatin1String(ajeno))) << ajeno << "\n" << texto.toStdString();
 }
 
-// The work order's section titles, lot summary and dispatch texts read whole across the row.
+// The section titles, lot summary and dispatch texts of both work-order forms read whole across
+// the row (the supplies' title is longer than the Section column could hold).
 TEST_F(PlantillasPdfTest, AWorkOrdersSectionTextsReadWhole)
 {
     const QString linea = S(
@@ -478,22 +545,28 @@ TEST_F(PlantillasPdfTest, AWorkOrdersSectionTextsReadWhole)
         "'000900000001X', 0, '%1', '%2', 1, 100, 121, 121, 21, '%3', '%4')");
     demo().execute(linea.arg(S("1003"), S("Rodamiento 6204 ZZ"), S("L9"), S("")));
     demo().execute(linea.arg(S("1004"), S("Retén de aceite 35x52"), S("L1|L2|L3"), S("5|0|2")));
-    const QString texto = prepararEImprimir(S("OT"), S("000900000001X"), 0).simplified();
-    EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), S("OT-X.rpt"));
-    const auto filas = demo().checker()->Execute(
-        S("SELECT Tipo, Seccion FROM Aux_MV_Cpte WHERE TC = 'OT' AND IdComprobante = "
-          "'000900000001X' AND Tipo IN ('M', 'XX', 'ZZ') ORDER BY ID"));
-    QStringList tipos;
-    for (; !filas->Eof(); filas->MoveNext()) {
-        const QString seccion = filas->Fields()->Item(1)->Value().text().simplified();
-        tipos << filas->Fields()->Item(0)->Value().text().trimmed();
-        EXPECT_TRUE(texto.contains(seccion)) << seccion.toStdString() << "\n"
-                                             << texto.toStdString();
+    const char *const formularios[][2] = { { "", "OT-X.rpt" }, { "OT2", "OT-X2.rpt" } };
+    for (const auto &f : formularios) {
+        SCOPED_TRACE(f[1]);
+        const QString texto
+            = prepararEImprimir(S("OT"), S("000900000001X"), 0, QLatin1String(f[0])).simplified();
+        EXPECT_EQ(QFileInfo(m_reporte->reportes.last()).fileName(), QLatin1String(f[1]));
+        const auto filas = demo().checker()->Execute(
+            S("SELECT Tipo, Seccion FROM Aux_MV_Cpte WHERE TC = 'OT' AND IdComprobante = "
+              "'000900000001X' AND Tipo IN ('M', 'XX', 'ZZ') ORDER BY ID"));
+        QStringList tipos;
+        for (; !filas->Eof(); filas->MoveNext()) {
+            const QString seccion = filas->Fields()->Item(1)->Value().text().simplified();
+            tipos << filas->Fields()->Item(0)->Value().text().trimmed();
+            EXPECT_TRUE(texto.contains(seccion)) << seccion.toStdString() << "\n"
+                                                 << texto.toStdString();
+        }
+        EXPECT_EQ(tipos, (QStringList { S("M"), S("M"), S("XX"), S("ZZ") }));
+        EXPECT_TRUE(texto.contains(S("Detalles de Tareas a Realizar")));
+        EXPECT_TRUE(texto.contains(S("Insumos - Materiales a Utilizar - Productos")));
+        EXPECT_TRUE(texto.contains(S("Rodamiento 6204 ZZ")));
+        EXPECT_FALSE(texto.contains(QChar(0x2026))) << texto.toStdString();
     }
-    EXPECT_EQ(tipos, (QStringList { S("M"), S("M"), S("XX"), S("ZZ") }));
-    EXPECT_TRUE(texto.contains(S("Detalles de Tareas a Realizar")));
-    EXPECT_TRUE(texto.contains(S("Insumos - Materiales a Utilizar - Productos")));
-    EXPECT_FALSE(texto.contains(QChar(0x2026))) << texto.toStdString();
 }
 
 // Every amount of a voucher form reads with thousands and two decimals, its lines' as its
