@@ -1,7 +1,9 @@
 // The report engine on the demo database: 100,000 articles read and laid out to PDF, HTML, RTF
 // and a spreadsheet; the same rows read through the ADO layer alone; a 5,000-article
 // database printed with a three-range formula; and 3,000 rows of distinct 100 KB pictures to PDF,
-// to a saved report, and from that saved report to PDF.
+// to a saved report, and from that saved report to PDF; saved reports that inflate far past
+// their size opened: one row of 1 GB of zeros in 1.1 MB, and 83,137 rows of an 8-digit code and
+// 1,000 repeated letters, also turned into PDF.
 //
 //   bench_motorrep [--articles=N] [benchmark options]
 //
@@ -11,7 +13,9 @@
 #include "outside/motorrep/reporte.h"
 #include "platform/ado/ado.h"
 #include "platform/runtime/environment.h"
+#include "platform/runtime/errorvb.h"
 #include "sample/demo_builder.h"
+#include "tests/outside/motorrep/guardados_grandes.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -251,6 +255,67 @@ void registrarFotos()
         ->Iterations(1);
 }
 
+// A saved report that inflates far past its size (written first, outside the measure) opened,
+// or turned into PDF (of `filasPdf` rows) when `pdf`; `opened` is 0 when it was refused.
+void abrirGuardado(benchmark::State &state, const QString &ruta, bool pdf, int filasPdf = 0)
+{
+    const QString salida = QDir(g_chica->path()).filePath(QStringLiteral("guardado.pdf"));
+    reiniciarPico();
+    std::int64_t filas = 0;
+    bool abierto = true;
+    for (auto _ : state) {
+        try {
+            if (pdf) {
+                MotorRep::exportarArchivo(ruta, salida, MotorRep::TipoPdf);
+                filas += filasPdf;
+            } else {
+                filas += MotorRep::abrirDocumento(ruta).filas.size();
+            }
+        } catch (const ErrorVB &) {
+            abierto = false;
+        }
+    }
+    contadores(state, filas);
+    state.counters["file_mb"] = double(QFileInfo(ruta).size()) / 1e6;
+    state.counters["opened"] = abierto ? 1 : 0;
+}
+
+// One row of 1 GB of zeros in a 1.1 MB file.
+void BM_GuardadoBomba(benchmark::State &state)
+{
+    const QString ruta = QDir(g_chica->path()).filePath(QStringLiteral("bomba.rpt"));
+    const guardados_grandes::Bomba b = guardados_grandes::bomba(1024);
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly)
+        || f.write(guardados_grandes::archivo(quint32(b.largo), b.zlib)) < 0)
+        state.SkipWithError("the file cannot be written");
+    f.close();
+    abrirGuardado(state, ruta, false);
+}
+
+// 83,137 rows of an 8-digit code and 1,000 repeated letters: 84 MB in 0.8 MB.
+constexpr int kFilasAncho = 83137;
+template<bool Pdf> void BM_GuardadoAncho(benchmark::State &state)
+{
+    const QString ruta = QDir(g_chica->path()).filePath(QStringLiteral("ancho.rpt"));
+    if (!QFileInfo::exists(ruta))
+        MotorRep::guardarDocumento(guardados_grandes::reporteAncho(kFilasAncho), ruta);
+    abrirGuardado(state, ruta, Pdf, kFilasAncho);
+}
+
+void registrarGuardados()
+{
+    benchmark::RegisterBenchmark("GuardadoBomba1GB", BM_GuardadoBomba)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("GuardadoAncho", BM_GuardadoAncho<false>)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("GuardadoAnchoPdf", BM_GuardadoAncho<true>)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+}
+
 // Compiling a selection formula that is one flat chain of N terms ({V.A} = 'x' OR ...).
 void BM_CadenaLarga(benchmark::State &state)
 {
@@ -315,6 +380,7 @@ int main(int argc, char **argv)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     registrarFotos();
+    registrarGuardados();
     benchmark::RegisterBenchmark("CadenaLarga", BM_CadenaLarga)
         ->Arg(16000)
         ->Arg(64000)

@@ -1,5 +1,6 @@
 #include "outside/motorrep/compresion.h"
 
+#include <QDataStream>
 #include <algorithm>
 #include <zlib.h>
 
@@ -112,8 +113,8 @@ qint64 Descompresor::readData(char *datos, qint64 maximo)
     if (m_error)
         return -1;
     z_stream &z = m_z->z;
-    // One byte past the bound is enough to know it is passed.
-    const quint64 resto = m_limite - m_total + 1;
+    const bool contar = m_libres == 0;
+    const quint64 resto = contar ? m_limite - std::min(m_contados, m_limite) : quint64(maximo);
     const qint64 pedido = qint64(std::min({ quint64(maximo), resto, quint64(kTrozo) }));
     z.next_out = reinterpret_cast<Bytef *>(datos);
     z.avail_out = uInt(pedido);
@@ -138,17 +139,32 @@ qint64 Descompresor::readData(char *datos, qint64 maximo)
     }
     const qint64 n = pedido - qint64(z.avail_out);
     m_total += quint64(n);
-    if (m_total > m_limite) {
-        m_error = true;
-        return -1;
-    }
+    if (contar)
+        m_contados += quint64(n);
     return n;
+}
+
+Descompresor::Libre::Libre(QDataStream &s)
+    : m_z(dynamic_cast<Descompresor *>(s.device()))
+{
+    if (m_z)
+        ++m_z->m_libres;
+}
+
+Descompresor::Libre::~Libre()
+{
+    if (m_z)
+        --m_z->m_libres;
 }
 
 bool Descompresor::completo()
 {
+    // Looking for the end counts for nothing.
+    ++m_libres;
     char c = 0;
-    return read(&c, 1) == 0 && m_fin && !m_error;
+    const bool entero = read(&c, 1) == 0 && m_fin && !m_error;
+    --m_libres;
+    return entero;
 }
 
 } // namespace MotorRep

@@ -30,13 +30,37 @@ const QString kFuente = QStringLiteral("MotorRep.Reporte");
 constexpr qint64 kCabecera = 4;
 constexpr int kNivel = 6;
 constexpr int kNivelImagenes = 0;
+constexpr quint32 kNulo = 0xFFFFFFFF; // a null byte array's length in a QDataStream
+// Rows are written and read this many bytes at a time.
+constexpr int kBloqueFilas = 256 * 1024;
 
-// What a saved report may inflate to: 64 MB, or 100 times its compressed size when more.
-// Real reports stay well below (100,000 rows inflate about 8 times, pictures not at all); a
-// body made to inflate far more is refused as damaged before it is all inflated.
-quint64 limiteInflado(qint64 comprimido)
+// What a saved report's body may hold that stays in memory as it is read: the template, the
+// formulas, the fields' names. The rows' and the pictures' bytes go to temporary files, and
+// the rows' starts and the sub-reports' ranges grow with the rows: they do not count.
+constexpr quint64 kEnMemoria = quint64(64) << 20;
+
+// Whether `cabecera`, the body's length as the file gives it, is that of a body of `cuerpo`
+// bytes: the length, or 0xFFFFFFFF from 4 GiB on (as this program writes it), or the length's
+// low 32 bits (as qCompress wrote a larger body into the reports saved before).
+bool largoCierto(quint32 cabecera, quint64 cuerpo)
 {
-    return std::max(quint64(64) << 20, quint64(std::max<qint64>(comprimido, 0)) * 100);
+    return quint32(cuerpo) == cabecera || (cabecera == kNulo && cuerpo >= kNulo);
+}
+
+// A list as QDataStream writes it (its count, then its items), read without believing the
+// count for the memory it takes: the items are added as they come.
+template<typename Lista> bool leerLista(QDataStream &s, Lista &lista)
+{
+    quint32 n = 0;
+    s >> n;
+    lista.clear();
+    for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
+        typename Lista::value_type v;
+        s >> v;
+        if (s.status() == QDataStream::Ok)
+            lista.push_back(v);
+    }
+    return s.status() == QDataStream::Ok;
 }
 
 // A regional sign in UTF-8: its length in `b` (at most 4 bytes).
@@ -242,34 +266,71 @@ void Filas::limpiar()
     m_inicios.clear();
 }
 
-QByteArray Filas::serializar() const
+void Filas::escribir(QDataStream &s) const
 {
-    QByteArray r;
-    r.reserve(qsizetype(largo()) + qsizetype(m_inicios.size()) * 4);
-    QDataStream s(&r, QIODevice::WriteOnly);
-    for (quint32 v : m_inicios)
-        s << v;
-    r.append(base(), qsizetype(largo()));
-    return r;
+    const quint64 total = quint64(m_inicios.size()) * 4 + largo();
+    if (total >= kNulo)
+        throw ErrorVB(rt::err::Overflow,
+            QStringLiteral("El reporte tiene demasiados datos (más de 4 GB)"), kFuente);
+    s << quint32(total);
+    QByteArray bloque;
+    for (size_t i = 0; i < m_inicios.size();) {
+        const size_t n = std::min(m_inicios.size() - i, size_t(kBloqueFilas / 4));
+        bloque.resize(qsizetype(n) * 4);
+        for (size_t k = 0; k < n; ++k)
+            qToBigEndian(m_inicios[i + k], bloque.data() + k * 4);
+        s.writeRawData(bloque.constData(), int(bloque.size()));
+        i += n;
+    }
+    for (quint64 hecho = 0; hecho < largo();) {
+        const int n = int(std::min<quint64>(largo() - hecho, kBloqueFilas));
+        if (m_archivo)
+            m_archivo->leyendo(hecho);
+        s.writeRawData(base() + hecho, n);
+        hecho += quint64(n);
+    }
 }
 
-Filas Filas::deserializar(const QByteArray &datos, int cantidad)
+bool Filas::leer(QDataStream &s, int cantidad)
 {
-    Filas f;
-    if (qsizetype(cantidad) * 4 > datos.size())
-        throw ErrorVB(-2147467259, QStringLiteral("El reporte guardado está dañado"), kFuente);
-    QDataStream s(datos);
-    f.m_inicios.resize(size_t(cantidad));
-    for (int i = 0; i < cantidad; ++i)
-        s >> f.m_inicios[size_t(i)];
-    f.m_datos = datos.mid(qsizetype(cantidad) * 4);
+    limpiar();
+    const Descompresor::Libre libre(s);
+    quint32 total = 0;
+    s >> total;
+    if (total == kNulo) // a null byte array: no rows
+        total = 0;
+    if (s.status() != QDataStream::Ok || cantidad < 0 || quint64(cantidad) * 4 > total)
+        return false;
+    const quint32 datos = total - quint32(cantidad) * 4;
+    // The starts a block at a time: they take the memory of those that come.
+    QByteArray bloque(kBloqueFilas, Qt::Uninitialized);
     quint32 previo = 0;
-    for (quint32 v : f.m_inicios) {
-        if (v < previo || v > quint32(f.m_datos.size()))
-            throw ErrorVB(-2147467259, QStringLiteral("El reporte guardado está dañado"), kFuente);
-        previo = v;
+    for (int i = 0; i < cantidad;) {
+        const int n = std::min(cantidad - i, kBloqueFilas / 4);
+        if (s.readRawData(bloque.data(), n * 4) != n * 4)
+            return false;
+        for (int k = 0; k < n; ++k) {
+            const quint32 v = qFromBigEndian<quint32>(bloque.constData() + k * 4);
+            if (v < previo || v > datos)
+                return false;
+            m_inicios.push_back(v);
+            previo = v;
+        }
+        i += n;
     }
-    return f;
+    if (qsizetype(datos) <= g_umbralArchivo) {
+        m_datos.resize(qsizetype(datos));
+        return s.readRawData(m_datos.data(), int(datos)) == int(datos);
+    }
+    m_archivo = std::make_shared<AlmacenFilas>();
+    for (quint32 hecho = 0; hecho < datos;) {
+        const int n = int(std::min<quint32>(datos - hecho, kBloqueFilas));
+        if (s.readRawData(bloque.data(), n) != n)
+            return false;
+        m_archivo->agregar(bloque.constData(), size_t(n));
+        hecho += quint32(n);
+    }
+    return true;
 }
 
 int Documento::indice(const CampoRef &c) const
@@ -351,7 +412,8 @@ void escribirCuerpo(QDataStream &s, const Documento &d, Compresor &z)
     for (int i = 0; i < d.campos.size(); ++i)
         tipos << QString(QChar(char(d.tipos.value(i, TipoDato::Texto))));
     s << kVersion << d.textoPlantilla << d.archivoPlantilla << d.formulas << campos << tipos
-      << d.generado << qint32(d.filas.size()) << d.filas.serializar();
+      << d.generado << qint32(d.filas.size());
+    d.filas.escribir(s);
     s << qint32(d.subreportes.size());
     for (const DatosSubreporte &sub : d.subreportes) {
         QStringList tiposSub;
@@ -359,8 +421,8 @@ void escribirCuerpo(QDataStream &s, const Documento &d, Compresor &z)
             tiposSub << QString(QChar(char(sub.tipos.value(i, TipoDato::Texto))));
         QList<quint32> desde(sub.desde.begin(), sub.desde.end()),
             hasta(sub.hasta.begin(), sub.hasta.end());
-        s << textosCampos(sub.campos) << tiposSub << desde << hasta << qint32(sub.filas.size())
-          << sub.filas.serializar();
+        s << textosCampos(sub.campos) << tiposSub << desde << hasta << qint32(sub.filas.size());
+        sub.filas.escribir(s);
     }
     // PNG and JPEG bytes are compressed already: stored as they are, they go many times faster
     // and take no more room.
@@ -374,15 +436,17 @@ Documento leerCuerpo(QDataStream &s, const QString &ruta)
     Documento d;
     QStringList campos, tipos;
     qint32 cantidad = 0;
-    QByteArray filas;
-    s >> version >> d.textoPlantilla >> d.archivoPlantilla >> d.formulas >> campos >> tipos
-        >> d.generado >> cantidad >> filas;
+    s >> version >> d.textoPlantilla >> d.archivoPlantilla >> d.formulas;
+    leerLista(s, campos);
+    leerLista(s, tipos);
+    s >> d.generado >> cantidad;
     if (s.status() != QDataStream::Ok || version < 1 || version > kVersion || cantidad < 0
         || campos.size() != tipos.size())
         danado(ruta);
     d.plantilla = leerPlantilla(d.textoPlantilla, d.archivoPlantilla);
     leerCampos(campos, tipos, d.campos, d.tipos);
-    d.filas = Filas::deserializar(filas, cantidad);
+    if (!d.filas.leer(s, cantidad))
+        danado(ruta);
     qint32 subs = 0;
     if (version >= 2)
         s >> subs;
@@ -390,18 +454,24 @@ Documento leerCuerpo(QDataStream &s, const QString &ruta)
         danado(ruta);
     for (qint32 k = 0; k < subs; ++k) {
         DatosSubreporte sub;
-        QList<quint32> desde, hasta;
-        s >> campos >> tipos >> desde >> hasta >> cantidad >> filas;
+        leerLista(s, campos);
+        leerLista(s, tipos);
+        {
+            // A range for each main row.
+            const Descompresor::Libre libre(s);
+            leerLista(s, sub.desde);
+            leerLista(s, sub.hasta);
+        }
+        s >> cantidad;
         if (s.status() != QDataStream::Ok || campos.size() != tipos.size() || cantidad < 0
-            || desde.size() != hasta.size())
+            || sub.desde.size() != sub.hasta.size())
             danado(ruta);
         leerCampos(campos, tipos, sub.campos, sub.tipos);
-        sub.filas = Filas::deserializar(filas, cantidad);
-        for (qsizetype i = 0; i < desde.size(); ++i)
-            if (desde[i] > hasta[i] || hasta[i] > quint32(cantidad))
+        if (!sub.filas.leer(s, cantidad))
+            danado(ruta);
+        for (size_t i = 0; i < sub.desde.size(); ++i)
+            if (sub.desde[i] > sub.hasta[i] || sub.hasta[i] > quint32(cantidad))
                 danado(ruta);
-        sub.desde.assign(desde.begin(), desde.end());
-        sub.hasta.assign(hasta.begin(), hasta.end());
         d.subreportes.push_back(std::move(sub));
     }
     if (version >= 3 && !d.imagenes.leer(s))
@@ -452,19 +522,17 @@ Documento abrirDocumento(const QString &ruta)
             rt::err::FileNotFound, QStringLiteral("No se encontró el reporte: ") + ruta, kFuente);
     if (f.read(kMagia.size()) != kMagia)
         throw ErrorVB(-2147467259, QStringLiteral("No es un reporte guardado: ") + ruta, kFuente);
-    // The length the file gives is only believed as far as the bound: the body is inflated a
-    // block at a time and refused as soon as it passes it.
-    const quint64 limite = limiteInflado(f.size() - f.pos() - kCabecera);
+    // The length the file gives is never believed for memory: it is checked once the body is
+    // all read.
     uchar largo[kCabecera];
-    if (f.read(reinterpret_cast<char *>(largo), kCabecera) != kCabecera
-        || qFromBigEndian<quint32>(largo) > limite)
+    if (f.read(reinterpret_cast<char *>(largo), kCabecera) != kCabecera)
         danado(ruta);
-    Descompresor z(f, limite);
+    Descompresor z(f, kEnMemoria);
     z.open(QIODevice::ReadOnly);
     QDataStream s(&z);
     s.setVersion(QDataStream::Qt_6_0);
     Documento d = leerCuerpo(s, ruta);
-    if (!z.completo())
+    if (!z.completo() || !largoCierto(qFromBigEndian<quint32>(largo), z.total()))
         danado(ruta);
     return d;
 }

@@ -38,8 +38,14 @@ public:
     qsizetype bytes() const { return qsizetype(largo()); }
     bool enArchivo() const { return bool(m_archivo); }
 
-    QByteArray serializar() const;
-    static Filas deserializar(const QByteArray &datos, int cantidad);
+    // The rows as a saved report holds them: one byte array of every row's start (4 bytes
+    // each) followed by the rows' bytes, written and read a block at a time. Writing raises
+    // ErrorVB when they pass what that byte array can hold (4 GB).
+    void escribir(QDataStream &s) const;
+    // Reads `cantidad` rows in place of these; false when they are damaged. Past the bound
+    // (setUmbralArchivo) their bytes go to the file as they come, and they count for nothing
+    // against a Descompresor's bound. Raises ErrorVB when the file cannot take them.
+    bool leer(QDataStream &s, int cantidad);
 
     // Bytes of rows kept in memory before they move to a file (tests make it small).
     static void setUmbralArchivo(qsizetype bytes);
@@ -96,9 +102,12 @@ QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &for
 // The same into `r`, reusing its buffer for numbers (no allocation a cell once it is grown).
 void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, QByteArray &r);
 
-// Saved reports (type 7), written and read a block at a time. Reading raises ErrorVB when the
-// file is not one, and the damaged-report error when it is damaged or its body would inflate
-// past 64 MB, or past 100 times the file's size when that is more.
+// Saved reports (type 7), written and read a block at a time: the rows' and the pictures' bytes
+// go to temporary files as they are read, so memory does not grow with them, however far the
+// body inflates. Writing raises ErrorVB when a part passes 4 GB. Reading raises ErrorVB when the
+// file is not one, and the damaged-report error when it is damaged, when the length it gives is
+// not its body's, or when what it keeps in memory (the template, the formulas, the fields'
+// names) passes 64 MB.
 void guardarDocumento(const Documento &d, const QString &ruta);
 Documento abrirDocumento(const QString &ruta);
 bool esDocumentoGuardado(const QString &ruta);

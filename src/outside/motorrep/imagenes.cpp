@@ -1,6 +1,7 @@
 #include "outside/motorrep/imagenes.h"
 
 #include "outside/motorrep/almacen_filas.h"
+#include "outside/motorrep/compresion.h"
 #include "platform/runtime/errorvb.h"
 #include "platform/runtime/regular_file.h"
 
@@ -190,6 +191,8 @@ int indiceImagen(QByteArrayView celda)
 namespace {
 
 constexpr quint32 kNulo = 0xFFFFFFFF; // a null byte array's length in a QDataStream
+// A saved report's pictures are read this many bytes at a time.
+constexpr quint32 kBloqueImagen = 256 * 1024;
 
 QByteArray serializarArchivos(const QMap<QString, int> &archivos)
 {
@@ -230,26 +233,60 @@ bool TablaImagenes::leer(QDataStream &s)
     if (s.status() != QDataStream::Ok || largo == kNulo || n < 0)
         return false;
     quint64 leido = 4;
-    for (qint32 k = 0; k < n; ++k) {
-        QByteArray b;
-        s >> b;
-        leido += 4 + quint64(b.size());
-        if (s.status() != QDataStream::Ok || leido > largo)
+    for (qint32 k = 0; k < n; ++k)
+        if (!leerImagen(s, largo, leido))
             return false;
-        // Numbers must stay as they were saved: a picture that no longer reads is kept empty.
-        ImagenReporte r;
-        if (examinarImagen(b, &r)) {
-            r.clave = QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
-            guardar(r);
-        } else {
-            r = ImagenReporte();
-        }
-        m_porClave.insert(QCryptographicHash::hash(b, QCryptographicHash::Sha1), k);
-        m_imagenes.push_back(std::move(r));
-    }
     s >> archivos;
     leido += quint64(serializarArchivos(archivos).size());
     return s.status() == QDataStream::Ok && leido == largo;
+}
+
+bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
+{
+    const Descompresor::Libre libre(s);
+    quint32 n = 0;
+    s >> n;
+    if (n == kNulo)
+        n = 0;
+    leido += 4 + quint64(n);
+    if (s.status() != QDataStream::Ok || leido > largo)
+        return false;
+    // The bytes go to the file as they come; the hash of what was saved is made on the way.
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    quint64 desde = 0;
+    if (n > 0) {
+        if (!m_almacen)
+            m_almacen = std::make_shared<AlmacenFilas>();
+        desde = m_almacen->size();
+        QByteArray bloque(qsizetype(std::min(n, kBloqueImagen)), Qt::Uninitialized);
+        for (quint32 hecho = 0; hecho < n;) {
+            const int b = int(std::min(n - hecho, kBloqueImagen));
+            if (s.readRawData(bloque.data(), b) != b)
+                return false;
+            hash.addData(QByteArrayView(bloque.constData(), b));
+            m_almacen->agregar(bloque.constData(), size_t(b));
+            hecho += quint32(b);
+        }
+    }
+    const QByteArray guardados
+        = n > 0 ? QByteArray::fromRawData(m_almacen->datos() + desde, qsizetype(n)) : QByteArray();
+    // Numbers must stay as they were saved: a picture that no longer reads is kept empty.
+    ImagenReporte r;
+    if (examinarImagen(guardados, &r)) {
+        if (r.datos.constData() == guardados.constData()) {
+            r.clave = hash.result();
+        } else {
+            // Kept in another form: its own bytes go to the file.
+            r.clave = QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+            guardar(r);
+        }
+        leyendo(r);
+    } else {
+        r = ImagenReporte();
+    }
+    m_porClave.insert(hash.result(), int(m_imagenes.size()));
+    m_imagenes.push_back(std::move(r));
+    return true;
 }
 
 } // namespace MotorRep

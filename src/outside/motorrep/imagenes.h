@@ -54,7 +54,8 @@ public:
     QMap<QString, int> archivos;
 
     // The pictures as a saved report holds them: one byte array of their number, each one's
-    // bytes and `archivos`, written and read a picture at a time.
+    // bytes and `archivos`, written and read a picture at a time (read straight into the file,
+    // counting for nothing against a Descompresor's bound).
     void escribir(QDataStream &s) const;
     // False when the data are damaged.
     bool leer(QDataStream &s);
@@ -64,6 +65,9 @@ private:
     void guardar(ImagenReporte &r);
     // Tells the file that the bytes of `r` are being read.
     void leyendo(const ImagenReporte &r) const;
+    // The next picture of a saved report, its bytes read into the file a block at a time and
+    // counted in `leido` (false past `largo` or when damaged).
+    bool leerImagen(QDataStream &s, quint32 largo, quint64 &leido);
 
     std::shared_ptr<AlmacenFilas> m_almacen; // shared by copies; only ever appended to
     std::vector<ImagenReporte> m_imagenes;

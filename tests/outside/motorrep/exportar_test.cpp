@@ -68,7 +68,13 @@ Filas filas(const QList<Caso> &casos)
         s << quint32(datos.size());
         datos += c.grupo + '\x1f' + c.texto + '\x1f' + c.numero;
     }
-    return Filas::deserializar(inicios + datos, int(casos.size()));
+    QByteArray guardadas;
+    QDataStream w(&guardadas, QIODevice::WriteOnly);
+    w << inicios + datos;
+    QDataStream g(guardadas);
+    Filas f;
+    EXPECT_TRUE(f.leer(g, int(casos.size())));
+    return f;
 }
 
 // The first page's size of a PDF in points, as pdfinfo reads it (empty when it cannot).

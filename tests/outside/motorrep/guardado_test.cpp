@@ -1,35 +1,36 @@
 // Saved reports (type 7) on disk: still the mark and a qCompress body, written and read a block
-// at a time with many distinct pictures; a body that inflates past the bound (a 1 MB file of
-// 1 GB), that lies about its length or that is damaged is refused as damaged.
+// at a time with many distinct pictures; a report that inflates far past its size (wide rows, or
+// one row of 256 MB in 256 KB) opens again, its rows going to the temporary file as they are read;
+// a body that lies about its length or its counts, that keeps more than 64 MB in memory or that is
+// damaged is refused as damaged.
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
 #include "platform/runtime/errorvb.h"
+#include "tests/outside/motorrep/guardados_grandes.h"
 #include "tests/support/test_support.h"
 
 #include <QBuffer>
 #include <QDataStream>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <random>
-#include <zlib.h>
 
 using namespace MotorRep;
+using namespace guardados_grandes;
 using testsupport::S;
 
 namespace {
 
-const QByteArray kMagia("MOTORREP-GUARDADO\n");
-const QString kPlantilla
-    = S("[reporte]\nvista = V\n[detalle]\ncolumna = {V.A} | A | 20\n[pie]\ntexto = 'fin'\n");
-
-// A report of `filas` rows over kPlantilla, not read from a database.
+// A report of `filas` rows over kPlantillaUna, not read from a database.
 Documento documento(const QStringList &filas)
 {
     Documento d;
-    d.textoPlantilla = kPlantilla;
+    d.textoPlantilla = kPlantillaUna;
     d.archivoPlantilla = S("V.RPT");
-    d.plantilla = leerPlantilla(kPlantilla, d.archivoPlantilla);
+    d.plantilla = leerPlantilla(kPlantillaUna, d.archivoPlantilla);
     d.campos = d.plantilla.campos();
     d.tipos = { TipoDato::Texto };
     for (const QString &f : filas)
@@ -37,71 +38,19 @@ Documento documento(const QStringList &filas)
     return d;
 }
 
-QByteArray archivo(quint32 largo, const QByteArray &zlib)
+// The body of a version-3 report of one row "uno" over `plantilla`, with count `cual` (0
+// formulas, 1 fields, 2 types, 3 rows, 4 the rows' bytes, 5 the pictures' bytes, 6 pictures)
+// replaced by `valor`; -1 leaves them all as they are.
+QByteArray cuerpoCon(int cual, quint32 valor, const QString &plantilla = kPlantillaUna)
 {
-    QByteArray b(4, '\0');
-    qToBigEndian(largo, b.data());
-    return kMagia + b + zlib;
-}
-
-QByteArray deflar(z_stream &z, QByteArrayView datos, int modo)
-{
-    QByteArray r(qsizetype(deflateBound(&z, uLong(datos.size()))) + 64, '\0');
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(datos.data()));
-    z.avail_in = uInt(datos.size());
-    z.next_out = reinterpret_cast<Bytef *>(r.data());
-    z.avail_out = uInt(r.size());
-    deflate(&z, modo);
-    r.truncate(r.size() - qsizetype(z.avail_out));
-    return r;
-}
-
-struct Bomba
-{
-    QByteArray zlib;
-    quint64 largo = 0;
-};
-
-// The body of a version-3 report of one row of `megas` MB of zero bytes, deflated without
-// deflating them all: after a full flush a megabyte of zeros deflates to the same bytes every
-// time, so the stream repeats them, and its checksum is combined.
-Bomba bomba(int megas)
-{
-    const qint64 mega = qint64(1) << 20;
-    QByteArray antes, despues;
-    {
-        QDataStream s(&antes, QIODevice::WriteOnly);
-        s.setVersion(QDataStream::Qt_6_0);
-        s << quint32(3) << kPlantilla << S("V.RPT") << QMap<QString, QString>()
-          << QStringList { S("V.A") } << QStringList { S("t") } << QDateTime() << qint32(1)
-          << quint32(4 + megas * mega) << quint32(0); // the rows' byte array: one row
-    }
-    {
-        QDataStream s(&despues, QIODevice::WriteOnly);
-        s.setVersion(QDataStream::Qt_6_0);
-        s << qint32(0) << quint32(8) << qint32(0) << QMap<QString, int>(); // no pictures
-    }
-    const QByteArray ceros(mega, '\0');
-    z_stream z {};
-    deflateInit(&z, 9);
-    Bomba b;
-    b.zlib = deflar(z, antes, Z_FULL_FLUSH);
-    const QByteArray mb = deflar(z, ceros, Z_FULL_FLUSH);
-    for (int i = 0; i < megas; ++i)
-        b.zlib += mb;
-    QByteArray fin = deflar(z, despues, Z_FINISH);
-    deflateEnd(&z);
-    const auto adler = [](QByteArrayView v) {
-        return adler32(1, reinterpret_cast<const Bytef *>(v.data()), uInt(v.size()));
-    };
-    const uLong sumaMega = adler(ceros);
-    uLong suma = adler(antes);
-    for (int i = 0; i < megas; ++i)
-        suma = adler32_combine(suma, sumaMega, mega);
-    suma = adler32_combine(suma, adler(despues), despues.size());
-    qToBigEndian(quint32(suma), fin.data() + fin.size() - 4);
-    b.zlib += fin;
-    b.largo = quint64(antes.size()) + quint64(megas) * quint64(mega) + quint64(despues.size());
+    const auto n = [&](int k, quint32 cierto) { return k == cual ? valor : cierto; };
+    QByteArray b;
+    QDataStream s(&b, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << quint32(3) << plantilla << S("V.RPT") << n(0, 0) << n(1, 1) << S("V.A") << n(2, 1)
+      << S("t") << QDateTime() << n(3, 1) << n(4, 7) << quint32(0);
+    s.writeRawData("uno", 3);
+    s << qint32(0) << n(5, 8) << n(6, 0) << quint32(0);
     return b;
 }
 
@@ -116,9 +65,66 @@ QString error(const std::function<void()> &f)
     return {};
 }
 
+// Page `pagina` of a PDF as pdftotext reads it.
+QString textoPagina(const QString &pdf, int pagina)
+{
+    QProcess p;
+    const QString n = QString::number(pagina);
+    p.start(S("pdftotext"), { S("-layout"), S("-f"), n, S("-l"), n, pdf, S("-") });
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 } // namespace
 
-TEST(Guardado, OversizedLyingOrDamagedBodiesAreRefusedAsDamaged)
+// 83,137 rows of an 8-digit code and 1,000 times one letter inflate past 64 MB and past 100
+// times the file: they open again whole, and turn into PDF without the database.
+TEST(Guardado, WideRepetitiveReportOpensAgain)
+{
+    constexpr int kFilas = 83137;
+    testsupport::ProgramFolder carpeta;
+    const QString ruta = carpeta.filePath(S("ancho.rpt"));
+    guardarDocumento(reporteAncho(kFilas), ruta);
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(f.read(kMagia.size()) == kMagia);
+    const quint64 inflado = qFromBigEndian<quint32>(f.read(4).constData());
+    ASSERT_GT(inflado, std::max(quint64(64) << 20, quint64(f.size()) * 100));
+
+    const Documento d = abrirDocumento(ruta);
+    ASSERT_EQ(d.filas.size(), kFilas);
+    EXPECT_TRUE(d.filas.enArchivo());
+    for (const int i : { 0, 1, 25, 41568, kFilas - 1 })
+        EXPECT_EQ(d.filas.fila(i), (QStringList { codigoAncho(i), textoAncho(i) })) << i;
+
+    const QString pdf = carpeta.filePath(S("ancho.pdf"));
+    exportarArchivo(ruta, pdf, TipoPdf);
+    const QString primera = textoPagina(pdf, 1);
+    for (const int i : { 0, 1, 19 })
+        EXPECT_TRUE(
+            primera.contains(QRegularExpression(codigoAncho(i) + S(" +") + textoAncho(i).left(40))))
+            << i << primera.left(3000).toStdString();
+}
+
+// One row of 256 MB in a file of 256 KB is no report this program could not have saved: it
+// opens, its row in the temporary file (memory is measured in bench/, with 1 GB).
+TEST(Guardado, RowFarLargerThanItsFileOpens)
+{
+    const Bomba b = bomba(256);
+    ASSERT_LT(b.zlib.size(), 512 << 10);
+    testsupport::ProgramFolder carpeta;
+    const QString ruta = carpeta.filePath(S("gigante.rpt"));
+    testsupport::writeFile(ruta, archivo(quint32(b.largo), b.zlib));
+    const Documento d = abrirDocumento(ruta);
+    ASSERT_EQ(d.filas.size(), 1);
+    EXPECT_TRUE(d.filas.enArchivo());
+    const QByteArrayView celda = d.filas.celda(0, 0);
+    ASSERT_EQ(celda.size(), qsizetype(256) << 20);
+    EXPECT_EQ(celda.first(16), QByteArray(16, '\0'));
+    EXPECT_EQ(celda.last(16), QByteArray(16, '\0'));
+}
+
+TEST(Guardado, LyingOrDamagedBodiesAreRefusedAsDamaged)
 {
     testsupport::ProgramFolder carpeta;
     const QString sano = carpeta.filePath(S("sano.rpt"));
@@ -127,16 +133,24 @@ TEST(Guardado, OversizedLyingOrDamagedBodiesAreRefusedAsDamaged)
     const QByteArray cuerpo = qUncompress(bueno.mid(kMagia.size()));
     ASSERT_FALSE(cuerpo.isEmpty());
 
-    // The construction of the bomb gives a report that opens when it is small.
+    // What qCompress made opens, as the bodies of the counts below do when they do not lie.
+    const QString comprimido = carpeta.filePath(S("qcompress.rpt"));
+    testsupport::writeFile(comprimido, kMagia + qCompress(cuerpo));
+    EXPECT_EQ(abrirDocumento(comprimido).filas.size(), 2);
+    testsupport::writeFile(comprimido, kMagia + qCompress(cuerpoCon(-1, 0)));
+    ASSERT_EQ(abrirDocumento(comprimido).filas.fila(0), QStringList { S("uno") });
     const Bomba chica = bomba(2);
     const QString dosMegas = carpeta.filePath(S("chica.rpt"));
     testsupport::writeFile(dosMegas, archivo(quint32(chica.largo), chica.zlib));
-    const Documento d = abrirDocumento(dosMegas);
-    ASSERT_EQ(d.filas.size(), 1);
-    EXPECT_EQ(d.filas.celda(0, 0).size(), 2 << 20);
+    EXPECT_EQ(abrirDocumento(dosMegas).filas.celda(0, 0).size(), 2 << 20);
 
-    const Bomba gigante = bomba(1024);
-    ASSERT_LT(gigante.zlib.size(), 2 << 20);
+    // A template with a comment opens; with a comment of 33 million blanks (66 MB in the body)
+    // it is more than a report keeps in memory.
+    testsupport::writeFile(
+        comprimido, kMagia + qCompress(cuerpoCon(-1, 0, kPlantillaUna + S("#  "))));
+    EXPECT_EQ(abrirDocumento(comprimido).filas.size(), 1);
+    const QString larga = kPlantillaUna + S("#") + QString(33 << 20, u' ');
+
     QByteArray roto = bueno;
     roto[roto.size() - 1] = char(roto[roto.size() - 1] ^ 0x5a); // the checksum's last byte
     const struct
@@ -144,14 +158,23 @@ TEST(Guardado, OversizedLyingOrDamagedBodiesAreRefusedAsDamaged)
         const char *caso;
         QByteArray bytes;
     } casos[] = {
-        { "1 GB with its length", archivo(quint32(gigante.largo), gigante.zlib) },
-        { "1 GB with a small length", archivo(1000, gigante.zlib) },
+        { "2 MB with a small length", archivo(1000, chica.zlib) },
         { "a small report claiming 4 GB", archivo(0xFFFFFFF0, bueno.mid(kMagia.size() + 4)) },
+        { "a small report claiming 4 GiB or more",
+            archivo(0xFFFFFFFF, bueno.mid(kMagia.size() + 4)) },
+        { "a template past 64 MB", kMagia + qCompress(cuerpoCon(-1, 0, larga)) },
         { "cut short", bueno.left(bueno.size() - 9) },
         { "wrong checksum", roto },
         { "a byte after the body",
             archivo(quint32(cuerpo.size() + 1), qCompress(cuerpo + 'x').mid(4)) },
         { "no length", kMagia + "\x01" },
+        { "formulas counted in billions", kMagia + qCompress(cuerpoCon(0, 0xFFFFFFFF)) },
+        { "fields counted in billions", kMagia + qCompress(cuerpoCon(1, 0xFFFFFFFF)) },
+        { "types counted in billions", kMagia + qCompress(cuerpoCon(2, 0xFFFFFFFE)) },
+        { "rows counted in billions", kMagia + qCompress(cuerpoCon(3, 0x7FFFFFFF)) },
+        { "the rows' bytes claiming 4 GB", kMagia + qCompress(cuerpoCon(4, 0xFFFFFFF0)) },
+        { "the pictures' bytes claiming 4 GB", kMagia + qCompress(cuerpoCon(5, 0xFFFFFFF0)) },
+        { "pictures counted in billions", kMagia + qCompress(cuerpoCon(6, 0x7FFFFFFF)) },
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);

@@ -489,7 +489,9 @@ TEST(ImagenGuardado, ReportSavedByTheVersionBeforeStillOpens)
         s.setVersion(QDataStream::Qt_6_0);
         s << quint32(2) << plantilla << S("V.RPT") << QMap<QString, QString>()
           << QStringList { S("V.A") } << QStringList { S("t") } << QDateTime::currentDateTime()
-          << qint32(2) << filas.serializar() << qint32(0);
+          << qint32(2);
+        filas.escribir(s);
+        s << qint32(0);
     }
     testsupport::ProgramFolder carpeta;
     const QString viejo = carpeta.filePath(S("viejo.rpt"));
