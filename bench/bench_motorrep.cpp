@@ -2,8 +2,8 @@
 // and a spreadsheet; the same rows read through the ADO layer alone; a 5,000-article
 // database printed with a three-range formula; and 3,000 rows of distinct 100 KB pictures to PDF,
 // to a saved report, and from that saved report to PDF; saved reports that inflate far past
-// their size opened: one row of 1 GB of zeros in 1.1 MB, and 83,137 rows of an 8-digit code and
-// 1,000 repeated letters, also turned into PDF.
+// their size opened: one row of 1 GB of zeros in 1.1 MB, also exported to every type, and 83,137
+// rows of an 8-digit code and 1,000 repeated letters, also turned into PDF.
 //
 //   bench_motorrep [--articles=N] [benchmark options]
 //
@@ -256,64 +256,71 @@ void registrarFotos()
 }
 
 // A saved report that inflates far past its size (written first, outside the measure) opened,
-// or turned into PDF (of `filasPdf` rows) when `pdf`; `opened` is 0 when it was refused.
-void abrirGuardado(benchmark::State &state, const QString &ruta, bool pdf, int filasPdf = 0)
+// or exported (`tipo` a TipoArchivo, `filas` of its rows); `opened` is 0 when it was refused.
+void abrirGuardado(benchmark::State &state, const QString &ruta, int tipo = 0, int filas = 0)
 {
-    const QString salida = QDir(g_chica->path()).filePath(QStringLiteral("guardado.pdf"));
+    const QString salida = QDir(g_chica->path()).filePath(QStringLiteral("guardado.%1").arg(tipo));
     reiniciarPico();
-    std::int64_t filas = 0;
+    std::int64_t hechas = 0;
     bool abierto = true;
     for (auto _ : state) {
         try {
-            if (pdf) {
-                MotorRep::exportarArchivo(ruta, salida, MotorRep::TipoPdf);
-                filas += filasPdf;
+            if (tipo != 0) {
+                MotorRep::exportarArchivo(ruta, salida, tipo);
+                hechas += filas;
             } else {
-                filas += MotorRep::abrirDocumento(ruta).filas.size();
+                hechas += MotorRep::abrirDocumento(ruta).filas.size();
             }
         } catch (const ErrorVB &) {
             abierto = false;
         }
     }
-    contadores(state, filas);
+    contadores(state, hechas);
     state.counters["file_mb"] = double(QFileInfo(ruta).size()) / 1e6;
     state.counters["opened"] = abierto ? 1 : 0;
+    if (tipo != 0) {
+        state.counters["out_mb"] = double(QFileInfo(salida).size()) / 1e6;
+        QFile::remove(salida);
+    }
 }
 
-// One row of 1 GB of zeros in a 1.1 MB file.
-void BM_GuardadoBomba(benchmark::State &state)
+// One row of 1 GB of zeros in a 1.1 MB file, opened or exported as `Tipo` (0: opened).
+template<int Tipo> void BM_GuardadoBomba(benchmark::State &state)
 {
     const QString ruta = QDir(g_chica->path()).filePath(QStringLiteral("bomba.rpt"));
-    const guardados_grandes::Bomba b = guardados_grandes::bomba(1024);
-    QFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly)
-        || f.write(guardados_grandes::archivo(quint32(b.largo), b.zlib)) < 0)
-        state.SkipWithError("the file cannot be written");
-    f.close();
-    abrirGuardado(state, ruta, false);
+    if (!QFileInfo::exists(ruta)) {
+        const guardados_grandes::Bomba b = guardados_grandes::bomba(1024);
+        QFile f(ruta);
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write(guardados_grandes::archivo(quint32(b.largo), b.zlib)) < 0)
+            state.SkipWithError("the file cannot be written");
+    }
+    abrirGuardado(state, ruta, Tipo, 1);
 }
 
 // 83,137 rows of an 8-digit code and 1,000 repeated letters: 84 MB in 0.8 MB.
 constexpr int kFilasAncho = 83137;
-template<bool Pdf> void BM_GuardadoAncho(benchmark::State &state)
+template<int Tipo> void BM_GuardadoAncho(benchmark::State &state)
 {
     const QString ruta = QDir(g_chica->path()).filePath(QStringLiteral("ancho.rpt"));
     if (!QFileInfo::exists(ruta))
         MotorRep::guardarDocumento(guardados_grandes::reporteAncho(kFilasAncho), ruta);
-    abrirGuardado(state, ruta, Pdf, kFilasAncho);
+    abrirGuardado(state, ruta, Tipo, kFilasAncho);
 }
 
 void registrarGuardados()
 {
-    benchmark::RegisterBenchmark("GuardadoBomba1GB", BM_GuardadoBomba)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("GuardadoAncho", BM_GuardadoAncho<false>)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
-    benchmark::RegisterBenchmark("GuardadoAnchoPdf", BM_GuardadoAncho<true>)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(1);
+    const auto registrar = [](const char *nombre, auto funcion) {
+        benchmark::RegisterBenchmark(nombre, funcion)->Unit(benchmark::kMillisecond)->Iterations(1);
+    };
+    registrar("GuardadoBomba1GB", BM_GuardadoBomba<0>);
+    registrar("GuardadoBomba1GBPdf", BM_GuardadoBomba<MotorRep::TipoPdf>);
+    registrar("GuardadoBomba1GBHtml", BM_GuardadoBomba<MotorRep::TipoHtml>);
+    registrar("GuardadoBomba1GBRtf", BM_GuardadoBomba<MotorRep::TipoRtf>);
+    registrar("GuardadoBomba1GBXlsx", BM_GuardadoBomba<MotorRep::TipoXlsx>);
+    registrar("GuardadoBomba1GBGuardado", BM_GuardadoBomba<MotorRep::TipoReporte>);
+    registrar("GuardadoAncho", BM_GuardadoAncho<0>);
+    registrar("GuardadoAnchoPdf", BM_GuardadoAncho<MotorRep::TipoPdf>);
 }
 
 // Compiling a selection formula that is one flat chain of N terms ({V.A} = 'x' OR ...).
