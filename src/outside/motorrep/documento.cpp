@@ -33,6 +33,8 @@ constexpr int kNivelImagenes = 0;
 constexpr quint32 kNulo = 0xFFFFFFFF; // a null byte array's length in a QDataStream
 // Rows are written and read this many bytes at a time.
 constexpr int kBloqueFilas = 256 * 1024;
+// A long cell is gone through this many bytes at a time (Filas::separador, porBloques).
+constexpr qsizetype kBloqueLectura = qsizetype(1) << 20;
 
 // What a saved report's body may hold that stays in memory as it is read: the template, the
 // formulas, the fields' names. The rows' and the pictures' bytes go to temporary files, and
@@ -227,6 +229,32 @@ std::pair<const char *, const char *> Filas::extremos(int i) const
     return { base() + desde, base() + hasta };
 }
 
+void Filas::leyendo(const char *p) const
+{
+    if (m_archivo && p >= base() && quint64(p - base()) < largo())
+        m_archivo->leyendo(quint64(p - base()));
+}
+
+const char *Filas::separador(const char *p, const char *fin) const
+{
+    // A long cell in the file is gone through a block at a time, its pages handed back.
+    while (m_archivo && fin - p > kBloqueLectura) {
+        leyendo(p);
+        if (const void *q = std::memchr(p, kSeparador, size_t(kBloqueLectura)))
+            return static_cast<const char *>(q);
+        p += kBloqueLectura;
+    }
+    return static_cast<const char *>(std::memchr(p, kSeparador, size_t(fin - p)));
+}
+
+QByteArrayView Filas::bloque(QByteArrayView bytes) const
+{
+    if (bytes.size() <= kBloqueLectura)
+        return bytes;
+    leyendo(bytes.data());
+    return inicioUtf8(bytes, kBloqueLectura);
+}
+
 QStringList Filas::fila(int i) const
 {
     const auto [p, fin] = extremos(i);
@@ -235,15 +263,21 @@ QStringList Filas::fila(int i) const
 
 QByteArrayView Filas::celda(int i, int columna) const
 {
+    return celda(i, columna, std::numeric_limits<qsizetype>::max());
+}
+
+QByteArrayView Filas::celda(int i, int columna, qsizetype maximo) const
+{
     auto [p, fin] = extremos(i);
     for (int c = 0; c < columna; ++c) {
-        p = static_cast<const char *>(std::memchr(p, kSeparador, size_t(fin - p)));
+        p = separador(p, fin);
         if (!p)
             return {};
         ++p;
     }
-    const char *q = static_cast<const char *>(std::memchr(p, kSeparador, size_t(fin - p)));
-    return QByteArrayView(p, (q ? q : fin) - p);
+    const char *hasta = fin - p > maximo ? p + maximo : fin;
+    const char *q = separador(p, hasta);
+    return QByteArrayView(p, (q ? q : hasta) - p);
 }
 
 void Filas::celdas(int i, std::vector<QByteArrayView> &celdas) const
@@ -251,7 +285,7 @@ void Filas::celdas(int i, std::vector<QByteArrayView> &celdas) const
     celdas.clear();
     auto [p, fin] = extremos(i);
     for (;;) {
-        const char *q = static_cast<const char *>(std::memchr(p, kSeparador, size_t(fin - p)));
+        const char *q = separador(p, fin);
         celdas.emplace_back(p, (q ? q : fin) - p);
         if (!q)
             break;
@@ -379,6 +413,14 @@ QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &for
         const QByteArrayView t = valor.trimmed();
         return QByteArray::fromRawData(t.data(), t.size());
     }
+    if (valor.size() > kValorMaximo) {
+        // No number or date: its text, or the text of as much of its RTF as textoRtf reads.
+        const QByteArrayView t = tipo == TipoDato::Texto ? valor.trimmed() : valor;
+        if (tipo == TipoDato::Texto && esRtf(t))
+            return formatear(QString::fromUtf8(inicioUtf8(t, kRtfBytesLeidos)), tipo, formato)
+                .toUtf8();
+        return QByteArray::fromRawData(t.data(), t.size());
+    }
     double v = 0;
     if (tipo == TipoDato::Numero && !formato.isEmpty()
         && std::from_chars(valor.data(), valor.data() + valor.size(), v).ec == std::errc())
@@ -396,6 +438,18 @@ void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, 
         return;
     }
     r = formatearUtf8(valor, tipo, formato);
+}
+
+QByteArrayView inicioUtf8(QByteArrayView utf8, qsizetype maximo)
+{
+    if (utf8.size() <= maximo)
+        return utf8;
+    const auto continua = [&](qsizetype i) { return (uchar(utf8[i]) & 0xC0) == 0x80; };
+    // A character takes at most three bytes after its first.
+    qsizetype n = maximo;
+    while (n > 0 && maximo - n < 3 && continua(n))
+        --n;
+    return utf8.first(n > 0 && !continua(n) ? n : maximo);
 }
 
 namespace {

@@ -21,7 +21,9 @@ enum class TipoDato : char { Texto = 't', Numero = 'n', Fecha = 'd' };
 // Rows of text cells: numbers in C form ("1234.5"), dates as "yyyy-MM-dd HH:mm:ss", texts
 // without trailing blanks, Null as the empty text. Past a few megabytes the rows' bytes move
 // to a temporary file (AlmacenFilas), so a long report's memory stays flat; copies share them
-// until one adds a row.
+// until one adds a row. Going through a long cell to find the next one, or a block at a time
+// with porBloques, hands the file's pages back as it goes: however long a cell, reading it costs
+// no more memory than a block.
 class Filas
 {
 public:
@@ -32,8 +34,20 @@ public:
     // One cell's bytes (UTF-8), without making the row's texts. Views stay valid until the next
     // row is added.
     QByteArrayView celda(int i, int columna) const;
+    // Its first `maximo` bytes at most, read no further.
+    QByteArrayView celda(int i, int columna, qsizetype maximo) const;
     // Every cell of row `i` as bytes (UTF-8) into `celdas`, in one pass.
     void celdas(int i, std::vector<QByteArrayView> &celdas) const;
+    // Hands `bytes` (a cell's, or any others) to `f` a block of at most a megabyte at a time, each
+    // block ending before a character (inicioUtf8).
+    template<typename F> void porBloques(QByteArrayView bytes, F &&f) const
+    {
+        while (!bytes.isEmpty()) {
+            const QByteArrayView b = bloque(bytes);
+            f(b);
+            bytes = bytes.sliced(b.size());
+        }
+    }
     void limpiar();
     qsizetype bytes() const { return qsizetype(largo()); }
     bool enArchivo() const { return bool(m_archivo); }
@@ -55,6 +69,12 @@ private:
     quint64 largo() const { return m_archivo ? m_archivo->size() : quint64(m_datos.size()); }
     // Start and end of row i's bytes.
     std::pair<const char *, const char *> extremos(int i) const;
+    // The first separator of cells in [p, fin), or nullptr.
+    const char *separador(const char *p, const char *fin) const;
+    // The first block of `bytes` porBloques hands on; the file's pages before it are handed back.
+    QByteArrayView bloque(QByteArrayView bytes) const;
+    // Tells the file that the bytes at `p` are being read, when they are its own.
+    void leyendo(const char *p) const;
 
     QByteArray m_datos;
     std::shared_ptr<AlmacenFilas> m_archivo;
@@ -92,15 +112,25 @@ struct Documento
     QString formula(const QString &nombre) const { return formulas.value(nombre.toLower()); }
 };
 
+// Bytes past which a cell is no number or date but a text: a number or a date this program keeps
+// takes a few.
+constexpr qsizetype kValorMaximo = 4096;
+
 // Formats a cell for show: "#,##0.00"-like patterns (regional signs), "0", a date pattern
 // (dd/mm/yyyy, hh:nn), or nothing (the text without surrounding blanks; a number shortest,
 // a date as a short date). A text that holds RTF gives its plain text on one line.
 QString formatear(const QString &valor, TipoDato tipo, const QString &formato);
 // The same from and to UTF-8; a text without a format is its bytes without surrounding blanks,
-// shared with `valor` (no copy).
+// shared with `valor` (no copy). So is a cell longer than kValorMaximo, of any type and format
+// (a text's without surrounding blanks), but one that holds RTF: the text of as much of it as
+// textoRtf reads. Memory does not grow with a cell however long.
 QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato);
 // The same into `r`, reusing its buffer for numbers (no allocation a cell once it is grown).
 void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, QByteArray &r);
+
+// The first `maximo` bytes of UTF-8 at most, cut before a character (where the bytes are UTF-8
+// at the cut): decoded, they are the start of what all of `utf8` decodes to.
+QByteArrayView inicioUtf8(QByteArrayView utf8, qsizetype maximo);
 
 // Saved reports (type 7), written and read a block at a time: the rows' and the pictures' bytes
 // go to temporary files as they are read, so memory does not grow with them, however far the

@@ -11,6 +11,9 @@ namespace MotorRep {
 
 // Characters of RTF read from a cell; the rest of a longer cell is left out.
 constexpr qsizetype kRtfLeidoMaximo = 64 * 1024;
+// Bytes of UTF-8 that hold the characters textoRtf reads (4 a character): of a longer cell, as
+// many bytes give the same text.
+constexpr qsizetype kRtfBytesLeidos = 4 * kRtfLeidoMaximo;
 // Characters of plain text an RTF cell gives at the most.
 constexpr qsizetype kRtfTextoMaximo = 16 * 1024;
 
