@@ -14,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -167,7 +168,7 @@ Lineas lineasPlanas(
                 l.imagenes << *i;
             continue;
         }
-        const QString s = m.texto(tx, fila, pagina, t);
+        const QString s = m.texto(tx, fila, pagina, t, Lectura::Completa);
         l.texto += (l.conTexto ? QStringLiteral("   ") : QString()) + s;
         l.conTexto = true;
     }
@@ -228,7 +229,7 @@ void recorrer(const Maquetado &m, const Flujo &f)
                 const auto [desde, hasta] = m.filasSubreporte(e.nivel, e.indice);
                 QList<QStringList> filas;
                 for (int r = desde; r < hasta; ++r)
-                    filas << m.celdasSubreporte(e.nivel, r);
+                    filas << m.celdasSubreporte(e.nivel, r, Lectura::Completa);
                 f.sub(
                     m.lineasSubreporte(e.nivel, e.indice), p.subreportes[e.nivel].columnas, filas);
                 break;
@@ -322,18 +323,39 @@ bool rtfBmp(QByteArrayView s, QByteArray &r)
     return true;
 }
 
-// UTF-8 text in RTF: plain ASCII as it is, anything else escaped (`trabajo` holds the escaped
-// form).
-void rtfUtf8(Salida &salida, QByteArrayView s, QByteArray &trabajo)
+// A block of UTF-8 text in RTF: plain ASCII as it is, anything else escaped (`trabajo` holds
+// the escaped form). A block after the first keeps a byte-order mark it starts with, as the
+// whole text decoded would.
+void rtfUtf8(Salida &salida, QByteArrayView s, bool primero, QByteArray &trabajo)
 {
     for (const char c : s)
         if (uchar(c) >= 0x80 || c == '\\' || c == '{' || c == '}') {
             if (!rtfBmp(s, trabajo))
-                trabajo = rtf(QString::fromUtf8(s));
+                trabajo = rtf(primero ? QString::fromUtf8(s)
+                                      : QStringDecoder(QStringDecoder::Utf8,
+                                          QStringDecoder::Flag::Stateless
+                                              | QStringDecoder::Flag::ConvertInitialBom)
+                                            .decode(s));
             salida += trabajo;
             return;
         }
     salida += s;
+}
+
+// A cell's text (`filas`' bytes, or formatted) in HTML or RTF, a block at a time: memory does not
+// grow with the cell.
+void htmlCelda(Salida &h, const Filas &filas, QByteArrayView s)
+{
+    filas.porBloques(s, [&](QByteArrayView b) { htmlUtf8(h, b); });
+}
+
+void rtfCelda(Salida &r, const Filas &filas, QByteArrayView s, QByteArray &trabajo)
+{
+    bool primero = true;
+    filas.porBloques(s, [&](QByteArrayView b) {
+        rtfUtf8(r, b, primero, trabajo);
+        primero = false;
+    });
 }
 
 // The pattern a column's totals show with.
@@ -364,6 +386,7 @@ std::vector<int> anchosNumeros(const Maquetado &m)
             const int k = indices[c];
             double d = 0;
             if (k < 0 || size_t(k) >= crudas.size() || crudas[size_t(k)].isEmpty()
+                || crudas[size_t(k)].size() > kValorMaximo
                 || std::from_chars(crudas[size_t(k)].data(),
                        crudas[size_t(k)].data() + crudas[size_t(k)].size(), d)
                         .ec
@@ -461,7 +484,7 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
         h += "<tr>";
         for (int i = 0; i < ncol; ++i) {
             h += abre[i];
-            htmlUtf8(h, celdas[i]);
+            htmlCelda(h, m.documento().filas, celdas[i]);
             h += "</td>";
         }
         h += "</tr>\n";
@@ -592,7 +615,7 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
         r += "\n";
         for (int c = 0; c < celdas.size(); ++c) {
             r += abre[c];
-            rtfUtf8(r, celdas[c], trabajo);
+            rtfCelda(r, m.documento().filas, celdas[c], trabajo);
             r += "\\cell\n";
         }
         r += "\\row\n";
@@ -620,6 +643,36 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
 }
 
 namespace {
+
+// Characters of a text a sheet's cell holds at the most: libxlsxwriter writes no longer one.
+constexpr qsizetype kCaracteresXlsx = 32767;
+
+// A text as libxlsxwriter takes it for a cell, into `celda`: up to its first zero byte, malformed
+// UTF-8 (a saved report may hold it, and it would end the sheet for its readers) mended. False
+// when there is nothing to write: an empty text, or one of more characters than a cell holds,
+// which libxlsxwriter leaves out. No more of a longer text is read than a cell holds.
+bool textoXlsx(QByteArrayView t, std::string &celda)
+{
+    QByteArrayView v = inicioUtf8(t, 4 * (kCaracteresXlsx + 1));
+    if (const qsizetype cero = v.indexOf('\0'); cero >= 0)
+        v = v.first(cero);
+    QByteArray mendado;
+    if (!v.isValidUtf8()) {
+        mendado = QString::fromUtf8(v).toUtf8();
+        v = mendado;
+    }
+    if (v.isEmpty())
+        return false;
+    if (v.size() > kCaracteresXlsx) {
+        qsizetype caracteres = 0;
+        for (const char c : v)
+            caracteres += (uchar(c) & 0xC0) != 0x80 ? 1 : 0;
+        if (caracteres > kCaracteresXlsx)
+            return false;
+    }
+    celda.assign(v.data(), size_t(v.size()));
+    return true;
+}
 
 // The spreadsheet's paper code of a template's paper (unset, a reader takes its own default).
 std::uint8_t codigoPapelXlsx(const QPageSize &papel)
@@ -738,19 +791,13 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
                 = k >= 0 && size_t(k) < crudas.size() ? crudas[size_t(k)] : QByteArrayView();
             const TipoDato tipo = doc.tipos.value(k);
             double d = 0;
-            if (tipo == TipoDato::Numero && !v.isEmpty()
+            if (tipo == TipoDato::Numero && !v.isEmpty() && v.size() <= kValorMaximo
                 && std::from_chars(v.data(), v.data() + v.size(), d).ec == std::errc()) {
                 worksheet_write_number(ws, fila, lxw_col_t(c), d, formatos[size_t(c)]);
                 continue;
             }
-            const QByteArray t = formatearUtf8(v, tipo, p.columnas[c].formato);
-            if (t.isEmpty())
-                continue;
-            // Malformed UTF-8 (a saved report may hold it) would end the sheet for its readers.
-            const QByteArray u
-                = QByteArrayView(t).isValidUtf8() ? t : QString::fromUtf8(t).toUtf8();
-            celda.assign(u.constData(), size_t(u.size()));
-            worksheet_write_string(ws, fila, lxw_col_t(c), celda.c_str(), nullptr);
+            if (textoXlsx(formatearUtf8(v, tipo, p.columnas[c].formato), celda))
+                worksheet_write_string(ws, fila, lxw_col_t(c), celda.c_str(), nullptr);
         }
         ++fila;
     };

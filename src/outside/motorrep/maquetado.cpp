@@ -24,25 +24,26 @@ double altoLinea(double tamano)
     return tamano * 1.45;
 }
 
-// Whether a group's cell (without surrounding blanks) is the key `clave` (its lower case).
-bool mismaClave(QByteArrayView celda, const QByteArray &clave)
+// Whether two cells (without surrounding blanks) are the same key, no regard to the case of
+// ASCII letters.
+bool mismaClave(QByteArrayView a, QByteArrayView b)
 {
-    if (celda.size() != clave.size())
+    if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < celda.size(); ++i) {
-        char c = celda[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != clave[i])
+    const auto minuscula = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (minuscula(a[i]) != minuscula(b[i]))
             return false;
-    }
     return true;
 }
 
-// A stored number as QByteArray::toDouble reads it, without a copy in the usual C form.
+// A stored number as QByteArray::toDouble reads it, without a copy in the usual C form; a cell
+// longer than a value is none (0).
 double aNumero(QByteArrayView v)
 {
     v = v.trimmed();
+    if (v.size() > kValorMaximo)
+        return 0;
     const auto cifra = [&](qsizetype i) { return i < v.size() && v[i] >= '0' && v[i] <= '9'; };
     double d = 0;
     if (cifra(0) || (v.startsWith('-') && cifra(1))) {
@@ -51,6 +52,42 @@ double aNumero(QByteArrayView v)
             return d;
     }
     return v.toByteArray().toDouble();
+}
+
+// What page output (layout, painting, the preview and its search) reads of a cell: a page shows
+// of a plain cell one line, cut with an ellipsis, and of an RTF cell the lines of what textoRtf
+// reads. Its first kLeidoPagina bytes hold all that: over 64,000 characters, many times the
+// widest line (across a Legal page in letters of 1 point, 1/10 em the narrowest). celdaPagina
+// gives the cell up to a byte more, which tells a cut cell; textoPagina its text, a plain one
+// ending in an ellipsis when cut, whatever the width of its characters.
+constexpr qsizetype kLeidoPagina = kRtfBytesLeidos;
+
+QByteArrayView celdaPagina(const Filas &filas, int fila, int k)
+{
+    return k < 0 ? QByteArrayView() : filas.celda(fila, k, kLeidoPagina + 1);
+}
+
+bool cortada(QByteArrayView celda)
+{
+    return celda.size() > kLeidoPagina;
+}
+
+QString textoPagina(QByteArrayView celda)
+{
+    if (!cortada(celda))
+        return QString::fromUtf8(celda);
+    QString s = QString::fromUtf8(inicioUtf8(celda, kLeidoPagina));
+    if (!esRtf(QStringView(s).trimmed()))
+        s += QChar(0x2026);
+    return s;
+}
+
+// The text of cell `k` of row `fila` as `l` reads it.
+QString textoCelda(const Filas &filas, int fila, int k, Lectura l)
+{
+    if (l == Lectura::Pagina)
+        return textoPagina(celdaPagina(filas, fila, k));
+    return k < 0 ? QString() : QString::fromUtf8(filas.celda(fila, k));
 }
 
 } // namespace
@@ -145,11 +182,11 @@ std::pair<int, int> Maquetado::filasSubreporte(int sub, int instancia) const
 
 QStringList Maquetado::lineasSubreporte(int sub, int instancia) const
 {
-    return lineas(
-        m_doc.plantilla.subreportes[sub].titulo, filaPrincipal(sub, instancia), 0, nullptr);
+    return lineas(m_doc.plantilla.subreportes[sub].titulo, filaPrincipal(sub, instancia), 0,
+        nullptr, Lectura::Completa);
 }
 
-QStringList Maquetado::celdasSubreporte(int sub, int fila) const
+QStringList Maquetado::celdasSubreporte(int sub, int fila, Lectura l) const
 {
     const DatosSubreporte &d = m_doc.subreportes[size_t(sub)];
     const Marco &m = m_subs[size_t(sub)];
@@ -157,7 +194,7 @@ QStringList Maquetado::celdasSubreporte(int sub, int fila) const
     for (int c = 0; c < m.columnas->size(); ++c) {
         const int k = m.indices[size_t(c)];
         r << formatear(
-            QString::fromUtf8(d.filas.celda(fila, k)), d.tipos.value(k), m.columnas->at(c).formato);
+            textoCelda(d.filas, fila, k, l), d.tipos.value(k), m.columnas->at(c).formato);
     }
     return r;
 }
@@ -350,7 +387,6 @@ void Maquetado::continuar()
     const Plantilla &p = m_doc.plantilla;
     const int n = m_doc.filas.size();
     const int niveles = int(p.grupos.size());
-    m_clavesGrupo.resize(niveles);
     auto celdaGrupo = [&](int r, int l) {
         const int i = m_indiceGrupo[size_t(l)];
         return i < 0 ? QByteArrayView() : m_doc.filas.celda(r, i).trimmed();
@@ -366,14 +402,13 @@ void Maquetado::continuar()
         if (r > 0) {
             desde = niveles;
             for (int l = 0; l < niveles; ++l)
-                if (!mismaClave(celdaGrupo(r, l), m_clavesGrupo[l])) {
+                if (!mismaClave(celdaGrupo(r, l), celdaGrupo(m_inicioGrupo[size_t(l)], l))) {
                     desde = l;
                     break;
                 }
             cerrarGrupos(desde);
         }
         for (int l = desde; l < niveles; ++l) {
-            m_clavesGrupo[l] = celdaGrupo(r, l).toByteArray().toLower();
             m_inicioGrupo[size_t(l)] = r;
             m_abiertos[size_t(l)] = Totales { 0, r, std::vector<double>(p.columnas.size(), 0) };
             if (!p.grupos[l].encabezado.isEmpty())
@@ -432,7 +467,7 @@ Tipografia &Maquetado::tipografia(const Estilo &e)
     return *t;
 }
 
-QString Maquetado::valor(const Pieza &p, int fila, int pagina, const Totales *t) const
+QString Maquetado::valor(const Pieza &p, int fila, int pagina, const Totales *t, Lectura l) const
 {
     switch (p.tipo) {
     case Pieza::Literal:
@@ -446,7 +481,7 @@ QString Maquetado::valor(const Pieza &p, int fila, int pagina, const Totales *t)
             for (const Columna &c : m_doc.plantilla.columnas)
                 if (c.campo == p.campo)
                     formato = c.formato;
-        return formatear(m_doc.filas.fila(fila).value(i), m_doc.tipos.value(i), formato);
+        return formatear(textoCelda(m_doc.filas, fila, i, l), m_doc.tipos.value(i), formato);
     }
     case Pieza::Formula:
         return m_doc.formulas.contains(p.texto) ? m_doc.formulas.value(p.texto)
@@ -467,12 +502,12 @@ QString Maquetado::valor(const Pieza &p, int fila, int pagina, const Totales *t)
     return {};
 }
 
-QString Maquetado::texto(const Texto &tx, int fila, int pagina, const Totales *t) const
+QString Maquetado::texto(const Texto &tx, int fila, int pagina, const Totales *t, Lectura l) const
 {
     QString s;
     bool conValor = false;
     for (const Pieza &p : tx.piezas) {
-        const QString v = valor(p, fila, pagina, t);
+        const QString v = valor(p, fila, pagina, t, l);
         conValor = conValor || (p.tipo != Pieza::Literal && !v.trimmed().isEmpty());
         s += v;
     }
@@ -480,15 +515,15 @@ QString Maquetado::texto(const Texto &tx, int fila, int pagina, const Totales *t
 }
 
 QStringList Maquetado::lineas(
-    const QList<Texto> &textos, int fila, int pagina, const Totales *t) const
+    const QList<Texto> &textos, int fila, int pagina, const Totales *t, Lectura l) const
 {
     QStringList r;
-    for (const Linea &l : armarLineas(textos)) {
+    for (const Linea &li : armarLineas(textos)) {
         QStringList partes;
-        for (const Texto *tx : l.textos) {
+        for (const Texto *tx : li.textos) {
             if (tx->imagen)
                 continue;
-            partes << texto(*tx, fila, pagina, t);
+            partes << texto(*tx, fila, pagina, t, l);
         }
         r << partes.join(QStringLiteral("   "));
     }
@@ -497,12 +532,12 @@ QStringList Maquetado::lineas(
 
 QStringList Maquetado::celdas(int fila) const
 {
-    const QStringList f = m_doc.filas.fila(fila);
     QStringList r;
     const auto &cols = m_doc.plantilla.columnas;
     for (int c = 0; c < cols.size(); ++c) {
         const int i = m_indiceColumna[size_t(c)];
-        r << formatear(f.value(i), m_doc.tipos.value(i), cols[c].formato);
+        r << formatear(textoCelda(m_doc.filas, fila, i, Lectura::Pagina), m_doc.tipos.value(i),
+            cols[c].formato);
     }
     return r;
 }
@@ -546,7 +581,7 @@ void Maquetado::pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int
                 pintarImagen(l, *tx, y, fila, pagina, t);
                 continue;
             }
-            const QString s = texto(*tx, fila, pagina, t);
+            const QString s = texto(*tx, fila, pagina, t, Lectura::Pagina);
             Tipografia &tip = tipografia(tx->estilo);
             const double w = std::min(tip.ancho(s), m_derecha - m_izquierda);
             double x = m_izquierda;
@@ -581,10 +616,10 @@ ImagenColocada Maquetado::imagen(const Texto &t, int fila, int pagina, const Tot
     const bool enFila = fila >= 0 && fila < m_doc.filas.size();
     if (t.imagen->campoAlineacion) {
         const int i = m_doc.indice(*t.imagen->campoAlineacion);
-        const QByteArray v = (i >= 0 && enFila ? m_doc.filas.celda(fila, i) : QByteArrayView())
-                                 .trimmed()
-                                 .toByteArray()
-                                 .toUpper();
+        // "NO", "CE" or "DE": a longer cell is none, and is not copied.
+        QByteArrayView celda = i >= 0 && enFila ? m_doc.filas.celda(fila, i) : QByteArrayView();
+        celda = celda.trimmed();
+        const QByteArray v = celda.size() == 2 ? celda.toByteArray().toUpper() : QByteArray();
         if (v == "NO")
             return r;
         r.alineacion = v == "CE" ? Alineacion::Centro
@@ -747,22 +782,22 @@ void Maquetado::pintarCeldas(
     for (int c = 0; c < cols.size(); ++c) {
         const int k = m.indices[size_t(c)];
         const TipoDato tipo = tipos.value(k);
-        const QByteArrayView celda = k < 0 ? QByteArrayView() : filas.celda(fila, k);
+        const QByteArrayView celda = celdaPagina(filas, fila, k);
         if (tipo == TipoDato::Texto && esRtf(celda)) {
             // Its lines one under the other, as tall as the row was laid out.
             const QStringList lineas
-                = envolver(textoRtf(QString::fromUtf8(celda)), m.anchos[size_t(c)] - 6);
+                = envolver(textoRtf(textoPagina(celda)), m.anchos[size_t(c)] - 6);
             for (int i = 0; i < lineas.size(); ++i)
                 agregarCelda(l, tip, estilo, lineas[i], m.x[size_t(c)], m.anchos[size_t(c)],
                     cols[c].alineacion, base + i * m_altoFila, false);
             continue;
         }
-        const QString s = formatear(QString::fromUtf8(celda), tipo, cols[c].formato);
+        const QString s = formatear(textoPagina(celda), tipo, cols[c].formato);
         double ancho = m.anchos[size_t(c)];
         if (c == m.extender && !s.isEmpty())
             for (int j = c + 1; j < cols.size(); ++j) {
-                const int kj = m.indices[size_t(j)];
-                if (kj >= 0 && !filas.celda(fila, kj).trimmed().isEmpty())
+                const QByteArrayView otra = celdaPagina(filas, fila, m.indices[size_t(j)]);
+                if (cortada(otra) || !otra.trimmed().isEmpty())
                     break;
                 ancho += m.anchos[size_t(j)];
             }
@@ -780,10 +815,10 @@ double Maquetado::altoFila(
         const int k = m.indices[c];
         if (k < 0 || tipos.value(k) != TipoDato::Texto)
             continue;
-        const QByteArrayView celda = filas.celda(fila, k);
+        const QByteArrayView celda = celdaPagina(filas, fila, k);
         if (esRtf(celda))
             lineas = std::max(
-                lineas, int(envolver(textoRtf(QString::fromUtf8(celda)), m.anchos[c] - 6).size()));
+                lineas, int(envolver(textoRtf(textoPagina(celda)), m.anchos[c] - 6).size()));
     }
     return lineas * m_altoFila;
 }
@@ -905,10 +940,10 @@ std::optional<QRectF> Maquetado::zona(const Elemento &e, const QString &texto, i
     case Elemento::Fila:
         return enCeldas(celdas(e.indice), m_detalle);
     case Elemento::SubFila:
-        return enCeldas(celdasSubreporte(e.nivel, e.indice), m_subs[e.nivel]);
+        return enCeldas(celdasSubreporte(e.nivel, e.indice, Lectura::Pagina), m_subs[e.nivel]);
     case Elemento::EncabezadoGrupo: {
         const auto &textos = m_doc.plantilla.grupos[e.nivel].encabezado;
-        if (lineas(textos, e.indice, pagina, nullptr)
+        if (lineas(textos, e.indice, pagina, nullptr, Lectura::Pagina)
                 .join(u'\n')
                 .contains(texto, Qt::CaseInsensitive))
             return QRectF(m_izquierda, e.y + 1, m_derecha - m_izquierda, alto(textos));

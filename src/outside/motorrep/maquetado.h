@@ -69,6 +69,9 @@ struct Totales
     std::vector<double> sumas; // by detail column (0 for columns not summed)
 };
 
+// How much of a cell a text reads: what a page can show of it, or all of it (flat exports).
+enum class Lectura { Pagina, Completa };
+
 class Maquetado
 {
 public:
@@ -96,7 +99,7 @@ public:
 
     // Flat forms for HTML, RTF and spreadsheets.
     const Documento &documento() const { return m_doc; }
-    QStringList celdas(int fila) const; // formatted by column
+    QStringList celdas(int fila) const; // formatted by column, as far as a page reads (search)
     // The same in UTF-8 (texts shared with the document: valid while it lives); `crudas` is
     // the row's cells as read.
     void celdasUtf8(int fila, std::vector<QByteArrayView> &crudas, QList<QByteArray> &r) const;
@@ -105,14 +108,15 @@ public:
     // A sub-report's rows of an instance, its lines of title and a row's cells.
     std::pair<int, int> filasSubreporte(int sub, int instancia) const;
     QStringList lineasSubreporte(int sub, int instancia) const;
-    QStringList celdasSubreporte(int sub, int fila) const;
+    QStringList celdasSubreporte(int sub, int fila, Lectura l) const;
     // The picture of element `t` (t.imagen set) for that row, page and totals.
     ImagenColocada imagen(const Texto &t, int fila, int pagina, const Totales *tot) const;
     // The lines of a band, each line its texts joined by blanks (pictures left out).
-    QStringList lineas(const QList<Texto> &textos, int fila, int pagina, const Totales *t) const;
-    QString valor(const Pieza &p, int fila, int pagina, const Totales *t) const;
+    QStringList lineas(
+        const QList<Texto> &textos, int fila, int pagina, const Totales *t, Lectura l) const;
+    QString valor(const Pieza &p, int fila, int pagina, const Totales *t, Lectura l) const;
     // A text's pieces joined; empty for an optional text whose values all come out blank.
-    QString texto(const Texto &tx, int fila, int pagina, const Totales *t) const;
+    QString texto(const Texto &tx, int fila, int pagina, const Totales *t, Lectura l) const;
     const Totales &totalGeneral() const { return m_general; }
 
     // The first element after element `elemento` of page `pagina` (-1: the page's start)
@@ -186,7 +190,6 @@ private:
     std::vector<Totales> m_abiertos; // by group level
     std::vector<int> m_inicioGrupo; // first row of the open group, by level
     Totales m_general;
-    QList<QByteArray> m_clavesGrupo;
     double m_y = 0;
     int m_siguiente = 0;
     bool m_terminado = false;
