@@ -2,7 +2,8 @@
 // at a time with many distinct pictures; a report that inflates far past its size (wide rows, or
 // one row of 256 MB in 256 KB) opens again, its rows going to the temporary file as they are read;
 // a body that lies about its length or its counts, that keeps more than 64 MB in memory or that is
-// damaged is refused as damaged.
+// damaged is refused as damaged. A cell far longer than a page prints as its start does, and
+// exports whole to HTML and RTF (memory for them is measured in bench/, with 1 GB).
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
 #include "platform/runtime/errorvb.h"
@@ -63,6 +64,45 @@ QString error(const std::function<void()> &f)
         return QString::number(e.number) + u' ' + e.description;
     }
     return {};
+}
+
+// The saved report of `filas` turned into `tipo` (TipoArchivo) in `carpeta`: the file's path.
+QString exportado(const testsupport::ProgramFolder &carpeta, const QString &nombre,
+    const QStringList &filas, int tipo, const char *extension)
+{
+    const QString guardado = carpeta.filePath(nombre + S(".rpt"));
+    guardarDocumento(documento(filas), guardado);
+    const QString ruta = carpeta.filePath(nombre + u'.' + QLatin1String(extension));
+    exportarArchivo(guardado, ruta, tipo);
+    return ruta;
+}
+
+// Words "palabra0 palabra1 ..." up to `caracteres`, a paragraph of RTF every `porParrafo` words
+// when `rtf`.
+QString palabras(qsizetype caracteres, bool rtf, int porParrafo = 40)
+{
+    QString s = rtf ? S("{\\rtf1\\ansi ") : QString();
+    for (int i = 0; s.size() < caracteres; ++i)
+        s += S("palabra%1").arg(i)
+            + (rtf && i % porParrafo == porParrafo - 1 ? S("\\par ") : S(" "));
+    return s;
+}
+
+// A text as the RTF export writes it: ASCII as it is but for \\, { and }, any other UTF-16 unit
+// as \\uN? (N signed).
+QByteArray enRtf(const QString &s)
+{
+    QByteArray r;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'{' || u == u'}')
+            r += '\\' + QByteArray(1, char(u));
+        else if (u < 128)
+            r += char(u);
+        else
+            r += "\\u" + QByteArray::number(qint16(u)) + '?';
+    }
+    return r;
 }
 
 // Page `pagina` of a PDF as pdftotext reads it.
@@ -227,4 +267,64 @@ TEST(Guardado, ManyDistinctPicturesComeBackWhole)
     quint32 version = 0;
     s >> version;
     EXPECT_EQ(version, 3u);
+}
+
+// A plain cell shows one line cut with an ellipsis, an RTF cell a page of lines with an ellipsis
+// on the last: a cell of 2 MB (read from the saved report into the temporary file) prints as the
+// same cell cut to a few thousand characters, far more than the page shows of it.
+TEST(Guardado, LongCellsPrintAsTheirStartDoes)
+{
+    const struct
+    {
+        const char *caso;
+        bool rtf;
+        qsizetype corto;
+    } casos[] = { { "plain", false, 4000 }, { "rtf", true, 40000 } };
+    testsupport::ProgramFolder carpeta;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString largo = palabras(2 << 20, c.rtf);
+        const QString corto = largo.left(c.corto);
+        const QString pagina
+            = textoPagina(exportado(carpeta, S("largo"), { largo }, TipoPdf, "pdf"), 1);
+        EXPECT_EQ(
+            pagina, textoPagina(exportado(carpeta, S("corto"), { corto }, TipoPdf, "pdf"), 1));
+        EXPECT_TRUE(pagina.contains(S("palabra0 palabra1 palabra2"))) << pagina.toStdString();
+        EXPECT_TRUE(pagina.contains(QChar(0x2026))) << pagina.toStdString();
+    }
+}
+
+// HTML and RTF hold a cell of 3 MB whole, with its escapes, through the blocks it is written in
+// (a byte-order mark starts the second); a sheet keeps a cell of 32,767 characters and, as
+// libxlsxwriter does, leaves out a longer one.
+TEST(Guardado, LongCellsExportWhole)
+{
+    QString largo = QString(1 << 20, u'x') + QChar(0xFEFF);
+    for (int i = 0; largo.size() < (3 << 20); ++i)
+        largo += S("<b>&amp; é€ ") + QString::fromUtf8("\xF0\x9F\x98\x80") + QString::number(i);
+    ASSERT_EQ(largo.toUtf8().indexOf("\xEF\xBB\xBF"), 1 << 20);
+    testsupport::ProgramFolder carpeta;
+
+    const QByteArray html
+        = testsupport::readFile(exportado(carpeta, S("largo"), { largo }, TipoHtml, "html"));
+    EXPECT_TRUE(html.contains("<td>" + largo.toHtmlEscaped().toUtf8() + "</td>"));
+    const QByteArray rtf
+        = testsupport::readFile(exportado(carpeta, S("largo"), { largo }, TipoRtf, "rtf"));
+    EXPECT_TRUE(rtf.contains(" " + enRtf(largo) + "\\cell"));
+
+    const QString cabe(32767, u'c');
+    const QString xlsx
+        = exportado(carpeta, S("hoja"), { cabe, cabe + u'd', largo, S("fin") }, TipoXlsx, "xlsx");
+    QProcess unzip;
+    unzip.start(S("/usr/bin/python3"),
+        { S("-c"),
+            S("import sys,zipfile;print(zipfile.ZipFile(sys.argv[1]).read("
+              "'xl/worksheets/sheet1.xml').decode())"),
+            xlsx });
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    const QString hoja = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(hoja.contains(S("<t>") + cabe + S("</t>")));
+    EXPECT_FALSE(hoja.contains(cabe + u'd'));
+    EXPECT_FALSE(hoja.contains(S("xxxxxxxx")));
+    EXPECT_TRUE(hoja.contains(S("<t>fin</t>"))) << hoja.right(300).toStdString();
 }
