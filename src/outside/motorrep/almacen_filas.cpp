@@ -2,6 +2,8 @@
 
 #include "platform/runtime/errorvb.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -18,6 +20,7 @@ namespace {
 constexpr size_t kReserva = size_t(1) << 32;
 constexpr size_t kTramo = size_t(2) << 20;
 constexpr quint64 kDevolverCada = quint64(2) << 20;
+constexpr quint64 kBloqueLectura = 256 * 1024;
 
 [[noreturn]] void fallar(const QString &que, long numero = rt::err::DeviceIO)
 {
@@ -108,6 +111,21 @@ void AlmacenFilas::agregar(const char *p, size_t n)
         m_escritoDesdeDevolucion = 0;
         devolverPaginas();
     }
+}
+
+bool AlmacenFilas::agregarDesde(QDataStream &s, quint64 n, QCryptographicHash *hash)
+{
+    QByteArray bloque(qsizetype(std::min(n, kBloqueLectura)), Qt::Uninitialized);
+    for (quint64 hecho = 0; hecho < n;) {
+        const int b = int(std::min(n - hecho, kBloqueLectura));
+        if (s.readRawData(bloque.data(), b) != b)
+            return false;
+        if (hash)
+            hash->addData(QByteArrayView(bloque.constData(), b));
+        agregar(bloque.constData(), size_t(b));
+        hecho += quint64(b);
+    }
+    return true;
 }
 
 void AlmacenFilas::leyendo(quint64 desplazamiento) const

@@ -8,6 +8,9 @@
 #include <QtGlobal>
 #include <cstddef>
 
+class QCryptographicHash;
+class QDataStream;
+
 namespace MotorRep {
 
 class AlmacenFilas
@@ -23,6 +26,9 @@ public:
     quint64 size() const { return m_largo; }
     // Raises ErrorVB when the file cannot grow (disk full) or the rows pass 4 GB.
     void agregar(const char *p, size_t n);
+    // Adds the next `n` bytes of `s` a block at a time, each block also to `hash` when given;
+    // false when the stream ends or fails first. Raises ErrorVB as agregar does.
+    bool agregarDesde(QDataStream &s, quint64 n, QCryptographicHash *hash = nullptr);
     // Called with the place being read: every few megabytes gone through, the mapped pages are
     // handed back (read again from the file when needed).
     void leyendo(quint64 desplazamiento) const;

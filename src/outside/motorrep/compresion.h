@@ -10,6 +10,9 @@ class QDataStream;
 
 namespace MotorRep {
 
+// A null byte array's length as a QDataStream writes it; no byte array of a body is longer.
+constexpr quint32 kLargoNulo = 0xFFFFFFFF;
+
 // Deflates what is written into `destino` (open, written from where it stands) as one zlib
 // stream.
 class Compresor : public QIODevice

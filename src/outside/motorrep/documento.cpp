@@ -30,7 +30,6 @@ const QString kFuente = QStringLiteral("MotorRep.Reporte");
 constexpr qint64 kCabecera = 4;
 constexpr int kNivel = 6;
 constexpr int kNivelImagenes = 0;
-constexpr quint32 kNulo = 0xFFFFFFFF; // a null byte array's length in a QDataStream
 // Rows are written and read this many bytes at a time.
 constexpr int kBloqueFilas = 256 * 1024;
 // A long cell is gone through this many bytes at a time (Filas::separador, porBloques).
@@ -46,7 +45,7 @@ constexpr quint64 kEnMemoria = quint64(64) << 20;
 // low 32 bits (as qCompress wrote a larger body into the reports saved before).
 bool largoCierto(quint32 cabecera, quint64 cuerpo)
 {
-    return quint32(cuerpo) == cabecera || (cabecera == kNulo && cuerpo >= kNulo);
+    return quint32(cuerpo) == cabecera || (cabecera == kLargoNulo && cuerpo >= kLargoNulo);
 }
 
 // A list as QDataStream writes it (its count, then its items), read without believing the
@@ -303,7 +302,7 @@ void Filas::limpiar()
 void Filas::escribir(QDataStream &s) const
 {
     const quint64 total = quint64(m_inicios.size()) * 4 + largo();
-    if (total >= kNulo)
+    if (total >= kLargoNulo)
         throw ErrorVB(rt::err::Overflow,
             QStringLiteral("El reporte tiene demasiados datos (más de 4 GB)"), kFuente);
     s << quint32(total);
@@ -331,7 +330,7 @@ bool Filas::leer(QDataStream &s, int cantidad)
     const Descompresor::Libre libre(s);
     quint32 total = 0;
     s >> total;
-    if (total == kNulo) // a null byte array: no rows
+    if (total == kLargoNulo) // a null byte array: no rows
         total = 0;
     if (s.status() != QDataStream::Ok || cantidad < 0 || quint64(cantidad) * 4 > total)
         return false;
@@ -357,14 +356,7 @@ bool Filas::leer(QDataStream &s, int cantidad)
         return s.readRawData(m_datos.data(), int(datos)) == int(datos);
     }
     m_archivo = std::make_shared<AlmacenFilas>();
-    for (quint32 hecho = 0; hecho < datos;) {
-        const int n = int(std::min<quint32>(datos - hecho, kBloqueFilas));
-        if (s.readRawData(bloque.data(), n) != n)
-            return false;
-        m_archivo->agregar(bloque.constData(), size_t(n));
-        hecho += quint32(n);
-    }
-    return true;
+    return m_archivo->agregarDesde(s, datos);
 }
 
 int Documento::indice(const CampoRef &c) const
@@ -554,7 +546,7 @@ void guardarDocumento(const Documento &d, const QString &ruta)
     if (s.status() != QDataStream::Ok || !z.terminar())
         noSeEscribe();
     uchar largo[kCabecera];
-    qToBigEndian(quint32(std::min<quint64>(z.escritos(), 0xFFFFFFFF)), largo);
+    qToBigEndian(quint32(std::min<quint64>(z.escritos(), kLargoNulo)), largo);
     // Every byte on disk before the file is put in place; the old file stays otherwise.
     if (!f.seek(kMagia.size())
         || f.write(reinterpret_cast<const char *>(largo), kCabecera) != kCabecera || !f.flush()

@@ -190,10 +190,6 @@ int indiceImagen(QByteArrayView celda)
 
 namespace {
 
-constexpr quint32 kNulo = 0xFFFFFFFF; // a null byte array's length in a QDataStream
-// A saved report's pictures are read this many bytes at a time.
-constexpr quint32 kBloqueImagen = 256 * 1024;
-
 QByteArray serializarArchivos(const QMap<QString, int> &archivos)
 {
     QByteArray r;
@@ -211,7 +207,7 @@ void TablaImagenes::escribir(QDataStream &s) const
     quint64 largo = 4 + quint64(mapa.size());
     for (const ImagenReporte &i : m_imagenes)
         largo += 4 + quint64(i.datos.size());
-    if (largo >= kNulo - 1)
+    if (largo >= kLargoNulo - 1)
         throw ErrorVB(rt::err::Overflow,
             QStringLiteral("El reporte tiene demasiadas imágenes (más de 4 GB)"),
             QStringLiteral("MotorRep.Reporte"));
@@ -230,7 +226,7 @@ bool TablaImagenes::leer(QDataStream &s)
     quint32 largo = 0;
     qint32 n = 0;
     s >> largo >> n;
-    if (s.status() != QDataStream::Ok || largo == kNulo || n < 0)
+    if (s.status() != QDataStream::Ok || largo == kLargoNulo || n < 0)
         return false;
     quint64 leido = 4;
     for (qint32 k = 0; k < n; ++k)
@@ -246,7 +242,7 @@ bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
     const Descompresor::Libre libre(s);
     quint32 n = 0;
     s >> n;
-    if (n == kNulo)
+    if (n == kLargoNulo)
         n = 0;
     leido += 4 + quint64(n);
     if (s.status() != QDataStream::Ok || leido > largo)
@@ -258,15 +254,8 @@ bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
         if (!m_almacen)
             m_almacen = std::make_shared<AlmacenFilas>();
         desde = m_almacen->size();
-        QByteArray bloque(qsizetype(std::min(n, kBloqueImagen)), Qt::Uninitialized);
-        for (quint32 hecho = 0; hecho < n;) {
-            const int b = int(std::min(n - hecho, kBloqueImagen));
-            if (s.readRawData(bloque.data(), b) != b)
-                return false;
-            hash.addData(QByteArrayView(bloque.constData(), b));
-            m_almacen->agregar(bloque.constData(), size_t(b));
-            hecho += quint32(b);
-        }
+        if (!m_almacen->agregarDesde(s, n, &hash))
+            return false;
     }
     const QByteArray guardados
         = n > 0 ? QByteArray::fromRawData(m_almacen->datos() + desde, qsizetype(n)) : QByteArray();
