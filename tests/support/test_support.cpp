@@ -172,6 +172,16 @@ long errorOf(const std::function<void()> &f)
     return 0;
 }
 
+QString errorText(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const ErrorVB &e) {
+        return QString::number(e.number) + u' ' + e.description;
+    }
+    return {};
+}
+
 ScopedEnv::ScopedEnv(const char *name, const QByteArray &value)
     : m_name(name)
     , m_had(qEnvironmentVariableIsSet(name))

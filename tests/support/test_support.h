@@ -32,6 +32,8 @@ QString S(const char *utf8);
 
 // Runs f and returns the number of the ErrorVB it raised (0 when none).
 long errorOf(const std::function<void()> &f);
+// Runs f and returns the number and description of the ErrorVB it raised ("" when none).
+QString errorText(const std::function<void()> &f);
 
 // Sets an environment variable for the scope (a null QString unsets it); started programs
 // inherit it. The earlier value, or its absence, comes back at the end.

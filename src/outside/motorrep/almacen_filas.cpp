@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,8 +17,9 @@ namespace MotorRep {
 
 namespace {
 
-// Offsets of rows are 32-bit: the reservation is their whole range.
-constexpr size_t kReserva = size_t(1) << 32;
+// Offsets of rows are 32-bit: no store is longer.
+constexpr size_t kReservaMaxima = size_t(1) << 32;
+constexpr size_t kReservaInicial = size_t(8) << 20;
 constexpr size_t kTramo = size_t(2) << 20;
 constexpr quint64 kDevolverCada = quint64(2) << 20;
 constexpr quint64 kBloqueLectura = 256 * 1024;
@@ -51,19 +53,37 @@ AlmacenFilas::AlmacenFilas()
     m_fd = archivoTemporal();
     if (m_fd < 0)
         fallar(QStringLiteral("archivo temporal"));
-    void *p
-        = ::mmap(nullptr, kReserva, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p == MAP_FAILED) {
-        ::close(m_fd);
-        fallar(QStringLiteral("memoria"));
-    }
-    m_base = static_cast<char *>(p);
 }
 
 AlmacenFilas::~AlmacenFilas()
 {
-    ::munmap(m_base, kReserva);
+    if (m_base)
+        ::munmap(m_base, m_reservado);
     ::close(m_fd);
+}
+
+void AlmacenFilas::reservar(size_t minimo)
+{
+    size_t nuevo = std::max(m_reservado * 2, kReservaInicial);
+    while (nuevo < minimo)
+        nuevo *= 2;
+    nuevo = std::min(nuevo, kReservaMaxima);
+    void *p = ::mmap(nullptr, nuevo, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED)
+        fallar(QStringLiteral("memoria"));
+    // The file mapped so far goes over the new reserve's start in one piece.
+    if (m_mapeado > 0
+        && ::mmap(p, m_mapeado, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, m_fd, 0)
+            == MAP_FAILED) {
+        const int e = errno;
+        ::munmap(p, nuevo);
+        errno = e;
+        fallar(QStringLiteral("memoria"));
+    }
+    if (m_base)
+        ::munmap(m_base, m_reservado);
+    m_base = static_cast<char *>(p);
+    m_reservado = nuevo;
 }
 
 void AlmacenFilas::crecer(size_t minimo)
@@ -71,10 +91,12 @@ void AlmacenFilas::crecer(size_t minimo)
     size_t nuevo = m_mapeado;
     while (nuevo < minimo)
         nuevo += kTramo;
-    if (nuevo > kReserva) {
+    if (nuevo > kReservaMaxima) {
         errno = EFBIG;
         fallar(QStringLiteral("tamaño"), rt::err::Overflow);
     }
+    if (nuevo > m_reservado)
+        reservar(nuevo);
     // posix_fallocate reserves the blocks now: a full disk fails here, not as a fault on a
     // later write through the mapping.
     const int r = ::posix_fallocate(m_fd, off_t(m_mapeado), off_t(nuevo - m_mapeado));
@@ -141,7 +163,8 @@ void AlmacenFilas::leyendo(quint64 desplazamiento) const
 void AlmacenFilas::devolverPaginas() const
 {
     // Shared file pages keep their contents in the file; the next access maps them again.
-    ::madvise(m_base, m_mapeado, MADV_DONTNEED);
+    if (m_mapeado > 0)
+        ::madvise(m_base, m_mapeado, MADV_DONTNEED);
 }
 
 } // namespace MotorRep

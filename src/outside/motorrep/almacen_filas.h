@@ -1,8 +1,9 @@
 // The bytes of a long report's rows, or of its pictures, kept in an unlinked temporary file
-// mapped at one fixed address: addresses never move as it grows, bytes are written through the
-// file and read through the mapping, and the pages already read are handed back to the system
-// as the bytes are gone through, so they do not stay in the process's memory however many
-// they are.
+// mapped into memory: bytes are written through the file and read through the mapping, and the
+// pages already read are handed back to the system as the bytes are gone through, so they do not
+// stay in the process's memory however many they are. The address space it takes grows in step
+// with the bytes (twice them at most), so the mapping may move as it grows: keep offsets, not
+// addresses, across an agregar.
 #pragma once
 
 #include <QtGlobal>
@@ -16,12 +17,13 @@ namespace MotorRep {
 class AlmacenFilas
 {
 public:
-    // Raises ErrorVB when no temporary file can be made or mapped.
+    // Raises ErrorVB when no temporary file can be made.
     AlmacenFilas();
     ~AlmacenFilas();
     AlmacenFilas(const AlmacenFilas &) = delete;
     AlmacenFilas &operator=(const AlmacenFilas &) = delete;
 
+    // The bytes, valid until the next agregar.
     const char *datos() const { return m_base; }
     quint64 size() const { return m_largo; }
     // Raises ErrorVB when the file cannot grow (disk full) or the rows pass 4 GB.
@@ -35,10 +37,13 @@ public:
 
 private:
     void crecer(size_t minimo);
+    // Moves the mapping to a reserve of address space at least `minimo` bytes long.
+    void reservar(size_t minimo);
     void devolverPaginas() const;
 
     char *m_base = nullptr;
-    size_t m_mapeado = 0;
+    size_t m_reservado = 0; // address space taken, from m_base
+    size_t m_mapeado = 0; // of it, the file's
     quint64 m_largo = 0;
     int m_fd = -1;
     quint64 m_escritoDesdeDevolucion = 0;

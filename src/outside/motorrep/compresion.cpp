@@ -18,8 +18,38 @@ struct Compresor::Estado
     QByteArray salida = QByteArray(kBloque, Qt::Uninitialized);
 };
 
-Compresor::Compresor(QIODevice &destino, int nivel)
-    : m_z(std::make_unique<Estado>())
+quint64 Contado::admitidos(quint64 n) const
+{
+    return m_libres > 0 ? n : std::min(n, m_limite - std::min(m_contados, m_limite));
+}
+
+void Contado::contar(quint64 n)
+{
+    if (m_libres == 0)
+        m_contados += n;
+}
+
+Libre::Libre(QDataStream &s)
+    : Libre(s.device())
+{
+}
+
+Libre::Libre(QIODevice *d)
+    : m_z(dynamic_cast<Contado *>(d))
+{
+    if (m_z)
+        ++m_z->m_libres;
+}
+
+Libre::~Libre()
+{
+    if (m_z)
+        --m_z->m_libres;
+}
+
+Compresor::Compresor(QIODevice &destino, int nivel, quint64 limite)
+    : Contado(limite)
+    , m_z(std::make_unique<Estado>())
     , m_destino(destino)
 {
     m_bien = deflateInit(&m_z->z, nivel) == Z_OK;
@@ -53,6 +83,12 @@ qint64 Compresor::writeData(const char *datos, qint64 largo)
 {
     if (!m_bien)
         return -1;
+    if (admitidos(quint64(largo)) < quint64(largo)) {
+        m_excedido = true;
+        m_bien = false;
+        return -1;
+    }
+    contar(quint64(largo));
     for (qint64 hecho = 0; hecho < largo;) {
         const qint64 n = std::min(largo - hecho, kTrozo);
         m_z->z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(datos + hecho));
@@ -96,9 +132,9 @@ struct Descompresor::Estado
 };
 
 Descompresor::Descompresor(QIODevice &origen, quint64 limite)
-    : m_z(std::make_unique<Estado>())
+    : Contado(limite)
+    , m_z(std::make_unique<Estado>())
     , m_origen(origen)
-    , m_limite(limite)
 {
     m_error = inflateInit(&m_z->z) != Z_OK;
 }
@@ -113,9 +149,9 @@ qint64 Descompresor::readData(char *datos, qint64 maximo)
     if (m_error)
         return -1;
     z_stream &z = m_z->z;
-    const bool contar = m_libres == 0;
-    const quint64 resto = contar ? m_limite - std::min(m_contados, m_limite) : quint64(maximo);
-    const qint64 pedido = qint64(std::min({ quint64(maximo), resto, quint64(kTrozo) }));
+    const qint64 pedido = qint64(std::min(admitidos(quint64(maximo)), quint64(kTrozo)));
+    if (pedido < maximo && admitidos(quint64(maximo)) < quint64(maximo))
+        m_excedido = true;
     z.next_out = reinterpret_cast<Bytef *>(datos);
     z.avail_out = uInt(pedido);
     while (z.avail_out > 0 && !m_fin) {
@@ -139,32 +175,16 @@ qint64 Descompresor::readData(char *datos, qint64 maximo)
     }
     const qint64 n = pedido - qint64(z.avail_out);
     m_total += quint64(n);
-    if (contar)
-        m_contados += quint64(n);
+    contar(quint64(n));
     return n;
-}
-
-Descompresor::Libre::Libre(QDataStream &s)
-    : m_z(dynamic_cast<Descompresor *>(s.device()))
-{
-    if (m_z)
-        ++m_z->m_libres;
-}
-
-Descompresor::Libre::~Libre()
-{
-    if (m_z)
-        --m_z->m_libres;
 }
 
 bool Descompresor::completo()
 {
     // Looking for the end counts for nothing.
-    ++m_libres;
+    const Libre libre(this);
     char c = 0;
-    const bool entero = read(&c, 1) == 0 && m_fin && !m_error;
-    --m_libres;
-    return entero;
+    return read(&c, 1) == 0 && m_fin && !m_error;
 }
 
 } // namespace MotorRep

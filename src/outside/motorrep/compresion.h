@@ -13,12 +13,59 @@ namespace MotorRep {
 // A null byte array's length as a QDataStream writes it; no byte array of a body is longer.
 constexpr quint32 kLargoNulo = 0xFFFFFFFF;
 
-// Deflates what is written into `destino` (open, written from where it stands) as one zlib
-// stream.
-class Compresor : public QIODevice
+// A device that counts the bytes that pass through it against a bound, but for those that pass
+// under a Libre guard: what a saved report keeps in memory as it is read (its template, formulas
+// and fields' names) counts; the rows' and the pictures' bytes, which go to files, do not. The
+// writer counts the same parts as the reader, so a report that writes within the bound reads
+// within it.
+class Contado : public QIODevice
 {
 public:
-    Compresor(QIODevice &destino, int nivel);
+    // Bytes counted so far.
+    quint64 contados() const { return m_contados; }
+    // Whether a read or write stopped at the bound.
+    bool excedido() const { return m_excedido; }
+
+protected:
+    explicit Contado(quint64 limite)
+        : m_limite(limite)
+    {
+    }
+    // Of `n` bytes about to pass, how many fit before the bound (all of them under a Libre).
+    quint64 admitidos(quint64 n) const;
+    void contar(quint64 n);
+
+private:
+    friend class Libre;
+    quint64 m_limite;
+    quint64 m_contados = 0;
+    int m_libres = 0;
+
+protected:
+    bool m_excedido = false;
+};
+
+// While one lives, what the data stream `s` reads from or writes to a Contado does not count
+// against its bound; over any other device it does nothing.
+class Libre
+{
+public:
+    explicit Libre(QDataStream &s);
+    explicit Libre(QIODevice *d);
+    ~Libre();
+    Libre(const Libre &) = delete;
+    Libre &operator=(const Libre &) = delete;
+
+private:
+    Contado *m_z;
+};
+
+// Deflates what is written into `destino` (open, written from where it stands) as one zlib
+// stream. A write that would pass `limite` counted bytes fails.
+class Compresor : public Contado
+{
+public:
+    Compresor(QIODevice &destino, int nivel, quint64 limite = ~quint64(0));
     ~Compresor() override;
 
     // The level of what is written from now on (0 to 9).
@@ -42,31 +89,14 @@ private:
     bool m_bien = true;
 };
 
-// Inflates the zlib stream `origen` holds from where it stands, and counts what it gives: a
-// reader that keeps what it reads in memory is held to `limite` bytes in all (give or take what
-// the device reads ahead), while the bytes that go to a file (or come one lot a row) are read
-// under a Libre guard and count for nothing.
-// A read that reaches the bound gives what comes before it, so a data stream reading past it
-// fails; a damaged stream fails too.
-class Descompresor : public QIODevice
+// Inflates the zlib stream `origen` holds from where it stands (open it Unbuffered, so that what
+// is counted is what was read). A read that reaches the bound gives what comes before it, so a
+// data stream reading past it fails; a damaged stream fails too.
+class Descompresor : public Contado
 {
 public:
     Descompresor(QIODevice &origen, quint64 limite);
     ~Descompresor() override;
-
-    // While one lives, what the data stream `s` reads from a Descompresor does not count against
-    // its bound; over any other device it does nothing.
-    class Libre
-    {
-    public:
-        explicit Libre(QDataStream &s);
-        ~Libre();
-        Libre(const Libre &) = delete;
-        Libre &operator=(const Libre &) = delete;
-
-    private:
-        Descompresor *m_z;
-    };
 
     bool isSequential() const override { return true; }
     // Bytes inflated so far.
@@ -83,9 +113,6 @@ private:
     struct Estado;
     std::unique_ptr<Estado> m_z;
     QIODevice &m_origen;
-    quint64 m_limite;
-    quint64 m_contados = 0;
-    int m_libres = 0;
     quint64 m_total = 0;
     bool m_fin = false;
     bool m_error = false;

@@ -1,6 +1,7 @@
 #include "outside/motorrep/documento.h"
 
 #include "outside/motorrep/compresion.h"
+#include "outside/motorrep/lectura.h"
 #include "outside/motorrep/texto_rtf.h"
 #include "platform/runtime/errorvb.h"
 #include "platform/runtime/regional.h"
@@ -37,7 +38,7 @@ constexpr qsizetype kBloqueLectura = qsizetype(1) << 20;
 
 // What a saved report's body may hold that stays in memory as it is read: the template, the
 // formulas, the fields' names. The rows' and the pictures' bytes go to temporary files, and
-// the rows' starts and the sub-reports' ranges grow with the rows: they do not count.
+// the rows' starts and the sub-reports' ranges are charged to the budget: they do not count.
 constexpr quint64 kEnMemoria = quint64(64) << 20;
 
 // Whether `cabecera`, the body's length as the file gives it, is that of a body of `cuerpo`
@@ -46,22 +47,6 @@ constexpr quint64 kEnMemoria = quint64(64) << 20;
 bool largoCierto(quint32 cabecera, quint64 cuerpo)
 {
     return quint32(cuerpo) == cabecera || (cabecera == kLargoNulo && cuerpo >= kLargoNulo);
-}
-
-// A list as QDataStream writes it (its count, then its items), read without believing the
-// count for the memory it takes: the items are added as they come.
-template<typename Lista> bool leerLista(QDataStream &s, Lista &lista)
-{
-    quint32 n = 0;
-    s >> n;
-    lista.clear();
-    for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
-        typename Lista::value_type v;
-        s >> v;
-        if (s.status() == QDataStream::Ok)
-            lista.push_back(v);
-    }
-    return s.status() == QDataStream::Ok;
 }
 
 // A regional sign in UTF-8: its length in `b` (at most 4 bytes).
@@ -301,6 +286,7 @@ void Filas::limpiar()
 
 void Filas::escribir(QDataStream &s) const
 {
+    const Libre libre(s);
     const quint64 total = quint64(m_inicios.size()) * 4 + largo();
     if (total >= kLargoNulo)
         throw ErrorVB(rt::err::Overflow,
@@ -324,16 +310,18 @@ void Filas::escribir(QDataStream &s) const
     }
 }
 
-bool Filas::leer(QDataStream &s, int cantidad)
+bool Filas::leer(QDataStream &s, int cantidad, Presupuesto &p)
 {
     limpiar();
-    const Descompresor::Libre libre(s);
+    const Libre libre(s);
     quint32 total = 0;
     s >> total;
     if (total == kLargoNulo) // a null byte array: no rows
         total = 0;
     if (s.status() != QDataStream::Ok || cantidad < 0 || quint64(cantidad) * 4 > total)
         return false;
+    p.cargar(quint64(cantidad), coste::kInicioFila);
+    m_inicios.reserve(size_t(cantidad));
     const quint32 datos = total - quint32(cantidad) * 4;
     // The starts a block at a time: they take the memory of those that come.
     QByteArray bloque(kBloqueFilas, Qt::Uninitialized);
@@ -357,6 +345,17 @@ bool Filas::leer(QDataStream &s, int cantidad)
     }
     m_archivo = std::make_shared<AlmacenFilas>();
     return m_archivo->agregarDesde(s, datos);
+}
+
+quint64 Documento::memoria() const
+{
+    quint64 m = quint64(formulas.size()) * coste::kEntradaMapa
+        + quint64(campos.size()) * coste::kCampo + quint64(filas.size()) * coste::kInicioFila;
+    for (const DatosSubreporte &sub : subreportes)
+        m += quint64(sub.campos.size()) * coste::kCampo
+            + quint64(sub.filas.size()) * coste::kInicioFila
+            + quint64(sub.instancias()) * coste::kRango;
+    return m + imagenes.memoria();
 }
 
 int Documento::indice(const CampoRef &c) const
@@ -451,23 +450,60 @@ namespace {
     throw ErrorVB(-2147467259, QStringLiteral("El reporte guardado está dañado: ") + ruta, kFuente);
 }
 
+[[noreturn]] void demasiadoEnMemoria(const QString &ruta)
+{
+    throw ErrorVB(rt::err::OutOfMemory,
+        QStringLiteral("El reporte es demasiado grande (su plantilla, fórmulas y nombres de campos "
+                       "pasan de %1 MB): %2")
+            .arg(kEnMemoria >> 20)
+            .arg(ruta),
+        kFuente);
+}
+
+// The instances a sub-report holds: one a main row under the rows, else one.
+quint32 instancias(const Documento &d, qsizetype sub)
+{
+    return d.plantilla.subreportes[sub].detalle ? quint32(d.filas.size()) : 1;
+}
+
+// A report opening would refuse for what it holds, not for its file: over the budget, or with
+// sub-reports that are not one per template's sub-report with an instance each as it must.
+void comprobarGuardable(const Documento &d, const QString &ruta)
+{
+    Presupuesto().cargar(d.memoria());
+    bool completo = d.subreportes.size() <= size_t(d.plantilla.subreportes.size());
+    for (size_t k = 0; completo && k < d.subreportes.size(); ++k) {
+        const DatosSubreporte &sub = d.subreportes[k];
+        completo = sub.desde.size() == instancias(d, qsizetype(k))
+            && sub.hasta.size() == sub.desde.size();
+    }
+    if (!completo)
+        throw ErrorVB(rt::err::InvalidCall,
+            QStringLiteral("El reporte no está completo y no se puede guardar: ") + ruta, kFuente);
+}
+
+QStringList textosTipos(const QList<CampoRef> &campos, const QList<TipoDato> &tipos)
+{
+    QStringList r;
+    for (int i = 0; i < campos.size(); ++i)
+        r << QString(QChar(char(tipos.value(i, TipoDato::Texto))));
+    return r;
+}
+
 void escribirCuerpo(QDataStream &s, const Documento &d, Compresor &z)
 {
-    const QStringList campos = textosCampos(d.campos);
-    QStringList tipos;
-    for (int i = 0; i < d.campos.size(); ++i)
-        tipos << QString(QChar(char(d.tipos.value(i, TipoDato::Texto))));
-    s << kVersion << d.textoPlantilla << d.archivoPlantilla << d.formulas << campos << tipos
-      << d.generado << qint32(d.filas.size());
+    s << kVersion << d.textoPlantilla << d.archivoPlantilla << d.formulas << textosCampos(d.campos)
+      << textosTipos(d.campos, d.tipos) << d.generado << qint32(d.filas.size());
     d.filas.escribir(s);
     s << qint32(d.subreportes.size());
     for (const DatosSubreporte &sub : d.subreportes) {
-        QStringList tiposSub;
-        for (int i = 0; i < sub.campos.size(); ++i)
-            tiposSub << QString(QChar(char(sub.tipos.value(i, TipoDato::Texto))));
-        QList<quint32> desde(sub.desde.begin(), sub.desde.end()),
-            hasta(sub.hasta.begin(), sub.hasta.end());
-        s << textosCampos(sub.campos) << tiposSub << desde << hasta << qint32(sub.filas.size());
+        s << textosCampos(sub.campos) << textosTipos(sub.campos, sub.tipos);
+        {
+            const Libre libre(s);
+            s << QList<quint32>(sub.desde.begin(), sub.desde.end())
+              << QList<quint32>(sub.hasta.begin(), sub.hasta.end());
+        }
+        s << qint32(sub.filas.size());
         sub.filas.escribir(s);
     }
     // PNG and JPEG bytes are compressed already: stored as they are, they go many times faster
@@ -476,22 +512,52 @@ void escribirCuerpo(QDataStream &s, const Documento &d, Compresor &z)
     d.imagenes.escribir(s);
 }
 
-Documento leerCuerpo(QDataStream &s, const QString &ruta)
+// The names of some fields and their types: two lists of one count, charged a field each.
+bool leerNombres(QDataStream &s, QStringList &campos, QStringList &tipos, Presupuesto &p)
+{
+    quint32 n = 0;
+    s >> n;
+    if (s.status() != QDataStream::Ok)
+        return false;
+    p.cargar(n, coste::kCampo);
+    if (!leerItems(s, campos, n))
+        return false;
+    quint32 m = 0;
+    s >> m;
+    return s.status() == QDataStream::Ok && m == n && leerItems(s, tipos, m);
+}
+
+// A sub-report's ranges: `cuantas` instances in both lists.
+bool leerRangos(QDataStream &s, DatosSubreporte &sub, quint32 cuantas, Presupuesto &p)
+{
+    const Libre libre(s);
+    quint32 n = 0;
+    s >> n;
+    if (s.status() != QDataStream::Ok || n != cuantas)
+        return false;
+    p.cargar(n, coste::kRango);
+    if (!leerEnteros(s, sub.desde, n))
+        return false;
+    s >> n;
+    return s.status() == QDataStream::Ok && n == cuantas && leerEnteros(s, sub.hasta, n);
+}
+
+Documento leerCuerpo(QDataStream &s, const QString &ruta, Presupuesto &p)
 {
     quint32 version = 0;
     Documento d;
     QStringList campos, tipos;
     qint32 cantidad = 0;
-    s >> version >> d.textoPlantilla >> d.archivoPlantilla >> d.formulas;
-    leerLista(s, campos);
-    leerLista(s, tipos);
+    s >> version >> d.textoPlantilla >> d.archivoPlantilla;
+    if (s.status() != QDataStream::Ok || version < 1 || version > kVersion
+        || !leerMapa(s, d.formulas, p) || !leerNombres(s, campos, tipos, p))
+        danado(ruta);
     s >> d.generado >> cantidad;
-    if (s.status() != QDataStream::Ok || version < 1 || version > kVersion || cantidad < 0
-        || campos.size() != tipos.size())
+    if (s.status() != QDataStream::Ok || cantidad < 0)
         danado(ruta);
     d.plantilla = leerPlantilla(d.textoPlantilla, d.archivoPlantilla);
     leerCampos(campos, tipos, d.campos, d.tipos);
-    if (!d.filas.leer(s, cantidad))
+    if (!d.filas.leer(s, cantidad, p))
         danado(ruta);
     qint32 subs = 0;
     if (version >= 2)
@@ -500,27 +566,20 @@ Documento leerCuerpo(QDataStream &s, const QString &ruta)
         danado(ruta);
     for (qint32 k = 0; k < subs; ++k) {
         DatosSubreporte sub;
-        leerLista(s, campos);
-        leerLista(s, tipos);
-        {
-            // A range for each main row.
-            const Descompresor::Libre libre(s);
-            leerLista(s, sub.desde);
-            leerLista(s, sub.hasta);
-        }
+        if (!leerNombres(s, campos, tipos, p) || !leerRangos(s, sub, instancias(d, k), p))
+            danado(ruta);
         s >> cantidad;
-        if (s.status() != QDataStream::Ok || campos.size() != tipos.size() || cantidad < 0
-            || sub.desde.size() != sub.hasta.size())
+        if (s.status() != QDataStream::Ok || cantidad < 0)
             danado(ruta);
         leerCampos(campos, tipos, sub.campos, sub.tipos);
-        if (!sub.filas.leer(s, cantidad))
+        if (!sub.filas.leer(s, cantidad, p))
             danado(ruta);
         for (size_t i = 0; i < sub.desde.size(); ++i)
             if (sub.desde[i] > sub.hasta[i] || sub.hasta[i] > quint32(cantidad))
                 danado(ruta);
         d.subreportes.push_back(std::move(sub));
     }
-    if (version >= 3 && !d.imagenes.leer(s))
+    if (version >= 3 && !d.imagenes.leer(s, p))
         danado(ruta);
     return d;
 }
@@ -529,29 +588,34 @@ Documento leerCuerpo(QDataStream &s, const QString &ruta)
 
 void guardarDocumento(const Documento &d, const QString &ruta)
 {
-    QSaveFile f(ruta);
-    const auto noSeEscribe = [&] {
-        throw ErrorVB(rt::err::PathFileAccess,
-            QStringLiteral("No se puede escribir el archivo ") + ruta, kFuente);
-    };
-    // The body's length goes in its place once the body is written.
-    if (!f.open(QIODevice::WriteOnly) || f.write(kMagia) != kMagia.size()
-        || f.write(QByteArray(kCabecera, '\0')) != kCabecera)
-        noSeEscribe();
-    Compresor z(f, kNivel);
-    z.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    QDataStream s(&z);
-    s.setVersion(QDataStream::Qt_6_0);
-    escribirCuerpo(s, d, z);
-    if (s.status() != QDataStream::Ok || !z.terminar())
-        noSeEscribe();
-    uchar largo[kCabecera];
-    qToBigEndian(quint32(std::min<quint64>(z.escritos(), kLargoNulo)), largo);
-    // Every byte on disk before the file is put in place; the old file stays otherwise.
-    if (!f.seek(kMagia.size())
-        || f.write(reinterpret_cast<const char *>(largo), kCabecera) != kCabecera || !f.flush()
-        || !f.commit())
-        noSeEscribe();
+    dentroDeMemoria(ruta, [&] {
+        comprobarGuardable(d, ruta);
+        QSaveFile f(ruta);
+        const auto noSeEscribe = [&] {
+            throw ErrorVB(rt::err::PathFileAccess,
+                QStringLiteral("No se puede escribir el archivo ") + ruta, kFuente);
+        };
+        // The body's length goes in its place once the body is written.
+        if (!f.open(QIODevice::WriteOnly) || f.write(kMagia) != kMagia.size()
+            || f.write(QByteArray(kCabecera, '\0')) != kCabecera)
+            noSeEscribe();
+        Compresor z(f, kNivel, kEnMemoria);
+        z.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        QDataStream s(&z);
+        s.setVersion(QDataStream::Qt_6_0);
+        escribirCuerpo(s, d, z);
+        if (z.excedido())
+            demasiadoEnMemoria(ruta);
+        if (s.status() != QDataStream::Ok || !z.terminar())
+            noSeEscribe();
+        uchar largo[kCabecera];
+        qToBigEndian(quint32(std::min<quint64>(z.escritos(), kLargoNulo)), largo);
+        // Every byte on disk before the file is put in place; the old file stays otherwise.
+        if (!f.seek(kMagia.size())
+            || f.write(reinterpret_cast<const char *>(largo), kCabecera) != kCabecera || !f.flush()
+            || !f.commit())
+            noSeEscribe();
+    });
 }
 
 bool esDocumentoGuardado(const QString &ruta)
@@ -562,25 +626,38 @@ bool esDocumentoGuardado(const QString &ruta)
 
 Documento abrirDocumento(const QString &ruta)
 {
-    QFile f;
-    if (!rt::openRegularFile(f, ruta))
-        throw ErrorVB(
-            rt::err::FileNotFound, QStringLiteral("No se encontró el reporte: ") + ruta, kFuente);
-    if (f.read(kMagia.size()) != kMagia)
-        throw ErrorVB(-2147467259, QStringLiteral("No es un reporte guardado: ") + ruta, kFuente);
-    // The length the file gives is never believed for memory: it is checked once the body is
-    // all read.
-    uchar largo[kCabecera];
-    if (f.read(reinterpret_cast<char *>(largo), kCabecera) != kCabecera)
-        danado(ruta);
-    Descompresor z(f, kEnMemoria);
-    z.open(QIODevice::ReadOnly);
-    QDataStream s(&z);
-    s.setVersion(QDataStream::Qt_6_0);
-    Documento d = leerCuerpo(s, ruta);
-    if (!z.completo() || !largoCierto(qFromBigEndian<quint32>(largo), z.total()))
-        danado(ruta);
-    return d;
+    return dentroDeMemoria(ruta, [&] {
+        QFile f;
+        if (!rt::openRegularFile(f, ruta))
+            throw ErrorVB(rt::err::FileNotFound,
+                QStringLiteral("No se encontró el reporte: ") + ruta, kFuente);
+        if (f.read(kMagia.size()) != kMagia)
+            throw ErrorVB(
+                -2147467259, QStringLiteral("No es un reporte guardado: ") + ruta, kFuente);
+        // The length the file gives is never believed for memory: it is checked once the body is
+        // all read.
+        uchar largo[kCabecera];
+        if (f.read(reinterpret_cast<char *>(largo), kCabecera) != kCabecera)
+            danado(ruta);
+        Descompresor z(f, kEnMemoria);
+        z.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QDataStream s(&z);
+        s.setVersion(QDataStream::Qt_6_0);
+        Presupuesto p;
+        Documento d;
+        try {
+            d = leerCuerpo(s, ruta, p);
+        } catch (const ErrorVB &) {
+            // A body cut short at the bound is no damaged one.
+            if (z.excedido())
+                demasiadoEnMemoria(ruta);
+            throw;
+        }
+        if (!z.completo() || !largoCierto(qFromBigEndian<quint32>(largo), z.total()))
+            danado(ruta);
+        d.origen = ruta;
+        return d;
+    });
 }
 
 } // namespace MotorRep

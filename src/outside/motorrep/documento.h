@@ -6,6 +6,7 @@
 #include "outside/motorrep/almacen_filas.h"
 #include "outside/motorrep/imagenes.h"
 #include "outside/motorrep/plantilla.h"
+#include "outside/motorrep/presupuesto.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -56,10 +57,11 @@ public:
     // each) followed by the rows' bytes, written and read a block at a time. Writing raises
     // ErrorVB when they pass what that byte array can hold (4 GB).
     void escribir(QDataStream &s) const;
-    // Reads `cantidad` rows in place of these; false when they are damaged. Past the bound
-    // (setUmbralArchivo) their bytes go to the file as they come, and they count for nothing
-    // against a Descompresor's bound. Raises ErrorVB when the file cannot take them.
-    bool leer(QDataStream &s, int cantidad);
+    // Reads `cantidad` rows in place of these, their starts charged to `p` first; false when
+    // they are damaged. Past the bound (setUmbralArchivo) their bytes go to the file as they
+    // come, and they count for nothing against a Descompresor's bound. Raises ErrorVB when the
+    // file cannot take them, DemasiadoGrande past the budget.
+    bool leer(QDataStream &s, int cantidad, Presupuesto &p);
 
     // Bytes of rows kept in memory before they move to a file (tests make it small).
     static void setUmbralArchivo(qsizetype bytes);
@@ -107,8 +109,12 @@ struct Documento
     std::vector<DatosSubreporte> subreportes; // by the template's sub-reports
     TablaImagenes imagenes; // the pictures the cells and the template's files refer to
     QDateTime generado;
+    QString origen; // the file it was read from (a saved report or the template), for errors
 
     int indice(const CampoRef &c) const;
+    // What it is charged against the budget for its counts (formulas, fields, rows, sub-report
+    // instances, pictures): what opening it saved is charged.
+    quint64 memoria() const;
     QString formula(const QString &nombre) const { return formulas.value(nombre.toLower()); }
 };
 
@@ -134,10 +140,12 @@ QByteArrayView inicioUtf8(QByteArrayView utf8, qsizetype maximo);
 
 // Saved reports (type 7), written and read a block at a time: the rows' and the pictures' bytes
 // go to temporary files as they are read, so memory does not grow with them, however far the
-// body inflates. Writing raises ErrorVB when a part passes 4 GB. Reading raises ErrorVB when the
-// file is not one, and the damaged-report error when it is damaged, when the length it gives is
-// not its body's, or when what it keeps in memory (the template, the formulas, the fields'
-// names) passes 64 MB.
+// body inflates. Reading raises ErrorVB when the file is not one, and the damaged-report error
+// when it is damaged or a count in it is not what it must be, or when the length it gives is not
+// its body's. It raises error 7 when what it keeps in memory (the template, the formulas, the
+// fields' names) passes 64 MB, or its counts pass the budget (kPresupuesto), before that memory
+// is taken. Writing raises the same error 7 for a report that reading would refuse so, leaving
+// no file, and ErrorVB 6 when a part passes 4 GB.
 void guardarDocumento(const Documento &d, const QString &ruta);
 Documento abrirDocumento(const QString &ruta);
 bool esDocumentoGuardado(const QString &ruta);

@@ -247,6 +247,24 @@ QString html(const QString &s)
     return s.toHtmlEscaped();
 }
 
+// A text as the inside of a CSS string in a style element: letters, digits, blanks and the
+// usual marks of a font's name as they are, any other character as a CSS escape, so that the
+// text can neither close the string nor the element.
+QString cadenaCss(const QString &s)
+{
+    QString r;
+    for (const char32_t c : s.toUcs4()) {
+        const bool simple = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')
+            || (c >= u'0' && c <= u'9') || c == u' ' || c == u'-' || c == u'_' || c == u'.'
+            || c == u',' || (c >= 0xA0 && QChar::isLetterOrNumber(c));
+        if (simple)
+            r += QString::fromUcs4(&c, 1);
+        else
+            r += u'\\' + QString::number(uint(c), 16) + u' ';
+    }
+    return r;
+}
+
 // UTF-8 text escaped for HTML.
 void htmlUtf8(Salida &h, QByteArrayView s)
 {
@@ -441,7 +459,7 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
             "tr.g td{background:#f2f4f7;font-weight:bold}tr.p td{color:#6b7580;border-top:1px "
             "solid #a9b2bd}tr.r td{font-weight:bold;border-top:2px solid #1f2a37}"
             ".t{margin:2px 0}tr.s>td{padding:2px 0 6px 24px}</style></head><body>\n")
-              .arg(html(p.fuente))
+              .arg(cadenaCss(p.fuente))
               .arg(p.tamano + 1);
     auto clase = [](Alineacion a) {
         return a == Alineacion::Derecha ? QStringLiteral(" class=\"d\"")
@@ -857,22 +875,24 @@ void exportarDocumento(const Documento &doc, int tipo, const QString &ruta)
         guardarDocumento(doc, ruta);
         return;
     }
-    Maquetado m(doc);
-    m.terminar();
-    switch (tipo) {
-    case TipoHtml:
-        exportarHtml(m, ruta);
-        break;
-    case TipoRtf:
-        exportarRtf(m, ruta);
-        break;
-    case TipoXlsx:
-        exportarXlsx(m, ruta);
-        break;
-    case TipoPdf:
-        exportarPdf(m, ruta);
-        break;
-    }
+    dentroDeMemoria(doc.origen.isEmpty() ? ruta : doc.origen, [&] {
+        Maquetado m(doc);
+        m.terminar();
+        switch (tipo) {
+        case TipoHtml:
+            exportarHtml(m, ruta);
+            break;
+        case TipoRtf:
+            exportarRtf(m, ruta);
+            break;
+        case TipoXlsx:
+            exportarXlsx(m, ruta);
+            break;
+        case TipoPdf:
+            exportarPdf(m, ruta);
+            break;
+        }
+    });
 }
 
 void prepararImpresora(

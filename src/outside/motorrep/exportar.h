@@ -19,7 +19,8 @@ void exportarXlsx(const Maquetado &m, const QString &ruta);
 void comprobarTipo(int tipo);
 
 // Writes the document as `tipo` (a TipoArchivo) to `ruta`; 0 or any other number is
-// error 5 and writes nothing.
+// error 5 and writes nothing. A report too large to lay out (past the budget, or past the
+// memory there is) is error 7 naming it.
 void exportarDocumento(const Documento &doc, int tipo, const QString &ruta);
 
 // Sets `printer` up for the printer named `nombre` (the default printer when empty) with the

@@ -2,6 +2,7 @@
 
 #include "outside/motorrep/almacen_filas.h"
 #include "outside/motorrep/compresion.h"
+#include "outside/motorrep/lectura.h"
 #include "platform/runtime/errorvb.h"
 #include "platform/runtime/regular_file.h"
 
@@ -9,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QImageReader>
+#include <charconv>
 
 namespace MotorRep {
 
@@ -135,36 +137,52 @@ int TablaImagenes::agregar(const QByteArray &bytes)
     const int i = examinarImagen(bytes, &r) ? size() : -1;
     if (i >= 0) {
         r.clave = QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
-        guardar(r);
-        m_imagenes.push_back(std::move(r));
+        agregarImagen(std::move(r));
     }
     // Bad bytes are remembered too: the same damaged cell is not examined again.
     m_porClave.insert(clave, i);
     return i;
 }
 
-void TablaImagenes::guardar(ImagenReporte &r)
+void TablaImagenes::agregarImagen(ImagenReporte r, std::optional<quint64> desde)
 {
-    if (!m_almacen)
-        m_almacen = std::make_shared<AlmacenFilas>();
-    const quint64 desde = m_almacen->size();
-    m_almacen->agregar(r.datos.constData(), size_t(r.datos.size()));
-    // The file is mapped at one address for its whole life: the bytes never move.
-    r.datos = QByteArray::fromRawData(m_almacen->datos() + desde, r.datos.size());
+    if (!r.datos.isEmpty() && !desde) {
+        if (!m_almacen)
+            m_almacen = std::make_shared<AlmacenFilas>();
+        desde = m_almacen->size();
+        m_almacen->agregar(r.datos.constData(), size_t(r.datos.size()));
+    }
+    m_desde.push_back(desde.value_or(0));
+    m_imagenes.push_back(std::move(r));
+    if (!m_imagenes.back().datos.isEmpty())
+        m_imagenes.back().datos = bytes(m_imagenes.size() - 1);
 }
 
-void TablaImagenes::leyendo(const ImagenReporte &r) const
+QByteArray TablaImagenes::bytes(size_t i) const
 {
-    m_almacen->leyendo(quint64(r.datos.constData() - m_almacen->datos()));
+    return QByteArray::fromRawData(m_almacen->datos() + m_desde[i], m_imagenes[i].datos.size());
+}
+
+void TablaImagenes::leyendo(size_t i) const
+{
+    m_almacen->leyendo(m_desde[i]);
 }
 
 const ImagenReporte *TablaImagenes::imagen(int i) const
 {
     if (i < 0 || i >= size() || m_imagenes[size_t(i)].datos.isEmpty())
         return nullptr;
-    const ImagenReporte &r = m_imagenes[size_t(i)];
-    leyendo(r);
+    // The file may have moved since the picture was last handed out.
+    ImagenReporte &r = m_imagenes[size_t(i)];
+    r.datos = bytes(size_t(i));
+    leyendo(size_t(i));
     return &r;
+}
+
+quint64 TablaImagenes::memoria() const
+{
+    return quint64(m_imagenes.size()) * coste::kImagen
+        + quint64(archivos.size()) * coste::kEntradaMapa;
 }
 
 QSizeF ajustarImagen(QSize pixeles, QSizeF caja)
@@ -181,11 +199,12 @@ QString referenciaImagen(int i)
 
 int indiceImagen(QByteArrayView celda)
 {
-    if (celda.size() < 2 || celda[0] != kMarcaImagen)
+    if (celda.size() < 2 || celda.size() > kLargoReferencia || celda[0] != kMarcaImagen)
         return -1;
-    bool ok = false;
-    const int i = celda.sliced(1).toByteArray().toInt(&ok);
-    return ok ? i : -1;
+    int i = -1;
+    const char *fin = celda.data() + celda.size();
+    const auto r = std::from_chars(celda.data() + 1, fin, i);
+    return r.ec == std::errc() && r.ptr == fin && i >= 0 ? i : -1;
 }
 
 namespace {
@@ -213,33 +232,44 @@ void TablaImagenes::escribir(QDataStream &s) const
             QStringLiteral("MotorRep.Reporte"));
     // The byte array's length, then what it holds, as `s << QByteArray` would write it.
     s << quint32(largo) << qint32(m_imagenes.size());
-    for (const ImagenReporte &i : m_imagenes) {
-        if (!i.datos.isEmpty())
+    for (size_t i = 0; i < m_imagenes.size(); ++i) {
+        const Libre libre(s);
+        if (m_imagenes[i].datos.isEmpty()) {
+            s << m_imagenes[i].datos;
+        } else {
             leyendo(i);
-        s << i.datos;
+            s << bytes(i);
+        }
     }
     s.writeRawData(mapa.constData(), int(mapa.size()));
 }
 
-bool TablaImagenes::leer(QDataStream &s)
+bool TablaImagenes::leer(QDataStream &s, Presupuesto &p)
 {
     quint32 largo = 0;
     qint32 n = 0;
     s >> largo >> n;
-    if (s.status() != QDataStream::Ok || largo == kLargoNulo || n < 0)
+    // Each picture takes its length's 4 bytes at least, and the files' map its count's.
+    if (s.status() != QDataStream::Ok || largo == kLargoNulo || largo < 8 || n < 0
+        || quint64(n) > (largo - 8) / 4)
         return false;
+    p.cargar(quint64(n), coste::kImagen);
+    m_imagenes.reserve(size_t(n));
+    m_desde.reserve(size_t(n));
     quint64 leido = 4;
     for (qint32 k = 0; k < n; ++k)
         if (!leerImagen(s, largo, leido))
             return false;
-    s >> archivos;
+    // A file's entry takes 8 bytes at least: its path's length and its number.
+    if (leido + 4 > largo || !leerMapa(s, archivos, p, (largo - leido - 4) / 8))
+        return false;
     leido += quint64(serializarArchivos(archivos).size());
     return s.status() == QDataStream::Ok && leido == largo;
 }
 
 bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
 {
-    const Descompresor::Libre libre(s);
+    const Libre libre(s);
     quint32 n = 0;
     s >> n;
     if (n == kLargoNulo)
@@ -261,20 +291,19 @@ bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
         = n > 0 ? QByteArray::fromRawData(m_almacen->datos() + desde, qsizetype(n)) : QByteArray();
     // Numbers must stay as they were saved: a picture that no longer reads is kept empty.
     ImagenReporte r;
-    if (examinarImagen(guardados, &r)) {
-        if (r.datos.constData() == guardados.constData()) {
-            r.clave = hash.result();
-        } else {
-            // Kept in another form: its own bytes go to the file.
-            r.clave = QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
-            guardar(r);
-        }
-        leyendo(r);
+    if (!examinarImagen(guardados, &r)) {
+        agregarImagen(ImagenReporte());
+    } else if (r.datos.constData() == guardados.constData()) {
+        r.clave = hash.result();
+        agregarImagen(std::move(r), desde);
     } else {
-        r = ImagenReporte();
+        // Kept in another form: its own bytes go to the file.
+        r.clave = QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+        agregarImagen(std::move(r));
     }
-    m_porClave.insert(hash.result(), int(m_imagenes.size()));
-    m_imagenes.push_back(std::move(r));
+    if (!m_imagenes.back().datos.isEmpty())
+        leyendo(m_imagenes.size() - 1);
+    m_porClave.insert(hash.result(), int(m_imagenes.size() - 1));
     return true;
 }
 

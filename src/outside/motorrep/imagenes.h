@@ -13,11 +13,14 @@
 #include <QSizeF>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QDataStream;
 
 namespace MotorRep {
+
+class Presupuesto;
 
 // Pictures larger than this (width x height) are refused without being decoded.
 constexpr qint64 kPixelesMaximos = qint64(64) << 20;
@@ -26,7 +29,8 @@ class AlmacenFilas;
 
 struct ImagenReporte
 {
-    // PNG or JPEG bytes; in a TablaImagenes they are read from its file, valid while it lives.
+    // PNG or JPEG bytes; in a TablaImagenes they are read from its file, valid until a picture
+    // is added to it.
     QByteArray datos;
     QByteArray formato; // "PNG" or "JPEG"
     QSize pixeles;
@@ -46,9 +50,11 @@ public:
     // when the bytes cannot be kept (disk full, more than 4 GB of pictures).
     int agregar(const QByteArray &bytes);
     int size() const { return int(m_imagenes.size()); }
-    // Picture `i`, nullptr when there is none or it did not read. Its bytes' pages come from the
-    // file as they are read, and those read before go back to it.
+    // Picture `i`, nullptr when there is none or it did not read; valid until a picture is added.
+    // Its bytes' pages come from the file as they are read, and those read before go back to it.
     const ImagenReporte *imagen(int i) const;
+    // What its entries are charged against the budget.
+    quint64 memoria() const;
 
     // File pictures of the template's constant sources, by the path as written (-1: none).
     QMap<QString, int> archivos;
@@ -57,20 +63,25 @@ public:
     // bytes and `archivos`, written and read a picture at a time (read straight into the file,
     // counting for nothing against a Descompresor's bound).
     void escribir(QDataStream &s) const;
-    // False when the data are damaged.
-    bool leer(QDataStream &s);
+    // False when the data are damaged; their number and `archivos`' are checked against the
+    // byte array's length and charged to `p` before any is read.
+    bool leer(QDataStream &s, Presupuesto &p);
 
 private:
-    // `r` with its bytes moved into the file.
-    void guardar(ImagenReporte &r);
-    // Tells the file that the bytes of `r` are being read.
-    void leyendo(const ImagenReporte &r) const;
+    // `r` added, its bytes moved into the file when `desde` is not given (where they are).
+    void agregarImagen(ImagenReporte r, std::optional<quint64> desde = std::nullopt);
+    // The bytes of picture `i` where the file lies now.
+    QByteArray bytes(size_t i) const;
+    // Tells the file that the bytes of picture `i` are being read.
+    void leyendo(size_t i) const;
     // The next picture of a saved report, its bytes read into the file a block at a time and
     // counted in `leido` (false past `largo` or when damaged).
     bool leerImagen(QDataStream &s, quint32 largo, quint64 &leido);
 
     std::shared_ptr<AlmacenFilas> m_almacen; // shared by copies; only ever appended to
-    std::vector<ImagenReporte> m_imagenes;
+    // The pictures, their bytes pointing into the file as it lay when they were last handed out.
+    mutable std::vector<ImagenReporte> m_imagenes;
+    std::vector<quint64> m_desde; // where each picture's bytes start in the file
     QHash<QByteArray, int> m_porClave;
 };
 
@@ -80,6 +91,8 @@ QSizeF ajustarImagen(QSize pixeles, QSizeF caja);
 // The text a cell holds for picture `i`, and the picture a cell refers to (-1: none).
 QString referenciaImagen(int i);
 int indiceImagen(QByteArrayView celda);
+// Bytes of the longest cell that refers to a picture: what of a cell indiceImagen needs.
+constexpr qsizetype kLargoReferencia = 11;
 
 // Reads the header of picture bytes into `r` (bytes, format, size) without decoding them;
 // false when they are no picture or a too large one.

@@ -94,6 +94,7 @@ QString textoCelda(const Filas &filas, int fila, int k, Lectura l)
 
 Maquetado::Maquetado(const Documento &doc)
     : m_doc(doc)
+    , m_presupuesto(doc.memoria())
 {
     const Plantilla &p = doc.plantilla;
     m_tamano = tamanoPapel().sizePoints();
@@ -132,6 +133,9 @@ Maquetado::Maquetado(const Documento &doc)
     for (const Ocultar &o : p.ocultar)
         if (const int i = doc.indice(o.campo); i >= 0)
             m_ocultar.emplace_back(i, o.valor.toUtf8().toLower());
+    // Each group level's open totals, with a sum a column.
+    m_presupuesto.cargar(
+        quint64(p.grupos.size()) + 1, coste::kTotales + quint64(p.columnas.size()) * coste::kSuma);
     m_abiertos.resize(p.grupos.size());
     m_inicioGrupo.assign(p.grupos.size(), 0);
     m_general.sumas.assign(p.columnas.size(), 0);
@@ -271,6 +275,7 @@ double Maquetado::altoPie(int nivel) const
 
 void Maquetado::nuevaPagina()
 {
+    m_presupuesto.cargar(1, coste::kPagina);
     m_paginas.emplace_back();
     m_y = m_arriba + (m_paginas.size() == 1 ? m_altoTitulo : 0) + m_altoEncabezado + m_altoCabecera;
 }
@@ -299,6 +304,7 @@ void Maquetado::agregarElemento(Elemento e, double alto, double altoSiguiente)
 
 void Maquetado::colocar(Elemento e, double alto)
 {
+    m_presupuesto.cargar(1, coste::kElemento);
     e.y = float(m_y);
     Pagina &pag = m_paginas.back();
     if (pag.primeraFila < 0 && (e.tipo == Elemento::Fila || e.tipo == Elemento::EncabezadoGrupo))
@@ -371,10 +377,17 @@ std::vector<std::pair<Elemento, double>> Maquetado::quitarUltimaFila(double alto
     return r;
 }
 
+void Maquetado::cargarTotales()
+{
+    m_presupuesto.cargar(
+        1, coste::kTotales + quint64(m_doc.plantilla.columnas.size()) * coste::kSuma);
+}
+
 void Maquetado::cerrarGrupos(int desde)
 {
     const Plantilla &p = m_doc.plantilla;
     for (int l = int(p.grupos.size()) - 1; l >= desde; --l) {
+        cargarTotales();
         m_totales.push_back(m_abiertos[size_t(l)]);
         if (!p.grupos[l].pie.isEmpty() || !p.sumas.isEmpty())
             agregarElemento(
@@ -447,6 +460,7 @@ void Maquetado::terminar()
     const Plantilla &p = m_doc.plantilla;
     if (m_doc.filas.size() > 0)
         cerrarGrupos(0);
+    cargarTotales();
     m_totales.push_back(m_general);
     if (!p.resumen.isEmpty() || !p.sumas.isEmpty())
         agregarElemento({ Elemento::Resumen, 0, qint32(m_totales.size() - 1) },
@@ -629,7 +643,8 @@ ImagenColocada Maquetado::imagen(const Texto &t, int fila, int pagina, const Tot
     if (t.piezas.size() == 1 && t.piezas[0].tipo == Pieza::Campo) {
         const int i = m_doc.indice(t.piezas[0].campo);
         if (i >= 0 && enFila)
-            r.imagen = m_doc.imagenes.imagen(indiceImagen(m_doc.filas.celda(fila, i)));
+            r.imagen = m_doc.imagenes.imagen(
+                indiceImagen(m_doc.filas.celda(fila, i, kLargoReferencia + 1)));
     } else {
         r.imagen = m_doc.imagenes.imagen(m_doc.imagenes.archivos.value(rutaImagen(m_doc, t), -1));
     }

@@ -11,6 +11,7 @@
 #include <QPageSize>
 #include <QRectF>
 #include <QSizeF>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,6 +39,9 @@ struct Elemento
     qint32 indice = 0;
     float y = 0;
 };
+
+static_assert(kGruposMaximos - 1 <= std::numeric_limits<decltype(Elemento::nivel)>::max()
+    && kSubreportesMaximos - 1 <= std::numeric_limits<decltype(Elemento::nivel)>::max());
 
 struct Pagina
 {
@@ -72,6 +76,9 @@ struct Totales
 // How much of a cell a text reads: what a page can show of it, or all of it (flat exports).
 enum class Lectura { Pagina, Completa };
 
+// What it adds as it goes (pages, their elements, groups' totals) is charged to a budget that
+// starts at what the document is charged (Documento::memoria): past it, the constructor,
+// continuar and terminar raise DemasiadoGrande, and the layout is left as far as it got.
 class Maquetado
 {
 public:
@@ -164,6 +171,8 @@ private:
     double altoEncabezados(int niveles) const;
     std::vector<std::pair<Elemento, double>> quitarUltimaFila(double altoPie);
     void nuevaPagina();
+    // Charges one more of the groups' totals.
+    void cargarTotales();
     void cerrarGrupos(int desde);
     void pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int fila, int pagina,
         const Totales *t, const QColor &color);
@@ -174,6 +183,7 @@ private:
     Tipografia &tipografia(const Estilo &e);
 
     const Documento &m_doc;
+    Presupuesto m_presupuesto;
     QSizeF m_tamano;
     double m_izquierda = 0, m_derecha = 0, m_arriba = 0, m_abajo = 0;
     int m_maximoLineas = 1; // lines of a row that fit under the page's headings

@@ -66,6 +66,7 @@ std::unique_ptr<Documento> cargar(const QString &ruta, bool *guardado)
             rt::err::FileNotFound, QStringLiteral("No se encontró el reporte: ") + ruta, kFuente);
     doc->textoPlantilla = QString::fromUtf8(*texto);
     doc->archivoPlantilla = QFileInfo(ruta).fileName();
+    doc->origen = ruta;
     doc->plantilla = leerPlantilla(doc->textoPlantilla, doc->archivoPlantilla);
     doc->formulas = doc->plantilla.formulas;
     doc->campos = doc->plantilla.campos();
@@ -137,49 +138,47 @@ void mostrarEnPantalla(
     }
 }
 
-} // namespace
-
-void Reporte::Imprimir(const QString &Reporte, const QStringList &OrdenCampos,
-    const QString &FormulaSeleccion, const QString &Conexion, std::optional<rt::Variant> Formula1,
-    std::optional<rt::Variant> Formula2, std::optional<rt::Variant> Formula3,
-    std::optional<rt::Variant> Formula4, std::optional<rt::Variant> Formula5,
-    const QString &SubReporte1, const QString &SubReporte2, const QString &SubReporte3)
+// The print of the report `ruta` as `r`.Imprimir does it, with its job's settings.
+void imprimir(const Reporte &r, const QString &ruta, const QStringList &OrdenCampos,
+    const QString &FormulaSeleccion, const QString &Conexion,
+    const QList<std::optional<rt::Variant>> &formulas, const QStringList &subreportes)
 {
-    const QString ruta = resolverReporte(Reporte, m_rutaAplicacion);
+    const EstadoTrabajo &e = r.estado();
+    const QString carpeta = r.rutaAplicacion();
     bool guardado = false;
     std::unique_ptr<Documento> doc = cargar(ruta, &guardado);
-    comprobarSubreportes(doc->plantilla, ruta, { SubReporte1, SubReporte2, SubReporte3 });
-    for (const QString &f : m_estado.formulas)
+    comprobarSubreportes(doc->plantilla, ruta, subreportes);
+    for (const QString &f : e.formulas)
         asignar(*doc, f);
-    for (const auto &f : { Formula1, Formula2, Formula3, Formula4, Formula5 })
+    for (const auto &f : formulas)
         if (f && !f->isNull())
             asignar(*doc, f->text());
 
     std::unique_ptr<LectorDatos> lector;
     if (!guardado) {
-        cargarImagenesArchivo(*doc, m_rutaAplicacion);
+        cargarImagenesArchivo(*doc, carpeta);
         const CondicionSql consulta
             = armarConsulta(doc->plantilla, doc->campos, FormulaSeleccion, OrdenCampos);
         lector = std::make_unique<LectorDatos>(conectar(Conexion), consulta, *doc);
     }
-    const std::int16_t destino = m_estado.destino;
-    if (destino == DestinoArchivo())
-        comprobarTipo(m_estado.tipoArchivo);
-    if (destino == 0 || destino == DestinoPantalla()) {
-        mostrarEnPantalla(std::move(doc), std::move(lector), m_estado);
+    const std::int16_t destino = e.destino;
+    if (destino == r.DestinoArchivo())
+        comprobarTipo(e.tipoArchivo);
+    if (destino == 0 || destino == r.DestinoPantalla()) {
+        mostrarEnPantalla(std::move(doc), std::move(lector), e);
         return;
     }
     if (lector)
         while (lector->leer(4096)) { }
-    if (destino == DestinoImpresora()) {
+    if (destino == r.DestinoImpresora()) {
         Maquetado m(*doc);
         m.terminar();
-        imprimirEnImpresora(m, m_estado.impresora, doc->plantilla.titulo);
-    } else if (destino == DestinoArchivo()) {
-        exportarDocumento(*doc, m_estado.tipoArchivo, m_estado.archivoSalida);
-    } else if (destino == DestinoCorreo()) {
-        QString archivo = m_estado.archivoSalida;
-        int tipo = m_estado.tipoArchivo;
+        imprimirEnImpresora(m, e.impresora, doc->plantilla.titulo);
+    } else if (destino == r.DestinoArchivo()) {
+        exportarDocumento(*doc, e.tipoArchivo, e.archivoSalida);
+    } else if (destino == r.DestinoCorreo()) {
+        QString archivo = e.archivoSalida;
+        int tipo = e.tipoArchivo;
         if (archivo.trimmed().isEmpty()) {
             archivo = QDir(carpetaPropia())
                           .filePath(QFileInfo(ruta).completeBaseName() + QStringLiteral(".pdf"));
@@ -193,6 +192,22 @@ void Reporte::Imprimir(const QString &Reporte, const QStringList &OrdenCampos,
     }
 }
 
+} // namespace
+
+void Reporte::Imprimir(const QString &Reporte, const QStringList &OrdenCampos,
+    const QString &FormulaSeleccion, const QString &Conexion, std::optional<rt::Variant> Formula1,
+    std::optional<rt::Variant> Formula2, std::optional<rt::Variant> Formula3,
+    std::optional<rt::Variant> Formula4, std::optional<rt::Variant> Formula5,
+    const QString &SubReporte1, const QString &SubReporte2, const QString &SubReporte3)
+{
+    const QString ruta = resolverReporte(Reporte, m_rutaAplicacion);
+    dentroDeMemoria(ruta, [&] {
+        imprimir(*this, ruta, OrdenCampos, FormulaSeleccion, Conexion,
+            { Formula1, Formula2, Formula3, Formula4, Formula5 },
+            { SubReporte1, SubReporte2, SubReporte3 });
+    });
+}
+
 void ReporteArchivo::Exportar()
 {
     if (m_ruta.isEmpty())
@@ -201,14 +216,17 @@ void ReporteArchivo::Exportar()
         throw ErrorVB(rt::err::InvalidCall,
             QStringLiteral("Tipo de destino no disponible: %1").arg(m_tipoDestino), kFuente);
     comprobarTipo(m_formato);
-    bool guardado = false;
-    std::unique_ptr<Documento> doc = cargar(m_ruta, &guardado);
-    if (!guardado) {
-        const QString carpeta = gReporte().rutaAplicacion();
-        cargarImagenesArchivo(*doc, carpeta.isEmpty() ? QFileInfo(m_ruta).absolutePath() : carpeta);
-        leerTodo(QString(), {}, QString(), *doc);
-    }
-    exportarDocumento(*doc, m_formato, m_destino);
+    dentroDeMemoria(m_ruta, [&] {
+        bool guardado = false;
+        std::unique_ptr<Documento> doc = cargar(m_ruta, &guardado);
+        if (!guardado) {
+            const QString carpeta = gReporte().rutaAplicacion();
+            cargarImagenesArchivo(
+                *doc, carpeta.isEmpty() ? QFileInfo(m_ruta).absolutePath() : carpeta);
+            leerTodo(QString(), {}, QString(), *doc);
+        }
+        exportarDocumento(*doc, m_formato, m_destino);
+    });
 }
 
 } // namespace MotorRep

@@ -145,6 +145,9 @@ bool EscritorPdf::cerrar(int catalogo, int info)
 void agregarNumero(QByteArray &s, double v, int decimales)
 {
     static constexpr long long kEscala[] = { 1, 10, 100, 1000, 10000, 100000, 1000000 };
+    // What a reader takes: a real of a PDF is finite and far from the range of a long long.
+    constexpr double kMayor = 1e9;
+    v = std::isfinite(v) ? std::clamp(v, -kMayor, kMayor) : 0;
     const long long escala = kEscala[std::clamp(decimales, 0, 6)];
     long long n = std::llround(v * double(escala));
     if (n < 0) {

@@ -47,7 +47,8 @@ private:
     std::unique_ptr<Deflador> m_deflador;
 };
 
-// Appends a number with at most `decimales` decimals and no trailing zeros.
+// Appends a number with at most `decimales` decimals and no trailing zeros; one that is not
+// finite is 0, and one past a billion either way is that bound.
 void agregarNumero(QByteArray &s, double v, int decimales = 2);
 // Appends a text string in UTF-16 with its byte-order mark, as hex ("<FEFF...>").
 void agregarTextoPdf(QByteArray &s, const QString &texto);

@@ -17,9 +17,15 @@ namespace {
 
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
 
-// Sizes a template may give: letters in points, column widths in mm (relative to each other).
+// Sizes a template may give: letters in points, column widths and pictures' boxes in mm (the
+// widths relative to each other).
 constexpr double kLetraMinima = 1, kLetraMaxima = 200;
-constexpr double kAnchoMaximo = 1000;
+constexpr double kAnchoMinimo = 0.1, kAnchoMaximo = 1000;
+
+bool anchoAdmitido(double mm)
+{
+    return mm >= kAnchoMinimo && mm <= kAnchoMaximo;
+}
 
 [[noreturn]] void fallar(const QString &archivo, int linea, const QString &que)
 {
@@ -101,11 +107,16 @@ private:
             QStringLiteral("pie"), QStringLiteral("subreporte") };
         if (!conocidas.contains(m_seccion))
             error(QStringLiteral("sección desconocida [%1]").arg(m_seccion));
-        if (m_seccion == u"grupo")
+        if (m_seccion == u"grupo") {
+            if (m_p.grupos.size() >= kGruposMaximos)
+                error(QStringLiteral("más de %1 grupos").arg(kGruposMaximos));
             m_p.grupos.append(Grupo());
+        }
         if (m_seccion == u"subreporte") {
             if (partes.size() < 2)
                 error(QStringLiteral("falta el nombre del subreporte"));
+            if (m_p.subreportes.size() >= kSubreportesMaximos)
+                error(QStringLiteral("más de %1 subreportes").arg(kSubreportesMaximos));
             SubReporte sub;
             sub.nombre = partes[1];
             m_p.subreportes.append(sub);
@@ -182,10 +193,10 @@ private:
             im.ancho = medidas[0].trimmed().toDouble(&okAncho);
             im.alto = medidas[1].trimmed().toDouble(&okAlto);
         }
-        if (!okAncho || !okAlto || !(im.ancho > 0 && im.ancho <= kAnchoMaximo)
-            || !(im.alto > 0 && im.alto <= kAnchoMaximo))
-            error(QStringLiteral("tamaño de imagen incorrecto: %1 (anchoxalto en mm, de 0 a %2)")
+        if (!okAncho || !okAlto || !anchoAdmitido(im.ancho) || !anchoAdmitido(im.alto))
+            error(QStringLiteral("tamaño de imagen incorrecto: %1 (anchoxalto en mm, de %2 a %3)")
                       .arg(caja)
+                      .arg(kAnchoMinimo)
                       .arg(kAnchoMaximo));
         const QString a = partes.value(2).trimmed();
         if (a.startsWith(u'{')) {
@@ -211,8 +222,11 @@ private:
         c.titulo = p[1].trimmed();
         bool ok = false;
         c.ancho = p[2].trimmed().toDouble(&ok);
-        if (!ok || !(c.ancho > 0 && c.ancho <= kAnchoMaximo))
-            error(QStringLiteral("ancho de columna incorrecto: %1").arg(p[2].trimmed()));
+        if (!ok || !anchoAdmitido(c.ancho))
+            error(QStringLiteral("ancho de columna incorrecto: %1 (en mm, de %2 a %3)")
+                      .arg(p[2].trimmed())
+                      .arg(kAnchoMinimo)
+                      .arg(kAnchoMaximo));
         if (p.size() > 3 && !p[3].trimmed().isEmpty()) {
             const auto a = alineacion(p[3].trimmed());
             if (!a)

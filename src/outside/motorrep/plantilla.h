@@ -114,6 +114,10 @@ struct SubReporte
     QList<CampoRef> campos() const;
 };
 
+// Group levels and sub-reports a template may hold.
+constexpr int kGruposMaximos = 256;
+constexpr int kSubreportesMaximos = 256;
+
 struct Plantilla
 {
     QString titulo;
@@ -145,7 +149,8 @@ struct Plantilla
     bool esVistaPrincipal(const QString &vista) const;
 };
 
-// Reads a template; raises ErrorVB with the line number on a line it does not understand.
+// Reads a template; raises ErrorVB with the line number on a line it does not understand, a size
+// out of its range, or a group or sub-report past the most a template holds.
 Plantilla leerPlantilla(const QString &texto, const QString &archivo = {});
 Plantilla leerArchivoPlantilla(const QString &ruta);
 

@@ -196,9 +196,18 @@ void VistaPrevia::paso()
             m_estado->setText(e.description);
         }
     }
-    m_maquetado->continuar();
-    if (!m_lector || m_cancelado || m_lector->terminado()) {
-        m_maquetado->terminar();
+    try {
+        dentroDeMemoria(m_doc->origen, [&] {
+            m_maquetado->continuar();
+            if (!m_lector || m_cancelado || m_lector->terminado())
+                m_maquetado->terminar();
+        });
+    } catch (const ErrorVB &e) {
+        // Too large to lay out whole: the pages laid out stay, as a cancelled report's do.
+        m_cancelado = true;
+        m_error = e.description;
+    }
+    if (maquetadoTerminado() || !m_error.isEmpty()) {
         if (m_timer)
             m_timer->stop();
         m_progreso->hide();
@@ -237,6 +246,10 @@ void VistaPrevia::actualizarEstado()
     m_de->setText(maquetadoTerminado() ? QStringLiteral(" de %1 ").arg(n)
                                        : QStringLiteral(" de %1… ").arg(n));
     const int filas = m_doc->filas.size();
+    if (!m_error.isEmpty()) {
+        m_estado->setText(m_error);
+        return;
+    }
     m_estado->setText(maquetadoTerminado()
             ? QStringLiteral("%1 registros%2")
                   .arg(filas)
@@ -389,33 +402,42 @@ void VistaPrevia::cancelar()
 
 void VistaPrevia::comprobarCompleto() const
 {
+    if (!m_error.isEmpty())
+        throw ErrorVB(rt::err::OutOfMemory, m_error, kFuente);
     if (m_cancelado)
         throw ErrorVB(rt::err::InvalidCall, kIncompleto, kFuente);
 }
 
-void VistaPrevia::exportarA(const QString &ruta, int tipo)
+void VistaPrevia::terminarMaquetado()
 {
     comprobarCompleto();
-    while (!maquetadoTerminado())
+    while (!maquetadoTerminado() && !m_cancelado)
         paso();
     comprobarCompleto();
-    if (tipo == TipoReporte) {
-        guardarDocumento(*m_doc, ruta);
-    } else if (tipo == TipoHtml) {
-        exportarHtml(*m_maquetado, ruta);
-    } else if (tipo == TipoRtf) {
-        exportarRtf(*m_maquetado, ruta);
-    } else if (tipo == TipoXlsx) {
-        exportarXlsx(*m_maquetado, ruta);
-    } else {
-        exportarPdf(*m_maquetado, ruta);
-    }
+}
+
+void VistaPrevia::exportarA(const QString &ruta, int tipo)
+{
+    terminarMaquetado();
+    dentroDeMemoria(m_doc->origen, [&] {
+        if (tipo == TipoReporte) {
+            guardarDocumento(*m_doc, ruta);
+        } else if (tipo == TipoHtml) {
+            exportarHtml(*m_maquetado, ruta);
+        } else if (tipo == TipoRtf) {
+            exportarRtf(*m_maquetado, ruta);
+        } else if (tipo == TipoXlsx) {
+            exportarXlsx(*m_maquetado, ruta);
+        } else {
+            exportarPdf(*m_maquetado, ruta);
+        }
+    });
 }
 
 void VistaPrevia::exportarDialogo()
 {
     if (m_cancelado) {
-        ui::MsgBox(kIncompleto, ui::Exclamation, windowTitle());
+        ui::MsgBox(m_error.isEmpty() ? kIncompleto : m_error, ui::Exclamation, windowTitle());
         return;
     }
     // The types in the order the dialog lists them; the one chosen decides the format.
@@ -451,15 +473,12 @@ void VistaPrevia::exportarDialogo()
 
 bool VistaPrevia::imprimir()
 {
-    comprobarCompleto();
-    while (!maquetadoTerminado())
-        paso();
-    comprobarCompleto();
+    terminarMaquetado();
     QPrinter printer(QPrinter::HighResolution);
     prepararImpresora(printer, *m_maquetado, m_opciones.impresora, windowTitle());
     if (!ui::dialogs().printDialog(printer, { windowTitle(), paginas(), m_pagina + 1 }))
         return false;
-    imprimirPaginas(printer, *m_maquetado);
+    dentroDeMemoria(m_doc->origen, [&] { imprimirPaginas(printer, *m_maquetado); });
     return true;
 }
 

@@ -64,7 +64,8 @@ public:
     const Hallazgo &hallazgo() const { return m_hallazgo; }
     void cancelar();
     bool cancelado() const { return m_cancelado; }
-    // Both raise ErrorVB 5 for a report cancelled before its end.
+    // Both raise ErrorVB 5 for a report cancelled before its end, 7 for one too large to lay
+    // out whole (the pages laid out are shown, and the status bar says why it stopped).
     void exportarA(const QString &ruta, int tipo);
     // The print dialog (the report's printer chosen, every page, one copy), then the pages and
     // copies chosen in it. False when the dialog was cancelled: nothing is printed.
@@ -81,6 +82,8 @@ private:
     void actualizarEstado();
     void exportarDialogo();
     void comprobarCompleto() const;
+    // The layout to its end, or the error of comprobarCompleto.
+    void terminarMaquetado();
     void avanzar(int sentido);
     void olvidarHallazgo();
     void llenarGrupos();
@@ -94,6 +97,7 @@ private:
     int m_mostrada = -1;
     double m_zoomMostrado = 0;
     bool m_cancelado = false;
+    QString m_error; // why the layout stopped before its end
     int m_gruposListados = 0;
     Hallazgo m_hallazgo;
     QString m_buscado;

@@ -27,6 +27,7 @@ private:
 // Well-known error numbers.
 namespace rt::err {
 constexpr long InvalidCall = 5;
+constexpr long OutOfMemory = 7;
 constexpr long Overflow = 6;
 constexpr long SubscriptOutOfRange = 9;
 constexpr long DivisionByZero = 11;

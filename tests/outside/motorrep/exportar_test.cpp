@@ -2,7 +2,7 @@
 // RTF (two- and three-byte characters, characters beyond 16 bits, malformed UTF-8 from a saved
 // report), RTF specials, numbers by pattern (negative, zero after rounding, groups, not a
 // number) and group keys that differ only by blanks and case. LibreOffice reads the RTF's
-// bold and italic back.
+// bold and italic back. A template's font name stays a name in the HTML's style sheet.
 #include "tests/outside/motorrep/motorrep_fixture.h"
 
 #include "outside/motorrep/exportar.h"
@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <cctype>
 
 using namespace MotorRep;
 using motorrep_test::EstiloTexto;
@@ -73,7 +74,8 @@ Filas filas(const QList<Caso> &casos)
     w << inicios + datos;
     QDataStream g(guardadas);
     Filas f;
-    EXPECT_TRUE(f.leer(g, int(casos.size())));
+    Presupuesto p;
+    EXPECT_TRUE(f.leer(g, int(casos.size()), p));
     return f;
 }
 
@@ -247,6 +249,81 @@ TEST_F(MotorRepTest, XlsxPageSetupTakesTheTemplatesPaper)
             << ajuste.toStdString();
         EXPECT_EQ(ajuste.contains(QStringLiteral("orientation=\"landscape\"")), c.apaisado)
             << ajuste.toStdString();
+    }
+}
+
+// The CSS string that starts at `i` (its quote), decoded as CSS reads it; `i` ends past it.
+QString cadenaCss(const QString &css, qsizetype &i)
+{
+    const QChar comilla = css[i++];
+    QString r;
+    while (i < css.size() && css[i] != comilla) {
+        if (css[i] != u'\\') {
+            r += css[i++];
+            continue;
+        }
+        ++i;
+        qsizetype hex = 0;
+        while (hex < 6 && i + hex < css.size() && isxdigit(css[i + hex].toLatin1()))
+            ++hex;
+        if (hex == 0) {
+            r += css[i++];
+            continue;
+        }
+        const char32_t c = css.mid(i, hex).toUInt(nullptr, 16);
+        r += QString::fromUcs4(&c, 1);
+        i += hex;
+        if (i < css.size() && css[i] == u' ')
+            ++i;
+    }
+    ++i;
+    return r;
+}
+
+// An HTML export's style sheet with its strings taken out, and those strings.
+std::pair<QString, QStringList> hojaDeEstilo(const QString &html)
+{
+    const qsizetype desde = html.indexOf(QStringLiteral("<style>"));
+    const qsizetype hasta = html.indexOf(QStringLiteral("</style>"));
+    QString resto;
+    QStringList cadenas;
+    for (qsizetype i = desde; i < hasta;) {
+        if (html[i] == u'\'' || html[i] == u'"') {
+            cadenas << cadenaCss(html, i);
+            resto += QStringLiteral("''");
+        } else {
+            resto += html[i++];
+        }
+    }
+    return { resto, cadenas };
+}
+
+// A font name that closes its CSS string (or the style element), or that holds what a Qt
+// argument or an HTML entity would take, is only the font's name there: the style sheet is the
+// same as for any other font.
+TEST(ExportarHtml, AFontNameStaysANameInTheStyleSheet)
+{
+    testsupport::ProgramFolder carpeta;
+    const auto exportada = [&](const QString &fuente) {
+        Documento d;
+        d.plantilla = leerPlantilla(QStringLiteral("[reporte]\nvista = V\nfuente = ") + fuente
+            + QStringLiteral(" 8\n[detalle]\ncolumna = {V.A} | A | 20\n"));
+        d.campos = d.plantilla.campos();
+        d.filas.agregar({ QStringLiteral("uno") });
+        const QString ruta = carpeta.filePath(QStringLiteral("fuente.html"));
+        exportarDocumento(d, TipoHtml, ruta);
+        return hojaDeEstilo(QString::fromUtf8(testsupport::readFile(ruta)));
+    };
+    const auto [modelo, cadenasModelo] = exportada(QStringLiteral("DejaVu Sans"));
+    ASSERT_EQ(cadenasModelo, QStringList { QStringLiteral("DejaVu Sans") });
+    for (const QString &fuente :
+        { QStringLiteral("X'}body{background:url(https://a.invalid/t)}p{font-family:'Y"),
+            QStringLiteral("A\"</style><script>alert(1)</script>"),
+            QStringLiteral("Fuente %2 & \\ Ñandú"), QStringLiteral("Liberation Sans Narrow") }) {
+        SCOPED_TRACE(fuente.toStdString());
+        const auto [hoja, cadenas] = exportada(fuente);
+        EXPECT_EQ(hoja, modelo);
+        EXPECT_EQ(cadenas, QStringList { fuente });
     }
 }
 

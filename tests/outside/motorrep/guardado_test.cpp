@@ -21,57 +21,58 @@
 
 using namespace MotorRep;
 using namespace guardados_grandes;
+using testsupport::errorText;
 using testsupport::S;
 
 namespace {
 
-// A report of `filas` rows over kPlantillaUna, not read from a database.
-Documento documento(const QStringList &filas)
+// The body of a version-3 report of one row "uno" over `plantilla`, with the counts `cambios`
+// names replaced (0 formulas, 1 fields, 2 types, 3 rows, 4 the rows' bytes, 5 the pictures'
+// bytes, 6 pictures, 7 picture files).
+QByteArray cuerpoCon(
+    const QMap<int, quint32> &cambios = {}, const QString &plantilla = kPlantillaUna)
 {
-    Documento d;
-    d.textoPlantilla = kPlantillaUna;
-    d.archivoPlantilla = S("V.RPT");
-    d.plantilla = leerPlantilla(kPlantillaUna, d.archivoPlantilla);
-    d.campos = d.plantilla.campos();
-    d.tipos = { TipoDato::Texto };
-    for (const QString &f : filas)
-        d.filas.agregar({ f });
-    return d;
-}
-
-// The body of a version-3 report of one row "uno" over `plantilla`, with count `cual` (0
-// formulas, 1 fields, 2 types, 3 rows, 4 the rows' bytes, 5 the pictures' bytes, 6 pictures)
-// replaced by `valor`; -1 leaves them all as they are.
-QByteArray cuerpoCon(int cual, quint32 valor, const QString &plantilla = kPlantillaUna)
-{
-    const auto n = [&](int k, quint32 cierto) { return k == cual ? valor : cierto; };
+    const auto n = [&](int k, quint32 cierto) { return cambios.value(k, cierto); };
     QByteArray b;
     QDataStream s(&b, QIODevice::WriteOnly);
     s.setVersion(QDataStream::Qt_6_0);
     s << quint32(3) << plantilla << S("V.RPT") << n(0, 0) << n(1, 1) << S("V.A") << n(2, 1)
       << S("t") << QDateTime() << n(3, 1) << n(4, 7) << quint32(0);
     s.writeRawData("uno", 3);
-    s << qint32(0) << n(5, 8) << n(6, 0) << quint32(0);
+    s << qint32(0) << n(5, 8) << n(6, 0) << n(7, 0);
     return b;
 }
 
-// The number and description of the error `f` raises ("" when none).
-QString error(const std::function<void()> &f)
+// The same report under a sub-report, with `desde` and `hasta` ranges (the first ones empty).
+QByteArray cuerpoSubreporte(quint32 desde, quint32 hasta)
 {
-    try {
-        f();
-    } catch (const ErrorVB &e) {
-        return QString::number(e.number) + u' ' + e.description;
+    QByteArray b;
+    QDataStream s(&b, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << quint32(3)
+      << kPlantillaUna + S("[subreporte S]\nvista = W\nlugar = detalle\ncolumna = {W.B} | B | 20\n")
+      << S("V.RPT") << QMap<QString, QString>() << QStringList { S("V.A") }
+      << QStringList { S("t") } << QDateTime() << qint32(1) << quint32(7) << quint32(0);
+    s.writeRawData("uno", 3);
+    s << qint32(1) << QStringList { S("W.B") } << QStringList { S("t") };
+    for (const quint32 n : { desde, hasta }) {
+        s << n;
+        for (quint32 i = 0; i < std::min(n, 4u); ++i)
+            s << quint32(0);
     }
-    return {};
+    s << qint32(0) << quint32(0) << quint32(8) << qint32(0) << quint32(0);
+    return b;
 }
+
+const QString kDanado = S("-2147467259 El reporte guardado está dañado: ");
+const QString kGrande = S("7 El reporte es demasiado grande (más de 128 MB en memoria): ");
 
 // The saved report of `filas` turned into `tipo` (TipoArchivo) in `carpeta`: the file's path.
 QString exportado(const testsupport::ProgramFolder &carpeta, const QString &nombre,
     const QStringList &filas, int tipo, const char *extension)
 {
     const QString guardado = carpeta.filePath(nombre + S(".rpt"));
-    guardarDocumento(documento(filas), guardado);
+    guardarDocumento(unaColumna(filas), guardado);
     const QString ruta = carpeta.filePath(nombre + u'.' + QLatin1String(extension));
     exportarArchivo(guardado, ruta, tipo);
     return ruta;
@@ -164,11 +165,11 @@ TEST(Guardado, RowFarLargerThanItsFileOpens)
     EXPECT_EQ(celda.last(16), QByteArray(16, '\0'));
 }
 
-TEST(Guardado, LyingOrDamagedBodiesAreRefusedAsDamaged)
+TEST(Guardado, LyingDamagedOrOversizedBodiesAreRefused)
 {
     testsupport::ProgramFolder carpeta;
     const QString sano = carpeta.filePath(S("sano.rpt"));
-    guardarDocumento(documento({ S("uno"), S("dos") }), sano);
+    guardarDocumento(unaColumna({ S("uno"), S("dos") }), sano);
     const QByteArray bueno = testsupport::readFile(sano);
     const QByteArray cuerpo = qUncompress(bueno.mid(kMagia.size()));
     ASSERT_FALSE(cuerpo.isEmpty());
@@ -177,7 +178,7 @@ TEST(Guardado, LyingOrDamagedBodiesAreRefusedAsDamaged)
     const QString comprimido = carpeta.filePath(S("qcompress.rpt"));
     testsupport::writeFile(comprimido, kMagia + qCompress(cuerpo));
     EXPECT_EQ(abrirDocumento(comprimido).filas.size(), 2);
-    testsupport::writeFile(comprimido, kMagia + qCompress(cuerpoCon(-1, 0)));
+    testsupport::writeFile(comprimido, kMagia + qCompress(cuerpoCon()));
     ASSERT_EQ(abrirDocumento(comprimido).filas.fila(0), QStringList { S("uno") });
     const Bomba chica = bomba(2);
     const QString dosMegas = carpeta.filePath(S("chica.rpt"));
@@ -186,42 +187,62 @@ TEST(Guardado, LyingOrDamagedBodiesAreRefusedAsDamaged)
 
     // A template with a comment opens; with a comment of 33 million blanks (66 MB in the body)
     // it is more than a report keeps in memory.
-    testsupport::writeFile(
-        comprimido, kMagia + qCompress(cuerpoCon(-1, 0, kPlantillaUna + S("#  "))));
+    testsupport::writeFile(comprimido, kMagia + qCompress(cuerpoCon({}, kPlantillaUna + S("#  "))));
+    testsupport::writeFile(comprimido, kMagia + qCompress(cuerpoSubreporte(1, 1)));
+    EXPECT_EQ(abrirDocumento(comprimido).subreportes.at(0).instancias(), 1);
     EXPECT_EQ(abrirDocumento(comprimido).filas.size(), 1);
     const QString larga = kPlantillaUna + S("#") + QString(33 << 20, u' ');
 
+    const QString enMemoria
+        = S("7 El reporte es demasiado grande (su plantilla, fórmulas y nombres "
+            "de campos pasan de 64 MB): ");
     QByteArray roto = bueno;
     roto[roto.size() - 1] = char(roto[roto.size() - 1] ^ 0x5a); // the checksum's last byte
+    const auto lleno
+        = [](const QMap<int, quint32> &cambios) { return kMagia + qCompress(cuerpoCon(cambios)); };
     const struct
     {
         const char *caso;
         QByteArray bytes;
+        QString error;
     } casos[] = {
-        { "2 MB with a small length", archivo(1000, chica.zlib) },
-        { "a small report claiming 4 GB", archivo(0xFFFFFFF0, bueno.mid(kMagia.size() + 4)) },
+        { "2 MB with a small length", archivo(1000, chica.zlib), kDanado },
+        { "a small report claiming 4 GB", archivo(0xFFFFFFF0, bueno.mid(kMagia.size() + 4)),
+            kDanado },
         { "a small report claiming 4 GiB or more",
-            archivo(0xFFFFFFFF, bueno.mid(kMagia.size() + 4)) },
-        { "a template past 64 MB", kMagia + qCompress(cuerpoCon(-1, 0, larga)) },
-        { "cut short", bueno.left(bueno.size() - 9) },
-        { "wrong checksum", roto },
+            archivo(0xFFFFFFFF, bueno.mid(kMagia.size() + 4)), kDanado },
+        { "cut short", bueno.left(bueno.size() - 9), kDanado },
+        { "wrong checksum", roto, kDanado },
         { "a byte after the body",
-            archivo(quint32(cuerpo.size() + 1), qCompress(cuerpo + 'x').mid(4)) },
-        { "no length", kMagia + "\x01" },
-        { "formulas counted in billions", kMagia + qCompress(cuerpoCon(0, 0xFFFFFFFF)) },
-        { "fields counted in billions", kMagia + qCompress(cuerpoCon(1, 0xFFFFFFFF)) },
-        { "types counted in billions", kMagia + qCompress(cuerpoCon(2, 0xFFFFFFFE)) },
-        { "rows counted in billions", kMagia + qCompress(cuerpoCon(3, 0x7FFFFFFF)) },
-        { "the rows' bytes claiming 4 GB", kMagia + qCompress(cuerpoCon(4, 0xFFFFFFF0)) },
-        { "the pictures' bytes claiming 4 GB", kMagia + qCompress(cuerpoCon(5, 0xFFFFFFF0)) },
-        { "pictures counted in billions", kMagia + qCompress(cuerpoCon(6, 0x7FFFFFFF)) },
+            archivo(quint32(cuerpo.size() + 1), qCompress(cuerpo + 'x').mid(4)), kDanado },
+        { "no length", kMagia + "\x01", kDanado },
+        { "types not one a field", lleno({ { 2, 0xFFFFFFFE } }), kDanado },
+        { "rows counted in billions", lleno({ { 3, 0x7FFFFFFF } }), kDanado },
+        { "the rows' bytes claiming 4 GB", lleno({ { 4, 0xFFFFFFF0 } }), kDanado },
+        { "the pictures' bytes claiming 4 GB", lleno({ { 5, 0xFFFFFFF0 } }), kDanado },
+        { "pictures counted in billions", lleno({ { 6, 0x7FFFFFFF } }), kDanado },
+        { "picture files counted in billions", lleno({ { 7, 0x7FFFFFFF } }), kDanado },
+        { "sub-report ranges not one a main row", kMagia + qCompress(cuerpoSubreporte(2, 2)),
+            kDanado },
+        { "sub-report ranges counted in billions",
+            kMagia + qCompress(cuerpoSubreporte(0x7FFFFFFF, 1)), kDanado },
+        { "sub-report ends not one a start", kMagia + qCompress(cuerpoSubreporte(1, 2)), kDanado },
+        // What the counts claim passes the budget, or the 64 MB of what stays in memory: refused
+        // before the memory is taken.
+        { "a template past 64 MB", kMagia + qCompress(cuerpoCon({}, larga)), enMemoria },
+        { "formulas counted in billions", lleno({ { 0, 0xFFFFFFFF } }), kGrande },
+        { "fields counted in billions", lleno({ { 1, 0xFFFFFFFF } }), kGrande },
+        { "8 million empty fields", lleno({ { 1, 8000000 }, { 2, 8000000 } }), kGrande },
+        { "268 million empty rows", lleno({ { 3, 1u << 28 }, { 4, 1u << 30 } }), kGrande },
+        { "15.7 million empty pictures", lleno({ { 5, 8 + 4 * 15700000 }, { 6, 15700000 } }),
+            kGrande },
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         const QString ruta = carpeta.filePath(S("malo.rpt"));
         testsupport::writeFile(ruta, c.bytes);
-        EXPECT_EQ(error([&] { exportarArchivo(ruta, carpeta.filePath(S("x.pdf")), TipoPdf); }),
-            S("-2147467259 El reporte guardado está dañado: ") + ruta);
+        EXPECT_EQ(errorText([&] { exportarArchivo(ruta, carpeta.filePath(S("x.pdf")), TipoPdf); }),
+            c.error + ruta);
     }
     EXPECT_EQ(abrirDocumento(sano).filas.size(), 2);
 }
@@ -244,7 +265,7 @@ TEST(Guardado, ManyDistinctPicturesComeBackWhole)
         img.save(&buf, i % 2 ? "JPEG" : "PNG");
         fotos << b;
     }
-    Documento d = documento({ S("uno") });
+    Documento d = unaColumna({ S("uno") });
     for (int i = 0; i < fotos.size(); ++i)
         ASSERT_EQ(d.imagenes.agregar(fotos[i]), i);
     d.imagenes.archivos.insert(S("logo.png"), 7);

@@ -1,6 +1,6 @@
 // Saved reports that inflate far past their size, for the tests and the benchmark: the body of a
-// report of one row of N MB of zero bytes, deflated without deflating them all, and a wide report
-// of long repeated texts made without a database.
+// report of one row of N MB of zero bytes, or of N MB of empty rows, deflated without deflating
+// them all, and a wide report of long repeated texts made without a database.
 #pragma once
 
 #include "outside/motorrep/documento.h"
@@ -41,26 +41,12 @@ struct Bomba
     quint64 largo = 0; // inflated
 };
 
-// The body of a version-3 report over kPlantillaUna of one row of `megas` MB of zero bytes:
-// after a full flush a megabyte of zeros deflates to the same bytes every time, so the stream
-// repeats them, and its checksum is combined.
-inline Bomba bomba(int megas)
+// The body `antes`, `megas` MB of zero bytes, then `despues`, as one zlib stream: after a full
+// flush a megabyte of zeros deflates to the same bytes every time, so the stream repeats them,
+// and its checksum is combined.
+inline Bomba ceros(const QByteArray &antes, int megas, const QByteArray &despues)
 {
     const qint64 mega = qint64(1) << 20;
-    QByteArray antes, despues;
-    {
-        QDataStream s(&antes, QIODevice::WriteOnly);
-        s.setVersion(QDataStream::Qt_6_0);
-        s << quint32(3) << kPlantillaUna << QStringLiteral("V.RPT") << QMap<QString, QString>()
-          << QStringList { QStringLiteral("V.A") } << QStringList { QStringLiteral("t") }
-          << QDateTime() << qint32(1) << quint32(4 + megas * mega)
-          << quint32(0); // the rows' byte array: one row
-    }
-    {
-        QDataStream s(&despues, QIODevice::WriteOnly);
-        s.setVersion(QDataStream::Qt_6_0);
-        s << qint32(0) << quint32(8) << qint32(0) << QMap<QString, int>(); // no pictures
-    }
     const QByteArray ceros(mega, '\0');
     z_stream z {};
     deflateInit(&z, 9);
@@ -83,6 +69,57 @@ inline Bomba bomba(int megas)
     b.zlib += fin;
     b.largo = quint64(antes.size()) + quint64(megas) * quint64(mega) + quint64(despues.size());
     return b;
+}
+
+// A version-3 body over `plantilla` (of the one field V.A) up to its rows' byte array: `filas`
+// rows whose starts and bytes take `largo` bytes.
+inline QByteArray cabecera(qint32 filas, quint32 largo, const QString &plantilla = kPlantillaUna)
+{
+    QByteArray b;
+    QDataStream s(&b, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << quint32(3) << plantilla << QStringLiteral("V.RPT") << QMap<QString, QString>()
+      << QStringList { QStringLiteral("V.A") } << QStringList { QStringLiteral("t") } << QDateTime()
+      << filas << largo;
+    return b;
+}
+
+// What follows the rows of a body without sub-reports or pictures.
+inline QByteArray cola()
+{
+    QByteArray b;
+    QDataStream s(&b, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << qint32(0) << quint32(8) << qint32(0) << QMap<QString, int>();
+    return b;
+}
+
+// The body of one row of `megas` MB of zero bytes.
+inline Bomba bomba(int megas, const QString &plantilla = kPlantillaUna)
+{
+    QByteArray antes = cabecera(1, quint32(4 + (qint64(megas) << 20)), plantilla);
+    antes += QByteArray(4, '\0'); // the row's start
+    return ceros(antes, megas, cola());
+}
+
+// The body of as many empty rows as `megas` MB of starts hold (262,144 a megabyte).
+inline Bomba filasVacias(int megas)
+{
+    return ceros(cabecera(megas << 18, quint32(qint64(megas) << 20)), megas, cola());
+}
+
+// A report of `filas` rows over kPlantillaUna, not read from a database.
+inline MotorRep::Documento unaColumna(const QStringList &filas)
+{
+    MotorRep::Documento d;
+    d.textoPlantilla = kPlantillaUna;
+    d.archivoPlantilla = QStringLiteral("V.RPT");
+    d.plantilla = MotorRep::leerPlantilla(kPlantillaUna, d.archivoPlantilla);
+    d.campos = d.plantilla.campos();
+    d.tipos = { MotorRep::TipoDato::Texto };
+    for (const QString &f : filas)
+        d.filas.agregar({ f });
+    return d;
 }
 
 inline const QString kPlantillaAncha = QStringLiteral("[reporte]\nvista = V\n[detalle]\n"

@@ -322,6 +322,7 @@ TEST(ImagenPlantilla, BadPictureLinesAreErrorsWithTheirLine)
     const QString cabeza = S("[reporte]\nvista = V\n[encabezado]\n");
     const QStringList malas {
         S("imagen = {V.F} | 0x10"),
+        S("imagen = {V.F} | 1e-320x10"),
         S("imagen = {V.F} | 30"),
         S("imagen = {V.F} | axb"),
         S("imagen = {V.F} | 2000x10"),
@@ -368,6 +369,32 @@ TEST(ImagenTabla, OversizedOrGarbageBytesAreRefusedAndRepeatsKeptOnce)
     ASSERT_EQ(t.size(), 2);
     EXPECT_EQ(t.imagen(1)->formato, "PNG");
     EXPECT_EQ(indiceImagen(referenciaImagen(1).toUtf8()), 1);
+    // A cell is a reference whole or not at all: what is longer than one is none.
+    const struct
+    {
+        QByteArray celda;
+        int indice;
+    } celdas[] = {
+        { referenciaImagen(2147483647).toUtf8(), 2147483647 },
+        { "\x02"
+          "0000000001",
+            1 },
+        { "\x02"
+          "00000000001",
+            -1 },
+        { "\x02"
+          "2147483648",
+            -1 },
+        { "\x02"
+          "-1",
+            -1 },
+        { "\x02"
+          "1 ",
+            -1 },
+        { "\x02", -1 },
+    };
+    for (const auto &c : celdas)
+        EXPECT_EQ(indiceImagen(c.celda), c.indice) << c.celda.toStdString();
 }
 
 // The bytes live in the table's file: a copy keeps them when the table it came from is gone,
@@ -398,7 +425,8 @@ TEST(ImagenTabla, CopiesAndSavedPicturesKeepTheirBytes)
     const auto leer = [](const QByteArray &b, TablaImagenes &t) {
         QDataStream s(b);
         s.setVersion(QDataStream::Qt_6_0);
-        return t.leer(s);
+        Presupuesto p;
+        return t.leer(s, p);
     };
     TablaImagenes leida;
     ASSERT_TRUE(leer(guardado, leida));

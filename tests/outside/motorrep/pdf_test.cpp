@@ -1,8 +1,9 @@
 // The PDF the engine writes, read back by poppler's tools: the text they extract (accents,
 // "ñ", "€"), page numbers over many pages, page sizes, embedded font subsets that render,
-// an empty report, a cross-reference table that points at its objects, and a file that
-// cannot be written.
+// an empty report, a cross-reference table that points at its objects, a file that cannot be
+// written, and no number in it that a reader cannot take.
 #include "outside/motorrep/exportar.h"
+#include "outside/motorrep/pdf_escritor.h"
 #include "outside/motorrep/reporte.h"
 #include "platform/runtime/errorvb.h"
 #include "tests/support/test_support.h"
@@ -12,7 +13,9 @@
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace MotorRep;
 using testsupport::S;
@@ -237,6 +240,33 @@ TEST_F(PdfTest, APdfThatCannotBeWrittenIsAnError)
     }),
         rt::err::PathFileAccess);
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// A PDF's numbers are finite reals: a length that is none, or out of all range, is never written
+// as one.
+TEST(PdfNumeros, WhatIsNoNumberIsWrittenAsOne)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double valor;
+        int decimales;
+        const char *escrito;
+    } casos[] = {
+        { 12.345, 2, "12.35" },
+        { -0.5, 3, "-0.5" },
+        { -0.001, 2, "0" },
+        { inf, 2, "0" },
+        { -inf, 0, "0" },
+        { std::nan(""), 2, "0" },
+        { 1e300, 2, "1000000000" },
+        { -1e300, 6, "-1000000000" },
+    };
+    for (const auto &c : casos) {
+        QByteArray s;
+        agregarNumero(s, c.valor, c.decimales);
+        EXPECT_EQ(s, c.escrito) << c.valor;
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
-// Template sizes out of range (letters, column widths, margins) are refused with the line they
-// are on, before any of them reaches the layout.
+// Template sizes out of range (letters, column widths, margins) and more group levels or
+// sub-reports than a template holds are refused with the line they are on, before any of them
+// reaches the layout.
 #include "outside/motorrep/formula.h"
+#include "outside/motorrep/maquetado.h"
 #include "outside/motorrep/plantilla.h"
 #include "platform/runtime/errorvb.h"
 #include "tests/support/test_support.h"
@@ -38,6 +40,10 @@ TEST(Plantilla, SizesOutOfRangeAreRefusedWithTheirLine)
         { S("titulo = x"), S("columna = {V.B} | B | inf"), 6 },
         { S("titulo = x"), S("columna = {V.B} | B | 1e300"), 6 },
         { S("titulo = x"), S("columna = {V.B} | B | 1000"), 0 },
+        // So small that the page's width over them is no number.
+        { S("titulo = x"), S("columna = {V.B} | B | 1e-320"), 6 },
+        { S("titulo = x"), S("columna = {V.B} | B | 0.05"), 6 },
+        { S("titulo = x"), S("columna = {V.B} | B | 0.1"), 0 },
         { S("margenes = 12 nan 12 12"), columna, 3 },
         { S("margenes = 12 inf 12 12"), columna, 3 },
         { S("margenes = -1 12 12 12"), columna, 3 },
@@ -125,6 +131,61 @@ TEST(Plantilla, DetailRowKeysReadOrAreRefusedWithTheirLine)
                 << t.toStdString() << " -> " << e.description.toStdString();
         }
     }
+}
+
+// The last group level and sub-report a template holds are laid out as their own; one more is
+// refused where it starts.
+TEST(Plantilla, GroupsAndSubReportsPastTheMostAreRefused)
+{
+    const auto grupos = [](int n) {
+        QString t = S("[reporte]\nvista = V\n");
+        for (int i = 0; i < n; ++i)
+            t += S("[grupo]\ncampo = {V.G%1}\nencabezado = 'G%1 ' {V.G%1}\n").arg(i);
+        return t + S("[detalle]\ncolumna = {V.A} | A | 20\n");
+    };
+    const auto subreportes = [](int n) {
+        QString t = S("[reporte]\nvista = V\n[detalle]\ncolumna = {V.A} | A | 20\n");
+        for (int i = 0; i < n; ++i)
+            t += S("[subreporte S%1]\nvista = W\ncolumna = {W.B} | B | 20\n").arg(i);
+        return t;
+    };
+    const struct
+    {
+        QString texto;
+        int linea;
+        const char *que;
+    } casos[] = {
+        { grupos(kGruposMaximos + 1), 3 + 3 * kGruposMaximos, "más de 256 grupos" },
+        { subreportes(kSubreportesMaximos + 1), 5 + 3 * kSubreportesMaximos,
+            "más de 256 subreportes" },
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(testsupport::errorText([&] { leerPlantilla(c.texto, S("prueba.rpt")); }),
+            S("20515 Plantilla prueba.rpt, línea %1: %2")
+                .arg(c.linea)
+                .arg(QString::fromUtf8(c.que)));
+    EXPECT_EQ(
+        leerPlantilla(subreportes(kSubreportesMaximos)).subreportes.size(), kSubreportesMaximos);
+
+    Documento d;
+    d.plantilla = leerPlantilla(grupos(kGruposMaximos));
+    d.campos = d.plantilla.campos();
+    QStringList fila;
+    for (const CampoRef &c : d.campos)
+        fila << c.columna.toLower();
+    d.filas.agregar(fila);
+    Maquetado m(d);
+    m.terminar();
+    QStringList encabezados;
+    for (int i = 0; i < m.paginas(); ++i)
+        for (const Elemento &e : m.pagina(i).elementos)
+            if (e.tipo == Elemento::EncabezadoGrupo)
+                encabezados << m.lineas(d.plantilla.grupos[e.nivel].encabezado, e.indice, i,
+                                    nullptr, Lectura::Pagina)
+                                   .join(u' ');
+    ASSERT_EQ(encabezados.size(), kGruposMaximos);
+    EXPECT_EQ(encabezados.first(), S("G0 g0"));
+    EXPECT_EQ(encabezados.last(), S("G255 g255"));
 }
 
 } // namespace

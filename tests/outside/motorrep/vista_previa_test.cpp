@@ -1,6 +1,6 @@
 // The preview window as its user drives it: the keys of a viewer, the search with its mark and
-// messages, the print dialog before printing, and a report cancelled part way that its print
-// and export buttons refuse.
+// messages, the print dialog before printing, and a report cancelled part way, or too large to
+// lay out whole, that its print and export buttons refuse.
 #include "tests/outside/motorrep/motorrep_fixture.h"
 
 #include "outside/motorrep/exportar.h"
@@ -8,6 +8,7 @@
 #include "outside/motorrep/vista_previa.h"
 #include "platform/runtime/errorvb.h"
 #include "platform/ui/dialogs.h"
+#include "tests/outside/motorrep/guardados_grandes.h"
 #include "tests/support/test_support.h"
 
 #include <QAction>
@@ -203,6 +204,32 @@ TEST_F(VistaPreviaTest, ACancelledReportIsNeitherPrintedNorExported)
         EXPECT_EQ(testsupport::errorOf([&] { v->exportarA(exportado, tipo); }), 5) << tipo;
     EXPECT_EQ(testsupport::errorOf([&] { v->imprimir(); }), 5);
     EXPECT_FALSE(QFile::exists(impreso));
+    EXPECT_FALSE(QFile::exists(exportado));
+}
+
+// A saved report whose layout passes the budget shows the pages laid out so far and says why it
+// stopped; printing and exporting it are error 7, and write nothing.
+TEST_F(VistaPreviaTest, AReportTooLargeToLayOutShowsItsFirstPagesAndIsNotExported)
+{
+    const QString guardado = ruta(S("vacias.rpt"));
+    const guardados_grandes::Bomba b = guardados_grandes::filasVacias(80);
+    testsupport::writeFile(guardado, guardados_grandes::archivo(quint32(b.largo), b.zlib));
+    QPointer<VistaPrevia> v
+        = new VistaPrevia(std::make_unique<Documento>(abrirDocumento(guardado)), nullptr, {});
+    const auto cerrar = qScopeGuard([&] { delete v.data(); });
+    v->show();
+    const QString grande
+        = S("El reporte es demasiado grande (más de 128 MB en memoria): ") + guardado;
+    EXPECT_EQ(estado(v), grande);
+    EXPECT_GT(v->paginas(), 1000);
+    EXPECT_FALSE(v->maquetadoTerminado());
+
+    const QString exportado = ruta(S("exportado.pdf"));
+    testsupport::dialogs().expectMsgBoxContaining(grande, v->windowTitle(), ui::OK);
+    accion(v, S("Exportar"))->trigger();
+    EXPECT_EQ(testsupport::dialogs().pending(), 0);
+    EXPECT_EQ(testsupport::errorOf([&] { v->exportarA(exportado, TipoPdf); }), 7);
+    EXPECT_EQ(testsupport::errorOf([&] { v->imprimir(); }), 7);
     EXPECT_FALSE(QFile::exists(exportado));
 }
 

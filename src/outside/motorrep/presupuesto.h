@@ -1,0 +1,69 @@
+// The bound on what a report keeps in memory in step with the counts it is made of: its rows'
+// starts, its sub-reports' ranges, its pictures, its fields and formulas, and its layout's page
+// list. A saved report is charged each count before its items are read, and the layout what it
+// adds as it goes, so a report past the bound is refused before the memory is taken; a report
+// read from the database meets the same bound when it is laid out.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <new>
+
+namespace MotorRep {
+
+// Bytes of the bound: hundreds of times what a report of 100,000 rows takes.
+constexpr quint64 kPresupuesto = quint64(128) << 20;
+
+// What each item is charged: at least the memory it takes, its container's spare room included.
+namespace coste {
+constexpr quint64 kInicioFila = 4; // read into a list reserved to the count
+constexpr quint64 kRango = 8; // a sub-report instance: its first and end rows
+constexpr quint64 kCampo = 256; // a field's name and type, as read and as kept
+constexpr quint64 kEntradaMapa = 128; // a formula or a picture file: the map's node
+constexpr quint64 kImagen = 512; // a picture's entry, its key and format (its bytes lie in a file)
+constexpr quint64 kElemento = 24; // an element of a page
+constexpr quint64 kPagina = 128; // a page
+constexpr quint64 kTotales = 128; // a group's totals, but their sums
+constexpr quint64 kSuma = 8; // one sum of a group's totals
+} // namespace coste
+
+// Raised when a charge passes the bound. It is a std::bad_alloc, so that the engine's entry
+// points turn both into error 7 (dentroDeMemoria).
+class DemasiadoGrande : public std::bad_alloc
+{
+public:
+    const char *what() const noexcept override;
+};
+
+class Presupuesto
+{
+public:
+    explicit Presupuesto(quint64 usado = 0)
+        : m_usado(usado)
+    {
+    }
+    // Charges `n` items of `bytes` each; raises DemasiadoGrande, charging nothing, when that
+    // passes the bound.
+    void cargar(quint64 n, quint64 bytes = 1);
+    quint64 usado() const { return m_usado; }
+
+private:
+    quint64 m_usado = 0;
+};
+
+// Error 7 for the report `nombre`: past the bound (`presupuesto`), or past the memory there is.
+[[noreturn]] void sinMemoria(const QString &nombre, bool presupuesto);
+
+// Runs `f`: neither DemasiadoGrande nor std::bad_alloc leaves it, but error 7 naming `nombre`.
+template<typename F> decltype(auto) dentroDeMemoria(const QString &nombre, F &&f)
+{
+    try {
+        return f();
+    } catch (const DemasiadoGrande &) {
+        sinMemoria(nombre, true);
+    } catch (const std::bad_alloc &) {
+        sinMemoria(nombre, false);
+    }
+}
+
+} // namespace MotorRep

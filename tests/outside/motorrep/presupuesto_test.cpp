@@ -1,0 +1,168 @@
+// A report's memory held to its budget: a saved report whose layout would pass it is refused
+// with error 7 before the memory is taken, what would not open again is not saved (no file is
+// left), and a report opens under an address limit that its data fits in, while one past the
+// memory there is comes out as error 7 too.
+#include "outside/motorrep/exportar.h"
+#include "outside/motorrep/reporte.h"
+#include "platform/runtime/errorvb.h"
+#include "tests/outside/motorrep/guardados_grandes.h"
+#include "tests/support/test_support.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QScopeGuard>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using namespace MotorRep;
+using namespace guardados_grandes;
+using testsupport::errorText;
+using testsupport::S;
+
+namespace {
+
+const QString kGrande = S("7 El reporte es demasiado grande (más de 128 MB en memoria): ");
+
+// The process's address space now, in bytes.
+quint64 espacioDeDirecciones()
+{
+    QFile f(S("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith("VmSize:"))
+            return l.mid(7).trimmed().split(' ').value(0).toULongLong() << 10;
+    return 0;
+}
+
+// Holds the process's address space to `libre` bytes above what it takes now, for the scope.
+class LimiteDirecciones
+{
+public:
+    explicit LimiteDirecciones(quint64 libre)
+    {
+        getrlimit(RLIMIT_AS, &m_antes);
+        const rlimit nuevo { rlim_t(espacioDeDirecciones() + libre), m_antes.rlim_max };
+        m_puesto = setrlimit(RLIMIT_AS, &nuevo) == 0;
+    }
+    ~LimiteDirecciones() { setrlimit(RLIMIT_AS, &m_antes); }
+    bool puesto() const { return m_puesto; }
+
+private:
+    rlimit m_antes {};
+    bool m_puesto = false;
+};
+
+QByteArray png(int lado)
+{
+    QImage img(lado, lado, QImage::Format_RGB32);
+    img.fill(Qt::darkCyan);
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return b;
+}
+
+} // namespace
+
+// 20 million empty rows (80 MB of starts, in a file of 80 KB) open within the budget; laying
+// them out would take it all, and the PDF is refused on the way, naming the report.
+TEST(Presupuesto, ALayoutPastTheBudgetIsRefused)
+{
+    testsupport::ProgramFolder carpeta;
+    const QString ruta = carpeta.filePath(S("vacias.rpt"));
+    const Bomba b = filasVacias(80);
+    ASSERT_LT(b.zlib.size(), 200 << 10);
+    testsupport::writeFile(ruta, archivo(quint32(b.largo), b.zlib));
+    EXPECT_EQ(abrirDocumento(ruta).filas.size(), 80 << 18);
+    const QString pdf = carpeta.filePath(S("vacias.pdf"));
+    EXPECT_EQ(errorText([&] { exportarArchivo(ruta, pdf, TipoPdf); }), kGrande + ruta);
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// Saving refuses, leaving no file, what opening would refuse: counts past the budget (as many
+// fields as it holds save and open again; one more does not save), and a formula whose text
+// passes the 64 MB that a report keeps in memory.
+TEST(Presupuesto, WhatSavesOpensAgainAndNothingElseIsSaved)
+{
+    const auto conCampos = [](qint64 n) {
+        Documento d = unaColumna({});
+        d.campos.clear();
+        for (qint64 i = 0; i < n; ++i)
+            d.campos << CampoRef { S("V"), S("C%1").arg(i) };
+        d.tipos.clear();
+        return d;
+    };
+    const qint64 campos = qint64(kPresupuesto / coste::kCampo);
+    Documento formula = unaColumna({ S("uno") });
+    formula.formulas.insert(S("larga"), QString(33 << 20, u'x'));
+    const QString enMemoria = S("7 El reporte es demasiado grande (su plantilla, fórmulas y nombres "
+                                "de campos pasan de 64 MB): ");
+    const struct
+    {
+        const char *caso;
+        Documento doc;
+        QString error; // "" when it saves
+    } casos[] = {
+        { "as many fields as the budget holds", conCampos(campos), {} },
+        { "one field more", conCampos(campos + 1), kGrande },
+        { "a formula of 33 million characters", std::move(formula), enMemoria },
+    };
+    testsupport::ProgramFolder carpeta;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString ruta = carpeta.filePath(S("%1.rpt").arg(&c - casos));
+        ASSERT_EQ(errorText([&] { guardarDocumento(c.doc, ruta); }),
+            c.error.isEmpty() ? QString() : c.error + ruta);
+        if (!c.error.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(ruta));
+            continue;
+        }
+        const Documento leido = abrirDocumento(ruta);
+        EXPECT_EQ(leido.campos.size(), c.doc.campos.size());
+        EXPECT_EQ(leido.memoria(), c.doc.memoria());
+    }
+}
+
+// The rows' and pictures' files take address space in step with what they hold: under a limit
+// of a few hundred MB above the process's own, a report with both opens and prints. A report
+// past what is left is error 7, not an abort.
+TEST(Presupuesto, AReportOpensUnderAnAddressLimitItsDataFitsIn)
+{
+    testsupport::ProgramFolder carpeta;
+    QStringList filas;
+    for (int i = 0; i < 3000; ++i)
+        filas << S("fila %1 ").arg(i) + QString(1000, QChar(u'a' + i % 26));
+    Documento d = unaColumna(filas);
+    ASSERT_EQ(d.imagenes.agregar(png(40)), 0);
+    ASSERT_TRUE(d.filas.enArchivo());
+    const QString ruta = carpeta.filePath(S("limite.rpt"));
+    guardarDocumento(d, ruta);
+    // The template alone takes 60 MB to read.
+    const QString larga = carpeta.filePath(S("larga.rpt"));
+    Documento grande = unaColumna({ S("uno") });
+    grande.textoPlantilla += S("#") + QString(30 << 20, u' ');
+    guardarDocumento(grande, larga);
+    grande = Documento();
+
+    const QString pdf = carpeta.filePath(S("limite.pdf"));
+    {
+        const LimiteDirecciones limite(quint64(512) << 20);
+        ASSERT_TRUE(limite.puesto());
+        const Documento leido = abrirDocumento(ruta);
+        ASSERT_EQ(leido.filas.size(), 3000);
+        EXPECT_EQ(leido.filas.fila(2999), QStringList { filas.last() });
+        ASSERT_NE(leido.imagenes.imagen(0), nullptr);
+        EXPECT_EQ(leido.imagenes.imagen(0)->datos, png(40));
+        EXPECT_EQ(errorText([&] { exportarDocumento(leido, TipoPdf, pdf); }), QString());
+    }
+    EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("fila 2999")));
+    {
+        const LimiteDirecciones limite(quint64(24) << 20);
+        ASSERT_TRUE(limite.puesto());
+        EXPECT_EQ(errorText([&] { abrirDocumento(larga); }),
+            S("7 No hay memoria suficiente para el reporte: ") + larga);
+    }
+}
