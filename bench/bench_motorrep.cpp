@@ -3,7 +3,8 @@
 // database printed with a three-range formula; and 3,000 rows of distinct 100 KB pictures to PDF,
 // to a saved report, and from that saved report to PDF; saved reports that inflate far past
 // their size opened: one row of 1 GB of zeros in 1.1 MB, also exported to every type, and 83,137
-// rows of an 8-digit code and 1,000 repeated letters, also turned into PDF.
+// rows of an 8-digit code and 1,000 repeated letters, also turned into PDF; saved reports made by
+// hand whose counts claim far more than they hold, opened and turned into PDF or refused.
 //
 //   bench_motorrep [--articles=N] [benchmark options]
 //
@@ -26,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -308,6 +310,132 @@ template<int Tipo> void BM_GuardadoAncho(benchmark::State &state)
     abrirGuardado(state, ruta, Tipo, kFilasAncho);
 }
 
+// Saved reports made by hand, a few KB to a few MB, whose counts claim far more than they hold
+// or whose template lays out what it should not: each is opened and turned into PDF (`opened`
+// says whether that worked or it was refused).
+QByteArray cuerpo(const std::function<void(QDataStream &)> &escribir)
+{
+    QByteArray b;
+    QDataStream s(&b, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    escribir(s);
+    return b;
+}
+
+QByteArray comprimido(const QByteArray &cuerpo)
+{
+    return guardados_grandes::archivo(quint32(cuerpo.size()), qCompress(cuerpo, 9).mid(4));
+}
+
+QByteArray comprimido(const guardados_grandes::Bomba &b)
+{
+    return guardados_grandes::archivo(quint32(b.largo), b.zlib);
+}
+
+// 257 sub-reports of one row each under one main row.
+QByteArray subreportes257()
+{
+    QString t = guardados_grandes::kPlantillaUna;
+    for (int i = 0; i < 257; ++i)
+        t += QStringLiteral("[subreporte S%1]\nvista = W\ncolumna = {W.B} | B | 20\n").arg(i);
+    return comprimido(cuerpo([&](QDataStream &s) {
+        s << guardados_grandes::cabecera(1, 5, t).mid(0) << quint32(0) << quint8('x')
+          << qint32(257);
+        for (int i = 0; i < 257; ++i)
+            s << QStringList { QStringLiteral("W.B") } << QStringList { QStringLiteral("t") }
+              << QList<quint32> { 0 } << QList<quint32> { 1 } << qint32(1) << quint32(5)
+              << quint32(0) << quint8('y');
+        s << quint32(8) << qint32(0) << quint32(0);
+    }));
+}
+
+// As many empty pictures (4 bytes each) as `megas` MB hold.
+QByteArray imagenesVacias(int megas)
+{
+    const quint32 n = quint32(megas) << 18;
+    QByteArray antes = guardados_grandes::cabecera(1, 5) + QByteArray(4, '\0') + 'x';
+    antes += cuerpo([&](QDataStream &s) { s << qint32(0) << quint32(8 + 4 * n) << qint32(n); });
+    return comprimido(guardados_grandes::ceros(antes, megas, QByteArray(4, '\0')));
+}
+
+// A sub-report under one main row with `megas` MB of ranges.
+QByteArray rangos(int megas)
+{
+    const QString t = guardados_grandes::kPlantillaUna
+        + QStringLiteral("[subreporte S]\nvista = W\nlugar = detalle\ncolumna = {W.B} | B | 20\n");
+    QByteArray antes = guardados_grandes::cabecera(1, 5, t) + QByteArray(4, '\0') + 'x';
+    antes += cuerpo([&](QDataStream &s) {
+        s << qint32(1) << QStringList { QStringLiteral("W.B") }
+          << QStringList { QStringLiteral("t") } << (quint32(megas) << 18);
+    });
+    const QByteArray despues = cuerpo([&](QDataStream &s) {
+        s << (quint32(megas) << 18) << qint32(0) << quint32(0) << quint32(8) << qint32(0)
+          << quint32(0);
+    });
+    return comprimido(guardados_grandes::ceros(antes, megas, despues));
+}
+
+// As many empty field names as `megas` MB hold.
+QByteArray camposVacios(int megas)
+{
+    const quint32 n = quint32(megas) << 18;
+    const QByteArray antes = cuerpo([&](QDataStream &s) {
+        s << quint32(3) << guardados_grandes::kPlantillaUna << QStringLiteral("V.RPT")
+          << QMap<QString, QString>() << n;
+    });
+    return comprimido(
+        guardados_grandes::ceros(antes, megas, cuerpo([&](QDataStream &s) { s << n; })));
+}
+
+// One row of `megas` MB of zeros in a column a picture reads.
+QByteArray celdaImagen(int megas)
+{
+    return comprimido(guardados_grandes::bomba(megas,
+        guardados_grandes::kPlantillaUna
+            + QStringLiteral("[encabezado]\nimagen = {V.A} | 20x20\n")));
+}
+
+// A template of `n` columns, each of a field of its own.
+QByteArray columnas(int n)
+{
+    QString t = QStringLiteral("[reporte]\nvista = V\n[detalle]\n");
+    for (int i = 0; i < n; ++i)
+        t += QStringLiteral("columna={V.A%1}|A|1\n").arg(i);
+    return comprimido(cuerpo([&](QDataStream &s) {
+        const QByteArray c = guardados_grandes::cabecera(0, 0, t);
+        s.writeRawData(c.constData(), int(c.size()));
+        s << qint32(0) << quint32(8) << qint32(0) << quint32(0);
+    }));
+}
+
+void registrarHechos()
+{
+    const auto registrar = [](const char *nombre, int tipo, std::function<QByteArray()> hacer) {
+        const QString ruta
+            = QDir(g_chica->path()).filePath(QString::fromLatin1(nombre) + QStringLiteral(".rpt"));
+        benchmark::RegisterBenchmark(nombre,
+            [=](benchmark::State &state) {
+                QFile f(ruta);
+                if (!f.exists() && (!f.open(QIODevice::WriteOnly) || f.write(hacer()) < 0))
+                    state.SkipWithError("the file cannot be written");
+                abrirGuardado(state, ruta, tipo, 1);
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    };
+    using guardados_grandes::filasVacias;
+    constexpr int pdf = MotorRep::TipoPdf;
+    registrar("HechoSubreportes257Pdf", pdf, subreportes257);
+    registrar("HechoImagenesVacias62KBPdf", pdf, [] { return imagenesVacias(60); });
+    registrar("HechoImagenesVacias1MBPdf", pdf, [] { return imagenesVacias(1020); });
+    registrar("HechoRangos1MBPdf", pdf, [] { return rangos(1024); });
+    registrar("HechoFilasVacias1MB", 0, [] { return comprimido(filasVacias(1024)); });
+    registrar("HechoFilasVacias80MBPdf", pdf, [] { return comprimido(filasVacias(80)); });
+    registrar("HechoCamposVacios65KB", 0, [] { return camposVacios(32); });
+    registrar("HechoCeldaImagen256MBPdf", pdf, [] { return celdaImagen(256); });
+    registrar("HechoColumnas1MPdf", pdf, [] { return columnas(1 << 20); });
+}
+
 void registrarGuardados()
 {
     const auto registrar = [](const char *nombre, auto funcion) {
@@ -388,6 +516,7 @@ int main(int argc, char **argv)
         ->Iterations(3);
     registrarFotos();
     registrarGuardados();
+    registrarHechos();
     benchmark::RegisterBenchmark("CadenaLarga", BM_CadenaLarga)
         ->Arg(16000)
         ->Arg(64000)

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QRegularExpression>
+#include <QStringTokenizer>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -59,20 +60,24 @@ public:
 
     Plantilla leer(const QString &texto)
     {
-        const QStringList lineas = texto.split(u'\n');
-        for (int i = 0; i < lineas.size(); ++i) {
-            m_linea = i + 1;
-            const QString l = lineas[i].trimmed();
+        // Gone through in place: a template of many lines is refused before they are copied.
+        int leidas = 0;
+        m_linea = 0;
+        for (const QStringView linea : qTokenize(texto, u'\n')) {
+            ++m_linea;
+            const QStringView l = linea.trimmed();
             if (l.isEmpty() || l.startsWith(u'#') || l.startsWith(u';'))
                 continue;
+            if (++leidas > kLineasMaximas)
+                error(QStringLiteral("más de %1 líneas").arg(kLineasMaximas));
             if (l.startsWith(u'[')) {
-                seccion(l);
+                seccion(l.toString());
                 continue;
             }
             const qsizetype igual = l.indexOf(u'=');
             if (igual <= 0)
                 error(QStringLiteral("se esperaba clave = valor"));
-            clave(l.left(igual).trimmed(), l.mid(igual + 1).trimmed());
+            clave(l.left(igual).trimmed().toString(), l.mid(igual + 1).trimmed().toString());
         }
         if (m_p.vista.isEmpty())
             error(QStringLiteral("falta la vista del reporte ([reporte] vista = ...)"));

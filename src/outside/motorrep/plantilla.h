@@ -114,9 +114,10 @@ struct SubReporte
     QList<CampoRef> campos() const;
 };
 
-// Group levels and sub-reports a template may hold.
+// Group levels, sub-reports and lines (but blank and comment lines) a template may hold.
 constexpr int kGruposMaximos = 256;
 constexpr int kSubreportesMaximos = 256;
+constexpr int kLineasMaximas = 2000;
 
 struct Plantilla
 {
@@ -150,7 +151,7 @@ struct Plantilla
 };
 
 // Reads a template; raises ErrorVB with the line number on a line it does not understand, a size
-// out of its range, or a group or sub-report past the most a template holds.
+// out of its range, or a line, group or sub-report past the most a template holds.
 Plantilla leerPlantilla(const QString &texto, const QString &archivo = {});
 Plantilla leerArchivoPlantilla(const QString &ruta);
 

@@ -133,9 +133,9 @@ TEST(Plantilla, DetailRowKeysReadOrAreRefusedWithTheirLine)
     }
 }
 
-// The last group level and sub-report a template holds are laid out as their own; one more is
-// refused where it starts.
-TEST(Plantilla, GroupsAndSubReportsPastTheMostAreRefused)
+// The last group level and sub-report a template holds are laid out as their own; one more, or a
+// line more than a template holds, is refused where it starts.
+TEST(Plantilla, LinesGroupsAndSubReportsPastTheMostAreRefused)
 {
     const auto grupos = [](int n) {
         QString t = S("[reporte]\nvista = V\n");
@@ -158,6 +158,9 @@ TEST(Plantilla, GroupsAndSubReportsPastTheMostAreRefused)
         { grupos(kGruposMaximos + 1), 3 + 3 * kGruposMaximos, "más de 256 grupos" },
         { subreportes(kSubreportesMaximos + 1), 5 + 3 * kSubreportesMaximos,
             "más de 256 subreportes" },
+        { S("# blank and comment lines do not count\n\n[reporte]\nvista = V\n[detalle]\n")
+                + S("columna = {V.A} | A | 20\n").repeated(kLineasMaximas - 2),
+            2 + kLineasMaximas + 1, "más de 2000 líneas" },
     };
     for (const auto &c : casos)
         EXPECT_EQ(testsupport::errorText([&] { leerPlantilla(c.texto, S("prueba.rpt")); }),
@@ -166,6 +169,10 @@ TEST(Plantilla, GroupsAndSubReportsPastTheMostAreRefused)
                 .arg(QString::fromUtf8(c.que)));
     EXPECT_EQ(
         leerPlantilla(subreportes(kSubreportesMaximos)).subreportes.size(), kSubreportesMaximos);
+    EXPECT_EQ(leerPlantilla(S("[reporte]\nvista = V\n[detalle]\n")
+                  + S("columna = {V.A} | A | 20\n").repeated(kLineasMaximas - 3))
+                  .columnas.size(),
+        kLineasMaximas - 3);
 
     Documento d;
     d.plantilla = leerPlantilla(grupos(kGruposMaximos));
