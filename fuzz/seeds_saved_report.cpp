@@ -1,7 +1,9 @@
 // Seeds of fuzz_saved_report, written by the engine: saved reports (NAME.rpt) and their inflated
-// bodies (NAME.cuerpo) with groups, totals, sub-reports, pictures and RTF and empty cells.
+// bodies (NAME.cuerpo) with groups, totals, sub-reports, pictures and RTF and empty cells, and of
+// a few of the program's own templates (sample/programa) with rows made up for their fields.
 // seeds_saved_report FOLDER
 #include "outside/motorrep/documento.h"
+#include "platform/runtime/errorvb.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -43,11 +45,11 @@ QList<TipoDato> tipos(
     return r;
 }
 
-Documento reporte(const char *plantilla, const char *archivo)
+Documento reporte(const QString &plantilla, const QString &archivo)
 {
     Documento d;
-    d.textoPlantilla = QString::fromUtf8(plantilla);
-    d.archivoPlantilla = QString::fromUtf8(archivo);
+    d.textoPlantilla = plantilla;
+    d.archivoPlantilla = archivo;
     d.plantilla = leerPlantilla(d.textoPlantilla, d.archivoPlantilla);
     d.campos = d.plantilla.campos();
     d.generado = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7));
@@ -76,7 +78,7 @@ vista = V
 [detalle]
 columna = {V.A} | A | 20
 )",
-        "PLANO.RPT");
+        QStringLiteral("PLANO.RPT"));
     d.tipos = tipos(d.campos, {});
     for (const char *a : { "uno", "", "tres" })
         d.filas.agregar({ QString::fromUtf8(a) });
@@ -120,7 +122,7 @@ texto = 'Total de ' {#Registros} | derecha | negrita
 [pie]
 texto = {#Titulo} | centro | 7
 )",
-        "VENTAS.RPT");
+        QStringLiteral("VENTAS.RPT"));
     d.tipos = tipos(d.campos, { "v.importe", "v.cant" }, { "v.fecha" });
     d.formulas.insert(QStringLiteral("empresa"), QStringLiteral("Ferretería Demo S.A."));
     const struct
@@ -149,8 +151,8 @@ Documento subreportes()
     Documento d = reporte(R"([reporte]
 vista = F
 [detalle]
-columna = {F.Id} | Familia | 15
-columna = {F.Nombre} | Nombre | 40
+columna = {F.Id} | N° | 6
+columna = {F.Nombre} | Nombre | 120
 [subreporte Articulos]
 vista = A
 condicion = {A.Familia} = {F.Id}
@@ -163,7 +165,7 @@ vista = R
 texto = 'Rubros' | centro
 columna = {R.Nombre} | Rubro | 30
 )",
-        "FAMILIAS.RPT");
+        QStringLiteral("FAMILIAS.RPT"));
     d.tipos = tipos(d.campos, { "f.id" });
     for (int i = 1; i <= 3; ++i)
         d.filas.agregar(celdas(d.campos,
@@ -210,7 +212,7 @@ imagen = 'falta.jpg' | 10x10
 texto = 'fin' | izquierda
 imagen+ = 'logo.png' | 10x5 | derecha
 )",
-        "FOTOS.RPT");
+        QStringLiteral("FOTOS.RPT"));
     d.tipos = tipos(d.campos, {});
     const int png = d.imagenes.agregar(imagen(Qt::darkBlue, "PNG"));
     const int jpeg = d.imagenes.agregar(imagen(Qt::gray, "JPEG", true));
@@ -245,6 +247,90 @@ QByteArray leer(const QString &ruta)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The type of the values of `columnas`' field `c` by its format (a text when it has none).
+TipoDato tipoColumna(const QList<Columna> &columnas, const CampoRef &c)
+{
+    for (const Columna &col : columnas)
+        if (col.campo == c && !col.formato.isEmpty())
+            return col.formato.contains(u'#') || col.formato == u"0" ? TipoDato::Numero
+                                                                     : TipoDato::Fecha;
+    return TipoDato::Texto;
+}
+
+// Cell `i` of a field of type `t`; every fifth cell is empty.
+QString valor(const CampoRef &c, TipoDato t, int i)
+{
+    if (i % 5 == 4)
+        return {};
+    if (t == TipoDato::Numero)
+        return QString::number(1234.5 * (i + 1) - 100);
+    if (t == TipoDato::Fecha)
+        return QStringLiteral("2026-03-%1 10:20:30").arg(i + 1, 2, 10, QLatin1Char('0'));
+    return c.columna + u' ' + QString::number(i + 1);
+}
+
+// A report over the program's template `archivo` in TERLAMO_PLANTILLAS: its formulas given,
+// three main rows, two rows an instance of each sub-report, and two pictures for the fields
+// that give pictures (their alignment fields "IZ" and "DE").
+Documento dePrograma(const char *archivo)
+{
+    const QString ruta = QStringLiteral(TERLAMO_PLANTILLAS "/") + QString::fromUtf8(archivo);
+    const QByteArray texto = leer(ruta);
+    if (texto.isEmpty())
+        throw ErrorVB(53, QStringLiteral("No se encontró ") + ruta, QStringLiteral("seeds"));
+    Documento d = reporte(QString::fromUtf8(texto), QString::fromUtf8(archivo));
+    const Plantilla &p = d.plantilla;
+    for (auto i = p.nombresFormulas.begin(); i != p.nombresFormulas.end(); ++i)
+        d.formulas.insert(i.key(), i.value() + QStringLiteral(" de ejemplo"));
+    const int fotos[] = { d.imagenes.agregar(imagen(Qt::darkGreen, "PNG")),
+        d.imagenes.agregar(imagen(Qt::darkRed, "JPEG")) };
+    QMap<QString, int> deFoto; // field -> 1 picture, 2 alignment
+    QList<const QList<Texto> *> bandas { &p.tituloReporte, &p.encabezado, &p.resumen, &p.pie };
+    for (const Grupo &g : p.grupos)
+        bandas << &g.encabezado << &g.pie;
+    for (const QList<Texto> *banda : bandas)
+        for (const Texto &t : *banda) {
+            if (!t.imagen)
+                continue;
+            for (const Pieza &pz : t.piezas)
+                if (pz.tipo == Pieza::Campo)
+                    deFoto.insert(pz.campo.clave(), 1);
+            if (t.imagen->campoAlineacion)
+                deFoto.insert(t.imagen->campoAlineacion->clave(), 2);
+        }
+    for (const CampoRef &c : d.campos)
+        d.tipos << tipoColumna(p.columnas, c);
+    for (int i = 0; i < 3; ++i) {
+        QStringList fila;
+        for (int k = 0; k < d.campos.size(); ++k) {
+            const int foto = deFoto.value(d.campos[k].clave());
+            fila << (foto == 1  ? referenciaImagen(fotos[i % 2])
+                    : foto == 2 ? QString::fromUtf8(i % 2 ? "DE" : "IZ")
+                                : valor(d.campos[k], d.tipos[k], i + k));
+        }
+        d.filas.agregar(fila);
+    }
+    for (const SubReporte &s : p.subreportes) {
+        DatosSubreporte sub;
+        sub.campos = s.campos();
+        for (const CampoRef &c : sub.campos)
+            sub.tipos << tipoColumna(s.columnas, c);
+        const int instancias = s.detalle ? d.filas.size() : 1;
+        for (int i = 0; i < instancias; ++i) {
+            sub.desde.push_back(quint32(sub.filas.size()));
+            for (int r = 0; r < 2; ++r) {
+                QStringList fila;
+                for (int k = 0; k < sub.campos.size(); ++k)
+                    fila << valor(sub.campos[k], sub.tipos[k], 2 * i + r + k);
+                sub.filas.agregar(fila);
+            }
+            sub.hasta.push_back(quint32(sub.filas.size()));
+        }
+        d.subreportes.push_back(std::move(sub));
+    }
+    return d;
+}
+
 bool escribir(const QString &ruta, const QByteArray &bytes)
 {
     QFile f(ruta);
@@ -272,10 +358,18 @@ int main(int argc, char **argv)
         { "grupos", grupos },
         { "subreportes", subreportes },
         { "imagenes", imagenes },
+        { "factura", [] { return dePrograma("eFC-A.RPT"); } },
+        { "compras", [] { return dePrograma("CpteCompras.rpt"); } },
+        { "articulos", [] { return dePrograma("ArticulosPorRango.rpt"); } },
     };
     for (const auto &s : seeds) {
         const QString rpt = carpeta.filePath(QString::fromUtf8(s.nombre) + QStringLiteral(".rpt"));
-        guardarDocumento(s.documento(), rpt);
+        try {
+            guardarDocumento(s.documento(), rpt);
+        } catch (const ErrorVB &e) {
+            std::fprintf(stderr, "%s: %s\n", s.nombre, qPrintable(e.description));
+            return 1;
+        }
         // The body is what qCompress wrote after the mark.
         const QByteArray archivo = leer(rpt);
         const QByteArray cuerpo = qUncompress(archivo.mid(kMarca.size()));
