@@ -1,0 +1,65 @@
+// Saved reports (type 7): any file opens and exports to PDF, or is refused with ErrorVB. Bytes
+// without the saved report's mark are an inflated body, packed as the engine writes one (the
+// mark, the body's length and a zlib stream with its checksum), so that mutations reach the
+// reader past the checksum.
+#include "outside/motorrep/documento.h"
+#include "outside/motorrep/exportar.h"
+#include "outside/motorrep/reporte.h"
+#include "platform/runtime/errorvb.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+const QByteArray kMarca = QByteArrayLiteral("MOTORREP-GUARDADO\n");
+
+// The folder of the report and its PDF, made once and removed at exit.
+const QTemporaryDir &carpeta()
+{
+    static const QTemporaryDir d;
+    return d;
+}
+
+} // namespace
+
+// fontconfig drops memory of the settings it reads when the first font is looked up.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // Fonts need a GUI application; it gets no argument of the fuzzer's.
+    static int n = 1;
+    static char *args[] = { (*argv)[0], nullptr };
+    static QGuiApplication *app = new QGuiApplication(n, args);
+    (void)app;
+    if (!carpeta().isValid())
+        qFatal("no temporary folder");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static const QString ruta = carpeta().filePath(QStringLiteral("r.rpt"));
+    static const QString pdf = carpeta().filePath(QStringLiteral("r.pdf"));
+    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    // qCompress writes the body's length (4 bytes, big-endian) and the zlib stream.
+    if (!bytes.startsWith(kMarca))
+        bytes = kMarca + qCompress(bytes, 1);
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(ruta));
+    f.close();
+    try {
+        const MotorRep::Documento doc = MotorRep::abrirDocumento(ruta);
+        MotorRep::exportarDocumento(doc, MotorRep::TipoPdf, pdf);
+    } catch (const ErrorVB &) {
+    }
+    return 0;
+}
