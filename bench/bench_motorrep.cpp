@@ -146,6 +146,9 @@ template<int Tipo> void BM_Exportar(benchmark::State &state)
     for (auto _ : state)
         MotorRep::exportarDocumento(d, Tipo, ruta);
     contadores(state, std::int64_t(d.filas.size()) * state.iterations());
+    MotorRep::Maquetado m(d);
+    m.terminar();
+    state.counters["budget_mb"] = double(m.memoria()) / (1 << 20);
     state.counters["data_mb"] = antes;
     // What the export adds to the rows already in memory (the goal's memory figure).
     state.counters["export_mb"] = picoMb() - antes;

@@ -90,6 +90,8 @@ public:
     // Closes the open groups and adds the summary; the layout is then complete.
     void terminar();
     bool terminado() const { return m_terminado; }
+    // What it and its document are charged against the budget so far.
+    quint64 memoria() const { return m_presupuesto.usado(); }
 
     int paginas() const { return int(m_paginas.size()); }
     // Pages that will not change any more.

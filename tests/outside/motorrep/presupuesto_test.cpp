@@ -98,8 +98,9 @@ TEST(Presupuesto, WhatSavesOpensAgainAndNothingElseIsSaved)
     const qint64 campos = qint64(kPresupuesto / coste::kCampo);
     Documento formula = unaColumna({ S("uno") });
     formula.formulas.insert(S("larga"), QString(33 << 20, u'x'));
-    const QString enMemoria = S("7 El reporte es demasiado grande (su plantilla, fórmulas y nombres "
-                                "de campos pasan de 64 MB): ");
+    const QString enMemoria
+        = S("7 El reporte es demasiado grande (su plantilla, fórmulas y nombres "
+            "de campos pasan de 64 MB): ");
     const struct
     {
         const char *caso;
