@@ -759,9 +759,9 @@ TEST_F(CFtp, AListingThatNeverEndsIsCapped)
     t.start();
     EXPECT_EQ(f->GetDirectoryListing(QStringLiteral("*.*")), nullptr);
     EXPECT_LT(t.elapsed(), 20000);
-    EXPECT_EQ(f->GetLastErrorMessage(),
-        QStringLiteral("FtpFindFirstFile error code: 12030 Message: The connection with the "
-                       "server was terminated abnormally (the listing exceeds 8 MB)"));
+    EXPECT_EQ(f->GetLastErrorMessage().toStdString(),
+        "FtpFindFirstFile error code: 12030 Message: The connection with the server was "
+        "terminated abnormally (the listing exceeds 8 MB)");
     EXPECT_EQ(f->Directory().Count(), 0);
     EXPECT_TRUE(f->SetFTPDirectory(QStringLiteral("..")));
 }

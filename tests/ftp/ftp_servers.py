@@ -109,8 +109,8 @@ def make_certificates(d):
 def serve(d):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.filesystems import AbstractedFS
-    from pyftpdlib.handlers import (BufferedIteratorProducer, DTPHandler, FTPHandler,
-                                    TLS_DTPHandler, TLS_FTPHandler)
+    from pyftpdlib.handlers import (ActiveDTP, BufferedIteratorProducer, DTPHandler,
+                                    FTPHandler, TLS_DTPHandler, TLS_FTPHandler)
     from pyftpdlib.ioloop import RetryError
     from pyftpdlib.servers import FTPServer
 
@@ -121,6 +121,16 @@ def serve(d):
     authorizer = DummyAuthorizer()
     authorizer.add_user(USER, PASSWORD, root, perm="elradfmwMT")
     cut_done = set()
+
+    class HandingDTP(ActiveDTP):
+        # pyftpdlib's active-mode connector hands its socket to the data channel but keeps the
+        # descriptor's number; closed later (the next PORT or EPRT, QUIT, the session's end) it
+        # takes that number out of the loop, when another session's socket (control connection,
+        # passive listener, data channel) may own it and is then never served. The number is
+        # forgotten once the socket has left the loop.
+        def del_channel(self, map=None):
+            super().del_channel(map)
+            self._fileno = None
 
     class CutDTP(DTPHandler):
         # Every STOR of a "cut" file, and the first RETR of each version of one, is cut; APPE
@@ -272,6 +282,7 @@ def serve(d):
     for label, handler in (("plain", PlainHandler), ("dos", DosHandler), ("tls", TlsHandler),
                            ("hostile", HostileHandler), ("hostile_tls", HostileTlsHandler)):
         handler.authorizer = authorizer
+        handler.active_dtp = HandingDTP
         handler.passive_ports = None
         handler.permit_foreign_addresses = False
         s = FTPServer(("127.0.0.1", 0), handler)
