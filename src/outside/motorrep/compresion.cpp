@@ -149,9 +149,9 @@ qint64 Descompresor::readData(char *datos, qint64 maximo)
     if (m_error)
         return -1;
     z_stream &z = m_z->z;
-    const qint64 pedido = qint64(std::min(admitidos(quint64(maximo)), quint64(kTrozo)));
-    if (pedido < maximo && admitidos(quint64(maximo)) < quint64(maximo))
-        m_excedido = true;
+    const quint64 admitido = admitidos(quint64(maximo));
+    m_excedido = m_excedido || admitido < quint64(maximo);
+    const qint64 pedido = qint64(std::min(admitido, quint64(kTrozo)));
     z.next_out = reinterpret_cast<Bytef *>(datos);
     z.avail_out = uInt(pedido);
     while (z.avail_out > 0 && !m_fin) {

@@ -133,9 +133,8 @@ Maquetado::Maquetado(const Documento &doc)
     for (const Ocultar &o : p.ocultar)
         if (const int i = doc.indice(o.campo); i >= 0)
             m_ocultar.emplace_back(i, o.valor.toUtf8().toLower());
-    // Each group level's open totals, with a sum a column.
-    m_presupuesto.cargar(
-        quint64(p.grupos.size()) + 1, coste::kTotales + quint64(p.columnas.size()) * coste::kSuma);
+    // Each group level's open totals and the report's.
+    cargarTotales(quint64(p.grupos.size()) + 1);
     m_abiertos.resize(p.grupos.size());
     m_inicioGrupo.assign(p.grupos.size(), 0);
     m_general.sumas.assign(p.columnas.size(), 0);
@@ -377,10 +376,10 @@ std::vector<std::pair<Elemento, double>> Maquetado::quitarUltimaFila(double alto
     return r;
 }
 
-void Maquetado::cargarTotales()
+void Maquetado::cargarTotales(quint64 n)
 {
     m_presupuesto.cargar(
-        1, coste::kTotales + quint64(m_doc.plantilla.columnas.size()) * coste::kSuma);
+        n, coste::kTotales + quint64(m_doc.plantilla.columnas.size()) * coste::kSuma);
 }
 
 void Maquetado::cerrarGrupos(int desde)

@@ -173,8 +173,8 @@ private:
     double altoEncabezados(int niveles) const;
     std::vector<std::pair<Elemento, double>> quitarUltimaFila(double altoPie);
     void nuevaPagina();
-    // Charges one more of the groups' totals.
-    void cargarTotales();
+    // Charges `n` more totals, with a sum a column.
+    void cargarTotales(quint64 n = 1);
     void cerrarGrupos(int desde);
     void pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int fila, int pagina,
         const Totales *t, const QColor &color);
