@@ -36,11 +36,6 @@ constexpr int kBloqueFilas = 256 * 1024;
 // A long cell is gone through this many bytes at a time (Filas::separador, porBloques).
 constexpr qsizetype kBloqueLectura = qsizetype(1) << 20;
 
-// What a saved report's body may hold that stays in memory as it is read: the template, the
-// formulas, the fields' names. The rows' and the pictures' bytes go to temporary files, and
-// the rows' starts and the sub-reports' ranges are charged to the budget: they do not count.
-constexpr quint64 kEnMemoria = quint64(64) << 20;
-
 // Whether `cabecera`, the body's length as the file gives it, is that of a body of `cuerpo`
 // bytes: the length, or 0xFFFFFFFF from 4 GiB on (as this program writes it), or the length's
 // low 32 bits (as qCompress wrote a larger body into the reports saved before).
@@ -349,7 +344,7 @@ bool Filas::leer(QDataStream &s, int cantidad, Presupuesto &p)
 
 quint64 Documento::memoria() const
 {
-    quint64 m = quint64(formulas.size()) * coste::kEntradaMapa
+    quint64 m = plantilla.memoria + quint64(formulas.size()) * coste::kEntradaMapa
         + quint64(campos.size()) * coste::kCampo + quint64(filas.size()) * coste::kInicioFila;
     for (const DatosSubreporte &sub : subreportes)
         m += quint64(sub.campos.size()) * coste::kCampo
@@ -360,11 +355,13 @@ quint64 Documento::memoria() const
 
 int Documento::indice(const CampoRef &c) const
 {
-    const QString k = c.clave();
-    for (int i = 0; i < campos.size(); ++i)
-        if (campos[i].clave() == k)
-            return i;
-    return -1;
+    // The index holds a copy of the list it was built from: any change to `campos` detaches
+    // the list from it, so the same data means the same fields.
+    if (m_indexados.constData() != campos.constData() || m_indexados.size() != campos.size()) {
+        m_indice = IndiceCampos(campos);
+        m_indexados = campos;
+    }
+    return m_indice.buscar(c);
 }
 
 QString formatear(const QString &valor, TipoDato tipo, const QString &formato)
@@ -450,14 +447,12 @@ namespace {
     throw ErrorVB(-2147467259, QStringLiteral("El reporte guardado está dañado: ") + ruta, kFuente);
 }
 
+// What a saved report's body may hold that stays in memory as it is read (kEnMemoria): the
+// rows' and the pictures' bytes go to temporary files, and the rows' starts and the
+// sub-reports' ranges are charged to the budget: they do not count.
 [[noreturn]] void demasiadoEnMemoria(const QString &ruta)
 {
-    throw ErrorVB(rt::err::OutOfMemory,
-        QStringLiteral("El reporte es demasiado grande (su plantilla, fórmulas y nombres de campos "
-                       "pasan de %1 MB): %2")
-            .arg(kEnMemoria >> 20)
-            .arg(ruta),
-        kFuente);
+    pasaDeEnMemoria(QStringLiteral("su plantilla, fórmulas y nombres de campos pasan"), ruta);
 }
 
 // The instances a sub-report holds: one a main row under the rows, else one.
@@ -555,7 +550,7 @@ Documento leerCuerpo(QDataStream &s, const QString &ruta, Presupuesto &p)
     s >> d.generado >> cantidad;
     if (s.status() != QDataStream::Ok || cantidad < 0)
         danado(ruta);
-    d.plantilla = leerPlantilla(d.textoPlantilla, d.archivoPlantilla);
+    d.plantilla = leerPlantilla(d.textoPlantilla, d.archivoPlantilla, p);
     leerCampos(campos, tipos, d.campos, d.tipos);
     if (!d.filas.leer(s, cantidad, p))
         danado(ruta);

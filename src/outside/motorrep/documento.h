@@ -111,11 +111,17 @@ struct Documento
     QDateTime generado;
     QString origen; // the file it was read from (a saved report or the template), for errors
 
+    // The cell of field `c` in each row, or -1: looked up in an index built once for the
+    // fields as they are.
     int indice(const CampoRef &c) const;
-    // What it is charged against the budget for its counts (formulas, fields, rows, sub-report
-    // instances, pictures): what opening it saved is charged.
+    // What it is charged against the budget for its template and its counts (formulas, fields,
+    // rows, sub-report instances, pictures): what opening it saved is charged.
     quint64 memoria() const;
     QString formula(const QString &nombre) const { return formulas.value(nombre.toLower()); }
+
+private:
+    mutable IndiceCampos m_indice;
+    mutable QList<CampoRef> m_indexados; // the fields m_indice was built from
 };
 
 // Bytes past which a cell is no number or date but a text: a number or a date this program keeps

@@ -49,6 +49,19 @@ public:
         return { n.sql, m_valores };
     }
 
+    // The tokens from here up to the end, or up to the first that cannot be read.
+    quint64 contar()
+    {
+        quint64 n = 0;
+        try {
+            for (; m_tok.tipo != Tok::Fin; avanzar())
+                ++n;
+        } catch (const ErrorVB &) {
+            // Compiling stops there as well.
+        }
+        return n;
+    }
+
 private:
     // Parentheses, NOT and function calls nest at most this deep: the parser recurses once a
     // level, and the stack must never run out on what a user types.
@@ -408,6 +421,16 @@ CondicionSql compilarFormula(const QString &formula, const ResolverCampo &campo)
     if (formula.trimmed().isEmpty())
         return {};
     return Compilador(formula, campo).compilar();
+}
+
+quint64 tokensFormula(const QString &formula)
+{
+    const ResolverCampo ninguno;
+    try {
+        return Compilador(formula, ninguno).contar();
+    } catch (const ErrorVB &) {
+        return 0; // its first token cannot be read: nothing compiles
+    }
 }
 
 bool leerAsignacion(const QString &texto, QString *nombre, QString *valor)

@@ -32,6 +32,10 @@ using ResolverCampo = std::function<QString(const QString &vista, const QString 
 // Raises ErrorVB kErrorFormula with the position and what was expected.
 CondicionSql compilarFormula(const QString &formula, const ResolverCampo &campo);
 
+// The tokens of a formula, up to the first it cannot read: at least as many as the terms and
+// values compiling it gives.
+quint64 tokensFormula(const QString &formula);
+
 // One formula assignment "name = 'value'" (also "name='value'", "name = value", doubled
 // apostrophes inside the quotes). Returns false when the text is not an assignment.
 bool leerAsignacion(const QString &texto, QString *nombre, QString *valor);

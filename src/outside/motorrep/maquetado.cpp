@@ -118,12 +118,14 @@ Maquetado::Maquetado(const Documento &doc)
         total += c.ancho;
     const double escala = total > 0 ? (m_derecha - m_izquierda) / total : 1;
     double x = m_izquierda;
+    const IndiceCampos sumas(p.sumas);
     for (const Columna &c : p.columnas) {
         m_x.push_back(x);
         m_anchos.push_back(c.ancho * escala);
         x += c.ancho * escala;
         m_indiceColumna.push_back(doc.indice(c.campo));
-        m_suma.push_back(p.sumas.contains(c.campo));
+        m_suma.push_back(sumas.buscar(c.campo) >= 0);
+        m_formatoCampo.insert(c.campo.clave(), c.formato); // the last column's, as it prints
     }
     m_detalle = marco(p.columnas, &doc, -1);
     for (int k = 0; k < p.subreportes.size(); ++k)
@@ -134,7 +136,7 @@ Maquetado::Maquetado(const Documento &doc)
         if (const int i = doc.indice(o.campo); i >= 0)
             m_ocultar.emplace_back(i, o.valor.toUtf8().toLower());
     // Each group level's open totals and the report's.
-    cargarTotales(quint64(p.grupos.size()) + 1);
+    m_presupuesto.cargar(quint64(p.grupos.size()) + 1, sizeof(Totales) + costeSumas());
     m_abiertos.resize(p.grupos.size());
     m_inicioGrupo.assign(p.grupos.size(), 0);
     m_general.sumas.assign(p.columnas.size(), 0);
@@ -154,14 +156,14 @@ Maquetado::Marco Maquetado::marco(
     for (const Columna &c : columnas)
         total += c.ancho;
     const double escala = total > 0 ? (m_derecha - izquierda) / total : 1;
-    const QList<CampoRef> campos
-        = sub >= 0 ? m_doc.plantilla.subreportes[sub].campos() : QList<CampoRef>();
+    const IndiceCampos campos(
+        sub >= 0 ? m_doc.plantilla.subreportes[sub].campos() : QList<CampoRef>());
     double x = izquierda;
     for (const Columna &c : columnas) {
         m.x.push_back(x);
         m.anchos.push_back(c.ancho * escala);
         x += c.ancho * escala;
-        m.indices.push_back(doc ? doc->indice(c.campo) : int(campos.indexOf(c.campo)));
+        m.indices.push_back(doc ? doc->indice(c.campo) : campos.buscar(c.campo));
         if (doc && m_doc.plantilla.extender == c.campo && c.alineacion == Alineacion::Izquierda)
             m.extender = int(m.indices.size()) - 1;
     }
@@ -272,9 +274,25 @@ double Maquetado::altoPie(int nivel) const
     return std::max(alto(m_doc.plantilla.grupos[nivel].pie), sumas ? m_altoFila : 0.0) + 5;
 }
 
+template<typename T> void Maquetado::crecer(std::vector<T> &v)
+{
+    if (v.size() < v.capacity())
+        return;
+    const size_t nueva = std::max<size_t>(v.capacity() * 2, 4);
+    m_presupuesto.cargar(
+        nueva - v.capacity(), sizeof(T) + (v.capacity() == 0 ? coste::kBloque : 0));
+    v.reserve(nueva);
+}
+
 void Maquetado::nuevaPagina()
 {
-    m_presupuesto.cargar(1, coste::kPagina);
+    if (!m_paginas.empty()) {
+        // A finished page keeps no spare room.
+        std::vector<Elemento> &el = m_paginas.back().elementos;
+        m_presupuesto.devolver((el.capacity() - el.size()) * sizeof(Elemento));
+        el.shrink_to_fit();
+    }
+    crecer(m_paginas);
     m_paginas.emplace_back();
     m_y = m_arriba + (m_paginas.size() == 1 ? m_altoTitulo : 0) + m_altoEncabezado + m_altoCabecera;
 }
@@ -303,9 +321,9 @@ void Maquetado::agregarElemento(Elemento e, double alto, double altoSiguiente)
 
 void Maquetado::colocar(Elemento e, double alto)
 {
-    m_presupuesto.cargar(1, coste::kElemento);
     e.y = float(m_y);
     Pagina &pag = m_paginas.back();
+    crecer(pag.elementos);
     if (pag.primeraFila < 0 && (e.tipo == Elemento::Fila || e.tipo == Elemento::EncabezadoGrupo))
         pag.primeraFila = e.indice;
     pag.elementos.push_back(e);
@@ -376,18 +394,24 @@ std::vector<std::pair<Elemento, double>> Maquetado::quitarUltimaFila(double alto
     return r;
 }
 
-void Maquetado::cargarTotales(quint64 n)
+quint64 Maquetado::costeSumas(quint64 n) const
 {
-    m_presupuesto.cargar(
-        n, coste::kTotales + quint64(m_doc.plantilla.columnas.size()) * coste::kSuma);
+    const quint64 columnas = quint64(m_doc.plantilla.columnas.size());
+    return columnas == 0 ? 0 : n * (columnas * sizeof(double) + coste::kBloque);
+}
+
+void Maquetado::agregarTotales(const Totales &t)
+{
+    crecer(m_totales);
+    m_presupuesto.cargar(costeSumas());
+    m_totales.push_back(t);
 }
 
 void Maquetado::cerrarGrupos(int desde)
 {
     const Plantilla &p = m_doc.plantilla;
     for (int l = int(p.grupos.size()) - 1; l >= desde; --l) {
-        cargarTotales();
-        m_totales.push_back(m_abiertos[size_t(l)]);
+        agregarTotales(m_abiertos[size_t(l)]);
         if (!p.grupos[l].pie.isEmpty() || !p.sumas.isEmpty())
             agregarElemento(
                 { Elemento::PieGrupo, quint8(l), qint32(m_totales.size() - 1) }, altoPie(l));
@@ -459,8 +483,7 @@ void Maquetado::terminar()
     const Plantilla &p = m_doc.plantilla;
     if (m_doc.filas.size() > 0)
         cerrarGrupos(0);
-    cargarTotales();
-    m_totales.push_back(m_general);
+    agregarTotales(m_general);
     if (!p.resumen.isEmpty() || !p.sumas.isEmpty())
         agregarElemento({ Elemento::Resumen, 0, qint32(m_totales.size() - 1) },
             alto(p.resumen) + (p.sumas.isEmpty() ? 0 : m_altoFila) + 8);
@@ -489,11 +512,8 @@ QString Maquetado::valor(const Pieza &p, int fila, int pagina, const Totales *t,
         const int i = m_doc.indice(p.campo);
         if (i < 0 || fila < 0 || fila >= m_doc.filas.size())
             return {};
-        QString formato = p.formato;
-        if (formato.isEmpty())
-            for (const Columna &c : m_doc.plantilla.columnas)
-                if (c.campo == p.campo)
-                    formato = c.formato;
+        const QString formato
+            = p.formato.isEmpty() ? m_formatoCampo.value(p.campo.clave()) : p.formato;
         return formatear(textoCelda(m_doc.filas, fila, i, l), m_doc.tipos.value(i), formato);
     }
     case Pieza::Formula:

@@ -77,8 +77,10 @@ struct Totales
 enum class Lectura { Pagina, Completa };
 
 // What it adds as it goes (pages, their elements, groups' totals) is charged to a budget that
-// starts at what the document is charged (Documento::memoria): past it, the constructor,
-// continuar and terminar raise DemasiadoGrande, and the layout is left as far as it got.
+// starts at what the document is charged (Documento::memoria): the bytes its lists allocate,
+// each charged before it is taken and given back when a finished page's list is fitted to its
+// elements. Past the budget the constructor, continuar and terminar raise DemasiadoGrande, and
+// the layout is left as far as it got.
 class Maquetado
 {
 public:
@@ -173,8 +175,11 @@ private:
     double altoEncabezados(int niveles) const;
     std::vector<std::pair<Elemento, double>> quitarUltimaFila(double altoPie);
     void nuevaPagina();
-    // Charges `n` more totals, with a sum a column.
-    void cargarTotales(quint64 n = 1);
+    // Makes room for one more item at the end of `v`, charging what its list allocates.
+    template<typename T> void crecer(std::vector<T> &v);
+    // What `n` totals' sums take (a sum a column).
+    quint64 costeSumas(quint64 n = 1) const;
+    void agregarTotales(const Totales &t);
     void cerrarGrupos(int desde);
     void pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int fila, int pagina,
         const Totales *t, const QColor &color);
@@ -197,6 +202,7 @@ private:
     Marco m_detalle;
     std::vector<Marco> m_subs;
     std::vector<bool> m_suma;
+    QHash<QString, QString> m_formatoCampo; // the format of a field's detail column, by its key
     std::vector<Pagina> m_paginas;
     std::vector<Totales> m_totales;
     std::vector<Totales> m_abiertos; // by group level

@@ -4,7 +4,6 @@
 #include "outside/motorrep/reporte.h"
 #include "outside/motorrep/vista_previa.h"
 #include "platform/runtime/errorvb.h"
-#include "platform/runtime/regular_file.h"
 #include "platform/shell/shell.h"
 
 #include <QApplication>
@@ -60,11 +59,7 @@ std::unique_ptr<Documento> cargar(const QString &ruta, bool *guardado)
     if (*guardado)
         return std::make_unique<Documento>(abrirDocumento(ruta));
     auto doc = std::make_unique<Documento>();
-    const auto texto = rt::readRegularFile(ruta);
-    if (!texto)
-        throw ErrorVB(
-            rt::err::FileNotFound, QStringLiteral("No se encontró el reporte: ") + ruta, kFuente);
-    doc->textoPlantilla = QString::fromUtf8(*texto);
+    doc->textoPlantilla = leerTextoPlantilla(ruta);
     doc->archivoPlantilla = QFileInfo(ruta).fileName();
     doc->origen = ruta;
     doc->plantilla = leerPlantilla(doc->textoPlantilla, doc->archivoPlantilla);

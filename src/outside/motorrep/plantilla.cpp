@@ -4,6 +4,7 @@
 #include "platform/runtime/errorvb.h"
 #include "platform/runtime/regular_file.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QRegularExpression>
@@ -28,18 +29,53 @@ bool anchoAdmitido(double mm)
     return mm >= kAnchoMinimo && mm <= kAnchoMaximo;
 }
 
+// Where the whole characters of UTF-8 `b` end: before a last one that is cut short.
+qsizetype finCaracteres(QByteArrayView b)
+{
+    for (qsizetype i = b.size() - 1; i >= 0 && i >= b.size() - 4; --i) {
+        const uchar c = uchar(b[i]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const qsizetype largo = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return b.size() - i < largo ? i : b.size();
+    }
+    return b.size();
+}
+
 [[noreturn]] void fallar(const QString &archivo, int linea, const QString &que)
 {
     throw ErrorVB(kErrorFormula,
         QStringLiteral("Plantilla %1, línea %2: %3").arg(archivo).arg(linea).arg(que), kFuente);
 }
 
-bool es(const QString &a, const char *b)
+bool es(QStringView a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<Alineacion> alineacion(const QString &t)
+// `v` split at `sep` into `maximo` parts at most, the last one holding the rest: a line's
+// parts, however many separators it holds.
+QList<QStringView> partir(QStringView v, QChar sep, qsizetype maximo)
+{
+    QList<QStringView> r;
+    while (r.size() + 1 < maximo) {
+        const qsizetype i = v.indexOf(sep);
+        if (i < 0)
+            break;
+        r << v.first(i);
+        v = v.sliced(i + 1);
+    }
+    r << v;
+    return r;
+}
+
+// The words of `v`, split at blanks and read in place.
+auto palabras(QStringView v)
+{
+    return qTokenize(v, u' ', Qt::SkipEmptyParts);
+}
+
+std::optional<Alineacion> alineacion(QStringView t)
 {
     if (es(t, "izquierda"))
         return Alineacion::Izquierda;
@@ -53,8 +89,10 @@ std::optional<Alineacion> alineacion(const QString &t)
 class Lector
 {
 public:
-    Lector(const QString &archivo)
+    Lector(const QString &archivo, Presupuesto &p)
         : m_archivo(archivo)
+        , m_presupuesto(p)
+        , m_inicio(p.usado())
     {
     }
 
@@ -94,6 +132,7 @@ public:
             if (s.vista.isEmpty() || s.columnas.isEmpty())
                 fallar(m_archivo, m_linea,
                     QStringLiteral("el subreporte %1 necesita vista y columnas").arg(s.nombre));
+        m_p.memoria = m_presupuesto.usado() - m_inicio;
         return m_p;
     }
 
@@ -104,8 +143,9 @@ private:
     {
         if (!l.endsWith(u']'))
             error(QStringLiteral("sección sin cerrar"));
-        const QStringList partes = l.mid(1, l.size() - 2).simplified().split(u' ');
-        m_seccion = partes.value(0).toLower();
+        const QString nombres = l.mid(1, l.size() - 2).simplified();
+        const QList<QStringView> partes = partir(nombres, u' ', 3);
+        m_seccion = partes.value(0).toString().toLower();
         static const QStringList conocidas { QStringLiteral("reporte"), QStringLiteral("formulas"),
             QStringLiteral("titulo"), QStringLiteral("encabezado"), QStringLiteral("grupo"),
             QStringLiteral("detalle"), QStringLiteral("totales"), QStringLiteral("resumen"),
@@ -123,12 +163,12 @@ private:
             if (m_p.subreportes.size() >= kSubreportesMaximos)
                 error(QStringLiteral("más de %1 subreportes").arg(kSubreportesMaximos));
             SubReporte sub;
-            sub.nombre = partes[1];
+            sub.nombre = partes[1].toString();
             m_p.subreportes.append(sub);
         }
     }
 
-    CampoRef campo(const QString &t) const
+    CampoRef campo(QStringView t) const
     {
         CampoRef c;
         if (!leerCampo(t, &c))
@@ -137,12 +177,12 @@ private:
     }
 
     // A text or picture line's pieces (its first field).
-    Texto piezas(const QString &campo, bool misma) const
+    Texto piezas(QStringView campo, bool misma) const
     {
         Texto t;
         t.mismaLinea = misma;
         QString err;
-        t.piezas = leerPiezas(campo.trimmed(), &err);
+        t.piezas = leerPiezas(campo.trimmed(), &err, &m_presupuesto);
         if (!err.isEmpty())
             error(err);
         return t;
@@ -150,7 +190,7 @@ private:
 
     Texto texto(const QString &valor, bool misma) const
     {
-        const QStringList partes = valor.split(u'|');
+        const QList<QStringView> partes = partir(valor, u'|', 4);
         Texto t = piezas(partes[0], misma);
         if (partes.size() > 1 && !partes[1].trimmed().isEmpty()) {
             const auto a = alineacion(partes[1].trimmed());
@@ -158,7 +198,8 @@ private:
                 error(QStringLiteral("alineación desconocida: %1").arg(partes[1].trimmed()));
             t.alineacion = *a;
         }
-        for (const QString &p : partes.value(2).simplified().split(u' ', Qt::SkipEmptyParts)) {
+        const QString estilos = partes.value(2).toString().simplified();
+        for (const QStringView p : palabras(estilos)) {
             bool ok = false;
             const double tam = p.toDouble(&ok);
             if (ok)
@@ -174,7 +215,7 @@ private:
             else
                 error(QStringLiteral("estilo desconocido: %1").arg(p));
         }
-        const QString formato = partes.mid(3).join(u'|').trimmed();
+        const QString formato = partes.value(3).trimmed().toString();
         for (Pieza &p : t.piezas)
             if (p.tipo == Pieza::Campo)
                 p.formato = formato;
@@ -184,15 +225,16 @@ private:
     // imagen = source | WIDTHxHEIGHT [| alignment or {View.Column}]
     Texto imagen(const QString &valor, bool misma) const
     {
-        const QStringList partes = valor.split(u'|');
+        const QList<QStringView> partes = partir(valor, u'|', 4);
         if (partes.size() < 2 || partes.size() > 3)
             error(QStringLiteral("imagen = origen | anchoxalto [| alineación]"));
         Texto t = piezas(partes[0], misma);
         if (t.piezas.isEmpty())
             error(QStringLiteral("falta el origen de la imagen"));
         Imagen im;
-        const QString caja = partes[1].trimmed();
-        const QStringList medidas = caja.toLower().split(u'x');
+        const QString caja = partes[1].trimmed().toString();
+        const QString minusculas = caja.toLower();
+        const QList<QStringView> medidas = partir(minusculas, u'x', 3);
         bool okAncho = false, okAlto = false;
         if (medidas.size() == 2) {
             im.ancho = medidas[0].trimmed().toDouble(&okAncho);
@@ -203,7 +245,7 @@ private:
                       .arg(caja)
                       .arg(kAnchoMinimo)
                       .arg(kAnchoMaximo));
-        const QString a = partes.value(2).trimmed();
+        const QStringView a = partes.value(2).trimmed();
         if (a.startsWith(u'{')) {
             im.campoAlineacion = campo(a);
         } else if (!a.isEmpty()) {
@@ -218,13 +260,13 @@ private:
 
     Columna columna(const QString &valor) const
     {
-        const QStringList p = valor.split(u'|');
+        const QList<QStringView> p = partir(valor, u'|', 5);
         if (p.size() < 3)
             error(QStringLiteral(
                 "columna = {Vista.Columna} | título | ancho [| alineación | formato]"));
         Columna c;
         c.campo = campo(p[0].trimmed());
-        c.titulo = p[1].trimmed();
+        c.titulo = p[1].trimmed().toString();
         bool ok = false;
         c.ancho = p[2].trimmed().toDouble(&ok);
         if (!ok || !anchoAdmitido(c.ancho))
@@ -239,7 +281,7 @@ private:
             c.alineacion = *a;
         }
         if (p.size() > 4)
-            c.formato = p.mid(4).join(u'|').trimmed();
+            c.formato = p[4].trimmed().toString();
         return c;
     }
 
@@ -249,8 +291,9 @@ private:
         const qsizetype fin = v.indexOf(u'}');
         const QString resto = fin < 0 ? QString() : v.mid(fin + 1).trimmed();
         QString err;
-        const QList<Pieza> valor
-            = resto.startsWith(u'=') ? leerPiezas(resto.mid(1).trimmed(), &err) : QList<Pieza>();
+        const QList<Pieza> valor = resto.startsWith(u'=')
+            ? leerPiezas(QStringView(resto).sliced(1).trimmed(), &err, &m_presupuesto)
+            : QList<Pieza>();
         if (valor.size() != 1 || valor[0].tipo != Pieza::Literal || !err.isEmpty())
             error(QStringLiteral("ocultar = {Vista.Columna} = 'valor'"));
         return { campo(v.left(fin + 1)), valor[0].texto.trimmed() };
@@ -272,7 +315,7 @@ private:
             if (c == u"vista")
                 s.vista = v;
             else if (c == u"condicion")
-                s.condicion = v;
+                s.condicion = condicion(v);
             else if (c == u"lugar" && (es(v, "detalle") || es(v, "resumen")))
                 s.detalle = es(v, "detalle");
             else if (c == u"orden")
@@ -322,17 +365,28 @@ private:
             { QStringLiteral("resumen"), &m_p.resumen }, { QStringLiteral("pie"), &m_p.pie } };
     }
 
+    // Sort keys, each charged before it is kept.
     QList<Orden> orden(const QString &v) const
     {
         QList<Orden> r;
-        for (QString o : v.split(u',', Qt::SkipEmptyParts)) {
+        for (QStringView o : qTokenize(v, u',', Qt::SkipEmptyParts)) {
             o = o.trimmed();
             const bool desc = o.startsWith(u'-');
             if (o.startsWith(u'-') || o.startsWith(u'+'))
-                o = o.mid(1);
-            r << Orden { campo(o.trimmed()), desc };
+                o = o.sliced(1);
+            const CampoRef c = campo(o.trimmed());
+            m_presupuesto.cargar(
+                1, coste::kOrden + coste::kCaracter * quint64(c.vista.size() + c.columna.size()));
+            r << Orden { c, desc };
         }
         return r;
+    }
+
+    // A condition, charged for the terms and values it compiles to.
+    QString condicion(const QString &v) const
+    {
+        m_presupuesto.cargar(tokensFormula(v), coste::kToken);
+        return v;
     }
 
     // "Vista: condición" or "Vista AS Nombre: condición", split at the colon.
@@ -343,7 +397,7 @@ private:
         static const QRegularExpression suelto(
             QStringLiteral("(^|\\s)AS(\\s|$)"), QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = como.match(nombres);
-        Enlace e { m.hasMatch() ? m.captured(2) : nombres, condicion,
+        Enlace e { m.hasMatch() ? m.captured(2) : nombres, this->condicion(condicion),
             m.hasMatch() ? m.captured(1) : QString() };
         if (suelto.match(e.vista).hasMatch() || suelto.match(e.tabla).hasMatch())
             error(QStringLiteral("enlace = Vista [AS Nombre]: condición"));
@@ -362,13 +416,15 @@ private:
                 error(QStringLiteral("enlace = Vista [AS Nombre]: condición"));
             m_p.enlaces << enlace(v.left(dp).trimmed(), v.mid(dp + 1).trimmed());
         } else if (c == u"papel") {
-            const QStringList p = v.simplified().split(u' ');
-            m_p.papel = p.value(0);
+            const QString papel = v.simplified();
+            const QList<QStringView> p = partir(papel, u' ', 3);
+            m_p.papel = p.value(0).toString();
             if (!es(m_p.papel, "A4") && !es(m_p.papel, "Carta") && !es(m_p.papel, "Oficio"))
                 error(QStringLiteral("papel desconocido: %1").arg(m_p.papel));
             m_p.apaisado = p.size() > 1 && es(p[1], "apaisado");
         } else if (c == u"margenes") {
-            const QStringList p = v.simplified().split(u' ');
+            const QString margenes = v.simplified();
+            const QList<QStringView> p = partir(margenes, u' ', 5);
             if (p.size() != 4)
                 error(QStringLiteral("margenes = arriba derecha abajo izquierda (mm)"));
             for (int i = 0; i < 4; ++i) {
@@ -392,7 +448,7 @@ private:
         }
     }
 
-    double tamanoLetra(double t, const QString &texto) const
+    double tamanoLetra(double t, QStringView texto) const
     {
         if (!(t >= kLetraMinima && t <= kLetraMaxima))
             error(QStringLiteral("tamaño de letra incorrecto: %1 (de %2 a %3 puntos)")
@@ -421,6 +477,8 @@ private:
     }
 
     QString m_archivo;
+    Presupuesto &m_presupuesto;
+    const quint64 m_inicio;
     int m_linea = 0;
     int m_lineaMargenes = 0;
     int m_lineaExtender = 0;
@@ -430,22 +488,45 @@ private:
 
 } // namespace
 
-bool leerCampo(const QString &texto, CampoRef *campo)
+IndiceCampos::IndiceCampos(const QList<CampoRef> &campos)
 {
-    const QString t = texto.trimmed();
-    if (!t.startsWith(u'{') || !t.endsWith(u'}'))
+    m_lugares.reserve(campos.size());
+    for (int i = 0; i < campos.size(); ++i)
+        agregar(campos[i], i);
+}
+
+bool IndiceCampos::agregar(const CampoRef &c, int lugar)
+{
+    const QString clave = c.clave();
+    if (m_lugares.contains(clave))
         return false;
-    const QString d = t.mid(1, t.size() - 2).trimmed();
-    const qsizetype punto = d.indexOf(u'.');
-    if (punto <= 0 || punto == d.size() - 1 || d.contains(u'{'))
-        return false;
-    campo->vista = d.left(punto).trimmed();
-    campo->columna = d.mid(punto + 1).trimmed();
+    m_lugares.insert(clave, lugar);
     return true;
 }
 
-QList<Pieza> leerPiezas(const QString &texto, QString *error)
+bool leerCampo(QStringView texto, CampoRef *campo)
 {
+    const QStringView t = texto.trimmed();
+    if (!t.startsWith(u'{') || !t.endsWith(u'}'))
+        return false;
+    const QStringView d = t.sliced(1, t.size() - 2).trimmed();
+    const qsizetype punto = d.indexOf(u'.');
+    if (punto <= 0 || punto == d.size() - 1 || d.contains(u'{'))
+        return false;
+    campo->vista = d.first(punto).trimmed().toString();
+    campo->columna = d.sliced(punto + 1).trimmed().toString();
+    return true;
+}
+
+QList<Pieza> leerPiezas(QStringView texto, QString *error, Presupuesto *presupuesto)
+{
+    const auto cargar = [&](const Pieza &p) {
+        if (presupuesto)
+            presupuesto->cargar(1,
+                coste::kPieza
+                    + coste::kCaracter
+                        * quint64(p.texto.size() + p.campo.vista.size() + p.campo.columna.size()));
+    };
     QList<Pieza> r;
     qsizetype i = 0;
     const qsizetype n = texto.size();
@@ -471,7 +552,9 @@ QList<Pieza> leerPiezas(const QString &texto, QString *error)
                 *error = QStringLiteral("texto sin cerrar");
                 return {};
             }
-            r << Pieza { Pieza::Literal, v, {}, {} };
+            Pieza p { Pieza::Literal, v, {}, {} };
+            cargar(p);
+            r << p;
             i = j + 1;
         } else if (c == u'{') {
             const qsizetype fin = texto.indexOf(u'}', i);
@@ -479,14 +562,14 @@ QList<Pieza> leerPiezas(const QString &texto, QString *error)
                 *error = QStringLiteral("falta la llave de cierre");
                 return {};
             }
-            const QString d = texto.mid(i + 1, fin - i - 1).trimmed();
+            const QStringView d = texto.sliced(i + 1, fin - i - 1).trimmed();
             Pieza p;
             if (d.startsWith(u'@')) {
                 p.tipo = Pieza::Formula;
-                p.texto = d.mid(1).trimmed().toLower();
+                p.texto = d.sliced(1).trimmed().toString().toLower();
             } else if (d.startsWith(u'#')) {
                 p.tipo = Pieza::Especial;
-                p.texto = d.mid(1).trimmed().toLower();
+                p.texto = d.sliced(1).trimmed().toString().toLower();
                 static const QStringList especiales { QStringLiteral("pagina"),
                     QStringLiteral("paginas"), QStringLiteral("fecha"), QStringLiteral("hora"),
                     QStringLiteral("registros"), QStringLiteral("titulo") };
@@ -494,12 +577,13 @@ QList<Pieza> leerPiezas(const QString &texto, QString *error)
                     *error = QStringLiteral("valor especial desconocido {#%1}").arg(p.texto);
                     return {};
                 }
-            } else if (leerCampo(texto.mid(i, fin - i + 1), &p.campo)) {
+            } else if (leerCampo(texto.sliced(i, fin - i + 1), &p.campo)) {
                 p.tipo = Pieza::Campo;
             } else {
                 *error = QStringLiteral("campo incorrecto {%1}").arg(d);
                 return {};
             }
+            cargar(p);
             r << p;
             i = fin + 1;
         } else {
@@ -513,8 +597,9 @@ QList<Pieza> leerPiezas(const QString &texto, QString *error)
 QList<CampoRef> Plantilla::campos() const
 {
     QList<CampoRef> r;
+    IndiceCampos vistos;
     auto agregar = [&](const CampoRef &c) {
-        if (!r.contains(c))
+        if (vistos.agregar(c, int(r.size())))
             r << c;
     };
     auto deTextos = [&](const QList<Texto> &ts) {
@@ -568,24 +653,56 @@ bool Plantilla::esVistaPrincipal(const QString &v) const
 QList<CampoRef> SubReporte::campos() const
 {
     QList<CampoRef> r;
+    IndiceCampos vistos;
     for (const Columna &c : columnas)
-        if (!r.contains(c.campo))
+        if (vistos.agregar(c.campo, int(r.size())))
             r << c.campo;
     return r;
 }
 
+Plantilla leerPlantilla(const QString &texto, const QString &archivo, Presupuesto &p)
+{
+    return Lector(archivo, p).leer(texto);
+}
+
 Plantilla leerPlantilla(const QString &texto, const QString &archivo)
 {
-    return Lector(archivo).leer(texto);
+    Presupuesto p;
+    return leerPlantilla(texto, archivo, p);
+}
+
+QString leerTextoPlantilla(const QString &ruta)
+{
+    QFile f;
+    if (!rt::openRegularFile(f, ruta))
+        throw ErrorVB(
+            rt::err::FileNotFound, QStringLiteral("No se encontró el reporte: ") + ruta, kFuente);
+    constexpr qsizetype kUnidades = qsizetype(kEnMemoria / 2);
+    constexpr qint64 kBloque = qint64(1) << 20;
+    QString texto;
+    // A byte gives one UTF-16 unit at most: the text never grows past its reserve.
+    texto.reserve(qsizetype(std::min<qint64>(f.size(), kUnidades + kBloque + 4)));
+    QByteArray bloque;
+    for (;;) {
+        const QByteArray leido = f.read(kBloque);
+        if (f.error() != QFileDevice::NoError)
+            throw ErrorVB(
+                rt::err::DeviceIO, QStringLiteral("No se puede leer el reporte: ") + ruta, kFuente);
+        bloque += leido;
+        // Decoded up to the last whole character; its bytes after it wait for the next block.
+        const qsizetype corte = leido.isEmpty() ? bloque.size() : finCaracteres(bloque);
+        texto += QString::fromUtf8(QByteArrayView(bloque).first(corte));
+        bloque.remove(0, corte);
+        if (texto.size() > kUnidades)
+            pasaDeEnMemoria(QStringLiteral("su plantilla pasa"), ruta);
+        if (leido.isEmpty())
+            return texto;
+    }
 }
 
 Plantilla leerArchivoPlantilla(const QString &ruta)
 {
-    const auto texto = rt::readRegularFile(ruta);
-    if (!texto)
-        throw ErrorVB(
-            rt::err::FileNotFound, QStringLiteral("No se encontró el reporte: ") + ruta, kFuente);
-    return leerPlantilla(QString::fromUtf8(*texto), QFileInfo(ruta).fileName());
+    return leerPlantilla(leerTextoPlantilla(ruta), QFileInfo(ruta).fileName());
 }
 
 } // namespace MotorRep

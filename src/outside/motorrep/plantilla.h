@@ -2,6 +2,9 @@
 // a model of views, bands, columns, groups and totals.
 #pragma once
 
+#include "outside/motorrep/presupuesto.h"
+
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -17,6 +20,21 @@ struct CampoRef
     QString columna;
     QString clave() const { return vista.toLower() + u'.' + columna.toLower(); }
     bool operator==(const CampoRef &o) const { return clave() == o.clave(); }
+};
+
+// Fields by their key, each at the place it was first given: a look-up takes the same time
+// however many fields there are.
+class IndiceCampos
+{
+public:
+    IndiceCampos() = default;
+    explicit IndiceCampos(const QList<CampoRef> &campos);
+    // Gives `c` the place `lugar` unless it has one; false when it had.
+    bool agregar(const CampoRef &c, int lugar);
+    int buscar(const CampoRef &c) const { return m_lugares.value(c.clave(), -1); }
+
+private:
+    QHash<QString, int> m_lugares;
 };
 
 // A piece of a text: a literal, a field, a formula value ({@name}) or a special value
@@ -143,6 +161,9 @@ struct Plantilla
     QList<Texto> resumen; // once, after the last row
     QList<Texto> pie; // at the bottom of every page
     QList<SubReporte> subreportes;
+    // What reading it was charged against the budget: its pieces, sort keys and conditions'
+    // tokens.
+    quint64 memoria = 0;
 
     // Every field the template reads from its main views (sub-report links included), each once.
     QList<CampoRef> campos() const;
@@ -151,13 +172,19 @@ struct Plantilla
 };
 
 // Reads a template; raises ErrorVB with the line number on a line it does not understand, a size
-// out of its range, or a line, group or sub-report past the most a template holds.
+// out of its range, or a line, group or sub-report past the most a template holds. What its
+// lines give is charged to `p` before it is taken: past the budget it raises DemasiadoGrande.
+Plantilla leerPlantilla(const QString &texto, const QString &archivo, Presupuesto &p);
 Plantilla leerPlantilla(const QString &texto, const QString &archivo = {});
+// A template file's text, read a block at a time: raises ErrorVB when there is no such file,
+// and error 7 as soon as the text passes kEnMemoria (in UTF-16), before more is read.
+QString leerTextoPlantilla(const QString &ruta);
 Plantilla leerArchivoPlantilla(const QString &ruta);
 
 // Reads "{V.C}"; false when the text is not one field.
-bool leerCampo(const QString &texto, CampoRef *campo);
-// Reads the pieces of a text ('literal' "literal" {field} {@formula} {#special}).
-QList<Pieza> leerPiezas(const QString &texto, QString *error);
+bool leerCampo(QStringView texto, CampoRef *campo);
+// Reads the pieces of a text ('literal' "literal" {field} {@formula} {#special}), each charged
+// to `p` (when given) before it is kept.
+QList<Pieza> leerPiezas(QStringView texto, QString *error, Presupuesto *p = nullptr);
 
 } // namespace MotorRep

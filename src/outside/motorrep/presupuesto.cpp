@@ -27,4 +27,14 @@ void sinMemoria(const QString &nombre, bool presupuesto)
         QStringLiteral("MotorRep.Reporte"));
 }
 
+void pasaDeEnMemoria(const QString &que, const QString &ruta)
+{
+    throw ErrorVB(rt::err::OutOfMemory,
+        QStringLiteral("El reporte es demasiado grande (%1 de %2 MB): %3")
+            .arg(que)
+            .arg(kEnMemoria >> 20)
+            .arg(ruta),
+        QStringLiteral("MotorRep.Reporte"));
+}
+
 } // namespace MotorRep

@@ -95,7 +95,7 @@ TEST(Presupuesto, WhatSavesOpensAgainAndNothingElseIsSaved)
         d.tipos.clear();
         return d;
     };
-    const qint64 campos = qint64(kPresupuesto / coste::kCampo);
+    const qint64 campos = qint64((kPresupuesto - conCampos(0).plantilla.memoria) / coste::kCampo);
     Documento formula = unaColumna({ S("uno") });
     formula.formulas.insert(S("larga"), QString(33 << 20, u'x'));
     const QString enMemoria
