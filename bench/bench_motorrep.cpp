@@ -4,7 +4,10 @@
 // to a saved report, and from that saved report to PDF; saved reports that inflate far past
 // their size opened: one row of 1 GB of zeros in 1.1 MB, also exported to every type, and 83,137
 // rows of an 8-digit code and 1,000 repeated letters, also turned into PDF; saved reports made by
-// hand whose counts claim far more than they hold, opened and turned into PDF or refused.
+// hand whose counts claim far more than they hold, or whose template's one line holds millions
+// of pieces, opened and turned into PDF or refused; a footer naming 10,000 fields to PDF and a
+// template of 40,000 fields listing them; and reports of millions of rows, made without a
+// database, laid out to PDF within the budget.
 //
 //   bench_motorrep [--articles=N] [benchmark options]
 //
@@ -28,6 +31,7 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,8 +150,16 @@ template<int Tipo> void BM_Exportar(benchmark::State &state)
     for (auto _ : state)
         MotorRep::exportarDocumento(d, Tipo, ruta);
     contadores(state, std::int64_t(d.filas.size()) * state.iterations());
+    // What the layout is charged beside what it allocates (heap in use before and after).
+    const auto enUso = [] {
+        const struct mallinfo2 i = mallinfo2();
+        return double(i.uordblks + i.hblkhd) / (1 << 20);
+    };
+    const double heap = enUso();
     MotorRep::Maquetado m(d);
     m.terminar();
+    state.counters["layout_heap_mb"] = enUso() - heap;
+    state.counters["layout_budget_mb"] = double(m.memoria() - d.memoria()) / (1 << 20);
     state.counters["budget_mb"] = double(m.memoria()) / (1 << 20);
     state.counters["data_mb"] = antes;
     // What the export adds to the rows already in memory (the goal's memory figure).
@@ -411,6 +423,42 @@ QByteArray columnas(int n)
     }));
 }
 
+// A saved report of no rows whose template's section `seccion` holds one line of `n` times
+// `pieza` after `clave`.
+QByteArray unaLinea(const char *seccion, const char *clave, const char *pieza, int n)
+{
+    const QString t = QStringLiteral("[reporte]\nvista = V\n%1\n%2").arg(seccion, clave)
+        + QString::fromLatin1(pieza).repeated(n)
+        + QStringLiteral("\n[detalle]\ncolumna={V.A}|A|1\n");
+    return comprimido(cuerpo([&](QDataStream &s) {
+        const QByteArray c = guardados_grandes::cabecera(0, 0, t);
+        s.writeRawData(c.constData(), int(c.size()));
+        s << qint32(0) << quint32(8) << qint32(0) << quint32(0);
+    }));
+}
+
+// 500 rows of 10,001 empty fields, whose footer names 10,000 of them.
+QByteArray pieDeCampos()
+{
+    QString t = QStringLiteral("[reporte]\nvista = V\n[detalle]\ncolumna = {V.A} | A | 20\n"
+                               "[pie]\ntexto = ");
+    for (int i = 0; i < 10000; ++i)
+        t += QStringLiteral("{V.C%1}").arg(i);
+    MotorRep::Documento d;
+    d.textoPlantilla = t + u'\n';
+    d.plantilla = MotorRep::leerPlantilla(d.textoPlantilla);
+    d.campos = d.plantilla.campos();
+    d.tipos = QList<MotorRep::TipoDato>(d.campos.size(), MotorRep::TipoDato::Texto);
+    const QStringList fila(d.campos.size());
+    for (int i = 0; i < 500; ++i)
+        d.filas.agregar(fila);
+    const QString ruta = QDir(g_chica->path()).filePath(QStringLiteral("pie.tmp"));
+    MotorRep::guardarDocumento(d, ruta);
+    QFile f(ruta);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
 void registrarHechos()
 {
     const auto registrar = [](const char *nombre, int tipo, std::function<QByteArray()> hacer) {
@@ -437,6 +485,92 @@ void registrarHechos()
     registrar("HechoCamposVacios65KB", 0, [] { return camposVacios(32); });
     registrar("HechoCeldaImagen256MBPdf", pdf, [] { return celdaImagen(256); });
     registrar("HechoColumnas1MPdf", pdf, [] { return columnas(1 << 20); });
+    registrar("HechoLiterales10MPdf", pdf,
+        [] { return unaLinea("[titulo]", "texto = ", "'x'\"y\"", 5'000'000); });
+    registrar("HechoCampos6MPdf", pdf,
+        [] { return unaLinea("[titulo]", "texto = ", "{V.A}", 6'000'000); });
+    registrar("HechoOrden4MPdf", pdf, [] { return unaLinea("", "orden = ", "{V.A},", 4'000'000); });
+    registrar("HechoPie10000CamposPdf", pdf, pieDeCampos);
+}
+
+// A template file of one line of `n` distinct fields: read and its fields listed, as every print
+// of a template does.
+void BM_PlantillaCampos(benchmark::State &state)
+{
+    const auto n = int(state.range(0));
+    const QString ruta = QDir(g_chica->path()).filePath(QStringLiteral("campos%1.rpt").arg(n));
+    QString t = QStringLiteral("[reporte]\nvista = V\n[pie]\ntexto = ");
+    for (int i = 0; i < n; ++i)
+        t += QStringLiteral("{V.Campo%1}").arg(i);
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly) || f.write(t.toUtf8() + '\n') < 0)
+        state.SkipWithError("the file cannot be written");
+    f.close();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MotorRep::leerArchivoPlantilla(ruta).campos());
+    state.counters["file_kb"] = double(QFileInfo(ruta).size()) / 1e3;
+}
+
+// Rows made without a database, laid out to PDF: `filas` rows of the template `plantilla`
+// (ArticulosPorRango's or InsumosPorRango's), a new family every `familia` rows (one family: a
+// flat report).
+void grandeSinBase(benchmark::State &state, const char *plantilla, int filas, int familia)
+{
+    QFile f(QStringLiteral(TERLAMO_SOURCE_DIR "/sample/programa/") + QLatin1String(plantilla));
+    f.open(QIODevice::ReadOnly);
+    MotorRep::Documento d;
+    d.textoPlantilla = QString::fromUtf8(f.readAll());
+    d.plantilla = MotorRep::leerPlantilla(d.textoPlantilla);
+    d.formulas = d.plantilla.formulas;
+    d.campos = d.plantilla.campos();
+    d.generado = QDateTime::currentDateTime();
+    QStringList fila;
+    for (const MotorRep::CampoRef &c : d.campos) {
+        const QString n = c.columna.toLower();
+        const bool numero = n == u"stock" || n == u"precio";
+        d.tipos << (numero ? MotorRep::TipoDato::Numero : MotorRep::TipoDato::Texto);
+        fila << (numero ? QStringLiteral("12.5") : c.columna + QStringLiteral(" de ejemplo"));
+    }
+    for (int i = 0; i < filas; ++i) {
+        fila[0] = QString::number(100000 + i);
+        for (int k = 0; k < d.campos.size(); ++k)
+            if (d.campos[k].columna.compare(u"IdFamilia", Qt::CaseInsensitive) == 0)
+                fila[k] = QString::number(i / familia);
+        d.filas.agregar(fila);
+    }
+    const QString pdf = QDir(g_chica->path()).filePath(QStringLiteral("grande.pdf"));
+    reiniciarPico();
+    bool hecho = true;
+    for (auto _ : state) {
+        try {
+            MotorRep::exportarDocumento(d, MotorRep::TipoPdf, pdf);
+        } catch (const ErrorVB &) {
+            hecho = false;
+        }
+    }
+    contadores(state, std::int64_t(filas) * state.iterations());
+    state.counters["printed"] = hecho ? 1 : 0;
+    state.counters["pdf_mb"] = double(QFileInfo(pdf).size()) / 1e6;
+    QFile::remove(pdf);
+}
+
+void registrarGrandes()
+{
+    benchmark::RegisterBenchmark("PlantillaCampos", BM_PlantillaCampos)
+        ->Arg(10000)
+        ->Arg(40000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("Insumos3MPdf",
+        [](benchmark::State &s) { grandeSinBase(s, "InsumosPorRango.rpt", 3'000'000, 10); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("Articulos4600000Pdf",
+        [](benchmark::State &s) {
+            grandeSinBase(s, "ArticulosPorRango.rpt", 4'600'000, 4'600'000);
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
 }
 
 void registrarGuardados()
@@ -520,6 +654,7 @@ int main(int argc, char **argv)
     registrarFotos();
     registrarGuardados();
     registrarHechos();
+    registrarGrandes();
     benchmark::RegisterBenchmark("CadenaLarga", BM_CadenaLarga)
         ->Arg(16000)
         ->Arg(64000)

@@ -196,3 +196,28 @@ TEST(Plantilla, LinesGroupsAndSubReportsPastTheMostAreRefused)
 }
 
 } // namespace
+
+// A field is found by its key, no regard to case, at its first place, through every change made
+// to the report's list of fields: the index is never one of an earlier list.
+TEST(Plantilla, FieldsAreFoundInTheListAsItIsNow)
+{
+    const CampoRef a { S("V"), S("A") }, b { S("V"), S("B") }, c { S("W"), S("C") };
+    Documento d;
+    d.campos = { a, b, CampoRef { S("v"), S("a") } };
+    EXPECT_EQ(d.indice(CampoRef { S("v"), S("A") }), 0);
+    EXPECT_EQ(d.indice(c), -1);
+    Documento copia = d;
+    copia.campos.append(c);
+    EXPECT_EQ(copia.indice(c), 3);
+    EXPECT_EQ(d.indice(c), -1);
+    d.campos[0] = c; // in place, same size
+    EXPECT_EQ(d.indice(c), 0);
+    EXPECT_EQ(d.indice(a), 2);
+    d.campos.clear();
+    d.campos << b << a;
+    EXPECT_EQ(d.indice(a), 1);
+    EXPECT_EQ(d.indice(c), -1);
+    d.campos = { c, a };
+    EXPECT_EQ(d.indice(b), -1);
+    EXPECT_EQ(d.indice(a), 1);
+}
