@@ -78,10 +78,15 @@ ImagenesXlsx::ImagenesXlsx(lxw_worksheet *ws, double anchoHoja)
 {
 }
 
+int ImagenesXlsx::filas(const ImagenPlana &i)
+{
+    return i.valida() ? int(std::ceil(i.mm.height() * kPixelesPorMm / kAltoFila)) : 0;
+}
+
 int ImagenesXlsx::insertar(unsigned fila, const ImagenPlana &i)
 {
     if (!i.valida())
-        return 0;
+        return LXW_NO_ERROR;
     const double ancho = i.mm.width() * kPixelesPorMm, alto = i.mm.height() * kPixelesPorMm;
     lxw_image_options o {};
     o.x_scale = o.y_scale = 1;
@@ -89,21 +94,21 @@ int ImagenesXlsx::insertar(unsigned fila, const ImagenPlana &i)
         : i.alineacion == Alineacion::Centro         ? int(std::max(0.0, (m_ancho - ancho) / 2))
                                                      : 0;
     o.description = const_cast<char *>("");
-    if (worksheet_insert_image_buffer_opt(m_ws, fila, 0,
-            reinterpret_cast<const unsigned char *>(i.datos.data()), size_t(i.datos.size()), &o)
-        != LXW_NO_ERROR)
-        return 0;
+    if (const lxw_error e = worksheet_insert_image_buffer_opt(m_ws, fila, 0,
+            reinterpret_cast<const unsigned char *>(i.datos.data()), size_t(i.datos.size()), &o);
+        e != LXW_NO_ERROR)
+        return e;
     // The library scales by the resolution the bytes declare (read on insertion); the box
     // wins: the scale is set on the picture just added, the last of the sheet's list.
     lxw_object_properties *p = m_ultima ? m_ultima : STAILQ_FIRST(m_ws->image_props);
     while (p && STAILQ_NEXT(p, list_pointers))
         p = STAILQ_NEXT(p, list_pointers);
     if (!p || p->width <= 0 || p->height <= 0)
-        return 0;
+        return LXW_ERROR_IMAGE_DIMENSIONS;
     m_ultima = p;
     p->x_scale = ancho * (p->x_dpi > 0 ? p->x_dpi : 96) / (96 * p->width);
     p->y_scale = alto * (p->y_dpi > 0 ? p->y_dpi : 96) / (96 * p->height);
-    return int(std::ceil(alto / kAltoFila));
+    return LXW_NO_ERROR;
 }
 
 } // namespace MotorRep

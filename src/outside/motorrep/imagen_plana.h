@@ -43,8 +43,10 @@ public:
     // `anchoHoja`: the width of the sheet's columns in pixels.
     ImagenesXlsx(lxw_worksheet *ws, double anchoHoja);
 
-    // Inserts the picture at `fila` (column 0) and returns how many rows of the default height
-    // it covers (0 when it was not inserted).
+    // Rows of the default height a picture covers (0 when it is not one to insert).
+    static int filas(const ImagenPlana &i);
+    // Inserts the picture at `fila` (column 0) over filas(i) rows; returns libxlsxwriter's error
+    // (0 when it was inserted, or when it is not one to insert).
     int insertar(unsigned fila, const ImagenPlana &i);
 
 private:
