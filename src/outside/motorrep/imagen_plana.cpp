@@ -1,5 +1,7 @@
 #include "outside/motorrep/imagen_plana.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <cmath>
 #include <xlsxwriter.h>
 
@@ -78,6 +80,22 @@ ImagenesXlsx::ImagenesXlsx(lxw_worksheet *ws, double anchoHoja)
 {
 }
 
+QByteArray ImagenesXlsx::comoPng(const ImagenPlana &i)
+{
+    const QImage img = QImage::fromData(i.datos, i.formato.constData());
+    QByteArray png;
+    QBuffer buf(&png);
+    if (img.isNull() || !buf.open(QIODevice::WriteOnly) || !img.save(&buf, "PNG"))
+        return {};
+    return png;
+}
+
+int ImagenesXlsx::insertarBytes(unsigned fila, QByteArrayView datos, lxw_image_options &o)
+{
+    return worksheet_insert_image_buffer_opt(m_ws, fila, 0,
+        reinterpret_cast<const unsigned char *>(datos.data()), size_t(datos.size()), &o);
+}
+
 int ImagenesXlsx::filas(const ImagenPlana &i)
 {
     return i.valida() ? int(std::ceil(i.mm.height() * kPixelesPorMm / kAltoFila)) : 0;
@@ -94,9 +112,14 @@ int ImagenesXlsx::insertar(unsigned fila, const ImagenPlana &i)
         : i.alineacion == Alineacion::Centro         ? int(std::max(0.0, (m_ancho - ancho) / 2))
                                                      : 0;
     o.description = const_cast<char *>("");
-    if (const lxw_error e = worksheet_insert_image_buffer_opt(m_ws, fila, 0,
-            reinterpret_cast<const unsigned char *>(i.datos.data()), size_t(i.datos.size()), &o);
-        e != LXW_NO_ERROR)
+    int e = insertarBytes(fila, i.datos, o);
+    if (e == LXW_ERROR_IMAGE_DIMENSIONS) {
+        // Bytes its readers take that the library cannot size (a JPEG with a fill byte before
+        // a marker): the same picture as PNG, unless its pixels do not decode either.
+        if (const QByteArray png = comoPng(i); !png.isEmpty())
+            e = insertarBytes(fila, png, o);
+    }
+    if (e != LXW_NO_ERROR)
         return e;
     // The library scales by the resolution the bytes declare (read on insertion); the box
     // wins: the scale is set on the picture just added, the last of the sheet's list.

@@ -303,19 +303,62 @@ TEST_F(ImagenPlanaTest, XlsxPicturesAtASheetsEndGoOnInTheNextSheet)
     }
 }
 
-// A JPEG with a fill byte before a marker, which its readers skip, is one that libxlsxwriter
-// cannot size: the spreadsheet is then error 75 and no file (nor work file), not a sheet without
-// the picture; the other exports show it.
-TEST_F(ImagenPlanaTest, XlsxPictureTheLibraryRefusesIsAnErrorAndLeavesNoFile)
+// JPEG bytes with a fill byte before the marker after the first segment: its readers skip it,
+// libxlsxwriter cannot size the picture.
+QByteArray conRelleno(QByteArray jpeg)
 {
-    QByteArray relleno = im.jpeg;
-    relleno.insert(4 + (quint8(relleno[4]) << 8 | quint8(relleno[5])), '\xFF');
+    jpeg.insert(4 + (quint8(jpeg[4]) << 8 | quint8(jpeg[5])), '\xFF');
+    return jpeg;
+}
+
+// A JPEG the library refuses goes in as the PNG of its pixels, where the JPEG as it is goes:
+// the same rows, and LibreOffice reads it back at its box. The HTML keeps the bytes as they are.
+TEST_F(ImagenPlanaTest, XlsxPictureTheLibraryRefusesGoesInAsThePngOfItsPixels)
+{
+    const QString carpetaXlsx = ruta(QStringLiteral("relleno"));
+    ASSERT_TRUE(QDir().mkpath(carpetaXlsx));
+    const QString xlsx = QDir(carpetaXlsx).filePath(QStringLiteral("fotos.xlsx"));
+    exportar(xlsx, TipoXlsx);
+    const QList<motorrep_test::HojaXlsx> tal = motorrep_test::hojasXlsx(xlsx);
+    ASSERT_EQ(tal.size(), 1);
+    ASSERT_EQ(tal[0].imagenes.size(), 3);
+
+    const QByteArray relleno = conRelleno(im.jpeg);
     ASSERT_EQ(QImage::fromData(relleno).size(), QSize(64, 32));
     conexion()->ExecuteBound(QStringLiteral("UPDATE PruebaFotosPlanas SET Foto = ? WHERE G = 'b'"),
         { rt::Variant(relleno) });
     const QString html = ruta(QStringLiteral("relleno.html"));
     exportar(html, TipoHtml);
     EXPECT_TRUE(testsupport::readFile(html).contains(relleno.toBase64()));
+
+    exportar(xlsx, TipoXlsx);
+    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+    ASSERT_EQ(hojas.size(), 1);
+    EXPECT_EQ(hojas[0].imagenes, tal[0].imagenes);
+    EXPECT_EQ(hojas[0].filas, tal[0].filas);
+    const QString pdf = motorrep_test::convertirConLibreOffice(
+        xlsx, QStringLiteral("pdf"), QStringLiteral("pdf"), carpetaXlsx);
+    ASSERT_FALSE(pdf.isEmpty());
+    comprobarPdf(pdf, "xlsx");
+}
+
+// Refused by the library and its pixels not decoding either (a Huffman table of three codes
+// one bit long, which only decoding reads), the picture makes the spreadsheet error 75 and no
+// file (nor work file).
+TEST_F(ImagenPlanaTest, XlsxPictureNeitherTheLibraryNorItsPixelsTakeIsAnErrorAndLeavesNoFile)
+{
+    QByteArray roto = conRelleno(im.jpeg);
+    const qsizetype cuentas = roto.indexOf("\xFF\xC4") + 5; // codes of each length, from 1 bit
+    ASSERT_GE(cuentas, 5);
+    qsizetype largo = cuentas + 1;
+    while (largo < cuentas + 16 && quint8(roto[largo]) < 3)
+        ++largo;
+    ASSERT_LT(largo, cuentas + 16);
+    roto[cuentas] = char(quint8(roto[cuentas]) + 3);
+    roto[largo] = char(quint8(roto[largo]) - 3);
+    ASSERT_TRUE(QImage::fromData(roto).isNull());
+    conexion()->ExecuteBound(QStringLiteral("UPDATE PruebaFotosPlanas SET Foto = ? WHERE G = 'b'"),
+        { rt::Variant(roto) });
 
     const QString carpetaXlsx = ruta(QStringLiteral("rechazada"));
     ASSERT_TRUE(QDir().mkpath(carpetaXlsx));
@@ -324,6 +367,10 @@ TEST_F(ImagenPlanaTest, XlsxPictureTheLibraryRefusesIsAnErrorAndLeavesNoFile)
         QStringLiteral("75 No se puede escribir el archivo %1 (%2)")
             .arg(xlsx, QStringLiteral("Couldn't read image dimensions or DPI.")));
     EXPECT_EQ(QDir(carpetaXlsx).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // The engine took the picture (its header reads): the HTML shows it.
+    const QString html = ruta(QStringLiteral("roto.html"));
+    exportar(html, TipoHtml);
+    EXPECT_TRUE(testsupport::readFile(html).contains(roto.toBase64()));
 }
 
 } // namespace
