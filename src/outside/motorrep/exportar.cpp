@@ -1028,8 +1028,10 @@ void EscritorXlsx::fila(int r)
             = k >= 0 && size_t(k) < m_crudas.size() ? m_crudas[size_t(k)] : QByteArrayView();
         const TipoDato tipo = m_doc.tipos.value(k);
         double d = 0;
+        // "inf" and "nan" read as numbers, but a sheet holds finite ones only: their text.
         if (tipo == TipoDato::Numero && !v.isEmpty() && v.size() <= kValorMaximo
-            && std::from_chars(v.data(), v.data() + v.size(), d).ec == std::errc())
+            && std::from_chars(v.data(), v.data() + v.size(), d).ec == std::errc()
+            && std::isfinite(d))
             m_hojas->numero(c, d, m_formatos[size_t(c)]);
         else
             m_hojas->texto(c, formatearUtf8(v, tipo, m_p.columnas[c].formato), nullptr);
@@ -1041,10 +1043,16 @@ void EscritorXlsx::pie(const Lineas &l, const QStringList &t, const Totales &tot
 {
     m_hojas->reservar((t.isEmpty() ? 0 : 1) + filasXlsx(l));
     if (!t.isEmpty()) {
-        for (int c = 0; c < m_p.columnas.size(); ++c)
-            if (!t[c].isEmpty())
-                m_hojas->numero(c, totales.sumas[size_t(c)],
-                    formatoTotal(patronTotal(m_p.columnas[c]), general));
+        for (int c = 0; c < m_p.columnas.size(); ++c) {
+            if (t[c].isEmpty())
+                continue;
+            // A sum past the largest number, or of "inf" and "nan" cells, as the page shows it.
+            lxw_format *f = formatoTotal(patronTotal(m_p.columnas[c]), general);
+            if (const double v = totales.sumas[size_t(c)]; std::isfinite(v))
+                m_hojas->numero(c, v, f);
+            else
+                texto(c, t[c], f);
+        }
         m_hojas->siguiente();
     }
     for (const LineaPlana &s : l)

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <cctype>
+#include <cmath>
 
 using namespace MotorRep;
 using motorrep_test::EstiloTexto;
@@ -208,6 +209,61 @@ TEST_F(MotorRepTest, XlsxTotalsAreNumbersThatFitOnALandscapeSheet)
     const QSizeF hoja = tamanoPagina(pdf); // A4, landscape
     EXPECT_NEAR(hoja.width(), 841.9, 2);
     EXPECT_NEAR(hoja.height(), 595.3, 2);
+}
+
+// A number cell a sheet cannot hold as a number ("inf" or "nan" in any case, a number past the
+// largest) is text as the other exports write it, and a total that is not finite (a sum past
+// the largest number, or of such cells) text as the page shows it; every number cell holds a
+// finite value, and finite values stay numbers.
+TEST_F(MotorRepTest, XlsxNumbersThatAreNotFiniteAreTheirText)
+{
+    const struct
+    {
+        QByteArray grupo, texto, numero;
+    } casos[] = {
+        { "a", "inf", "inf" }, { "a", "menos", "-Infinity" }, // total: inf
+        { "b", "max1", "1e308" }, { "b", "max2", "1e308" }, // total past the largest
+        { "c", "nan", "nan" }, // total: nan
+        { "d", "NAN", "NAN" }, { "d", "sobra", "1e999" }, { "d", "medio", "2.5" }, // total 2.5
+    };
+    QList<Caso> filasCasos;
+    for (const auto &c : casos)
+        filasCasos << Caso { c.grupo, c.texto, c.numero, {}, {} };
+    Documento d = documentoDeCeldas();
+    d.filas = filas(filasCasos);
+    const QString xlsx = ruta(QStringLiteral("infinitos.xlsx"));
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+    ASSERT_EQ(hojas.size(), 1);
+    const motorrep_test::HojaXlsx &h = hojas[0];
+    for (const QString &n : h.numeros) {
+        bool ok = false;
+        EXPECT_TRUE(std::isfinite(n.section(u':', 1).toDouble(&ok)) && ok) << n.toStdString();
+    }
+    // Column B in order: a number as "=" and its value, a text as it is.
+    QStringList columnaB;
+    for (const auto &[r, celdas] : h.filas)
+        for (const QString &c : celdas) {
+            if (!c.startsWith(QLatin1String("B:")))
+                continue;
+            const QString ref = QStringLiteral("B%1:").arg(r);
+            const auto n = std::find_if(h.numeros.begin(), h.numeros.end(),
+                [&](const QString &v) { return v.startsWith(ref); });
+            columnaB << (n == h.numeros.end()
+                    ? c.mid(2)
+                    : QStringLiteral("=") + QString::number(n->mid(ref.size()).toDouble()));
+        }
+    EXPECT_EQ(columnaB.join(u'|').toStdString(),
+        "Importe|inf,|-inf,|inf,|=1e+308|=1e+308|inf,|nan,|nan,|nan,|1e999|=2.5|=2.5|nan,");
+
+    // The page's totals: the lines of its text without a blank.
+    const QString pdf = ruta(QStringLiteral("infinitos.pdf"));
+    exportarDocumento(d, TipoPdf, pdf);
+    QStringList totales;
+    for (const QString &l : testsupport::pdfText(pdf).split(u'\n'))
+        if (!l.trimmed().isEmpty() && !l.trimmed().contains(u' '))
+            totales << l.trimmed();
+    EXPECT_EQ(totales.join(u'|').toStdString(), "inf,|inf,|nan,|2,50|nan,");
 }
 
 // The spreadsheet's page setup takes the template's paper and orientation (LibreOffice prints

@@ -10,8 +10,8 @@ namespace motorrep_test {
 
 namespace {
 
-// Prints the sheets as JSON: [{"filas": [[r, ["B:text", ...]], ...], "columnas": "...",
-// "pagina": "...", "imagenes": [[from, to], ...]}, ...].
+// Prints the sheets as JSON: [{"filas": [[r, ["B:text", ...]], ...], "numeros": ["B7:value",
+// ...], "columnas": "...", "pagina": "...", "imagenes": [[from, to], ...]}, ...].
 const char *const kLector = R"(
 import json, re, sys, zipfile
 import xml.etree.ElementTree as ET
@@ -26,12 +26,15 @@ while 'xl/worksheets/sheet%d.xml' % n in z.namelist():
     texto = z.read('xl/worksheets/sheet%d.xml' % n).decode()
     s = ET.fromstring(texto)
     filas = []
+    numeros = []
     for row in s.iter(M + 'row'):
         celdas = []
         for c in row.findall(M + 'c'):
             t = ''.join(c.find(M + 'is').itertext()) if c.find(M + 'is') is not None else \
                 (c.find(M + 'v').text if c.find(M + 'v') is not None else '')
             celdas.append(re.sub(r'\d+$', '', c.get('r')) + ':' + t)
+            if c.get('t', 'n') == 'n' and c.find(M + 'v') is not None:
+                numeros.append(c.get('r') + ':' + t)
         filas.append([int(row.get('r')), celdas])
     elemento = lambda nombre: (re.search('<%s[ >].*?</%s>|<%s [^>]*/>' % (nombre, nombre, nombre), texto) or [''])[0]
     imagenes = []
@@ -43,8 +46,8 @@ while 'xl/worksheets/sheet%d.xml' % n in z.namelist():
                 for a in d.iter(X + 'twoCellAnchor'):
                     imagenes.append([int(a.find(X + 'from/' + X + 'row').text),
                                      int(a.find(X + 'to/' + X + 'row').text)])
-    hojas.append({'filas': filas, 'columnas': elemento('cols'), 'pagina': elemento('pageSetup'),
-                  'imagenes': imagenes})
+    hojas.append({'filas': filas, 'numeros': numeros, 'columnas': elemento('cols'),
+                  'pagina': elemento('pageSetup'), 'imagenes': imagenes})
     n += 1
 print(json.dumps(hojas))
 )";
@@ -73,6 +76,8 @@ QList<HojaXlsx> hojasXlsx(const QString &xlsx)
                 celdas << c.toString();
             hoja.filas.append({ f[0].toInt(), celdas });
         }
+        for (const QJsonValue n : o[QLatin1String("numeros")].toArray())
+            hoja.numeros << n.toString();
         hoja.columnas = o[QLatin1String("columnas")].toString();
         hoja.pagina = o[QLatin1String("pagina")].toString();
         for (const QJsonValue i : o[QLatin1String("imagenes")].toArray())

@@ -1,5 +1,6 @@
 // An exported spreadsheet read back sheet by sheet (its zip through Python's zipfile): each
-// sheet's rows of cells, its columns and page setup as written, and the rows its pictures cover.
+// sheet's rows of cells and which hold numbers, its columns and page setup as written, and the
+// rows its pictures cover.
 #pragma once
 
 #include <QList>
@@ -13,6 +14,8 @@ struct HojaXlsx
 {
     // Each row with cells: its number (from 1) and its cells as "B:text" (column and value).
     QList<std::pair<int, QStringList>> filas;
+    // The cells of number type as "B7:value" (their reference and the value as written).
+    QStringList numeros;
     QString columnas; // the <cols> element
     QString pagina; // the <pageSetup> element
     // The first and last row (from 0) each picture covers.
