@@ -3,11 +3,12 @@
 // database printed with a three-range formula; and 3,000 rows of distinct 100 KB pictures to PDF,
 // to a saved report, and from that saved report to PDF; saved reports that inflate far past
 // their size opened: one row of 1 GB of zeros in 1.1 MB, also exported to every type, and 83,137
-// rows of an 8-digit code and 1,000 repeated letters, also turned into PDF; saved reports made by
-// hand whose counts claim far more than they hold, or whose template's one line holds millions
-// of pieces, opened and turned into PDF or refused; a footer naming 10,000 fields to PDF and a
-// template of 40,000 fields listing them; and reports of millions of rows, made without a
-// database, laid out to PDF within the budget.
+// rows of an 8-digit code and 1,000 repeated letters, also turned into PDF; 1,100,000 short rows
+// turned into a spreadsheet of two sheets; saved reports made by hand whose counts claim far more
+// than they hold, or whose template's one line holds millions of pieces, opened and turned into
+// PDF or refused; a footer naming 10,000 fields to PDF and a template of 40,000 fields listing
+// them; and reports of millions of rows, made without a database, laid out to PDF within the
+// budget.
 //
 //   bench_motorrep [--articles=N] [benchmark options]
 //
@@ -325,6 +326,22 @@ template<int Tipo> void BM_GuardadoAncho(benchmark::State &state)
     abrirGuardado(state, ruta, Tipo, kFilasAncho);
 }
 
+// 1,100,000 rows of an 8-digit code and a short text, more than a sheet's 1,048,576: the
+// spreadsheet goes on in a second sheet.
+constexpr int kFilasHojas = 1100000;
+void BM_GuardadoHojasXlsx(benchmark::State &state)
+{
+    const QString ruta = QDir(g_chica->path()).filePath(QStringLiteral("hojas.rpt"));
+    if (!QFileInfo::exists(ruta)) {
+        MotorRep::Documento d = guardados_grandes::reporteAncho(0);
+        for (int i = 0; i < kFilasHojas; ++i)
+            d.filas.agregar(
+                { guardados_grandes::codigoAncho(i), QStringLiteral("fila %1").arg(i) });
+        MotorRep::guardarDocumento(d, ruta);
+    }
+    abrirGuardado(state, ruta, MotorRep::TipoXlsx, kFilasHojas);
+}
+
 // Saved reports made by hand, a few KB to a few MB, whose counts claim far more than they hold
 // or whose template lays out what it should not: each is opened and turned into PDF (`opened`
 // says whether that worked or it was refused).
@@ -586,6 +603,7 @@ void registrarGuardados()
     registrar("GuardadoBomba1GBGuardado", BM_GuardadoBomba<MotorRep::TipoReporte>);
     registrar("GuardadoAncho", BM_GuardadoAncho<0>);
     registrar("GuardadoAnchoPdf", BM_GuardadoAncho<MotorRep::TipoPdf>);
+    registrar("GuardadoHojasXlsx", BM_GuardadoHojasXlsx);
 }
 
 // Compiling a selection formula that is one flat chain of N terms ({V.A} = 'x' OR ...).

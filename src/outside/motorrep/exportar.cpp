@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <xlsxwriter.h>
 
 namespace MotorRep {
@@ -662,16 +664,20 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
 
 namespace {
 
-// Characters of a text a sheet's cell holds at the most: libxlsxwriter writes no longer one.
+// Characters of a text a sheet's cell holds at the most: libxlsxwriter refuses a longer one,
+// counting the characters of its UTF-8.
 constexpr qsizetype kCaracteresXlsx = 32767;
 
+// Rows a sheet takes (setFilasHojaXlsx).
+lxw_row_t g_filasHoja = LXW_ROW_MAX;
+
 // A text as libxlsxwriter takes it for a cell, into `celda`: up to its first zero byte, malformed
-// UTF-8 (a saved report may hold it, and it would end the sheet for its readers) mended. False
-// when there is nothing to write: an empty text, or one of more characters than a cell holds,
-// which libxlsxwriter leaves out. No more of a longer text is read than a cell holds.
+// UTF-8 (a saved report may hold it, and it would end the sheet for its readers) mended, and of
+// a text longer than a cell holds its first kCaracteresXlsx characters. False when there is
+// nothing to write. No more of a longer text is read than a cell holds.
 bool textoXlsx(QByteArrayView t, std::string &celda)
 {
-    QByteArrayView v = inicioUtf8(t, 4 * (kCaracteresXlsx + 1));
+    QByteArrayView v = inicioUtf8(t, 4 * kCaracteresXlsx);
     if (const qsizetype cero = v.indexOf('\0'); cero >= 0)
         v = v.first(cero);
     QByteArray mendado;
@@ -679,15 +685,16 @@ bool textoXlsx(QByteArrayView t, std::string &celda)
         mendado = QString::fromUtf8(v).toUtf8();
         v = mendado;
     }
-    if (v.isEmpty())
-        return false;
     if (v.size() > kCaracteresXlsx) {
         qsizetype caracteres = 0;
-        for (const char c : v)
-            caracteres += (uchar(c) & 0xC0) != 0x80 ? 1 : 0;
-        if (caracteres > kCaracteresXlsx)
-            return false;
+        for (qsizetype i = 0; i < v.size(); ++i)
+            if ((uchar(v[i]) & 0xC0) != 0x80 && ++caracteres > kCaracteresXlsx) {
+                v = v.first(i);
+                break;
+            }
     }
+    if (v.isEmpty())
+        return false;
     celda.assign(v.data(), size_t(v.size()));
     return true;
 }
@@ -705,148 +712,389 @@ std::uint8_t codigoPapelXlsx(const QPageSize &papel)
     }
 }
 
-} // namespace
-
-void exportarXlsx(const Maquetado &m, const QString &ruta)
+// A failure of libxlsxwriter writing `ruta`: error 75 with the library's words.
+[[noreturn]] void falloXlsx(const QString &ruta, lxw_error e)
 {
-    const Plantilla &p = m.documento().plantilla;
-    const Documento &doc = m.documento();
-    const int ncol = int(p.columnas.size());
-    // libxlsxwriter writes the file itself: a work file beside the target, put in place whole.
-    ArchivoTrabajo trabajo(ruta);
-    const QByteArray ctrabajo = QFile::encodeName(trabajo.ruta());
-    const QByteArray tmpdir = QFile::encodeName(QFileInfo(ruta).absolutePath());
-    lxw_workbook_options opciones {};
-    opciones.constant_memory = LXW_TRUE;
-    opciones.tmpdir = const_cast<char *>(tmpdir.constData());
-    lxw_workbook *wb = workbook_new_opt(ctrabajo.constData(), &opciones);
-    if (!wb)
-        noSeEscribe(ruta);
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    lxw_format *negrita = workbook_add_format(wb);
-    format_set_bold(negrita);
-    lxw_format *cabecera = workbook_add_format(wb);
-    format_set_bold(cabecera);
-    format_set_bg_color(cabecera, 0xE4E9F0);
+    throw ErrorVB(rt::err::PathFileAccess,
+        QStringLiteral("No se puede escribir el archivo %1 (%2)")
+            .arg(ruta, QString::fromUtf8(lxw_strerror(e))),
+        kFuente);
+}
+
+// A libxlsxwriter workbook in constant memory writing the work file of `ruta` (its temporary
+// files beside it). Left open by an error, it is closed only to be freed: the work file is not
+// put in place.
+class LibroXlsx
+{
+public:
+    LibroXlsx(const ArchivoTrabajo &trabajo, const QString &ruta)
+        : m_ruta(ruta)
+    {
+        const QByteArray tmpdir = QFile::encodeName(QFileInfo(ruta).absolutePath());
+        lxw_workbook_options o {};
+        o.constant_memory = LXW_TRUE;
+        o.tmpdir = const_cast<char *>(tmpdir.constData());
+        m_wb = workbook_new_opt(QFile::encodeName(trabajo.ruta()).constData(), &o);
+        if (!m_wb)
+            noSeEscribe(ruta);
+    }
+    ~LibroXlsx()
+    {
+        if (m_wb)
+            workbook_close(m_wb);
+    }
+    LibroXlsx(const LibroXlsx &) = delete;
+    LibroXlsx &operator=(const LibroXlsx &) = delete;
+
+    void comprobar(lxw_error e) const
+    {
+        if (e != LXW_NO_ERROR)
+            falloXlsx(m_ruta, e);
+    }
+    lxw_format *formato()
+    {
+        lxw_format *f = workbook_add_format(m_wb);
+        if (!f)
+            falloXlsx(m_ruta, LXW_ERROR_MEMORY_MALLOC_FAILED);
+        return f;
+    }
+    lxw_worksheet *hoja()
+    {
+        lxw_worksheet *ws = workbook_add_worksheet(m_wb, nullptr);
+        if (!ws)
+            noSeEscribe(m_ruta);
+        return ws;
+    }
+    // Writes the work file `archivo`; raises ErrorVB unless it ends whole (libxlsxwriter does
+    // not report every failed write).
+    void cerrar(const QString &archivo)
+    {
+        comprobar(workbook_close(std::exchange(m_wb, nullptr)));
+        if (!zipCompleto(archivo))
+            noSeEscribe(m_ruta);
+    }
+
+private:
+    QString m_ruta;
+    lxw_workbook *m_wb = nullptr;
+};
+
+// What every sheet of an export takes: its columns' widths (characters) and width in pixels,
+// the paper and orientation, and the column headings.
+struct DisenoHoja
+{
+    std::vector<double> anchos;
+    double anchoHoja = 0;
+    std::uint8_t papel = 9;
+    bool apaisado = false;
+    QStringList titulos;
+    lxw_format *cabecera = nullptr;
+};
+
+// The sheets of an export, written row after row (as constant memory needs), each laid out the
+// same. An item that would pass a sheet's last row (g_filasHoja) starts the next sheet, whose
+// first row repeats the column headings: no row is left out at the format's bound. Every
+// failure of libxlsxwriter raises ErrorVB.
+class HojasXlsx
+{
+public:
+    HojasXlsx(LibroXlsx &libro, DisenoHoja diseno)
+        : m_libro(libro)
+        , m_diseno(std::move(diseno))
+    {
+        nueva();
+    }
+    // Makes room for an item of `filas` rows: the next sheet when they would pass this one's
+    // last row and it holds more than the headings it was started with.
+    void reservar(qsizetype filas)
+    {
+        if (qsizetype(m_fila) + filas > qsizetype(g_filasHoja) && m_fila > m_inicio) {
+            nueva();
+            encabezados();
+            m_inicio = m_fila;
+        }
+    }
+    // The column headings in this row.
+    void encabezados()
+    {
+        for (int c = 0; c < m_diseno.titulos.size(); ++c)
+            texto(c, m_diseno.titulos[c].toUtf8(), m_diseno.cabecera);
+        ++m_fila;
+    }
+    void texto(int columna, QByteArrayView utf8, lxw_format *f)
+    {
+        if (textoXlsx(utf8, m_celda))
+            m_libro.comprobar(
+                worksheet_write_string(m_ws, m_fila, lxw_col_t(columna), m_celda.c_str(), f));
+    }
+    void numero(int columna, double v, lxw_format *f)
+    {
+        m_libro.comprobar(worksheet_write_number(m_ws, m_fila, lxw_col_t(columna), v, f));
+    }
+    // A picture from this row on, room made for it; the next row is past it.
+    void imagen(const ImagenPlana &i)
+    {
+        const int filas = ImagenesXlsx::filas(i);
+        if (filas == 0)
+            return;
+        reservar(filas);
+        m_libro.comprobar(lxw_error(m_imagenes->insertar(m_fila, i)));
+        m_fila += lxw_row_t(filas);
+    }
+    void siguiente() { ++m_fila; }
+
+private:
+    void nueva()
+    {
+        m_ws = m_libro.hoja();
+        for (size_t c = 0; c < m_diseno.anchos.size(); ++c)
+            m_libro.comprobar(worksheet_set_column(
+                m_ws, lxw_col_t(c), lxw_col_t(c), m_diseno.anchos[c], nullptr));
+        worksheet_set_paper(m_ws, m_diseno.papel);
+        if (m_diseno.apaisado)
+            worksheet_set_landscape(m_ws);
+        m_imagenes.emplace(m_ws, m_diseno.anchoHoja);
+        m_fila = m_inicio = 0;
+    }
+
+    LibroXlsx &m_libro;
+    const DisenoHoja m_diseno;
+    lxw_worksheet *m_ws = nullptr;
+    std::optional<ImagenesXlsx> m_imagenes; // pictures of this sheet
+    lxw_row_t m_fila = 0; // the row to write
+    lxw_row_t m_inicio = 0; // the first row after the headings a sheet was started with
+    std::string m_celda;
+};
+
+// Rows lines take in a sheet: one for each text (when `conTextos`) and the pictures' rows.
+qsizetype filasXlsx(const Lineas &lineas, bool conTextos = true)
+{
+    qsizetype n = 0;
+    for (const LineaPlana &l : lineas) {
+        n += conTextos && l.conTexto ? 1 : 0;
+        for (const ImagenPlana &i : l.imagenes)
+            n += ImagenesXlsx::filas(i);
+    }
+    return n;
+}
+
+// The bands of a report into sheets: the title and headings, group headers, rows (numbers as
+// numbers in their column's pattern), footers with their totals as numbers, and sub-reports.
+// A band is one item of the sheets: one that would pass a sheet's last row starts the next.
+class EscritorXlsx
+{
+public:
+    EscritorXlsx(const Maquetado &m, LibroXlsx &libro);
+    Flujo flujo();
+
+private:
+    DisenoHoja diseno();
+    lxw_format *formatoTotal(const QString &patron, bool general);
+    void linea(const LineaPlana &l, lxw_format *f);
+    void texto(int columna, const QString &s, lxw_format *f)
+    {
+        m_hojas->texto(columna, s.toUtf8(), f);
+    }
+    void titulo(const Lineas &l);
+    void grupo(const Lineas &l);
+    void fila(int r);
+    void pie(const Lineas &l, const QStringList &t, const Totales &totales, bool general);
+    void sub(const QStringList &l, const QList<Columna> &cols, const QList<QStringList> &filas);
+
+    const Maquetado &m_m;
+    const Documento &m_doc;
+    const Plantilla &m_p;
+    LibroXlsx &m_libro;
+    lxw_format *m_negrita;
+    lxw_format *m_cabecera; // of the headings
     // One format object per number pattern: libxlsxwriter looks a second object with the same
     // properties up by a hash of all of them on every cell it is written to.
-    std::map<QString, lxw_format *> porPatron;
-    std::vector<lxw_format *> formatos;
-    std::vector<int> indices;
+    std::map<QString, lxw_format *> m_porPatron;
     // Totals carry the number pattern they show with (bold in the summary).
-    std::map<std::pair<QString, bool>, lxw_format *> deTotal;
-    auto formatoTotal = [&](const QString &patron, bool general) {
-        lxw_format *&f = deTotal[{ patron, general }];
-        if (!f) {
-            f = workbook_add_format(wb);
-            format_set_num_format(f, patron.toUtf8().constData());
-            if (general)
-                format_set_bold(f);
-        }
-        return f;
-    };
-    const std::vector<int> caracteres = anchosNumeros(m);
-    double anchoHoja = 0; // pixels
-    for (int c = 0; c < ncol; ++c) {
-        const Columna &col = p.columnas[c];
+    std::map<std::pair<QString, bool>, lxw_format *> m_deTotal;
+    std::vector<lxw_format *> m_formatos; // of each column
+    std::vector<int> m_indices; // field of each column
+    std::optional<HojasXlsx> m_hojas;
+    std::vector<QByteArrayView> m_crudas;
+};
+
+EscritorXlsx::EscritorXlsx(const Maquetado &m, LibroXlsx &libro)
+    : m_m(m)
+    , m_doc(m.documento())
+    , m_p(m.documento().plantilla)
+    , m_libro(libro)
+    , m_negrita(libro.formato())
+    , m_cabecera(libro.formato())
+{
+    format_set_bold(m_negrita);
+    format_set_bold(m_cabecera);
+    format_set_bg_color(m_cabecera, 0xE4E9F0);
+    m_hojas.emplace(libro, diseno());
+}
+
+DisenoHoja EscritorXlsx::diseno()
+{
+    DisenoHoja d;
+    d.cabecera = m_cabecera;
+    const std::vector<int> caracteres = anchosNumeros(m_m);
+    for (int c = 0; c < m_p.columnas.size(); ++c) {
+        const Columna &col = m_p.columnas[c];
         lxw_format *f = nullptr;
-        if (!col.formato.isEmpty() && doc.tipos.value(doc.indice(col.campo)) == TipoDato::Numero) {
-            lxw_format *&comun = porPatron[col.formato];
+        if (!col.formato.isEmpty()
+            && m_doc.tipos.value(m_doc.indice(col.campo)) == TipoDato::Numero) {
+            lxw_format *&comun = m_porPatron[col.formato];
             if (!comun) {
-                comun = workbook_add_format(wb);
+                comun = m_libro.formato();
                 format_set_num_format(comun, col.formato.toUtf8().constData());
             }
             f = comun;
         }
-        formatos.push_back(f);
-        indices.push_back(doc.indice(col.campo));
-        const double ancho
-            = std::min(255.0, std::max({ 6.0, col.ancho * 0.55, caracteres[size_t(c)] + 2.0 }));
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), ancho, nullptr);
-        anchoHoja += pixelesColumna(ancho);
+        m_formatos.push_back(f);
+        m_indices.push_back(m_doc.indice(col.campo));
+        d.anchos.push_back(
+            std::min(255.0, std::max({ 6.0, col.ancho * 0.55, caracteres[size_t(c)] + 2.0 })));
+        d.anchoHoja += pixelesColumna(d.anchos.back());
+        d.titulos << col.titulo;
     }
-    ImagenesXlsx imagenes(ws, anchoHoja);
-    worksheet_set_paper(ws, codigoPapelXlsx(m.tamanoPapel()));
-    if (p.apaisado)
-        worksheet_set_landscape(ws);
-    lxw_row_t fila = 0;
-    auto texto = [&](lxw_col_t c, const QString &s, lxw_format *f) {
-        if (!s.isEmpty())
-            worksheet_write_string(ws, fila, c, s.toUtf8().constData(), f);
+    d.papel = codigoPapelXlsx(m_m.tamanoPapel());
+    d.apaisado = m_p.apaisado;
+    return d;
+}
+
+lxw_format *EscritorXlsx::formatoTotal(const QString &patron, bool general)
+{
+    lxw_format *&f = m_deTotal[{ patron, general }];
+    if (!f) {
+        f = m_libro.formato();
+        format_set_num_format(f, patron.toUtf8().constData());
+        if (general)
+            format_set_bold(f);
+    }
+    return f;
+}
+
+Flujo EscritorXlsx::flujo()
+{
+    Flujo f;
+    f.titulo = [this](const Lineas &l) { titulo(l); };
+    f.grupo = [this](const Lineas &l) { grupo(l); };
+    f.fila = [this](int r) { fila(r); };
+    f.pie = [this](const Lineas &l, const QStringList &t, const Totales &totales, bool general) {
+        pie(l, t, totales, general);
     };
-    // A line's text in a row of its own, then its pictures each from a row on, over as many
-    // rows as it covers.
-    auto linea = [&](const LineaPlana &l, lxw_format *f) {
-        if (l.conTexto)
-            texto(0, l.texto, f), ++fila;
-        for (const ImagenPlana &i : l.imagenes)
-            fila += lxw_row_t(imagenes.insertar(fila, i));
-    };
-    Flujo fl;
-    fl.titulo = [&](const Lineas &l) {
-        for (const LineaPlana &s : l)
-            linea(s, negrita);
-        ++fila;
-        for (int c = 0; c < ncol; ++c)
-            texto(lxw_col_t(c), p.columnas[c].titulo, cabecera);
-        ++fila;
-    };
-    fl.grupo = [&](const Lineas &l) {
-        texto(0, unir(l, QStringLiteral(" ")), negrita);
-        ++fila;
-        for (LineaPlana s : l) {
-            s.conTexto = false;
-            linea(s, nullptr);
-        }
-    };
-    std::vector<QByteArrayView> crudas;
-    std::string celda;
-    fl.fila = [&](int r) {
-        doc.filas.celdas(r, crudas);
-        for (int c = 0; c < ncol; ++c) {
-            const int k = indices[size_t(c)];
-            const QByteArrayView v
-                = k >= 0 && size_t(k) < crudas.size() ? crudas[size_t(k)] : QByteArrayView();
-            const TipoDato tipo = doc.tipos.value(k);
-            double d = 0;
-            if (tipo == TipoDato::Numero && !v.isEmpty() && v.size() <= kValorMaximo
-                && std::from_chars(v.data(), v.data() + v.size(), d).ec == std::errc()) {
-                worksheet_write_number(ws, fila, lxw_col_t(c), d, formatos[size_t(c)]);
+    f.sub = [this](const QStringList &l, const QList<Columna> &cols,
+                const QList<QStringList> &filas) { sub(l, cols, filas); };
+    return f;
+}
+
+// A line's text in a row of its own, then its pictures each from a row on, over as many rows
+// as it covers.
+void EscritorXlsx::linea(const LineaPlana &l, lxw_format *f)
+{
+    if (l.conTexto) {
+        m_hojas->reservar(1);
+        texto(0, l.texto, f);
+        m_hojas->siguiente();
+    }
+    for (const ImagenPlana &i : l.imagenes)
+        m_hojas->imagen(i);
+}
+
+void EscritorXlsx::titulo(const Lineas &l)
+{
+    for (const LineaPlana &s : l)
+        linea(s, m_negrita);
+    m_hojas->siguiente();
+    m_hojas->encabezados();
+}
+
+void EscritorXlsx::grupo(const Lineas &l)
+{
+    m_hojas->reservar(1 + filasXlsx(l, false));
+    texto(0, unir(l, QStringLiteral(" ")), m_negrita);
+    m_hojas->siguiente();
+    for (const LineaPlana &s : l)
+        for (const ImagenPlana &i : s.imagenes)
+            m_hojas->imagen(i);
+}
+
+void EscritorXlsx::fila(int r)
+{
+    m_hojas->reservar(1);
+    m_doc.filas.celdas(r, m_crudas);
+    for (int c = 0; c < int(m_indices.size()); ++c) {
+        const int k = m_indices[size_t(c)];
+        const QByteArrayView v
+            = k >= 0 && size_t(k) < m_crudas.size() ? m_crudas[size_t(k)] : QByteArrayView();
+        const TipoDato tipo = m_doc.tipos.value(k);
+        double d = 0;
+        // "inf" and "nan" read as numbers, but a sheet holds finite ones only: their text.
+        if (tipo == TipoDato::Numero && !v.isEmpty() && v.size() <= kValorMaximo
+            && std::from_chars(v.data(), v.data() + v.size(), d).ec == std::errc()
+            && std::isfinite(d))
+            m_hojas->numero(c, d, m_formatos[size_t(c)]);
+        else
+            m_hojas->texto(c, formatearUtf8(v, tipo, m_p.columnas[c].formato), nullptr);
+    }
+    m_hojas->siguiente();
+}
+
+void EscritorXlsx::pie(const Lineas &l, const QStringList &t, const Totales &totales, bool general)
+{
+    m_hojas->reservar((t.isEmpty() ? 0 : 1) + filasXlsx(l));
+    if (!t.isEmpty()) {
+        for (int c = 0; c < m_p.columnas.size(); ++c) {
+            if (t[c].isEmpty())
                 continue;
-            }
-            if (textoXlsx(formatearUtf8(v, tipo, p.columnas[c].formato), celda))
-                worksheet_write_string(ws, fila, lxw_col_t(c), celda.c_str(), nullptr);
+            // A sum past the largest number, or of "inf" and "nan" cells, as the page shows it.
+            lxw_format *f = formatoTotal(patronTotal(m_p.columnas[c]), general);
+            if (const double v = totales.sumas[size_t(c)]; std::isfinite(v))
+                m_hojas->numero(c, v, f);
+            else
+                texto(c, t[c], f);
         }
-        ++fila;
-    };
-    fl.pie = [&](const Lineas &l, const QStringList &t, const Totales &totales, bool general) {
-        if (!t.isEmpty()) {
-            for (int c = 0; c < ncol; ++c)
-                if (!t[c].isEmpty())
-                    worksheet_write_number(ws, fila, lxw_col_t(c), totales.sumas[size_t(c)],
-                        formatoTotal(patronTotal(p.columnas[c]), general));
-            ++fila;
-        }
-        for (const LineaPlana &s : l)
-            linea(s, general ? negrita : nullptr);
-    };
-    fl.sub
-        = [&](const QStringList &l, const QList<Columna> &cols, const QList<QStringList> &filas) {
-              for (const QString &s : l)
-                  texto(1, s, negrita), ++fila;
-              for (int c = 0; c < cols.size(); ++c)
-                  texto(lxw_col_t(c + 1), cols[c].titulo, cabecera);
-              ++fila;
-              for (const QStringList &celdas : filas) {
-                  for (int c = 0; c < cols.size(); ++c)
-                      texto(lxw_col_t(c + 1), celdas.value(c), nullptr);
-                  ++fila;
-              }
-          };
-    recorrer(m, fl);
-    // libxlsxwriter does not report every failed write: the file must also end whole.
-    if (workbook_close(wb) != LXW_NO_ERROR || !zipCompleto(trabajo.ruta()))
-        noSeEscribe(ruta);
+        m_hojas->siguiente();
+    }
+    for (const LineaPlana &s : l)
+        linea(s, general ? m_negrita : nullptr);
+}
+
+void EscritorXlsx::sub(
+    const QStringList &l, const QList<Columna> &cols, const QList<QStringList> &filas)
+{
+    m_hojas->reservar(l.size() + 1 + filas.size());
+    for (const QString &s : l) {
+        m_hojas->reservar(1);
+        texto(1, s, m_negrita);
+        m_hojas->siguiente();
+    }
+    m_hojas->reservar(1);
+    for (int c = 0; c < cols.size(); ++c)
+        texto(c + 1, cols[c].titulo, m_cabecera);
+    m_hojas->siguiente();
+    for (const QStringList &celdas : filas) {
+        m_hojas->reservar(1);
+        for (int c = 0; c < cols.size(); ++c)
+            texto(c + 1, celdas.value(c), nullptr);
+        m_hojas->siguiente();
+    }
+}
+
+} // namespace
+
+void setFilasHojaXlsx(unsigned filas)
+{
+    g_filasHoja = std::min<lxw_row_t>(filas, LXW_ROW_MAX);
+}
+
+void exportarXlsx(const Maquetado &m, const QString &ruta)
+{
+    // libxlsxwriter writes the file itself: a work file beside the target, put in place whole.
+    ArchivoTrabajo trabajo(ruta);
+    LibroXlsx libro(trabajo, ruta);
+    EscritorXlsx escritor(m, libro);
+    recorrer(m, escritor.flujo());
+    libro.cerrar(trabajo.ruta());
     trabajo.colocar();
 }
 

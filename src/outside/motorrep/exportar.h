@@ -14,6 +14,9 @@ void exportarPdf(Maquetado &m, const QString &ruta);
 void exportarHtml(const Maquetado &m, const QString &ruta);
 void exportarRtf(const Maquetado &m, const QString &ruta);
 void exportarXlsx(const Maquetado &m, const QString &ruta);
+// Rows a sheet of the spreadsheet export takes before the rows go on in the next sheet: the
+// format's 1,048,576 at most, and by default (tests make it small).
+void setFilasHojaXlsx(unsigned filas);
 
 // Raises ErrorVB 5 unless `tipo` is an export type the engine writes (7, 15, 22, 25, 31).
 void comprobarTipo(int tipo);

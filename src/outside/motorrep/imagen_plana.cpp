@@ -1,5 +1,7 @@
 #include "outside/motorrep/imagen_plana.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <cmath>
 #include <xlsxwriter.h>
 
@@ -78,10 +80,31 @@ ImagenesXlsx::ImagenesXlsx(lxw_worksheet *ws, double anchoHoja)
 {
 }
 
+QByteArray ImagenesXlsx::comoPng(const ImagenPlana &i)
+{
+    const QImage img = QImage::fromData(i.datos, i.formato.constData());
+    QByteArray png;
+    QBuffer buf(&png);
+    if (img.isNull() || !buf.open(QIODevice::WriteOnly) || !img.save(&buf, "PNG"))
+        return {};
+    return png;
+}
+
+int ImagenesXlsx::insertarBytes(unsigned fila, QByteArrayView datos, lxw_image_options &o)
+{
+    return worksheet_insert_image_buffer_opt(m_ws, fila, 0,
+        reinterpret_cast<const unsigned char *>(datos.data()), size_t(datos.size()), &o);
+}
+
+int ImagenesXlsx::filas(const ImagenPlana &i)
+{
+    return i.valida() ? int(std::ceil(i.mm.height() * kPixelesPorMm / kAltoFila)) : 0;
+}
+
 int ImagenesXlsx::insertar(unsigned fila, const ImagenPlana &i)
 {
     if (!i.valida())
-        return 0;
+        return LXW_NO_ERROR;
     const double ancho = i.mm.width() * kPixelesPorMm, alto = i.mm.height() * kPixelesPorMm;
     lxw_image_options o {};
     o.x_scale = o.y_scale = 1;
@@ -89,21 +112,26 @@ int ImagenesXlsx::insertar(unsigned fila, const ImagenPlana &i)
         : i.alineacion == Alineacion::Centro         ? int(std::max(0.0, (m_ancho - ancho) / 2))
                                                      : 0;
     o.description = const_cast<char *>("");
-    if (worksheet_insert_image_buffer_opt(m_ws, fila, 0,
-            reinterpret_cast<const unsigned char *>(i.datos.data()), size_t(i.datos.size()), &o)
-        != LXW_NO_ERROR)
-        return 0;
+    int e = insertarBytes(fila, i.datos, o);
+    if (e == LXW_ERROR_IMAGE_DIMENSIONS) {
+        // Bytes its readers take that the library cannot size (a JPEG with a fill byte before
+        // a marker): the same picture as PNG, unless its pixels do not decode either.
+        if (const QByteArray png = comoPng(i); !png.isEmpty())
+            e = insertarBytes(fila, png, o);
+    }
+    if (e != LXW_NO_ERROR)
+        return e;
     // The library scales by the resolution the bytes declare (read on insertion); the box
     // wins: the scale is set on the picture just added, the last of the sheet's list.
     lxw_object_properties *p = m_ultima ? m_ultima : STAILQ_FIRST(m_ws->image_props);
     while (p && STAILQ_NEXT(p, list_pointers))
         p = STAILQ_NEXT(p, list_pointers);
     if (!p || p->width <= 0 || p->height <= 0)
-        return 0;
+        return LXW_ERROR_IMAGE_DIMENSIONS;
     m_ultima = p;
     p->x_scale = ancho * (p->x_dpi > 0 ? p->x_dpi : 96) / (96 * p->width);
     p->y_scale = alto * (p->y_dpi > 0 ? p->y_dpi : 96) / (96 * p->height);
-    return int(std::ceil(alto / kAltoFila));
+    return LXW_NO_ERROR;
 }
 
 } // namespace MotorRep

@@ -10,6 +10,7 @@
 
 struct lxw_worksheet;
 struct lxw_object_properties;
+struct lxw_image_options;
 
 namespace MotorRep {
 
@@ -43,11 +44,18 @@ public:
     // `anchoHoja`: the width of the sheet's columns in pixels.
     ImagenesXlsx(lxw_worksheet *ws, double anchoHoja);
 
-    // Inserts the picture at `fila` (column 0) and returns how many rows of the default height
-    // it covers (0 when it was not inserted).
+    // Rows of the default height a picture covers (0 when it is not one to insert).
+    static int filas(const ImagenPlana &i);
+    // Inserts the picture at `fila` (column 0) over filas(i) rows; returns libxlsxwriter's error
+    // (0 when it was inserted, or when it is not one to insert). Bytes the library refuses go in
+    // as the PNG of their pixels; its error stands when those do not decode.
     int insertar(unsigned fila, const ImagenPlana &i);
 
 private:
+    // The picture's pixels as PNG bytes (none when they do not decode).
+    static QByteArray comoPng(const ImagenPlana &i);
+    int insertarBytes(unsigned fila, QByteArrayView datos, lxw_image_options &o);
+
     lxw_worksheet *m_ws;
     double m_ancho;
     lxw_object_properties *m_ultima = nullptr;

@@ -7,6 +7,7 @@
 
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
+#include "tests/outside/motorrep/hojas_xlsx.h"
 #include "tests/outside/motorrep/libreoffice.h"
 #include "tests/support/test_support.h"
 
@@ -14,7 +15,9 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <cctype>
+#include <cmath>
 
 using namespace MotorRep;
 using motorrep_test::EstiloTexto;
@@ -208,6 +211,61 @@ TEST_F(MotorRepTest, XlsxTotalsAreNumbersThatFitOnALandscapeSheet)
     EXPECT_NEAR(hoja.height(), 595.3, 2);
 }
 
+// A number cell a sheet cannot hold as a number ("inf" or "nan" in any case, a number past the
+// largest) is text as the other exports write it, and a total that is not finite (a sum past
+// the largest number, or of such cells) text as the page shows it; every number cell holds a
+// finite value, and finite values stay numbers.
+TEST_F(MotorRepTest, XlsxNumbersThatAreNotFiniteAreTheirText)
+{
+    const struct
+    {
+        QByteArray grupo, texto, numero;
+    } casos[] = {
+        { "a", "inf", "inf" }, { "a", "menos", "-Infinity" }, // total: inf
+        { "b", "max1", "1e308" }, { "b", "max2", "1e308" }, // total past the largest
+        { "c", "nan", "nan" }, // total: nan
+        { "d", "NAN", "NAN" }, { "d", "sobra", "1e999" }, { "d", "medio", "2.5" }, // total 2.5
+    };
+    QList<Caso> filasCasos;
+    for (const auto &c : casos)
+        filasCasos << Caso { c.grupo, c.texto, c.numero, {}, {} };
+    Documento d = documentoDeCeldas();
+    d.filas = filas(filasCasos);
+    const QString xlsx = ruta(QStringLiteral("infinitos.xlsx"));
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+    ASSERT_EQ(hojas.size(), 1);
+    const motorrep_test::HojaXlsx &h = hojas[0];
+    for (const QString &n : h.numeros) {
+        bool ok = false;
+        EXPECT_TRUE(std::isfinite(n.section(u':', 1).toDouble(&ok)) && ok) << n.toStdString();
+    }
+    // Column B in order: a number as "=" and its value, a text as it is.
+    QStringList columnaB;
+    for (const auto &[r, celdas] : h.filas)
+        for (const QString &c : celdas) {
+            if (!c.startsWith(QLatin1String("B:")))
+                continue;
+            const QString ref = QStringLiteral("B%1:").arg(r);
+            const auto n = std::find_if(h.numeros.begin(), h.numeros.end(),
+                [&](const QString &v) { return v.startsWith(ref); });
+            columnaB << (n == h.numeros.end()
+                    ? c.mid(2)
+                    : QStringLiteral("=") + QString::number(n->mid(ref.size()).toDouble()));
+        }
+    EXPECT_EQ(columnaB.join(u'|').toStdString(),
+        "Importe|inf,|-inf,|inf,|=1e+308|=1e+308|inf,|nan,|nan,|nan,|1e999|=2.5|=2.5|nan,");
+
+    // The page's totals: the lines of its text without a blank.
+    const QString pdf = ruta(QStringLiteral("infinitos.pdf"));
+    exportarDocumento(d, TipoPdf, pdf);
+    QStringList totales;
+    for (const QString &l : testsupport::pdfText(pdf).split(u'\n'))
+        if (!l.trimmed().isEmpty() && !l.trimmed().contains(u' '))
+            totales << l.trimmed();
+    EXPECT_EQ(totales.join(u'|').toStdString(), "inf,|inf,|nan,|2,50|nan,");
+}
+
 // The spreadsheet's page setup takes the template's paper and orientation (LibreOffice prints
 // the A4 landscape one above on A4).
 TEST_F(MotorRepTest, XlsxPageSetupTakesTheTemplatesPaper)
@@ -250,6 +308,84 @@ TEST_F(MotorRepTest, XlsxPageSetupTakesTheTemplatesPaper)
         EXPECT_EQ(ajuste.contains(QStringLiteral("orientation=\"landscape\"")), c.apaisado)
             << ajuste.toStdString();
     }
+}
+
+// A sheet full (its last row lowered here from the format's 1,048,576), the rows go on in the
+// next sheet under the column headings, with the first's columns and page setup: every row
+// arrives once and in order, and a group's footer (its total and its line) stays on one sheet.
+TEST_F(MotorRepTest, XlsxRowsGoOnInTheNextSheetUnderTheHeadings)
+{
+    Documento d = documentoDeCeldas();
+    d.textoPlantilla.replace(QStringLiteral("| izquierda | negrita\n"),
+        QStringLiteral("| izquierda | negrita\npie = 'Fin ' {V.G}\n"));
+    d.textoPlantilla += QStringLiteral("[titulo]\ntexto = 'Celdas del mes'\n");
+    d.plantilla = leerPlantilla(d.textoPlantilla);
+    const QString xlsx = ruta(QStringLiteral("hojas.xlsx"));
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QList<motorrep_test::HojaXlsx> una = motorrep_test::hojasXlsx(xlsx);
+    ASSERT_EQ(una.size(), 1);
+    const QStringList encabezados { QStringLiteral("A:Texto"), QStringLiteral("B:Importe") };
+    const QList<QStringList> todas = motorrep_test::filasSeguidas(una, encabezados);
+    ASSERT_EQ(todas.size(), 14); // title, headings, groups of 3 and 2 rows, summary
+
+    const auto restaurar = qScopeGuard([] { setFilasHojaXlsx(1048576); });
+    for (const unsigned filas : { 4u, 5u, 6u, 9u }) {
+        SCOPED_TRACE(filas);
+        setFilasHojaXlsx(filas);
+        exportarDocumento(d, TipoXlsx, xlsx);
+        const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+        ASSERT_GT(hojas.size(), 1);
+        EXPECT_EQ(motorrep_test::filasSeguidas(hojas, encabezados), todas);
+        for (const motorrep_test::HojaXlsx &h : hojas) {
+            ASSERT_FALSE(h.filas.isEmpty());
+            EXPECT_LE(h.filas.last().first, int(filas));
+            EXPECT_EQ(h.columnas, una[0].columnas);
+            EXPECT_EQ(h.pagina, una[0].pagina);
+            for (qsizetype i = 0; i < h.filas.size(); ++i)
+                if (h.filas[i].second.value(0).startsWith(QLatin1String("A:Fin "))) {
+                    ASSERT_GT(i, 0);
+                    EXPECT_EQ(h.filas[i - 1].first, h.filas[i].first - 1);
+                    EXPECT_TRUE(h.filas[i - 1].second.value(0).startsWith(QLatin1String("B:")));
+                }
+        }
+    }
+}
+
+// A text longer than a cell holds (32,767 characters, as libxlsxwriter counts those of its
+// UTF-8) keeps the start a cell holds, cut between characters: in a row's cell, in a group's
+// header line and in a footer's line.
+TEST_F(MotorRepTest, XlsxTextsLongerThanACellKeepTheirStart)
+{
+    const QString euros(40000, QChar(0x20AC)); // 3 bytes each
+    QString caras = QStringLiteral("a");
+    for (int i = 0; i < 40000; ++i)
+        caras += QString::fromUtf8("\xF0\x9F\x98\x80"); // 4 bytes, two UTF-16 units
+    QList<Caso> casos = kCasos.mid(0, 2);
+    casos[0].grupo = casos[1].grupo = QByteArray(40000, 'g');
+    casos[0].texto = euros.toUtf8();
+    casos[1].texto = caras.toUtf8();
+    Documento d = documentoDeCeldas();
+    d.textoPlantilla.replace(QStringLiteral("| izquierda | negrita\n"),
+        QStringLiteral("| izquierda | negrita\npie = 'Fin ' {V.T}\n"));
+    d.plantilla = leerPlantilla(d.textoPlantilla);
+    d.filas = filas(casos);
+    const QString xlsx = ruta(QStringLiteral("largos.xlsx"));
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+    ASSERT_EQ(hojas.size(), 1);
+    QStringList celdas;
+    for (const auto &[r, c] : hojas[0].filas)
+        celdas << c.value(0);
+    // The first `n` characters of `s` in column A.
+    const auto inicio = [](const QString &s, qsizetype n) {
+        const QList<uint> u = s.toUcs4().first(n);
+        return QStringLiteral("A:")
+            + QString::fromUcs4(reinterpret_cast<const char32_t *>(u.data()), u.size());
+    };
+    const QStringList esperadas { inicio(QStringLiteral("Grupo ") + QString(40000, u'g'), 32767),
+        inicio(euros, 32767), inicio(caras, 32767), inicio(QStringLiteral("Fin ") + caras, 32767) };
+    for (const QString &e : esperadas)
+        EXPECT_EQ(celdas.count(e), 1) << e.left(12).toStdString() << " " << e.size();
 }
 
 // The CSS string that starts at `i` (its quote), decoded as CSS reads it; `i` ends past it.

@@ -316,8 +316,8 @@ TEST(Guardado, LongCellsPrintAsTheirStartDoes)
 }
 
 // HTML and RTF hold a cell of 3 MB whole, with its escapes, through the blocks it is written in
-// (a byte-order mark starts the second); a sheet keeps a cell of 32,767 characters and, as
-// libxlsxwriter does, leaves out a longer one.
+// (a byte-order mark starts the second); a sheet keeps a cell of 32,767 characters, and of a
+// longer one the first 32,767 a cell holds.
 TEST(Guardado, LongCellsExportWhole)
 {
     QString largo = QString(1 << 20, u'x') + QChar(0xFEFF);
@@ -344,8 +344,8 @@ TEST(Guardado, LongCellsExportWhole)
             xlsx });
     ASSERT_TRUE(unzip.waitForFinished(60000));
     const QString hoja = QString::fromUtf8(unzip.readAllStandardOutput());
-    EXPECT_TRUE(hoja.contains(S("<t>") + cabe + S("</t>")));
+    EXPECT_EQ(hoja.count(S("<t>") + cabe + S("</t>")), 2);
     EXPECT_FALSE(hoja.contains(cabe + u'd'));
-    EXPECT_FALSE(hoja.contains(S("xxxxxxxx")));
+    EXPECT_TRUE(hoja.contains(S("<t>") + largo.left(32767) + S("</t>")));
     EXPECT_TRUE(hoja.contains(S("<t>fin</t>"))) << hoja.right(300).toStdString();
 }

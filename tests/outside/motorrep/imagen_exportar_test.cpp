@@ -9,6 +9,7 @@
 #include "outside/motorrep/reporte.h"
 #include "platform/ado/ado.h"
 #include "platform/runtime/errorvb.h"
+#include "tests/outside/motorrep/hojas_xlsx.h"
 #include "tests/outside/motorrep/libreoffice.h"
 #include "tests/support/test_support.h"
 
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 using namespace MotorRep;
 using motorrep_test::MotorRepTest;
@@ -260,6 +262,115 @@ TEST_F(ImagenPlanaTest, XlsxPicturesAreReadBackAtTheirBox)
     const QString t = testsupport::pdfText(pdf);
     for (const char *g : { "Grupo a", "Grupo b", "Grupo c", "Grupo d", "Grupo e" })
         EXPECT_TRUE(t.contains(QLatin1String(g))) << g << t.toStdString();
+}
+
+// A sheet full (its last row lowered here), a group header with its picture goes on in the next
+// sheet, which holds the picture: every picture is on the sheet of its header line, right under
+// it, and within the sheet's rows.
+TEST_F(ImagenPlanaTest, XlsxPicturesAtASheetsEndGoOnInTheNextSheet)
+{
+    const QString xlsx = ruta(QStringLiteral("fotos.xlsx"));
+    exportar(xlsx, TipoXlsx);
+    const QList<motorrep_test::HojaXlsx> una = motorrep_test::hojasXlsx(xlsx);
+    ASSERT_EQ(una.size(), 1);
+    ASSERT_EQ(una[0].imagenes.size(), 3); // the logo, the PNG and the JPEG
+    const QStringList encabezados { QStringLiteral("A:Grupo") };
+    const QList<QStringList> todas = motorrep_test::filasSeguidas(una, encabezados);
+
+    const auto restaurar = qScopeGuard([] { setFilasHojaXlsx(1048576); });
+    for (const unsigned filas : { 6u, 7u, 8u, 10u }) {
+        SCOPED_TRACE(filas);
+        setFilasHojaXlsx(filas);
+        exportar(xlsx, TipoXlsx);
+        const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+        ASSERT_GT(hojas.size(), 1);
+        EXPECT_EQ(motorrep_test::filasSeguidas(hojas, encabezados), todas);
+        qsizetype imagenes = 0;
+        for (const motorrep_test::HojaXlsx &h : hojas) {
+            imagenes += h.imagenes.size();
+            for (const auto &[desde, hasta] : h.imagenes) {
+                EXPECT_LT(hasta, int(filas));
+                // The row above it (numbered from 1 as the picture's first row is from 0).
+                const auto arriba = std::find_if(h.filas.begin(), h.filas.end(),
+                    [&](const auto &f) { return f.first == desde; });
+                ASSERT_NE(arriba, h.filas.end()) << desde;
+                EXPECT_TRUE(arriba->second.value(0).startsWith(QLatin1String("A:Grupo "))
+                    || arriba->second.value(0) == QLatin1String("A:Con imagenes"))
+                    << arriba->second.join(u' ').toStdString();
+            }
+        }
+        EXPECT_EQ(imagenes, 3);
+    }
+}
+
+// JPEG bytes with a fill byte before the marker after the first segment: its readers skip it,
+// libxlsxwriter cannot size the picture.
+QByteArray conRelleno(QByteArray jpeg)
+{
+    jpeg.insert(4 + (quint8(jpeg[4]) << 8 | quint8(jpeg[5])), '\xFF');
+    return jpeg;
+}
+
+// A JPEG the library refuses goes in as the PNG of its pixels, where the JPEG as it is goes:
+// the same rows, and LibreOffice reads it back at its box. The HTML keeps the bytes as they are.
+TEST_F(ImagenPlanaTest, XlsxPictureTheLibraryRefusesGoesInAsThePngOfItsPixels)
+{
+    const QString carpetaXlsx = ruta(QStringLiteral("relleno"));
+    ASSERT_TRUE(QDir().mkpath(carpetaXlsx));
+    const QString xlsx = QDir(carpetaXlsx).filePath(QStringLiteral("fotos.xlsx"));
+    exportar(xlsx, TipoXlsx);
+    const QList<motorrep_test::HojaXlsx> tal = motorrep_test::hojasXlsx(xlsx);
+    ASSERT_EQ(tal.size(), 1);
+    ASSERT_EQ(tal[0].imagenes.size(), 3);
+
+    const QByteArray relleno = conRelleno(im.jpeg);
+    ASSERT_EQ(QImage::fromData(relleno).size(), QSize(64, 32));
+    conexion()->ExecuteBound(QStringLiteral("UPDATE PruebaFotosPlanas SET Foto = ? WHERE G = 'b'"),
+        { rt::Variant(relleno) });
+    const QString html = ruta(QStringLiteral("relleno.html"));
+    exportar(html, TipoHtml);
+    EXPECT_TRUE(testsupport::readFile(html).contains(relleno.toBase64()));
+
+    exportar(xlsx, TipoXlsx);
+    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+    ASSERT_EQ(hojas.size(), 1);
+    EXPECT_EQ(hojas[0].imagenes, tal[0].imagenes);
+    EXPECT_EQ(hojas[0].filas, tal[0].filas);
+    const QString pdf = motorrep_test::convertirConLibreOffice(
+        xlsx, QStringLiteral("pdf"), QStringLiteral("pdf"), carpetaXlsx);
+    ASSERT_FALSE(pdf.isEmpty());
+    comprobarPdf(pdf, "xlsx");
+}
+
+// Refused by the library and its pixels not decoding either (a Huffman table of three codes
+// one bit long, which only decoding reads), the picture makes the spreadsheet error 75 and no
+// file (nor work file).
+TEST_F(ImagenPlanaTest, XlsxPictureNeitherTheLibraryNorItsPixelsTakeIsAnErrorAndLeavesNoFile)
+{
+    QByteArray roto = conRelleno(im.jpeg);
+    const qsizetype cuentas = roto.indexOf("\xFF\xC4") + 5; // codes of each length, from 1 bit
+    ASSERT_GE(cuentas, 5);
+    qsizetype largo = cuentas + 1;
+    while (largo < cuentas + 16 && quint8(roto[largo]) < 3)
+        ++largo;
+    ASSERT_LT(largo, cuentas + 16);
+    roto[cuentas] = char(quint8(roto[cuentas]) + 3);
+    roto[largo] = char(quint8(roto[largo]) - 3);
+    ASSERT_TRUE(QImage::fromData(roto).isNull());
+    conexion()->ExecuteBound(QStringLiteral("UPDATE PruebaFotosPlanas SET Foto = ? WHERE G = 'b'"),
+        { rt::Variant(roto) });
+
+    const QString carpetaXlsx = ruta(QStringLiteral("rechazada"));
+    ASSERT_TRUE(QDir().mkpath(carpetaXlsx));
+    const QString xlsx = QDir(carpetaXlsx).filePath(QStringLiteral("fotos.xlsx"));
+    EXPECT_EQ(testsupport::errorText([&] { exportar(xlsx, TipoXlsx); }),
+        QStringLiteral("75 No se puede escribir el archivo %1 (%2)")
+            .arg(xlsx, QStringLiteral("Couldn't read image dimensions or DPI.")));
+    EXPECT_EQ(QDir(carpetaXlsx).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // The engine took the picture (its header reads): the HTML shows it.
+    const QString html = ruta(QStringLiteral("roto.html"));
+    exportar(html, TipoHtml);
+    EXPECT_TRUE(testsupport::readFile(html).contains(roto.toBase64()));
 }
 
 } // namespace
