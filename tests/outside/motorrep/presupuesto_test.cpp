@@ -24,6 +24,23 @@ namespace {
 
 const QString kGrande = S("7 El reporte es demasiado grande (más de 128 MB en memoria): ");
 
+// AddressSanitizer's shadow memory takes far more address space than any limit below leaves.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CON_ASAN
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CON_ASAN
+#endif
+#ifdef CON_ASAN
+constexpr bool kConAsan = true;
+#else
+constexpr bool kConAsan = false;
+#endif
+const char *const kSinSombra
+    = "an address limit leaves AddressSanitizer no room for its shadow memory";
+
 // The process's address space now, in bytes.
 quint64 espacioDeDirecciones()
 {
@@ -132,6 +149,8 @@ TEST(Presupuesto, WhatSavesOpensAgainAndNothingElseIsSaved)
 // past what is left is error 7, not an abort.
 TEST(Presupuesto, AReportOpensUnderAnAddressLimitItsDataFitsIn)
 {
+    if (kConAsan)
+        GTEST_SKIP() << kSinSombra;
     testsupport::ProgramFolder carpeta;
     QStringList filas;
     for (int i = 0; i < 3000; ++i)
