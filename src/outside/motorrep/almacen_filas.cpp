@@ -57,8 +57,7 @@ AlmacenFilas::AlmacenFilas()
 
 AlmacenFilas::~AlmacenFilas()
 {
-    if (m_base)
-        ::munmap(m_base, m_reservado);
+    soltar();
     ::close(m_fd);
 }
 
@@ -68,22 +67,45 @@ void AlmacenFilas::reservar(size_t minimo)
     while (nuevo < minimo)
         nuevo *= 2;
     nuevo = std::min(nuevo, kReservaMaxima);
-    void *p = ::mmap(nullptr, nuevo, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    // Every byte lies in the file: the old reserve goes before the new one is taken, so the two
+    // are never held at once. When the new one cannot be had, one of the old size is taken again.
+    const size_t anterior = m_reservado;
+    soltar();
+    if (mapear(nuevo))
+        return;
+    const int e = errno;
+    if (anterior == 0 || !mapear(anterior))
+        m_mapeado = 0; // nothing mapped: the next agregar maps the file again
+    errno = e;
+    fallar(QStringLiteral("memoria"));
+}
+
+bool AlmacenFilas::mapear(size_t reserva)
+{
+    void *p
+        = ::mmap(nullptr, reserva, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED)
-        fallar(QStringLiteral("memoria"));
-    // The file mapped so far goes over the new reserve's start in one piece.
+        return false;
+    // The file mapped so far goes over the reserve's start in one piece.
     if (m_mapeado > 0
         && ::mmap(p, m_mapeado, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, m_fd, 0)
             == MAP_FAILED) {
         const int e = errno;
-        ::munmap(p, nuevo);
+        ::munmap(p, reserva);
         errno = e;
-        fallar(QStringLiteral("memoria"));
+        return false;
     }
+    m_base = static_cast<char *>(p);
+    m_reservado = reserva;
+    return true;
+}
+
+void AlmacenFilas::soltar()
+{
     if (m_base)
         ::munmap(m_base, m_reservado);
-    m_base = static_cast<char *>(p);
-    m_reservado = nuevo;
+    m_base = nullptr;
+    m_reservado = 0;
 }
 
 void AlmacenFilas::crecer(size_t minimo)
