@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QImage>
 #include <QScopeGuard>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -146,8 +148,7 @@ TEST(Presupuesto, WhatSavesOpensAgainAndNothingElseIsSaved)
 }
 
 // The rows' and pictures' files take address space in step with what they hold: under a limit
-// of a few hundred MB above the process's own, a report with both opens and prints. A report
-// past what is left is error 7, not an abort.
+// of a few hundred MB above the process's own, a report with both opens and prints.
 TEST(Presupuesto, AReportOpensUnderAnAddressLimitItsDataFitsIn)
 {
     if (kConAsan)
@@ -161,12 +162,6 @@ TEST(Presupuesto, AReportOpensUnderAnAddressLimitItsDataFitsIn)
     ASSERT_TRUE(d.filas.enArchivo());
     const QString ruta = carpeta.filePath(S("limite.rpt"));
     guardarDocumento(d, ruta);
-    // The template alone takes 60 MB to read.
-    const QString larga = carpeta.filePath(S("larga.rpt"));
-    Documento grande = unaColumna({ S("uno") });
-    grande.textoPlantilla += S("#") + QString(30 << 20, u' ');
-    guardarDocumento(grande, larga);
-    grande = Documento();
 
     const QString pdf = carpeta.filePath(S("limite.pdf"));
     {
@@ -180,12 +175,34 @@ TEST(Presupuesto, AReportOpensUnderAnAddressLimitItsDataFitsIn)
         EXPECT_EQ(errorText([&] { exportarDocumento(leido, TipoPdf, pdf); }), QString());
     }
     EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("fila 2999")));
+}
+
+// A report past what is left is error 7, not an abort: its template alone takes 60 MB to read,
+// under a limit of 24 MB above the process's own. Memory that tests before it freed would hold
+// the template, so it is read in a new process of this program (what a "threadsafe" death test
+// runs).
+TEST(Presupuesto, AReportPastTheAddressLimitIsError7)
+{
+    if (kConAsan)
+        GTEST_SKIP() << kSinSombra;
+    testsupport::ProgramFolder carpeta;
+    const QString larga = carpeta.filePath(S("larga.rpt"));
     {
-        const LimiteDirecciones limite(quint64(24) << 20);
-        ASSERT_TRUE(limite.puesto());
-        EXPECT_EQ(errorText([&] { abrirDocumento(larga); }),
-            S("7 No hay memoria suficiente para el reporte: ") + larga);
+        Documento grande = unaColumna({ S("uno") });
+        grande.textoPlantilla += S("#") + QString(30 << 20, u' ');
+        guardarDocumento(grande, larga);
     }
+    const std::string esperado
+        = (S("7 No hay memoria suficiente para el reporte: ") + larga).toStdString();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const LimiteDirecciones limite(quint64(24) << 20);
+            const std::string error = errorText([&] { abrirDocumento(larga); }).toStdString();
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::_Exit(limite.puesto() && error == esperado ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // One row of 200 MB: its file's reserve of address space grows from 128 to 256 MB as it is read,
