@@ -24,6 +24,11 @@ constexpr size_t kTramo = size_t(2) << 20;
 constexpr quint64 kDevolverCada = quint64(2) << 20;
 constexpr quint64 kBloqueLectura = 256 * 1024;
 
+// What the file grows by, its first reserve and agregarDesde's blocks (setTramoMinimo).
+size_t g_tramo = kTramo;
+size_t g_reservaInicial = kReservaInicial;
+quint64 g_bloqueLectura = kBloqueLectura;
+
 [[noreturn]] void fallar(const QString &que, long numero = rt::err::DeviceIO)
 {
     throw ErrorVB(numero,
@@ -48,6 +53,14 @@ int archivoTemporal()
 
 } // namespace
 
+void AlmacenFilas::setTramoMinimo(bool minimo)
+{
+    const size_t pagina = size_t(::sysconf(_SC_PAGESIZE));
+    g_tramo = minimo ? pagina : kTramo;
+    g_reservaInicial = minimo ? pagina : kReservaInicial;
+    g_bloqueLectura = minimo ? pagina : kBloqueLectura;
+}
+
 AlmacenFilas::AlmacenFilas()
 {
     m_fd = archivoTemporal();
@@ -63,7 +76,7 @@ AlmacenFilas::~AlmacenFilas()
 
 void AlmacenFilas::reservar(size_t minimo)
 {
-    size_t nuevo = std::max(m_reservado * 2, kReservaInicial);
+    size_t nuevo = std::max(m_reservado * 2, g_reservaInicial);
     while (nuevo < minimo)
         nuevo *= 2;
     nuevo = std::min(nuevo, kReservaMaxima);
@@ -112,7 +125,7 @@ void AlmacenFilas::crecer(size_t minimo)
 {
     size_t nuevo = m_mapeado;
     while (nuevo < minimo)
-        nuevo += kTramo;
+        nuevo += g_tramo;
     if (nuevo > kReservaMaxima) {
         errno = EFBIG;
         fallar(QStringLiteral("tamaño"), rt::err::Overflow);
@@ -159,9 +172,9 @@ void AlmacenFilas::agregar(const char *p, size_t n)
 
 bool AlmacenFilas::agregarDesde(QDataStream &s, quint64 n, QCryptographicHash *hash)
 {
-    QByteArray bloque(qsizetype(std::min(n, kBloqueLectura)), Qt::Uninitialized);
+    QByteArray bloque(qsizetype(std::min(n, g_bloqueLectura)), Qt::Uninitialized);
     for (quint64 hecho = 0; hecho < n;) {
-        const int b = int(std::min(n - hecho, kBloqueLectura));
+        const int b = int(std::min(n - hecho, g_bloqueLectura));
         if (s.readRawData(bloque.data(), b) != b)
             return false;
         if (hash)

@@ -36,6 +36,11 @@ public:
     // handed back (read again from the file when needed).
     void leyendo(quint64 desplazamiento) const;
 
+    // The file grows a page at a time, its first reserve is a page and agregarDesde adds a page
+    // at a time (when `minimo`; else 2 MB, 8 MB and 256 KB): the fuzzer makes a few KB grow and
+    // move the mapping.
+    static void setTramoMinimo(bool minimo);
+
 private:
     void crecer(size_t minimo);
     // Moves the mapping to a reserve of address space at least `minimo` bytes long. When none
