@@ -1,7 +1,9 @@
 // Saved reports (type 7): any file opens and exports to PDF, or is refused with ErrorVB. Bytes
 // without the saved report's mark are an inflated body, packed as the engine writes one (the
 // mark, the body's length and a zlib stream with its checksum), so that mutations reach the
-// reader past the checksum.
+// reader past the checksum. Half the inputs, by their checksum, keep their rows in the file past
+// a few hundred bytes, and the files of rows and pictures grow a page at a time, so that their
+// reserves grow and move.
 #include "outside/motorrep/documento.h"
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
@@ -16,6 +18,17 @@
 namespace {
 
 const QByteArray kMarca = QByteArrayLiteral("MOTORREP-GUARDADO\n");
+// Bytes of rows kept in memory before they move to a file, as the engine has it.
+constexpr qsizetype kUmbralArchivo = qsizetype(1) << 20;
+
+// The stores for `bytes`: small ones for half the inputs, the engine's own for the others.
+void elegirAlmacenes(QByteArrayView bytes)
+{
+    const quint16 h = qChecksum(bytes);
+    const bool chicos = h & 1;
+    MotorRep::Filas::setUmbralArchivo(chicos ? qsizetype(h >> 1) % 1024 : kUmbralArchivo);
+    MotorRep::AlmacenFilas::setTramoMinimo(chicos);
+}
 
 // The folder of the report and its PDF, made once and removed at exit.
 const QTemporaryDir &carpeta()
@@ -49,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const QString ruta = carpeta().filePath(QStringLiteral("r.rpt"));
     static const QString pdf = carpeta().filePath(QStringLiteral("r.pdf"));
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    elegirAlmacenes(bytes);
     // qCompress writes the body's length (4 bytes, big-endian) and the zlib stream.
     if (!bytes.startsWith(kMarca))
         bytes = kMarca + qCompress(bytes, 1);

@@ -24,6 +24,11 @@ constexpr size_t kTramo = size_t(2) << 20;
 constexpr quint64 kDevolverCada = quint64(2) << 20;
 constexpr quint64 kBloqueLectura = 256 * 1024;
 
+// What the file grows by, its first reserve and agregarDesde's blocks (setTramoMinimo).
+size_t g_tramo = kTramo;
+size_t g_reservaInicial = kReservaInicial;
+quint64 g_bloqueLectura = kBloqueLectura;
+
 [[noreturn]] void fallar(const QString &que, long numero = rt::err::DeviceIO)
 {
     throw ErrorVB(numero,
@@ -48,6 +53,14 @@ int archivoTemporal()
 
 } // namespace
 
+void AlmacenFilas::setTramoMinimo(bool minimo)
+{
+    const size_t pagina = size_t(::sysconf(_SC_PAGESIZE));
+    g_tramo = minimo ? pagina : kTramo;
+    g_reservaInicial = minimo ? pagina : kReservaInicial;
+    g_bloqueLectura = minimo ? pagina : kBloqueLectura;
+}
+
 AlmacenFilas::AlmacenFilas()
 {
     m_fd = archivoTemporal();
@@ -57,40 +70,62 @@ AlmacenFilas::AlmacenFilas()
 
 AlmacenFilas::~AlmacenFilas()
 {
-    if (m_base)
-        ::munmap(m_base, m_reservado);
+    soltar();
     ::close(m_fd);
 }
 
 void AlmacenFilas::reservar(size_t minimo)
 {
-    size_t nuevo = std::max(m_reservado * 2, kReservaInicial);
+    size_t nuevo = std::max(m_reservado * 2, g_reservaInicial);
     while (nuevo < minimo)
         nuevo *= 2;
     nuevo = std::min(nuevo, kReservaMaxima);
-    void *p = ::mmap(nullptr, nuevo, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    // Every byte lies in the file: the old reserve goes before the new one is taken, so the two
+    // are never held at once. When the new one cannot be had, one of the old size is taken again.
+    const size_t anterior = m_reservado;
+    soltar();
+    if (mapear(nuevo))
+        return;
+    const int e = errno;
+    if (anterior == 0 || !mapear(anterior))
+        m_mapeado = 0; // nothing mapped: the next agregar maps the file again
+    errno = e;
+    fallar(QStringLiteral("memoria"));
+}
+
+bool AlmacenFilas::mapear(size_t reserva)
+{
+    void *p
+        = ::mmap(nullptr, reserva, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED)
-        fallar(QStringLiteral("memoria"));
-    // The file mapped so far goes over the new reserve's start in one piece.
+        return false;
+    // The file mapped so far goes over the reserve's start in one piece.
     if (m_mapeado > 0
         && ::mmap(p, m_mapeado, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, m_fd, 0)
             == MAP_FAILED) {
         const int e = errno;
-        ::munmap(p, nuevo);
+        ::munmap(p, reserva);
         errno = e;
-        fallar(QStringLiteral("memoria"));
+        return false;
     }
+    m_base = static_cast<char *>(p);
+    m_reservado = reserva;
+    return true;
+}
+
+void AlmacenFilas::soltar()
+{
     if (m_base)
         ::munmap(m_base, m_reservado);
-    m_base = static_cast<char *>(p);
-    m_reservado = nuevo;
+    m_base = nullptr;
+    m_reservado = 0;
 }
 
 void AlmacenFilas::crecer(size_t minimo)
 {
     size_t nuevo = m_mapeado;
     while (nuevo < minimo)
-        nuevo += kTramo;
+        nuevo += g_tramo;
     if (nuevo > kReservaMaxima) {
         errno = EFBIG;
         fallar(QStringLiteral("tamaño"), rt::err::Overflow);
@@ -137,9 +172,9 @@ void AlmacenFilas::agregar(const char *p, size_t n)
 
 bool AlmacenFilas::agregarDesde(QDataStream &s, quint64 n, QCryptographicHash *hash)
 {
-    QByteArray bloque(qsizetype(std::min(n, kBloqueLectura)), Qt::Uninitialized);
+    QByteArray bloque(qsizetype(std::min(n, g_bloqueLectura)), Qt::Uninitialized);
     for (quint64 hecho = 0; hecho < n;) {
-        const int b = int(std::min(n - hecho, kBloqueLectura));
+        const int b = int(std::min(n - hecho, g_bloqueLectura));
         if (s.readRawData(bloque.data(), b) != b)
             return false;
         if (hash)

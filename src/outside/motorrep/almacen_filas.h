@@ -2,8 +2,9 @@
 // mapped into memory: bytes are written through the file and read through the mapping, and the
 // pages already read are handed back to the system as the bytes are gone through, so they do not
 // stay in the process's memory however many they are. The address space it takes grows in step
-// with the bytes (twice them at most), so the mapping may move as it grows: keep offsets, not
-// addresses, across an agregar.
+// with the bytes (twice them at most, also while it grows: the old reserve is let go before the
+// new one is taken), so the mapping may move as it grows: keep offsets, not addresses, across an
+// agregar.
 #pragma once
 
 #include <QtGlobal>
@@ -35,10 +36,22 @@ public:
     // handed back (read again from the file when needed).
     void leyendo(quint64 desplazamiento) const;
 
+    // The file grows a page at a time, its first reserve is a page and agregarDesde adds a page
+    // at a time (when `minimo`; else 2 MB, 8 MB and 256 KB): the fuzzer makes a few KB grow and
+    // move the mapping.
+    static void setTramoMinimo(bool minimo);
+
 private:
     void crecer(size_t minimo);
-    // Moves the mapping to a reserve of address space at least `minimo` bytes long.
+    // Moves the mapping to a reserve of address space at least `minimo` bytes long. When none
+    // can be had it raises ErrorVB, the mapping kept as it was (or none, datos() null, when even
+    // that cannot be had again: the next agregar maps the file anew).
     void reservar(size_t minimo);
+    // Takes a reserve of `reserva` bytes with the file's mapped bytes over its start; false,
+    // nothing taken, when it cannot.
+    bool mapear(size_t reserva);
+    // Lets the reserve go.
+    void soltar();
     void devolverPaginas() const;
 
     char *m_base = nullptr;

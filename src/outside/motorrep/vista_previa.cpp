@@ -190,10 +190,15 @@ void VistaPrevia::paso()
 {
     if (m_lector && !m_cancelado && !m_lector->terminado()) {
         try {
-            m_lector->leer(g_filasPorPaso);
+            dentroDeMemoria(m_doc->origen, [&] { m_lector->leer(g_filasPorPaso); });
         } catch (const ErrorVB &e) {
             m_cancelado = true;
-            m_estado->setText(e.description);
+            // Rows past the memory there is: shown, and raised by print and export, as a layout
+            // too large is.
+            if (e.number == rt::err::OutOfMemory)
+                m_error = e.description;
+            else
+                m_estado->setText(e.description);
         }
     }
     try {

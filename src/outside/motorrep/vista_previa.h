@@ -64,8 +64,8 @@ public:
     const Hallazgo &hallazgo() const { return m_hallazgo; }
     void cancelar();
     bool cancelado() const { return m_cancelado; }
-    // Both raise ErrorVB 5 for a report cancelled before its end, 7 for one too large to lay
-    // out whole (the pages laid out are shown, and the status bar says why it stopped).
+    // Both raise ErrorVB 5 for a report cancelled before its end, 7 for one too large to read
+    // or lay out whole (the pages laid out are shown, and the status bar says why it stopped).
     void exportarA(const QString &ruta, int tipo);
     // The print dialog (the report's printer chosen, every page, one copy), then the pages and
     // copies chosen in it. False when the dialog was cancelled: nothing is printed.

@@ -185,12 +185,20 @@ TEST(Guardado, LyingDamagedOrOversizedBodiesAreRefused)
     testsupport::writeFile(dosMegas, archivo(quint32(chica.largo), chica.zlib));
     EXPECT_EQ(abrirDocumento(dosMegas).filas.celda(0, 0).size(), 2 << 20);
 
+    // A sub-report of one instance under the one row opens.
+    const QString subreporte = carpeta.filePath(S("subreporte.rpt"));
+    testsupport::writeFile(subreporte, kMagia + qCompress(cuerpoSubreporte(1, 1)));
+    const Documento conSubreporte = abrirDocumento(subreporte);
+    EXPECT_EQ(conSubreporte.filas.size(), 1);
+    EXPECT_EQ(conSubreporte.subreportes.at(0).instancias(), 1);
+
     // A template with a comment opens; with a comment of 33 million blanks (66 MB in the body)
     // it is more than a report keeps in memory.
-    testsupport::writeFile(comprimido, kMagia + qCompress(cuerpoCon({}, kPlantillaUna + S("#  "))));
-    testsupport::writeFile(comprimido, kMagia + qCompress(cuerpoSubreporte(1, 1)));
-    EXPECT_EQ(abrirDocumento(comprimido).subreportes.at(0).instancias(), 1);
-    EXPECT_EQ(abrirDocumento(comprimido).filas.size(), 1);
+    const QString comentario = carpeta.filePath(S("comentario.rpt"));
+    testsupport::writeFile(comentario, kMagia + qCompress(cuerpoCon({}, kPlantillaUna + S("#  "))));
+    const Documento conComentario = abrirDocumento(comentario);
+    EXPECT_EQ(conComentario.textoPlantilla.toStdString(), (kPlantillaUna + S("#  ")).toStdString());
+    EXPECT_EQ(conComentario.filas.fila(0), QStringList { S("uno") });
     const QString larga = kPlantillaUna + S("#") + QString(33 << 20, u' ');
 
     const QString enMemoria

@@ -11,8 +11,18 @@
 
 namespace motorrep_test {
 
-QString convertirConLibreOffice(
-    const QString &archivo, const QString &filtro, const QString &extension, const QString &carpeta)
+namespace {
+
+struct Conversion
+{
+    bool termino = false;
+    int estado = 0; // -1: it crashed
+    bool murio = false; // soffice itself died: a crash, which it reports as an application error
+    QString salida;
+};
+
+// One soffice run, with a profile folder of its own.
+Conversion convertirUnaVez(const QString &archivo, const QString &filtro, const QString &carpeta)
 {
     static int llamada = 0;
     const QString perfil = QDir(carpeta).filePath(QStringLiteral("perfil-%1").arg(++llamada));
@@ -22,15 +32,36 @@ QString convertirConLibreOffice(
         { QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(perfil).toString(),
             QStringLiteral("--headless"), QStringLiteral("--convert-to"), filtro,
             QStringLiteral("--outdir"), carpeta, archivo });
-    const bool termino = p.waitForFinished(240000);
-    const QString salida = QString::fromLocal8Bit(p.readAll());
-    if (!termino)
+    Conversion c;
+    c.termino = p.waitForFinished(240000);
+    c.salida = QString::fromLocal8Bit(p.readAll());
+    if (!c.termino)
         p.kill();
+    c.estado = p.exitStatus() == QProcess::CrashExit ? -1 : p.exitCode();
+    // A file it cannot load or store ends with a message and status 0; a crash of soffice.bin
+    // ends with "Unspecified Application Error", status 1.
+    c.murio = c.termino
+        && (c.estado != 0 || c.salida.contains(QLatin1String("Unspecified Application Error")));
+    return c;
+}
+
+} // namespace
+
+QString convertirConLibreOffice(
+    const QString &archivo, const QString &filtro, const QString &extension, const QString &carpeta)
+{
     const QString convertido
         = QDir(carpeta).filePath(QFileInfo(archivo).completeBaseName() + u'.' + extension);
-    if (!termino || p.exitCode() != 0 || !QFileInfo::exists(convertido)) {
+    Conversion c = convertirUnaVez(archivo, filtro, carpeta);
+    // On a loaded machine soffice now and then dies while converting: it gets a second run.
+    if (c.murio && !QFileInfo::exists(convertido)) {
+        const QString primera = c.salida;
+        c = convertirUnaVez(archivo, filtro, carpeta);
+        c.salida = primera + QStringLiteral("\n(run again)\n") + c.salida;
+    }
+    if (!c.termino || c.estado != 0 || !QFileInfo::exists(convertido)) {
         ADD_FAILURE() << "soffice did not convert " << archivo.toStdString() << ": "
-                      << salida.toStdString();
+                      << c.salida.toStdString();
         return {};
     }
     return convertido;

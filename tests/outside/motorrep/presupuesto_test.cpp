@@ -1,7 +1,8 @@
 // A report's memory held to its budget: a saved report whose layout would pass it is refused
 // with error 7 before the memory is taken, what would not open again is not saved (no file is
-// left), and a report opens under an address limit that its data fits in, while one past the
-// memory there is comes out as error 7 too.
+// left), and a report opens under an address limit that its data fits in, its rows' file growing
+// within twice its size, while one past the memory there is comes out as error 7 too.
+#include "outside/motorrep/almacen_filas.h"
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
 #include "platform/runtime/errorvb.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QImage>
 #include <QScopeGuard>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -23,6 +26,23 @@ using testsupport::S;
 namespace {
 
 const QString kGrande = S("7 El reporte es demasiado grande (más de 128 MB en memoria): ");
+
+// AddressSanitizer's shadow memory takes far more address space than any limit below leaves.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CON_ASAN
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CON_ASAN
+#endif
+#ifdef CON_ASAN
+constexpr bool kConAsan = true;
+#else
+constexpr bool kConAsan = false;
+#endif
+const char *const kSinSombra
+    = "an address limit leaves AddressSanitizer no room for its shadow memory";
 
 // The process's address space now, in bytes.
 quint64 espacioDeDirecciones()
@@ -128,10 +148,11 @@ TEST(Presupuesto, WhatSavesOpensAgainAndNothingElseIsSaved)
 }
 
 // The rows' and pictures' files take address space in step with what they hold: under a limit
-// of a few hundred MB above the process's own, a report with both opens and prints. A report
-// past what is left is error 7, not an abort.
+// of a few hundred MB above the process's own, a report with both opens and prints.
 TEST(Presupuesto, AReportOpensUnderAnAddressLimitItsDataFitsIn)
 {
+    if (kConAsan)
+        GTEST_SKIP() << kSinSombra;
     testsupport::ProgramFolder carpeta;
     QStringList filas;
     for (int i = 0; i < 3000; ++i)
@@ -141,12 +162,6 @@ TEST(Presupuesto, AReportOpensUnderAnAddressLimitItsDataFitsIn)
     ASSERT_TRUE(d.filas.enArchivo());
     const QString ruta = carpeta.filePath(S("limite.rpt"));
     guardarDocumento(d, ruta);
-    // The template alone takes 60 MB to read.
-    const QString larga = carpeta.filePath(S("larga.rpt"));
-    Documento grande = unaColumna({ S("uno") });
-    grande.textoPlantilla += S("#") + QString(30 << 20, u' ');
-    guardarDocumento(grande, larga);
-    grande = Documento();
 
     const QString pdf = carpeta.filePath(S("limite.pdf"));
     {
@@ -160,10 +175,84 @@ TEST(Presupuesto, AReportOpensUnderAnAddressLimitItsDataFitsIn)
         EXPECT_EQ(errorText([&] { exportarDocumento(leido, TipoPdf, pdf); }), QString());
     }
     EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("fila 2999")));
+}
+
+// A report past what is left is error 7, not an abort: its template alone takes 60 MB to read,
+// under a limit of 24 MB above the process's own. Memory that tests before it freed would hold
+// the template, so it is read in a new process of this program (what a "threadsafe" death test
+// runs).
+TEST(Presupuesto, AReportPastTheAddressLimitIsError7)
+{
+    if (kConAsan)
+        GTEST_SKIP() << kSinSombra;
+    testsupport::ProgramFolder carpeta;
+    const QString larga = carpeta.filePath(S("larga.rpt"));
     {
-        const LimiteDirecciones limite(quint64(24) << 20);
-        ASSERT_TRUE(limite.puesto());
-        EXPECT_EQ(errorText([&] { abrirDocumento(larga); }),
-            S("7 No hay memoria suficiente para el reporte: ") + larga);
+        Documento grande = unaColumna({ S("uno") });
+        grande.textoPlantilla += S("#") + QString(30 << 20, u' ');
+        guardarDocumento(grande, larga);
     }
+    const std::string esperado
+        = (S("7 No hay memoria suficiente para el reporte: ") + larga).toStdString();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const LimiteDirecciones limite(quint64(24) << 20);
+            const std::string error = errorText([&] { abrirDocumento(larga); }).toStdString();
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::_Exit(limite.puesto() && error == esperado ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// One row of 200 MB: its file's reserve of address space grows from 128 to 256 MB as it is read,
+// which fits in 320 MB when the old reserve goes first (holding both would take 384). The report
+// opens and prints under that limit.
+TEST(Presupuesto, ARowsFileGrowsWithinTwiceItsBytes)
+{
+    if (kConAsan)
+        GTEST_SKIP() << kSinSombra;
+    const Bomba b = bomba(200);
+    testsupport::ProgramFolder carpeta;
+    const QString ruta = carpeta.filePath(S("fila.rpt"));
+    testsupport::writeFile(ruta, archivo(quint32(b.largo), b.zlib));
+    const QString pdf = carpeta.filePath(S("fila.pdf"));
+    {
+        const LimiteDirecciones limite(quint64(320) << 20);
+        ASSERT_TRUE(limite.puesto());
+        Documento leido;
+        ASSERT_EQ(errorText([&] { leido = abrirDocumento(ruta); }).toStdString(), "");
+        ASSERT_EQ(leido.filas.size(), 1);
+        EXPECT_EQ(leido.filas.celda(0, 0).size(), qsizetype(200) << 20);
+        EXPECT_EQ(errorText([&] { exportarDocumento(leido, TipoPdf, pdf); }).toStdString(), "");
+    }
+    EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("fin")));
+}
+
+// A rows' file whose reserve cannot grow under the limit raises the error and keeps its bytes
+// where they were read; once there is room again it grows.
+TEST(Presupuesto, ARowsFileThatCannotGrowKeepsItsBytes)
+{
+    if (kConAsan)
+        GTEST_SKIP() << kSinSombra;
+    const auto bytes = [](char c, int megas) { return QByteArray(megas << 20, c); };
+    AlmacenFilas almacen;
+    almacen.agregar(bytes('a', 10).constData(), 10 << 20); // a reserve of 16 MB
+    const QByteArray ocho = bytes('b', 8);
+    const auto agregarOcho = [&] { almacen.agregar(ocho.constData(), size_t(ocho.size())); };
+    {
+        // A reserve of 32 MB takes 16 more than the old one: more than the limit leaves.
+        const LimiteDirecciones limite(quint64(8) << 20);
+        ASSERT_TRUE(limite.puesto());
+        const QString error = errorText(agregarOcho);
+        EXPECT_TRUE(error.startsWith(S("57 No se pueden guardar las filas del reporte (memoria)")))
+            << error.toStdString();
+    }
+    ASSERT_EQ(almacen.size(), 10 << 20);
+    ASSERT_NE(almacen.datos(), nullptr);
+    EXPECT_TRUE(QByteArrayView(almacen.datos(), 10 << 20) == bytes('a', 10));
+    agregarOcho();
+    ASSERT_EQ(almacen.size(), 18 << 20);
+    EXPECT_TRUE(QByteArrayView(almacen.datos(), 10 << 20) == bytes('a', 10));
+    EXPECT_TRUE(QByteArrayView(almacen.datos() + (10 << 20), 8 << 20) == ocho);
 }

@@ -110,15 +110,21 @@ TEST_F(MotorRepTest, EveryExportTypeOpensInItsReader)
     EXPECT_FALSE(QFile::exists(xls + QStringLiteral(".tmp")));
 }
 
-// Rows past the memory threshold move to a temporary file: every cell reads back the same and
-// the exports do not change by a byte.
+// Rows past the memory threshold move to a temporary file, which grows a page at a time here
+// (its mapping moving as it grows): every cell reads back the same and the exports do not change
+// by a byte.
 TEST_F(MotorRepTest, RowsKeptInAFileReadAndExportTheSame)
 {
     const Documento enMemoria = documento(QStringLiteral("ArticulosPorRango.rpt"));
     ASSERT_GT(enMemoria.filas.size(), 50);
+    ASSERT_GT(enMemoria.filas.bytes(), 4 * 4096);
     ASSERT_FALSE(enMemoria.filas.enArchivo());
     Filas::setUmbralArchivo(512);
-    const auto restaurar = qScopeGuard([] { Filas::setUmbralArchivo(qsizetype(1) << 20); });
+    AlmacenFilas::setTramoMinimo(true);
+    const auto restaurar = qScopeGuard([] {
+        Filas::setUmbralArchivo(qsizetype(1) << 20);
+        AlmacenFilas::setTramoMinimo(false);
+    });
     Documento enArchivo = enMemoria;
     enArchivo.filas.limpiar();
     for (int i = 0; i < enMemoria.filas.size(); ++i)
