@@ -65,8 +65,6 @@ QByteArray cuerpoSubreporte(quint32 desde, quint32 hasta)
 }
 
 const QString kDanado = S("-2147467259 El reporte guardado está dañado: ");
-const QString kGrande = S("7 El reporte es demasiado grande (más de 128 MB en memoria): ");
-
 // The saved report of `filas` turned into `tipo` (TipoArchivo) in `carpeta`: the file's path.
 QString exportado(const testsupport::ProgramFolder &carpeta, const QString &nombre,
     const QStringList &filas, int tipo, const char *extension)

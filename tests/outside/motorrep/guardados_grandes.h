@@ -12,6 +12,9 @@
 namespace guardados_grandes {
 
 inline const QByteArray kMagia("MOTORREP-GUARDADO\n");
+// The error of a report past the budget, as errorText gives it, before its path.
+inline const QString kGrande
+    = QStringLiteral("7 El reporte es demasiado grande (más de 128 MB en memoria): ");
 inline const QString kPlantillaUna = QStringLiteral(
     "[reporte]\nvista = V\n[detalle]\ncolumna = {V.A} | A | 20\n[pie]\ntexto = 'fin'\n");
 

@@ -17,8 +17,6 @@ using testsupport::S;
 
 namespace {
 
-const QString kGrande = S("7 El reporte es demasiado grande (más de 128 MB en memoria): ");
-
 // A template whose section `seccion` holds one line of `clave` and `n` times `pieza`.
 QString unaLinea(const char *seccion, const char *clave, const char *pieza, int n)
 {

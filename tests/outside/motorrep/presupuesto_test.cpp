@@ -25,8 +25,6 @@ using testsupport::S;
 
 namespace {
 
-const QString kGrande = S("7 El reporte es demasiado grande (más de 128 MB en memoria): ");
-
 // AddressSanitizer's shadow memory takes far more address space than any limit below leaves.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
