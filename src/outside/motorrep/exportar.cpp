@@ -1010,7 +1010,8 @@ void EscritorXlsx::titulo(const Lineas &l)
 
 void EscritorXlsx::grupo(const Lineas &l)
 {
-    m_hojas->reservar(1 + filasXlsx(l, false));
+    // Its first row comes along: a header never ends a sheet alone.
+    m_hojas->reservar(1 + filasXlsx(l, false) + 1);
     texto(0, unir(l, QStringLiteral(" ")), m_negrita);
     m_hojas->siguiente();
     for (const LineaPlana &s : l)

@@ -339,6 +339,8 @@ TEST_F(MotorRepTest, XlsxRowsGoOnInTheNextSheetUnderTheHeadings)
         for (const motorrep_test::HojaXlsx &h : hojas) {
             ASSERT_FALSE(h.filas.isEmpty());
             EXPECT_LE(h.filas.last().first, int(filas));
+            // A group's header goes with its first row.
+            EXPECT_FALSE(h.filas.last().second.value(0).startsWith(QLatin1String("A:Grupo ")));
             EXPECT_EQ(h.columnas, una[0].columnas);
             EXPECT_EQ(h.pagina, una[0].pagina);
             for (qsizetype i = 0; i < h.filas.size(); ++i)
