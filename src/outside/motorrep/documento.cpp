@@ -13,6 +13,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -60,6 +61,10 @@ int signo(QChar c, char *b)
 // when it has a comma, the regional signs; no minus sign on a value that shows as zero.
 void agregarNumero(QByteArray &s, double v, const QString &formato)
 {
+    if (!std::isfinite(v)) { // "inf", "-inf", "nan": no pattern shows one
+        s += QByteArray::number(v);
+        return;
+    }
     const qsizetype punto = formato.indexOf(u'.');
     const int decimales = punto < 0 ? 0 : int(formato.size() - punto - 1);
     const bool miles = formato.contains(u',');

@@ -254,7 +254,7 @@ TEST_F(MotorRepTest, XlsxNumbersThatAreNotFiniteAreTheirText)
                     : QStringLiteral("=") + QString::number(n->mid(ref.size()).toDouble()));
         }
     EXPECT_EQ(columnaB.join(u'|').toStdString(),
-        "Importe|inf,|-inf,|inf,|=1e+308|=1e+308|inf,|nan,|nan,|nan,|1e999|=2.5|=2.5|nan,");
+        "Importe|inf|-inf|inf|=1e+308|=1e+308|inf|nan|nan|nan|1e999|=2.5|=2.5|nan");
 
     // The page's totals: the lines of its text without a blank.
     const QString pdf = ruta(QStringLiteral("infinitos.pdf"));
@@ -263,7 +263,7 @@ TEST_F(MotorRepTest, XlsxNumbersThatAreNotFiniteAreTheirText)
     for (const QString &l : testsupport::pdfText(pdf).split(u'\n'))
         if (!l.trimmed().isEmpty() && !l.trimmed().contains(u' '))
             totales << l.trimmed();
-    EXPECT_EQ(totales.join(u'|').toStdString(), "inf,|inf,|nan,|2,50|nan,");
+    EXPECT_EQ(totales.join(u'|').toStdString(), "inf|inf|nan|2,50|nan");
 }
 
 // The spreadsheet's page setup takes the template's paper and orientation (LibreOffice prints
