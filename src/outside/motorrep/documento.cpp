@@ -197,11 +197,14 @@ void Filas::agregar(const QStringList &celdas)
         propio->agregar(m_archivo->datos(), size_t(desde));
         m_archivo = std::move(propio);
     }
-    m_inicios.push_back(quint32(desde));
+    // The row counts once its bytes are kept: a failed write leaves the rows as they were.
+    if (m_inicios.size() == m_inicios.capacity())
+        m_inicios.reserve(std::max<size_t>(16, m_inicios.size() * 2));
     if (m_archivo)
         m_archivo->agregar(m_fila.constData(), size_t(m_fila.size()));
     else
         m_datos += m_fila;
+    m_inicios.push_back(quint32(desde));
 }
 
 std::pair<const char *, const char *> Filas::extremos(int i) const
@@ -250,35 +253,59 @@ QByteArrayView Filas::celda(int i, int columna) const
     return celda(i, columna, std::numeric_limits<qsizetype>::max());
 }
 
-QByteArrayView Filas::celda(int i, int columna, qsizetype maximo) const
+Filas::Cortes &Filas::cortes(int i, int columna, const char *p, const char *fin) const
 {
-    auto [p, fin] = extremos(i);
-    for (int c = 0; c < columna; ++c) {
-        p = separador(p, fin);
-        if (!p)
-            return {};
-        ++p;
+    Cortes *c = &m_cortes[m_ultimoCorte];
+    if (c->fila != i) {
+        m_ultimoCorte = 1 - m_ultimoCorte;
+        c = &m_cortes[m_ultimoCorte];
+        if (c->fila != i)
+            *c = Cortes { i, { 0 }, false };
     }
-    const char *hasta = fin - p > maximo ? p + maximo : fin;
-    const char *q = separador(p, hasta);
-    return QByteArrayView(p, (q ? q : hasta) - p);
+    while (!c->completa && c->inicios.size() <= size_t(columna)) {
+        if (const char *q = separador(p + c->inicios.back(), fin))
+            c->inicios.push_back(quint32(q + 1 - p));
+        else
+            c->completa = true;
+    }
+    return *c;
 }
 
-void Filas::celdas(int i, std::vector<QByteArrayView> &celdas) const
+void Filas::olvidarCortes() const
 {
-    celdas.clear();
-    auto [p, fin] = extremos(i);
-    for (;;) {
-        const char *q = separador(p, fin);
-        celdas.emplace_back(p, (q ? q : fin) - p);
-        if (!q)
-            break;
-        p = q + 1;
+    m_cortes[0] = m_cortes[1] = Cortes();
+}
+
+QByteArrayView Filas::celda(int i, int columna, qsizetype maximo) const
+{
+    if (columna < 0)
+        return {};
+    const auto [p, fin] = extremos(i);
+    Cortes &c = cortes(i, columna, p, fin);
+    const size_t k = size_t(columna);
+    if (k >= c.inicios.size())
+        return {};
+    const char *desde = p + c.inicios[k];
+    const char *hasta = fin;
+    if (k + 1 < c.inicios.size()) {
+        hasta = p + c.inicios[k + 1] - 1;
+    } else if (!c.completa) {
+        // Its end not found yet: looked for no further than `maximo`.
+        const char *limite = fin - desde > maximo ? desde + maximo : fin;
+        if (const char *q = separador(desde, limite)) {
+            c.inicios.push_back(quint32(q + 1 - p));
+            hasta = q;
+        } else {
+            c.completa = limite == fin;
+            hasta = limite;
+        }
     }
+    return QByteArrayView(desde, std::min<qsizetype>(hasta - desde, maximo));
 }
 
 void Filas::limpiar()
 {
+    olvidarCortes();
     m_datos.clear();
     m_archivo.reset();
     m_inicios.clear();

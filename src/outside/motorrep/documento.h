@@ -33,12 +33,11 @@ public:
     void agregar(const QStringList &celdas);
     QStringList fila(int i) const;
     // One cell's bytes (UTF-8), without making the row's texts. Views stay valid until the next
-    // row is added.
+    // row is added. The starts of a row's cells are found once, as far as they are asked for, and
+    // kept for the last rows asked: looking up many cells of a row goes over it once.
     QByteArrayView celda(int i, int columna) const;
     // Its first `maximo` bytes at most, read no further.
     QByteArrayView celda(int i, int columna, qsizetype maximo) const;
-    // Every cell of row `i` as bytes (UTF-8) into `celdas`, in one pass.
-    void celdas(int i, std::vector<QByteArrayView> &celdas) const;
     // Hands `bytes` (a cell's, or any others) to `f` a block of at most a megabyte at a time, each
     // block ending before a character (inicioUtf8).
     template<typename F> void porBloques(QByteArrayView bytes, F &&f) const
@@ -78,10 +77,26 @@ private:
     // Tells the file that the bytes at `p` are being read, when they are its own.
     void leyendo(const char *p) const;
 
+    // The starts of a row's cells found so far, from the row's start; `completa` once its last
+    // cell is among them.
+    struct Cortes
+    {
+        int fila = -1;
+        std::vector<quint32> inicios;
+        bool completa = false;
+    };
+    // The cuts of row `i` with the start of cell `columna` among them, unless the row has fewer
+    // cells. `p` and `fin` are the row's bytes.
+    Cortes &cortes(int i, int columna, const char *p, const char *fin) const;
+    void olvidarCortes() const;
+
     QByteArray m_datos;
     std::shared_ptr<AlmacenFilas> m_archivo;
     std::vector<quint32> m_inicios;
     QByteArray m_fila;
+    // Of the two rows asked for last (a layout compares a row with its group's first one).
+    mutable Cortes m_cortes[2];
+    mutable int m_ultimoCorte = 0;
 };
 
 // The rows of one sub-report: every instance (one per main row for a sub-report under the

@@ -157,22 +157,17 @@ std::optional<ImagenPlana> imagenPlana(
     return i.valida() ? std::optional(i) : std::nullopt;
 }
 
+// The lines of a band (kTextoMaximo units of text together at the most) with their pictures.
 Lineas lineasPlanas(
     const Maquetado &m, const QList<Texto> &textos, int fila, int pagina, const Totales *t)
 {
     Lineas r;
-    for (const Texto &tx : textos) {
-        if (!tx.mismaLinea || r.isEmpty())
-            r.append(LineaPlana());
-        LineaPlana &l = r.last();
-        if (tx.imagen) {
-            if (const std::optional<ImagenPlana> i = imagenPlana(m, tx, fila, pagina, t))
-                l.imagenes << *i;
-            continue;
-        }
-        const QString s = m.texto(tx, fila, pagina, t, Lectura::Completa);
-        l.texto += (l.conTexto ? QStringLiteral("   ") : QString()) + s;
-        l.conTexto = true;
+    for (const LineaTexto &l : m.lineasTexto(textos, fila, pagina, t)) {
+        LineaPlana p { l.texto, l.conTexto, {} };
+        for (const Texto *tx : l.imagenes)
+            if (const std::optional<ImagenPlana> i = imagenPlana(m, *tx, fila, pagina, t))
+                p.imagenes << *i;
+        r << p;
     }
     return r;
 }
@@ -191,16 +186,16 @@ QString unir(const Lineas &lineas, const QString &separador)
 struct Flujo
 {
     std::function<void(const Lineas &)> titulo; // lines of the title and header
-    std::function<void(const Lineas &)> grupo; // lines of a group header
+    // The lines of group headers that follow each other (outer first), before what they head.
+    std::function<void(const QList<Lineas> &)> grupos;
     std::function<void(int fila)> fila;
     // A footer: its lines, its totals as shown (empty without totals) and as numbers.
     std::function<void(
         const Lineas &lineas, const QStringList &totales, const Totales &t, bool general)>
         pie;
-    // One instance of a sub-report: its title lines, headings and rows of cells.
-    std::function<void(
-        const QStringList &lineas, const QList<Columna> &columnas, const QList<QStringList> &filas)>
-        sub;
+    // One instance of sub-report `sub`: its title lines and its rows desde..hasta (their cells
+    // from Maquetado::celdasSubreporteUtf8).
+    std::function<void(const QStringList &lineas, int sub, int desde, int hasta)> sub;
 };
 
 void recorrer(const Maquetado &m, const Flujo &f)
@@ -209,14 +204,22 @@ void recorrer(const Maquetado &m, const Flujo &f)
     const int primera = m.documento().filas.size() > 0 ? 0 : -1;
     f.titulo(lineasPlanas(m, p.tituloReporte, primera, 0, nullptr)
         + lineasPlanas(m, p.encabezado, primera, 0, nullptr));
+    QList<Lineas> encabezados; // go on with what follows them
+    const auto entregar = [&] {
+        if (!encabezados.isEmpty())
+            f.grupos(std::exchange(encabezados, {}));
+    };
     for (int i = 0; i < m.paginas(); ++i) {
         for (const Elemento &e : m.pagina(i).elementos) {
+            if (e.tipo != Elemento::EncabezadoGrupo && e.tipo != Elemento::EncabezadoRepetido
+                && e.tipo != Elemento::SubFila)
+                entregar();
             switch (e.tipo) {
             case Elemento::Fila:
                 f.fila(e.indice);
                 break;
             case Elemento::EncabezadoGrupo:
-                f.grupo(lineasPlanas(m, p.grupos[e.nivel].encabezado, e.indice, i, nullptr));
+                encabezados << lineasPlanas(m, p.grupos[e.nivel].encabezado, e.indice, i, nullptr);
                 break;
             case Elemento::PieGrupo:
             case Elemento::Resumen: {
@@ -229,11 +232,7 @@ void recorrer(const Maquetado &m, const Flujo &f)
             }
             case Elemento::SubTitulo: {
                 const auto [desde, hasta] = m.filasSubreporte(e.nivel, e.indice);
-                QList<QStringList> filas;
-                for (int r = desde; r < hasta; ++r)
-                    filas << m.celdasSubreporte(e.nivel, r, Lectura::Completa);
-                f.sub(
-                    m.lineasSubreporte(e.nivel, e.indice), p.subreportes[e.nivel].columnas, filas);
+                f.sub(m.lineasSubreporte(e.nivel, e.indice), e.nivel, desde, hasta);
                 break;
             }
             case Elemento::SubFila:
@@ -242,6 +241,7 @@ void recorrer(const Maquetado &m, const Flujo &f)
             }
         }
     }
+    entregar();
 }
 
 QString html(const QString &s)
@@ -399,18 +399,13 @@ std::vector<int> anchosNumeros(const Maquetado &m)
         if (doc.tipos.value(k) == TipoDato::Numero)
             indices[size_t(c)] = k;
     }
-    std::vector<QByteArrayView> crudas;
     for (int i = 0; i < doc.filas.size(); ++i) {
-        doc.filas.celdas(i, crudas);
         for (size_t c = 0; c < size_t(ncol); ++c) {
             const int k = indices[c];
+            const QByteArrayView v = doc.filas.celda(i, k, kValorMaximo + 1);
             double d = 0;
-            if (k < 0 || size_t(k) >= crudas.size() || crudas[size_t(k)].isEmpty()
-                || crudas[size_t(k)].size() > kValorMaximo
-                || std::from_chars(crudas[size_t(k)].data(),
-                       crudas[size_t(k)].data() + crudas[size_t(k)].size(), d)
-                        .ec
-                    != std::errc())
+            if (k < 0 || v.isEmpty() || v.size() > kValorMaximo
+                || std::from_chars(v.data(), v.data() + v.size(), d).ec != std::errc())
                 continue;
             mayor[c] = std::max(mayor[c], std::abs(d));
             suma[c] += std::abs(d);
@@ -488,26 +483,35 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
                 + QStringLiteral("</th>");
         h += QStringLiteral("</tr></thead>\n<tbody>\n");
     };
-    f.grupo = [&](const Lineas &l) {
-        h += QStringLiteral("<tr class=\"g\"><td colspan=\"%1\">").arg(ncol)
-            + html(unir(l, QStringLiteral(" "))) + QStringLiteral("</td></tr>\n");
-        for (const LineaPlana &s : l)
-            imagenes(s, abreTabla, "</td></tr>\n");
+    f.grupos = [&](const QList<Lineas> &grupos) {
+        for (const Lineas &l : grupos) {
+            h += QStringLiteral("<tr class=\"g\"><td colspan=\"%1\">").arg(ncol)
+                + html(unir(l, QStringLiteral(" "))) + QStringLiteral("</td></tr>\n");
+            for (const LineaPlana &s : l)
+                imagenes(s, abreTabla, "</td></tr>\n");
+        }
     };
-    QList<QByteArray> abre;
-    for (const Columna &c : p.columnas)
-        abre << (QStringLiteral("<td%1>").arg(clase(c.alineacion))).toUtf8();
-    std::vector<QByteArrayView> crudas;
+    const auto aperturas = [&](const QList<Columna> &cols) {
+        QList<QByteArray> r;
+        for (const Columna &c : cols)
+            r << (QStringLiteral("<td%1>").arg(clase(c.alineacion))).toUtf8();
+        return r;
+    };
+    const QList<QByteArray> abre = aperturas(p.columnas);
     QList<QByteArray> celdas;
-    f.fila = [&](int fila) {
-        m.celdasUtf8(fila, crudas, celdas);
+    // A row's cells, each a block at a time.
+    const auto fila = [&](const Filas &filas, const QList<QByteArray> &abreCelda) {
         h += "<tr>";
-        for (int i = 0; i < ncol; ++i) {
-            h += abre[i];
-            htmlCelda(h, m.documento().filas, celdas[i]);
+        for (int i = 0; i < celdas.size(); ++i) {
+            h += abreCelda[i];
+            htmlCelda(h, filas, celdas[i]);
             h += "</td>";
         }
         h += "</tr>\n";
+    };
+    f.fila = [&](int r) {
+        m.celdasUtf8(r, celdas);
+        fila(m.documento().filas, abre);
     };
     f.pie = [&](const Lineas &l, const QStringList &t, const Totales &, bool general) {
         const QString tr
@@ -525,7 +529,8 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
             imagenes(s, abreTabla, "</td></tr>\n");
         }
     };
-    f.sub = [&](const QStringList &l, const QList<Columna> &cols, const QList<QStringList> &filas) {
+    f.sub = [&](const QStringList &l, int sub, int desde, int hasta) {
+        const QList<Columna> &cols = p.subreportes[sub].columnas;
         h += QStringLiteral("<tr class=\"s\"><td colspan=\"%1\">").arg(ncol);
         for (const QString &s : l)
             h += QStringLiteral("<p class=\"t\">") + html(s) + QStringLiteral("</p>");
@@ -534,12 +539,10 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
             h += QStringLiteral("<th%1>").arg(clase(c.alineacion)) + html(c.titulo)
                 + QStringLiteral("</th>");
         h += QStringLiteral("</tr></thead><tbody>\n");
-        for (const QStringList &fila : filas) {
-            h += QStringLiteral("<tr>");
-            for (int i = 0; i < cols.size(); ++i)
-                h += QStringLiteral("<td%1>").arg(clase(cols[i].alineacion)) + html(fila.value(i))
-                    + QStringLiteral("</td>");
-            h += QStringLiteral("</tr>\n");
+        const QList<QByteArray> abreSub = aperturas(cols);
+        for (int r = desde; r < hasta; ++r) {
+            m.celdasSubreporteUtf8(sub, r, celdas);
+            fila(m.documento().subreportes[size_t(sub)].filas, abreSub);
         }
         h += QStringLiteral("</tbody></table></td></tr>\n");
     };
@@ -612,33 +615,43 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
             t << c.titulo;
         fila(t, "\\b");
     };
-    f.grupo = [&](const Lineas &l) {
-        parrafo(unir(l, QStringLiteral(" ")), "\\b");
-        for (LineaPlana s : l) {
-            s.conTexto = false;
-            linea(s, {});
+    f.grupos = [&](const QList<Lineas> &grupos) {
+        for (const Lineas &l : grupos) {
+            parrafo(unir(l, QStringLiteral(" ")), "\\b");
+            for (LineaPlana s : l) {
+                s.conTexto = false;
+                linea(s, {});
+            }
         }
     };
-    QList<QByteArray> abre;
-    for (const Columna &c : p.columnas)
-        abre << QByteArray("\\pard\\plain\\intbl")
-                + (c.alineacion == Alineacion::Derecha       ? "\\qr"
-                        : c.alineacion == Alineacion::Centro ? "\\qc"
-                                                             : "\\ql")
-                + fs + " ";
-    std::vector<QByteArrayView> crudas;
+    const auto aperturas = [&](const QList<Columna> &cols) {
+        QList<QByteArray> a;
+        for (const Columna &c : cols)
+            a << QByteArray("\\pard\\plain\\intbl")
+                    + (c.alineacion == Alineacion::Derecha       ? "\\qr"
+                            : c.alineacion == Alineacion::Centro ? "\\qc"
+                                                                 : "\\ql")
+                    + fs + " ";
+        return a;
+    };
+    const QList<QByteArray> abre = aperturas(p.columnas);
     QList<QByteArray> celdas;
     QByteArray trabajo;
+    // A row's cells, each a block at a time.
+    const auto filaCeldas
+        = [&](const QByteArray &def, const Filas &filas, const QList<QByteArray> &abreCelda) {
+              r += def;
+              r += "\n";
+              for (int c = 0; c < celdas.size(); ++c) {
+                  r += abreCelda[c];
+                  rtfCelda(r, filas, celdas[c], trabajo);
+                  r += "\\cell\n";
+              }
+              r += "\\row\n";
+          };
     f.fila = [&](int i) {
-        m.celdasUtf8(i, crudas, celdas);
-        r += definicion;
-        r += "\n";
-        for (int c = 0; c < celdas.size(); ++c) {
-            r += abre[c];
-            rtfCelda(r, m.documento().filas, celdas[c], trabajo);
-            r += "\\cell\n";
-        }
-        r += "\\row\n";
+        m.celdasUtf8(i, celdas);
+        filaCeldas(definicion, m.documento().filas, abre);
     };
     f.pie = [&](const Lineas &l, const QStringList &t, const Totales &, bool general) {
         if (!t.isEmpty())
@@ -646,7 +659,8 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
         for (const LineaPlana &s : l)
             linea(s, general ? "\\b" : "\\i");
     };
-    f.sub = [&](const QStringList &l, const QList<Columna> &cols, const QList<QStringList> &filas) {
+    f.sub = [&](const QStringList &l, int sub, int desde, int hasta) {
+        const QList<Columna> &cols = p.subreportes[sub].columnas;
         for (const QString &s : l)
             parrafo(s, "\\b");
         const QByteArray def = definir(cols, 8 * 72 / 25.4);
@@ -654,8 +668,11 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
         for (const Columna &c : cols)
             t << c.titulo;
         filaDe(cols, def, t, "\\b");
-        for (const QStringList &celdas : filas)
-            filaDe(cols, def, celdas, "");
+        const QList<QByteArray> abreSub = aperturas(cols);
+        for (int k = desde; k < hasta; ++k) {
+            m.celdasSubreporteUtf8(sub, k, celdas);
+            filaCeldas(def, m.documento().subreportes[size_t(sub)].filas, abreSub);
+        }
     };
     recorrer(m, f);
     r += "}\n";
@@ -896,10 +913,10 @@ private:
         m_hojas->texto(columna, s.toUtf8(), f);
     }
     void titulo(const Lineas &l);
-    void grupo(const Lineas &l);
+    void grupos(const QList<Lineas> &grupos);
     void fila(int r);
     void pie(const Lineas &l, const QStringList &t, const Totales &totales, bool general);
-    void sub(const QStringList &l, const QList<Columna> &cols, const QList<QStringList> &filas);
+    void sub(const QStringList &l, int sub, int desde, int hasta);
 
     const Maquetado &m_m;
     const Documento &m_doc;
@@ -915,7 +932,7 @@ private:
     std::vector<lxw_format *> m_formatos; // of each column
     std::vector<int> m_indices; // field of each column
     std::optional<HojasXlsx> m_hojas;
-    std::vector<QByteArrayView> m_crudas;
+    QList<QByteArray> m_celdas;
 };
 
 EscritorXlsx::EscritorXlsx(const Maquetado &m, LibroXlsx &libro)
@@ -977,13 +994,12 @@ Flujo EscritorXlsx::flujo()
 {
     Flujo f;
     f.titulo = [this](const Lineas &l) { titulo(l); };
-    f.grupo = [this](const Lineas &l) { grupo(l); };
+    f.grupos = [this](const QList<Lineas> &l) { grupos(l); };
     f.fila = [this](int r) { fila(r); };
     f.pie = [this](const Lineas &l, const QStringList &t, const Totales &totales, bool general) {
         pie(l, t, totales, general);
     };
-    f.sub = [this](const QStringList &l, const QList<Columna> &cols,
-                const QList<QStringList> &filas) { sub(l, cols, filas); };
+    f.sub = [this](const QStringList &l, int s, int desde, int hasta) { sub(l, s, desde, hasta); };
     return f;
 }
 
@@ -1008,25 +1024,29 @@ void EscritorXlsx::titulo(const Lineas &l)
     m_hojas->encabezados();
 }
 
-void EscritorXlsx::grupo(const Lineas &l)
+void EscritorXlsx::grupos(const QList<Lineas> &grupos)
 {
-    // Its first row comes along: a header never ends a sheet alone.
-    m_hojas->reservar(1 + filasXlsx(l, false) + 1);
-    texto(0, unir(l, QStringLiteral(" ")), m_negrita);
-    m_hojas->siguiente();
-    for (const LineaPlana &s : l)
-        for (const ImagenPlana &i : s.imagenes)
-            m_hojas->imagen(i);
+    // Each header a row and its pictures' rows, and the first row they head comes along: no
+    // header ends a sheet alone, at any depth.
+    qsizetype filas = 1;
+    for (const Lineas &l : grupos)
+        filas += 1 + filasXlsx(l, false);
+    m_hojas->reservar(filas);
+    for (const Lineas &l : grupos) {
+        texto(0, unir(l, QStringLiteral(" ")), m_negrita);
+        m_hojas->siguiente();
+        for (const LineaPlana &s : l)
+            for (const ImagenPlana &i : s.imagenes)
+                m_hojas->imagen(i);
+    }
 }
 
 void EscritorXlsx::fila(int r)
 {
     m_hojas->reservar(1);
-    m_doc.filas.celdas(r, m_crudas);
     for (int c = 0; c < int(m_indices.size()); ++c) {
         const int k = m_indices[size_t(c)];
-        const QByteArrayView v
-            = k >= 0 && size_t(k) < m_crudas.size() ? m_crudas[size_t(k)] : QByteArrayView();
+        const QByteArrayView v = m_doc.filas.celda(r, k);
         const TipoDato tipo = m_doc.tipos.value(k);
         double d = 0;
         // "inf" and "nan" read as numbers, but a sheet holds finite ones only: their text.
@@ -1060,10 +1080,10 @@ void EscritorXlsx::pie(const Lineas &l, const QStringList &t, const Totales &tot
         linea(s, general ? m_negrita : nullptr);
 }
 
-void EscritorXlsx::sub(
-    const QStringList &l, const QList<Columna> &cols, const QList<QStringList> &filas)
+void EscritorXlsx::sub(const QStringList &l, int sub, int desde, int hasta)
 {
-    m_hojas->reservar(l.size() + 1 + filas.size());
+    const QList<Columna> &cols = m_p.subreportes[sub].columnas;
+    m_hojas->reservar(l.size() + 1 + (hasta - desde));
     for (const QString &s : l) {
         m_hojas->reservar(1);
         texto(1, s, m_negrita);
@@ -1073,10 +1093,11 @@ void EscritorXlsx::sub(
     for (int c = 0; c < cols.size(); ++c)
         texto(c + 1, cols[c].titulo, m_cabecera);
     m_hojas->siguiente();
-    for (const QStringList &celdas : filas) {
+    for (int r = desde; r < hasta; ++r) {
         m_hojas->reservar(1);
+        m_m.celdasSubreporteUtf8(sub, r, m_celdas);
         for (int c = 0; c < cols.size(); ++c)
-            texto(c + 1, celdas.value(c), nullptr);
+            m_hojas->texto(c + 1, m_celdas[c], nullptr);
         m_hojas->siguiente();
     }
 }

@@ -82,14 +82,6 @@ QString textoPagina(QByteArrayView celda)
     return s;
 }
 
-// The text of cell `k` of row `fila` as `l` reads it.
-QString textoCelda(const Filas &filas, int fila, int k, Lectura l)
-{
-    if (l == Lectura::Pagina)
-        return textoPagina(celdaPagina(filas, fila, k));
-    return k < 0 ? QString() : QString::fromUtf8(filas.celda(fila, k));
-}
-
 } // namespace
 
 Maquetado::Maquetado(const Documento &doc)
@@ -187,21 +179,20 @@ std::pair<int, int> Maquetado::filasSubreporte(int sub, int instancia) const
 
 QStringList Maquetado::lineasSubreporte(int sub, int instancia) const
 {
-    return lineas(m_doc.plantilla.subreportes[sub].titulo, filaPrincipal(sub, instancia), 0,
-        nullptr, Lectura::Completa);
+    return lineas(
+        m_doc.plantilla.subreportes[sub].titulo, filaPrincipal(sub, instancia), 0, nullptr);
 }
 
-QStringList Maquetado::celdasSubreporte(int sub, int fila, Lectura l) const
+QStringList Maquetado::celdasSubreporte(int sub, int fila) const
 {
     const DatosSubreporte &d = m_doc.subreportes[size_t(sub)];
-    const Marco &m = m_subs[size_t(sub)];
-    QStringList r;
-    for (int c = 0; c < m.columnas->size(); ++c) {
-        const int k = m.indices[size_t(c)];
-        r << formatear(
-            textoCelda(d.filas, fila, k, l), d.tipos.value(k), m.columnas->at(c).formato);
-    }
-    return r;
+    return celdasPagina(m_subs[size_t(sub)], d.filas, d.tipos, fila);
+}
+
+void Maquetado::celdasSubreporteUtf8(int sub, int fila, QList<QByteArray> &r) const
+{
+    const DatosSubreporte &d = m_doc.subreportes[size_t(sub)];
+    celdasUtf8(m_subs[size_t(sub)], d.filas, d.tipos, fila, r);
 }
 
 void Maquetado::agregarSubreporte(int sub, int instancia)
@@ -503,7 +494,7 @@ Tipografia &Maquetado::tipografia(const Estilo &e)
     return *t;
 }
 
-QString Maquetado::valor(const Pieza &p, int fila, int pagina, const Totales *t, Lectura l) const
+QString Maquetado::valor(const Pieza &p, int fila, int pagina, const Totales *t) const
 {
     switch (p.tipo) {
     case Pieza::Literal:
@@ -514,7 +505,8 @@ QString Maquetado::valor(const Pieza &p, int fila, int pagina, const Totales *t,
             return {};
         const QString formato
             = p.formato.isEmpty() ? m_formatoCampo.value(p.campo.clave()) : p.formato;
-        return formatear(textoCelda(m_doc.filas, fila, i, l), m_doc.tipos.value(i), formato);
+        return formatear(
+            textoPagina(celdaPagina(m_doc.filas, fila, i)), m_doc.tipos.value(i), formato);
     }
     case Pieza::Formula:
         return m_doc.formulas.contains(p.texto) ? m_doc.formulas.value(p.texto)
@@ -535,59 +527,126 @@ QString Maquetado::valor(const Pieza &p, int fila, int pagina, const Totales *t,
     return {};
 }
 
-QString Maquetado::texto(const Texto &tx, int fila, int pagina, const Totales *t, Lectura l) const
+namespace {
+
+// Where a piece's value is kept while its text is built: a field in its format, or a formula;
+// empty for values that cost nothing to make again.
+QString claveValor(const Pieza &p)
+{
+    if (p.tipo == Pieza::Campo)
+        return p.campo.clave() + u'|' + p.formato;
+    if (p.tipo == Pieza::Formula)
+        return u'@' + p.texto;
+    return {};
+}
+
+} // namespace
+
+bool Maquetado::agregarTexto(
+    QString &s, const Texto &tx, int fila, int pagina, const Totales *t, qsizetype maximo) const
+{
+    const qsizetype antes = s.size();
+    bool conValor = false, cortado = false;
+    // Each field and formula is read once however many pieces show it, with whether it is blank.
+    QHash<QString, std::pair<QString, bool>> leidos;
+    for (const Pieza &p : tx.piezas) {
+        if (cortado && (conValor || !tx.estilo.opcional))
+            break;
+        const qsizetype libre = std::max<qsizetype>(0, maximo - s.size());
+        const QString clave = claveValor(p);
+        auto it = leidos.constFind(clave);
+        if (clave.isEmpty() || it == leidos.constEnd()) {
+            const QString v = valor(p, fila, pagina, t);
+            const bool lleno = !QStringView(v).trimmed().isEmpty();
+            // No more of it is kept than the text can still take, and a unit that tells it is cut.
+            it = leidos.insert(clave, { v.size() > libre + 1 ? v.first(libre + 1) : v, lleno });
+        }
+        const auto &[v, lleno] = it.value();
+        conValor = conValor || (p.tipo != Pieza::Literal && lleno);
+        if (!cortado) {
+            cortado = v.size() > libre;
+            s += QStringView(v).first(std::min(v.size(), libre));
+        }
+    }
+    if (tx.estilo.opcional && !conValor) {
+        s.truncate(antes);
+        return true;
+    }
+    if (cortado)
+        s += QChar(0x2026);
+    return !cortado;
+}
+
+QString Maquetado::texto(const Texto &tx, int fila, int pagina, const Totales *t) const
 {
     QString s;
-    bool conValor = false;
-    for (const Pieza &p : tx.piezas) {
-        const QString v = valor(p, fila, pagina, t, l);
-        conValor = conValor || (p.tipo != Pieza::Literal && !v.trimmed().isEmpty());
-        s += v;
+    agregarTexto(s, tx, fila, pagina, t, kTextoMaximo);
+    return s;
+}
+
+QList<LineaTexto> Maquetado::lineasTexto(
+    const QList<Texto> &textos, int fila, int pagina, const Totales *t) const
+{
+    QList<LineaTexto> r;
+    qsizetype usado = 0; // by the lines before the last
+    bool lleno = false;
+    for (const Texto &tx : textos) {
+        if (!tx.mismaLinea || r.isEmpty()) {
+            usado += r.isEmpty() ? 0 : r.last().texto.size();
+            r.append(LineaTexto());
+        }
+        LineaTexto &l = r.last();
+        if (tx.imagen) {
+            l.imagenes << &tx;
+        } else if (!lleno) {
+            if (l.conTexto)
+                l.texto += QStringLiteral("   ");
+            l.conTexto = true;
+            lleno = !agregarTexto(l.texto, tx, fila, pagina, t, kTextoMaximo - usado);
+        }
     }
-    return tx.estilo.opcional && !conValor ? QString() : s;
+    return r;
 }
 
 QStringList Maquetado::lineas(
-    const QList<Texto> &textos, int fila, int pagina, const Totales *t, Lectura l) const
+    const QList<Texto> &textos, int fila, int pagina, const Totales *t) const
 {
     QStringList r;
-    for (const Linea &li : armarLineas(textos)) {
-        QStringList partes;
-        for (const Texto *tx : li.textos) {
-            if (tx->imagen)
-                continue;
-            partes << texto(*tx, fila, pagina, t, l);
-        }
-        r << partes.join(QStringLiteral("   "));
+    for (const LineaTexto &l : lineasTexto(textos, fila, pagina, t))
+        r << l.texto;
+    return r;
+}
+
+QStringList Maquetado::celdasPagina(
+    const Marco &m, const Filas &filas, const QList<TipoDato> &tipos, int fila) const
+{
+    QStringList r;
+    for (int c = 0; c < m.columnas->size(); ++c) {
+        const int k = m.indices[size_t(c)];
+        r << formatear(
+            textoPagina(celdaPagina(filas, fila, k)), tipos.value(k), m.columnas->at(c).formato);
     }
     return r;
 }
 
 QStringList Maquetado::celdas(int fila) const
 {
-    QStringList r;
-    const auto &cols = m_doc.plantilla.columnas;
-    for (int c = 0; c < cols.size(); ++c) {
-        const int i = m_indiceColumna[size_t(c)];
-        r << formatear(textoCelda(m_doc.filas, fila, i, Lectura::Pagina), m_doc.tipos.value(i),
-            cols[c].formato);
-    }
-    return r;
+    return celdasPagina(m_detalle, m_doc.filas, m_doc.tipos, fila);
 }
 
-void Maquetado::celdasUtf8(
-    int fila, std::vector<QByteArrayView> &crudas, QList<QByteArray> &r) const
+void Maquetado::celdasUtf8(const Marco &m, const Filas &filas, const QList<TipoDato> &tipos,
+    int fila, QList<QByteArray> &r) const
 {
-    m_doc.filas.celdas(fila, crudas);
-    const auto &cols = m_doc.plantilla.columnas;
-    r.resize(cols.size());
-    for (int c = 0; c < cols.size(); ++c) {
-        const int i = m_indiceColumna[size_t(c)];
-        if (i < 0 || size_t(i) >= crudas.size())
-            r[c] = QByteArray();
-        else
-            formatearUtf8(crudas[size_t(i)], m_doc.tipos.value(i), cols[c].formato, r[c]);
+    r.resize(m.columnas->size());
+    for (int c = 0; c < m.columnas->size(); ++c) {
+        const int k = m.indices[size_t(c)];
+        formatearUtf8(filas.celda(fila, k), tipos.value(k), m.columnas->at(c).formato, r[c]);
     }
+}
+
+void Maquetado::celdasUtf8(int fila, QList<QByteArray> &r) const
+{
+    celdasUtf8(m_detalle, m_doc.filas, m_doc.tipos, fila, r);
 }
 
 QStringList Maquetado::celdasTotales(const Totales &t) const
@@ -614,7 +673,7 @@ void Maquetado::pintarBanda(Lienzo &l, const QList<Texto> &textos, double y, int
                 pintarImagen(l, *tx, y, fila, pagina, t);
                 continue;
             }
-            const QString s = texto(*tx, fila, pagina, t, Lectura::Pagina);
+            const QString s = texto(*tx, fila, pagina, t);
             Tipografia &tip = tipografia(tx->estilo);
             const double w = std::min(tip.ancho(s), m_derecha - m_izquierda);
             double x = m_izquierda;
@@ -974,10 +1033,10 @@ std::optional<QRectF> Maquetado::zona(const Elemento &e, const QString &texto, i
     case Elemento::Fila:
         return enCeldas(celdas(e.indice), m_detalle);
     case Elemento::SubFila:
-        return enCeldas(celdasSubreporte(e.nivel, e.indice, Lectura::Pagina), m_subs[e.nivel]);
+        return enCeldas(celdasSubreporte(e.nivel, e.indice), m_subs[e.nivel]);
     case Elemento::EncabezadoGrupo: {
         const auto &textos = m_doc.plantilla.grupos[e.nivel].encabezado;
-        if (lineas(textos, e.indice, pagina, nullptr, Lectura::Pagina)
+        if (lineas(textos, e.indice, pagina, nullptr)
                 .join(u'\n')
                 .contains(texto, Qt::CaseInsensitive))
             return QRectF(m_izquierda, e.y + 1, m_derecha - m_izquierda, alto(textos));

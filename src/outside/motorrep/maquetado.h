@@ -73,8 +73,19 @@ struct Totales
     std::vector<double> sumas; // by detail column (0 for columns not summed)
 };
 
-// How much of a cell a text reads: what a page can show of it, or all of it (flat exports).
-enum class Lectura { Pagina, Completa };
+// UTF-16 units of a text the engine builds at the most: a page's text, and a band's lines
+// together in the flat exports. Many times the widest line a page shows, and what a
+// spreadsheet's cell holds (32,767 characters of two units at the most). Building stops there:
+// what no output shows is neither read nor kept, however many pieces show how long a value.
+constexpr qsizetype kTextoMaximo = 64 * 1024;
+
+// A line of a band: its texts joined by three blanks (`conTexto`: it has some) and its pictures.
+struct LineaTexto
+{
+    QString texto;
+    bool conTexto = false;
+    QList<const Texto *> imagenes;
+};
 
 // What it adds as it goes (pages, their elements, groups' totals) is charged to a budget that
 // starts at what the document is charged (Documento::memoria): the bytes its lists allocate,
@@ -111,23 +122,31 @@ public:
     // Flat forms for HTML, RTF and spreadsheets.
     const Documento &documento() const { return m_doc; }
     QStringList celdas(int fila) const; // formatted by column, as far as a page reads (search)
-    // The same in UTF-8 (texts shared with the document: valid while it lives); `crudas` is
-    // the row's cells as read.
-    void celdasUtf8(int fila, std::vector<QByteArrayView> &crudas, QList<QByteArray> &r) const;
+    // The same in UTF-8, whole (texts shared with the document: valid while it lives).
+    void celdasUtf8(int fila, QList<QByteArray> &r) const;
     int columnaDeCelda(int columna) const { return m_indiceColumna[size_t(columna)]; }
     QStringList celdasTotales(const Totales &t) const; // sums formatted; "" where none
-    // A sub-report's rows of an instance, its lines of title and a row's cells.
+    // A sub-report's rows of an instance, its lines of title and a row's cells (as a page reads
+    // them, and whole in UTF-8).
     std::pair<int, int> filasSubreporte(int sub, int instancia) const;
     QStringList lineasSubreporte(int sub, int instancia) const;
-    QStringList celdasSubreporte(int sub, int fila, Lectura l) const;
+    QStringList celdasSubreporte(int sub, int fila) const;
+    void celdasSubreporteUtf8(int sub, int fila, QList<QByteArray> &r) const;
     // The picture of element `t` (t.imagen set) for that row, page and totals.
     ImagenColocada imagen(const Texto &t, int fila, int pagina, const Totales *tot) const;
-    // The lines of a band, each line its texts joined by blanks (pictures left out).
-    QStringList lineas(
-        const QList<Texto> &textos, int fila, int pagina, const Totales *t, Lectura l) const;
-    QString valor(const Pieza &p, int fila, int pagina, const Totales *t, Lectura l) const;
-    // A text's pieces joined; empty for an optional text whose values all come out blank.
-    QString texto(const Texto &tx, int fila, int pagina, const Totales *t, Lectura l) const;
+    // The lines of a band, kTextoMaximo units together at the most.
+    QList<LineaTexto> lineasTexto(
+        const QList<Texto> &textos, int fila, int pagina, const Totales *t) const;
+    // Their texts (a line of pictures alone gives an empty one).
+    QStringList lineas(const QList<Texto> &textos, int fila, int pagina, const Totales *t) const;
+    // A text's pieces joined, up to kTextoMaximo units; empty for an optional text whose values
+    // all come out blank.
+    QString texto(const Texto &tx, int fila, int pagina, const Totales *t) const;
+    // Adds text `tx` to `s`, which grows to `maximo` units at the most; a text cut there ends
+    // in an ellipsis, and the result is false. An optional text whose values all come out blank
+    // adds nothing.
+    bool agregarTexto(QString &s, const Texto &tx, int fila, int pagina, const Totales *t,
+        qsizetype maximo) const;
     const Totales &totalGeneral() const { return m_general; }
 
     // The first element after element `elemento` of page `pagina` (-1: the page's start)
@@ -144,6 +163,13 @@ private:
         int extender = -1; // the column whose text runs on over the empty cells after it
     };
     Marco marco(const QList<Columna> &columnas, const Documento *doc, int sub) const;
+    // A row's cells by the columns of `m`: formatted as a page reads them, or whole in UTF-8.
+    QStringList celdasPagina(
+        const Marco &m, const Filas &filas, const QList<TipoDato> &tipos, int fila) const;
+    void celdasUtf8(const Marco &m, const Filas &filas, const QList<TipoDato> &tipos, int fila,
+        QList<QByteArray> &r) const;
+    // The value of a piece as a page reads it.
+    QString valor(const Pieza &p, int fila, int pagina, const Totales *t) const;
     void agregarSubreporte(int sub, int instancia);
     int filaPrincipal(int sub, int instancia) const;
     void pintarCeldas(Lienzo &l, const Marco &m, const Filas &filas, const QList<TipoDato> &tipos,

@@ -235,8 +235,8 @@ void VistaPrevia::llenarGrupos()
         for (const Elemento &e : m_maquetado->pagina(m_gruposListados).elementos) {
             if (e.tipo != Elemento::EncabezadoGrupo || e.nivel != 0)
                 continue;
-            const QStringList l = m_maquetado->lineas(m_doc->plantilla.grupos[0].encabezado,
-                e.indice, m_gruposListados, nullptr, Lectura::Pagina);
+            const QStringList l = m_maquetado->lineas(
+                m_doc->plantilla.grupos[0].encabezado, e.indice, m_gruposListados, nullptr);
             auto *it = new QListWidgetItem(l.join(QStringLiteral(" ")), m_grupos);
             it->setData(Qt::UserRole, m_gruposListados);
         }

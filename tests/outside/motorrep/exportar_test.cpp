@@ -353,6 +353,46 @@ TEST_F(MotorRepTest, XlsxRowsGoOnInTheNextSheetUnderTheHeadings)
     }
 }
 
+// With groups inside groups, every header above a sheet's first row goes to the next sheet
+// with it, whatever the sheet's last row: 12 rows, each in a group of its own at both levels,
+// under two title lines, for every last row from 7 to 17.
+TEST_F(MotorRepTest, XlsxHeadersAtAnyDepthGoOnWithTheirFirstRow)
+{
+    Documento d;
+    d.textoPlantilla = QStringLiteral("[reporte]\nvista = V\n[titulo]\ntexto = 'Uno'\n"
+                                      "texto = 'Dos'\n[grupo]\ncampo = {V.E}\n"
+                                      "encabezado = 'Exterior ' {V.E}\n[grupo]\ncampo = {V.I}\n"
+                                      "encabezado = 'Interior ' {V.I}\n[detalle]\n"
+                                      "columna = {V.E} | E | 20\ncolumna = {V.I} | I | 20\n");
+    d.plantilla = leerPlantilla(d.textoPlantilla);
+    d.campos = d.plantilla.campos();
+    d.tipos = { TipoDato::Texto, TipoDato::Texto };
+    for (int i = 0; i < 12; ++i)
+        d.filas.agregar({ QStringLiteral("e%1").arg(i), QStringLiteral("i%1").arg(i) });
+    const QString xlsx = ruta(QStringLiteral("niveles.xlsx"));
+    const QStringList encabezados { QStringLiteral("A:E"), QStringLiteral("B:I") };
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QList<QStringList> todas
+        = motorrep_test::filasSeguidas(motorrep_test::hojasXlsx(xlsx), encabezados);
+    ASSERT_EQ(todas.size(), 2 + 1 + 12 * 3);
+    const auto restaurar = qScopeGuard([] { setFilasHojaXlsx(1048576); });
+    for (unsigned filas = 7; filas <= 17; ++filas) {
+        SCOPED_TRACE(filas);
+        setFilasHojaXlsx(filas);
+        exportarDocumento(d, TipoXlsx, xlsx);
+        const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+        ASSERT_GT(hojas.size(), 1);
+        EXPECT_EQ(motorrep_test::filasSeguidas(hojas, encabezados), todas);
+        for (const motorrep_test::HojaXlsx &h : hojas) {
+            ASSERT_FALSE(h.filas.isEmpty());
+            const QString ultima = h.filas.last().second.value(0);
+            EXPECT_FALSE(ultima.startsWith(QLatin1String("A:Exterior "))
+                || ultima.startsWith(QLatin1String("A:Interior ")))
+                << ultima.toStdString();
+        }
+    }
+}
+
 // A text longer than a cell holds (32,767 characters, as libxlsxwriter counts those of its
 // UTF-8) keeps the start a cell holds, cut between characters: in a row's cell, in a group's
 // header line and in a footer's line.

@@ -7,6 +7,7 @@
 
 #include <QDataStream>
 #include <QtEndian>
+#include <functional>
 #include <zlib.h>
 
 namespace guardados_grandes {
@@ -74,17 +75,41 @@ inline Bomba ceros(const QByteArray &antes, int megas, const QByteArray &despues
     return b;
 }
 
-// A version-3 body over `plantilla` (of the one field V.A) up to its rows' byte array: `filas`
-// rows whose starts and bytes take `largo` bytes.
-inline QByteArray cabecera(qint32 filas, quint32 largo, const QString &plantilla = kPlantillaUna)
+// What `escribir` writes to a stream as a saved report's body is written.
+inline QByteArray cuerpo(const std::function<void(QDataStream &)> &escribir)
 {
     QByteArray b;
     QDataStream s(&b, QIODevice::WriteOnly);
     s.setVersion(QDataStream::Qt_6_0);
-    s << quint32(3) << plantilla << QStringLiteral("V.RPT") << QMap<QString, QString>()
-      << QStringList { QStringLiteral("V.A") } << QStringList { QStringLiteral("t") } << QDateTime()
-      << filas << largo;
+    escribir(s);
     return b;
+}
+
+// A saved report's file of the body `cuerpo`, or of a Bomba.
+inline QByteArray comprimido(const QByteArray &cuerpo)
+{
+    return archivo(quint32(cuerpo.size()), qCompress(cuerpo, 9).mid(4));
+}
+inline QByteArray comprimido(const Bomba &b)
+{
+    return archivo(quint32(b.largo), b.zlib);
+}
+
+// A version-3 body over `plantilla` with the text fields `campos` and the formulas `formulas`,
+// up to its rows' byte array: `filas` rows whose starts and bytes take `largo` bytes.
+inline QByteArray cabecera(qint32 filas, quint32 largo, const QString &plantilla,
+    const QStringList &campos, const QMap<QString, QString> &formulas = {})
+{
+    return cuerpo([&](QDataStream &s) {
+        s << quint32(3) << plantilla << QStringLiteral("V.RPT") << formulas << campos
+          << QStringList(campos.size(), QStringLiteral("t")) << QDateTime() << filas << largo;
+    });
+}
+
+// The same over `plantilla` of the one field V.A.
+inline QByteArray cabecera(qint32 filas, quint32 largo, const QString &plantilla = kPlantillaUna)
+{
+    return cabecera(filas, largo, plantilla, { QStringLiteral("V.A") });
 }
 
 // What follows the rows of a body without sub-reports or pictures.
@@ -103,6 +128,35 @@ inline Bomba bomba(int megas, const QString &plantilla = kPlantillaUna)
     QByteArray antes = cabecera(1, quint32(4 + (qint64(megas) << 20)), plantilla);
     antes += QByteArray(4, '\0'); // the row's start
     return ceros(antes, megas, cola());
+}
+
+// A saved report over `plantilla` of one row: its first cell `megas` MB of zero bytes, then the
+// cells `resto`, of the fields `campos` (the first cell's first).
+inline QByteArray filaDeCeros(const QString &plantilla, const QStringList &campos, int megas,
+    const QStringList &resto = {}, const QMap<QString, QString> &formulas = {})
+{
+    QByteArray despues;
+    for (const QString &c : resto)
+        despues += '\x1f' + c.toUtf8();
+    const quint32 largo = quint32(4 + (qint64(megas) << 20) + despues.size());
+    const QByteArray antes = cabecera(1, largo, plantilla, campos, formulas) + QByteArray(4, '\0');
+    return comprimido(ceros(antes, megas, despues + cola()));
+}
+
+// A saved report over `plantilla` (of the field V.A and a sub-report of the field W.B) of one main
+// row "x" and one instance of its sub-report: one row of one cell of `megas` MB of zero bytes.
+inline QByteArray subreporteDeCeros(const QString &plantilla, int megas)
+{
+    const QByteArray antes
+        = cabecera(1, 5, plantilla) + QByteArray(4, '\0') + 'x' + cuerpo([&](QDataStream &s) {
+              s << qint32(1) << QStringList { QStringLiteral("W.B") }
+                << QStringList { QStringLiteral("t") } << QList<quint32> { 0 }
+                << QList<quint32> { 1 } << qint32(1) << quint32(4 + (qint64(megas) << 20))
+                << quint32(0);
+          });
+    const QByteArray despues
+        = cuerpo([](QDataStream &s) { s << quint32(8) << qint32(0) << QMap<QString, int>(); });
+    return comprimido(ceros(antes, megas, despues));
 }
 
 // The body of as many empty rows as `megas` MB of starts hold (262,144 a megabyte).

@@ -187,8 +187,8 @@ TEST(Plantilla, LinesGroupsAndSubReportsPastTheMostAreRefused)
     for (int i = 0; i < m.paginas(); ++i)
         for (const Elemento &e : m.pagina(i).elementos)
             if (e.tipo == Elemento::EncabezadoGrupo)
-                encabezados << m.lineas(d.plantilla.grupos[e.nivel].encabezado, e.indice, i,
-                                    nullptr, Lectura::Pagina)
+                encabezados << m.lineas(
+                                    d.plantilla.grupos[e.nivel].encabezado, e.indice, i, nullptr)
                                    .join(u' ');
     ASSERT_EQ(encabezados.size(), kGruposMaximos);
     EXPECT_EQ(encabezados.first(), S("G0 g0"));

@@ -7,6 +7,7 @@
 #include "outside/motorrep/reporte.h"
 #include "platform/runtime/errorvb.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
+#include "tests/outside/motorrep/limite_direcciones.h"
 #include "tests/support/test_support.h"
 
 #include <QBuffer>
@@ -16,61 +17,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace MotorRep;
 using namespace guardados_grandes;
+using namespace motorrep_test;
 using testsupport::errorText;
 using testsupport::S;
 
 namespace {
-
-// AddressSanitizer's shadow memory takes far more address space than any limit below leaves.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CON_ASAN
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define CON_ASAN
-#endif
-#ifdef CON_ASAN
-constexpr bool kConAsan = true;
-#else
-constexpr bool kConAsan = false;
-#endif
-const char *const kSinSombra
-    = "an address limit leaves AddressSanitizer no room for its shadow memory";
-
-// The process's address space now, in bytes.
-quint64 espacioDeDirecciones()
-{
-    QFile f(S("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith("VmSize:"))
-            return l.mid(7).trimmed().split(' ').value(0).toULongLong() << 10;
-    return 0;
-}
-
-// Holds the process's address space to `libre` bytes above what it takes now, for the scope.
-class LimiteDirecciones
-{
-public:
-    explicit LimiteDirecciones(quint64 libre)
-    {
-        getrlimit(RLIMIT_AS, &m_antes);
-        const rlimit nuevo { rlim_t(espacioDeDirecciones() + libre), m_antes.rlim_max };
-        m_puesto = setrlimit(RLIMIT_AS, &nuevo) == 0;
-    }
-    ~LimiteDirecciones() { setrlimit(RLIMIT_AS, &m_antes); }
-    bool puesto() const { return m_puesto; }
-
-private:
-    rlimit m_antes {};
-    bool m_puesto = false;
-};
 
 QByteArray png(int lado)
 {

@@ -131,12 +131,10 @@ TEST_F(MotorRepTest, RowsKeptInAFileReadAndExportTheSame)
         enArchivo.filas.agregar(enMemoria.filas.fila(i));
     ASSERT_TRUE(enArchivo.filas.enArchivo());
     EXPECT_EQ(enArchivo.filas.bytes(), enMemoria.filas.bytes());
-    std::vector<QByteArrayView> a, b;
     for (int i = 0; i < enMemoria.filas.size(); ++i) {
-        enMemoria.filas.celdas(i, a);
-        enArchivo.filas.celdas(i, b);
-        ASSERT_EQ(a, b) << i;
-        EXPECT_EQ(enArchivo.filas.celda(i, 1), a[1]) << i;
+        ASSERT_EQ(enArchivo.filas.fila(i), enMemoria.filas.fila(i)) << i;
+        for (int k = 0; k < enMemoria.campos.size(); ++k)
+            ASSERT_EQ(enArchivo.filas.celda(i, k), enMemoria.filas.celda(i, k)) << i << ' ' << k;
     }
     // A copy that grows leaves the rows it was copied from as they were.
     Filas copia = enArchivo.filas;
