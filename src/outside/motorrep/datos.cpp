@@ -237,6 +237,9 @@ CondicionSql armarConsulta(const Plantilla &p, const QList<CampoRef> &campos,
 QString condicionSubreporte(const Documento &doc, const SubReporte &sub, int fila)
 {
     const QString &f = sub.condicion;
+    // The main cells its fields stand for are copied into it as many times as it names them:
+    // charged to the budget first.
+    Presupuesto p(doc.memoria());
     QString r;
     bool literal = false;
     for (qsizetype i = 0; i < f.size(); ++i) {
@@ -250,9 +253,10 @@ QString condicionSubreporte(const Documento &doc, const SubReporte &sub, int fil
             continue;
         }
         const int k = doc.indice(c);
-        const QString v
-            = k >= 0 && fila >= 0 ? QString::fromUtf8(doc.filas.celda(fila, k)) : QString();
-        r += literalFormula(v, doc.tipos.value(k, TipoDato::Texto));
+        const QByteArrayView celda
+            = k >= 0 && fila >= 0 ? doc.filas.celda(fila, k) : QByteArrayView();
+        p.cargar(quint64(celda.size()), coste::kCondicion);
+        r += literalFormula(QString::fromUtf8(celda), doc.tipos.value(k, TipoDato::Texto));
         i = fin;
     }
     return r;

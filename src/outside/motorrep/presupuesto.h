@@ -30,6 +30,9 @@ constexpr quint64 kPieza = 256;
 constexpr quint64 kOrden = 192;
 constexpr quint64 kToken = 128;
 constexpr quint64 kCaracter = 2;
+// A byte of a main cell in a sub-report's condition: its text, its literal, the value it is
+// bound to and the condition kept to compare the next row's with (UTF-16 each).
+constexpr quint64 kCondicion = 8;
 // The layout is charged the bytes it allocates (Maquetado), and this much more a block, for
 // the allocator's own.
 constexpr quint64 kBloque = 16;

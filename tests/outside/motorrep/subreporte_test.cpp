@@ -197,4 +197,25 @@ TEST_F(SubreporteTest, MainValuesAreBoundIntoTheLink)
         S("{V_MA_ARTICULOS.IdFamilia} = '01'"));
 }
 
+// The main cells a condition names are copied into it once for every time it names them: a
+// condition naming a cell of 1 MB a hundred times is charged before it is made, and refused.
+TEST(Subreporte, AConditionIsChargedTheCellsItCopies)
+{
+    const auto conCondicion = [](int veces) {
+        Documento doc;
+        doc.plantilla = leerPlantilla(S("[reporte]\nvista = V\n[detalle]\ncolumna = {V.A} | A | "
+                                        "20\n[subreporte S]\nvista = W\ncondicion = ")
+            + QStringList(veces, S("{W.B} = {V.A}")).join(S(" OR "))
+            + S("\ncolumna = {W.B} | B | 20\n"));
+        doc.campos = doc.plantilla.campos();
+        doc.tipos = { TipoDato::Texto };
+        doc.filas.agregar({ QString(1 << 20, u'a') });
+        return doc;
+    };
+    const Documento dos = conCondicion(2);
+    EXPECT_EQ(condicionSubreporte(dos, dos.plantilla.subreportes[0], 0).size(), 2 * (1 << 20) + 24);
+    const Documento cien = conCondicion(100);
+    EXPECT_THROW(condicionSubreporte(cien, cien.plantilla.subreportes[0], 0), DemasiadoGrande);
+}
+
 } // namespace
