@@ -345,24 +345,8 @@ void BM_GuardadoHojasXlsx(benchmark::State &state)
 // Saved reports made by hand, a few KB to a few MB, whose counts claim far more than they hold
 // or whose template lays out what it should not: each is opened and turned into PDF (`opened`
 // says whether that worked or it was refused).
-QByteArray cuerpo(const std::function<void(QDataStream &)> &escribir)
-{
-    QByteArray b;
-    QDataStream s(&b, QIODevice::WriteOnly);
-    s.setVersion(QDataStream::Qt_6_0);
-    escribir(s);
-    return b;
-}
-
-QByteArray comprimido(const QByteArray &cuerpo)
-{
-    return guardados_grandes::archivo(quint32(cuerpo.size()), qCompress(cuerpo, 9).mid(4));
-}
-
-QByteArray comprimido(const guardados_grandes::Bomba &b)
-{
-    return guardados_grandes::archivo(quint32(b.largo), b.zlib);
-}
+using guardados_grandes::comprimido;
+using guardados_grandes::cuerpo;
 
 // 257 sub-reports of one row each under one main row.
 QByteArray subreportes257()
@@ -476,6 +460,42 @@ QByteArray pieDeCampos()
     return f.readAll();
 }
 
+// A template over V.A whose section `seccion` holds one line of `n` times `pieza` after `clave`,
+// and whose detail shows V.A (and `detalle`, when given, instead).
+QString plantillaDe(const char *seccion, const char *clave, const char *pieza, int n,
+    const QString &detalle = QStringLiteral("columna = {V.A} | A | 20\n"))
+{
+    return QStringLiteral("[reporte]\nvista = V\n%1\n%2").arg(seccion, clave)
+        + QString::fromLatin1(pieza).repeated(n) + QStringLiteral("\n[detalle]\n") + detalle;
+}
+
+// One row "x" whose title shows the formula `larga` of a million characters `n` times.
+QByteArray formulaLarga(int n)
+{
+    const QString t = plantillaDe("[titulo]", "texto = ", "{@larga}", n);
+    const QMap<QString, QString> formulas { { QStringLiteral("larga"), QString(1000000, u'f') } };
+    return comprimido(guardados_grandes::cabecera(1, 5, t, { QStringLiteral("V.A") }, formulas)
+        + QByteArray(4, '\0') + 'x' + guardados_grandes::cola());
+}
+
+// One row of a 256 KB cell that the page footer shows 4,000 times.
+QByteArray pieCelda256KB()
+{
+    const QByteArray celda(256 << 10, 'c');
+    return comprimido(guardados_grandes::cabecera(1, quint32(4 + celda.size()),
+                          plantillaDe("[pie]", "texto = ", "{V.A}", 4000))
+        + QByteArray(4, '\0') + celda + guardados_grandes::cola());
+}
+
+// A sub-report under the row whose one row is one cell of 128 MB.
+QByteArray subreporte128MB()
+{
+    return guardados_grandes::subreporteDeCeros(guardados_grandes::kPlantillaUna
+            + QStringLiteral(
+                "[subreporte S]\nvista = W\nlugar = detalle\ncolumna = {W.B} | B | 20\n"),
+        128);
+}
+
 void registrarHechos()
 {
     const auto registrar = [](const char *nombre, int tipo, std::function<QByteArray()> hacer) {
@@ -483,9 +503,12 @@ void registrarHechos()
             = QDir(g_chica->path()).filePath(QString::fromLatin1(nombre) + QStringLiteral(".rpt"));
         benchmark::RegisterBenchmark(nombre,
             [=](benchmark::State &state) {
-                QFile f(ruta);
-                if (!f.exists() && (!f.open(QIODevice::WriteOnly) || f.write(hacer()) < 0))
-                    state.SkipWithError("the file cannot be written");
+                if (!QFile::exists(ruta)) {
+                    // Closed, every byte written, before it is read.
+                    QFile f(ruta);
+                    if (!f.open(QIODevice::WriteOnly) || f.write(hacer()) < 0 || !f.flush())
+                        state.SkipWithError("the file cannot be written");
+                }
                 abrirGuardado(state, ruta, tipo, 1);
             })
             ->Unit(benchmark::kMillisecond)
@@ -508,6 +531,33 @@ void registrarHechos()
         [] { return unaLinea("[titulo]", "texto = ", "{V.A}", 6'000'000); });
     registrar("HechoOrden4MPdf", pdf, [] { return unaLinea("", "orden = ", "{V.A},", 4'000'000); });
     registrar("HechoPie10000CamposPdf", pdf, pieDeCampos);
+    using guardados_grandes::filaDeCeros;
+    const QStringList a { QStringLiteral("V.A") },
+        ab { QStringLiteral("V.A"), QStringLiteral("V.B") };
+    registrar("HechoFormula1000Pdf", pdf, [] { return formulaLarga(1000); });
+    registrar("HechoFormula20000Pdf", pdf, [] { return formulaLarga(20000); });
+    registrar("HechoPieCelda256KBPdf", pdf, pieCelda256KB);
+    const auto grupo = [a] {
+        return filaDeCeros(
+            plantillaDe("[grupo]\ncampo = {V.A}", "encabezado = ", "{V.A}", 10), a, 64);
+    };
+    registrar("HechoGrupoCelda64MBHtml", MotorRep::TipoHtml, grupo);
+    registrar("HechoGrupoCelda64MBRtf", MotorRep::TipoRtf, grupo);
+    registrar("HechoGrupoCelda64MBXlsx", MotorRep::TipoXlsx, grupo);
+    registrar("HechoTituloCeros100MBXlsx", MotorRep::TipoXlsx,
+        [a] { return filaDeCeros(plantillaDe("[titulo]", "texto = ", "{V.A}", 10), a, 100); });
+    registrar("HechoSubreporte128MBHtml", MotorRep::TipoHtml, subreporte128MB);
+    registrar("HechoSubreporte128MBRtf", MotorRep::TipoRtf, subreporte128MB);
+    registrar("HechoSubreporte128MBXlsx", MotorRep::TipoXlsx, subreporte128MB);
+    // The second cell after a long first one, found for every piece or column that shows it.
+    registrar("HechoPie100000SegundaCeldaPdf", pdf, [ab] {
+        return filaDeCeros(plantillaDe("[pie]", "texto = ", "{V.B}", 100000), ab, 64, { "b" });
+    });
+    registrar("HechoColumnas1900SegundaCeldaPdf", pdf, [ab] {
+        return filaDeCeros(
+            plantillaDe("", "", "", 0, QStringLiteral("columna = {V.B} | B | 1\n").repeated(1900)),
+            ab, 256, { "b" });
+    });
 }
 
 // A template file of one line of `n` distinct fields: read and its fields listed, as every print
