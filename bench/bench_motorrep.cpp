@@ -496,6 +496,26 @@ QByteArray subreporte128MB()
         128);
 }
 
+// Two rows of a 64 MB cell of blanks, which 256 group levels and 1,400 hidden-row rules read.
+QByteArray gruposEnBlanco()
+{
+    QString t = QStringLiteral("[reporte]\nvista = V\n");
+    for (int i = 0; i < 256; ++i)
+        t += QStringLiteral("[grupo]\ncampo = {V.A}\n");
+    t += QStringLiteral("[detalle]\ncolumna = {V.A} | A | 20\n");
+    for (int i = 0; i < 1400; ++i)
+        t += QStringLiteral("ocultar = {V.A} = 'x%1'\n").arg(i);
+    const QByteArray celda(64 << 20, ' ');
+    return comprimido(cuerpo([&](QDataStream &s) {
+        const QByteArray c = guardados_grandes::cabecera(2, quint32(8 + 2 * celda.size()), t);
+        s.writeRawData(c.constData(), int(c.size()));
+        s << quint32(0) << quint32(celda.size());
+        s.writeRawData(celda.constData(), int(celda.size()));
+        s.writeRawData(celda.constData(), int(celda.size()));
+        s << qint32(0) << quint32(8) << qint32(0) << quint32(0);
+    }));
+}
+
 void registrarHechos()
 {
     const auto registrar = [](const char *nombre, int tipo, std::function<QByteArray()> hacer) {
@@ -553,6 +573,7 @@ void registrarHechos()
     registrar("HechoPie100000SegundaCeldaPdf", pdf, [ab] {
         return filaDeCeros(plantillaDe("[pie]", "texto = ", "{V.B}", 100000), ab, 64, { "b" });
     });
+    registrar("HechoGruposEnBlancoPdf", pdf, gruposEnBlanco);
     registrar("HechoColumnas1900SegundaCeldaPdf", pdf, [ab] {
         return filaDeCeros(
             plantillaDe("", "", "", 0, QStringLiteral("columna = {V.B} | B | 1\n").repeated(1900)),

@@ -393,13 +393,15 @@ QString rutaImagen(const Documento &doc, const Texto &t)
         return {};
     QString r;
     for (const Pieza &pz : t.piezas) {
-        if (pz.tipo == Pieza::Literal)
-            r += pz.texto;
-        else if (pz.tipo == Pieza::Formula)
-            r += doc.formulas.contains(pz.texto) ? doc.formulas.value(pz.texto)
-                                                 : doc.plantilla.formulas.value(pz.texto);
-        else
+        if (pz.tipo != Pieza::Literal && pz.tipo != Pieza::Formula)
             return {};
+        const QString &v = pz.tipo == Pieza::Literal ? pz.texto
+            : doc.formulas.contains(pz.texto)        ? doc.formulas[pz.texto]
+                                                     : doc.plantilla.formulas[pz.texto];
+        // A text this long, blanks and all, names no file: it is not made.
+        if (v.size() > kTextoMaximo - r.size())
+            return {};
+        r += v;
     }
     return r.trimmed();
 }

@@ -143,6 +143,12 @@ private:
 // takes a few.
 constexpr qsizetype kValorMaximo = 4096;
 
+// UTF-16 units of a text the engine builds at the most: a page's text, and a band's lines
+// together in the flat exports. Many times the widest line a page shows, and what a
+// spreadsheet's cell holds (32,767 characters of two units at the most). Building stops there:
+// what no output shows is neither read nor kept, however many pieces show how long a value.
+constexpr qsizetype kTextoMaximo = 64 * 1024;
+
 // Formats a cell for show: "#,##0.00"-like patterns (regional signs), "0", a date pattern
 // (dd/mm/yyyy, hh:nn), or nothing (the text without surrounding blanks; a number shortest,
 // a date as a short date). A text that holds RTF gives its plain text on one line.

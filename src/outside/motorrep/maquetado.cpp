@@ -122,11 +122,27 @@ Maquetado::Maquetado(const Documento &doc)
     m_detalle = marco(p.columnas, &doc, -1);
     for (int k = 0; k < p.subreportes.size(); ++k)
         m_subs.push_back(marco(p.subreportes[k].columnas, nullptr, k));
-    for (const Grupo &g : p.grupos)
+    // The cells a row's groups, hidden-row rules and sums read: each is trimmed once a row.
+    QHash<int, int> ranuras;
+    const auto ranura = [&](int i) {
+        if (i < 0)
+            return -1;
+        const auto it = ranuras.constFind(i);
+        if (it != ranuras.constEnd())
+            return it.value();
+        m_leidas.push_back(i);
+        return *ranuras.insert(i, int(m_leidas.size()) - 1);
+    };
+    for (const Grupo &g : p.grupos) {
         m_indiceGrupo.push_back(doc.indice(g.campo));
+        m_ranuraGrupo.push_back(ranura(m_indiceGrupo.back()));
+    }
     for (const Ocultar &o : p.ocultar)
         if (const int i = doc.indice(o.campo); i >= 0)
-            m_ocultar.emplace_back(i, o.valor.toUtf8().toLower());
+            m_ocultar.emplace_back(ranura(i), o.valor.toUtf8().toLower());
+    for (size_t c = 0; c < m_suma.size(); ++c)
+        if (m_suma[c] && m_indiceColumna[c] >= 0)
+            m_sumadas.emplace_back(c, ranura(m_indiceColumna[c]));
     // Each group level's open totals and the report's.
     m_presupuesto.cargar(quint64(p.grupos.size()) + 1, sizeof(Totales) + costeSumas());
     m_abiertos.resize(p.grupos.size());
@@ -414,25 +430,34 @@ void Maquetado::continuar()
     const Plantilla &p = m_doc.plantilla;
     const int n = m_doc.filas.size();
     const int niveles = int(p.grupos.size());
-    auto celdaGrupo = [&](int r, int l) {
-        const int i = m_indiceGrupo[size_t(l)];
-        return i < 0 ? QByteArrayView() : m_doc.filas.celda(r, i).trimmed();
+    // The cells read of the row and of the row before, trimmed. A row is in the groups of the
+    // row before when their keys are the same: all the rows of a group have their first row's.
+    std::vector<QByteArrayView> actual, previa;
+    const auto leer = [&](int r, std::vector<QByteArrayView> &v) {
+        v.clear();
+        for (const int k : m_leidas)
+            v.push_back(m_doc.filas.celda(r, k).trimmed());
     };
-    std::vector<size_t> sumadas; // detail columns summed that the rows hold
-    for (size_t c = 0; c < m_suma.size(); ++c)
-        if (m_suma[c] && m_indiceColumna[c] >= 0)
-            sumadas.push_back(c);
+    const auto celda = [](const std::vector<QByteArrayView> &v, int ranura) {
+        return ranura < 0 ? QByteArrayView() : v[size_t(ranura)];
+    };
+    if (m_siguiente > 0 && m_siguiente < n)
+        leer(m_siguiente - 1, actual);
     std::vector<double> valores(m_suma.size(), 0);
     for (; m_siguiente < n; ++m_siguiente) {
         const int r = m_siguiente;
+        std::swap(previa, actual);
+        leer(r, actual);
         int desde = 0;
         if (r > 0) {
             desde = niveles;
-            for (int l = 0; l < niveles; ++l)
-                if (!mismaClave(celdaGrupo(r, l), celdaGrupo(m_inicioGrupo[size_t(l)], l))) {
+            for (int l = 0; l < niveles; ++l) {
+                const int k = m_ranuraGrupo[size_t(l)];
+                if (!mismaClave(celda(actual, k), celda(previa, k))) {
                     desde = l;
                     break;
                 }
+            }
             cerrarGrupos(desde);
         }
         for (int l = desde; l < niveles; ++l) {
@@ -443,18 +468,17 @@ void Maquetado::continuar()
                     alto(p.grupos[l].encabezado) + 3, m_altoFila);
         }
         // A row the template hides still counts in its groups and totals.
-        const bool oculta = std::any_of(m_ocultar.begin(), m_ocultar.end(), [&](const auto &o) {
-            return mismaClave(m_doc.filas.celda(r, o.first).trimmed(), o.second);
-        });
+        const bool oculta = std::any_of(m_ocultar.begin(), m_ocultar.end(),
+            [&](const auto &o) { return mismaClave(celda(actual, o.first), o.second); });
         if (!oculta)
             agregarElemento(
                 { Elemento::Fila, 0, r }, altoFila(m_detalle, m_doc.filas, m_doc.tipos, r));
-        for (const size_t c : sumadas)
-            valores[c] = aNumero(m_doc.filas.celda(r, m_indiceColumna[c]));
+        for (const auto &[c, k] : m_sumadas)
+            valores[c] = aNumero(celda(actual, k));
         auto sumar = [&](Totales &t) {
             ++t.registros;
             t.fila = r;
-            for (const size_t c : sumadas)
+            for (const auto &[c, k] : m_sumadas)
                 t.sumas[c] += valores[c];
         };
         for (Totales &t : m_abiertos)
@@ -585,7 +609,7 @@ QString Maquetado::texto(const Texto &tx, int fila, int pagina, const Totales *t
 }
 
 QList<LineaTexto> Maquetado::lineasTexto(
-    const QList<Texto> &textos, int fila, int pagina, const Totales *t) const
+    const QList<Texto> &textos, int fila, int pagina, const Totales *t, qsizetype maximo) const
 {
     QList<LineaTexto> r;
     qsizetype usado = 0; // by the lines before the last
@@ -602,17 +626,17 @@ QList<LineaTexto> Maquetado::lineasTexto(
             if (l.conTexto)
                 l.texto += QStringLiteral("   ");
             l.conTexto = true;
-            lleno = !agregarTexto(l.texto, tx, fila, pagina, t, kTextoMaximo - usado);
+            lleno = !agregarTexto(l.texto, tx, fila, pagina, t, maximo - usado);
         }
     }
     return r;
 }
 
 QStringList Maquetado::lineas(
-    const QList<Texto> &textos, int fila, int pagina, const Totales *t) const
+    const QList<Texto> &textos, int fila, int pagina, const Totales *t, qsizetype maximo) const
 {
     QStringList r;
-    for (const LineaTexto &l : lineasTexto(textos, fila, pagina, t))
+    for (const LineaTexto &l : lineasTexto(textos, fila, pagina, t, maximo))
         r << l.texto;
     return r;
 }
@@ -708,9 +732,10 @@ ImagenColocada Maquetado::imagen(const Texto &t, int fila, int pagina, const Tot
     const bool enFila = fila >= 0 && fila < m_doc.filas.size();
     if (t.imagen->campoAlineacion) {
         const int i = m_doc.indice(*t.imagen->campoAlineacion);
-        // "NO", "CE" or "DE": a longer cell is none, and is not copied.
-        QByteArrayView celda = i >= 0 && enFila ? m_doc.filas.celda(fila, i) : QByteArrayView();
-        celda = celda.trimmed();
+        // "NO", "CE" or "DE": a cell longer than a value is none, and is read no further.
+        QByteArrayView celda
+            = i >= 0 && enFila ? m_doc.filas.celda(fila, i, kValorMaximo + 1) : QByteArrayView();
+        celda = celda.size() > kValorMaximo ? QByteArrayView() : celda.trimmed();
         const QByteArray v = celda.size() == 2 ? celda.toByteArray().toUpper() : QByteArray();
         if (v == "NO")
             return r;

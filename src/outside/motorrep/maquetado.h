@@ -73,12 +73,6 @@ struct Totales
     std::vector<double> sumas; // by detail column (0 for columns not summed)
 };
 
-// UTF-16 units of a text the engine builds at the most: a page's text, and a band's lines
-// together in the flat exports. Many times the widest line a page shows, and what a
-// spreadsheet's cell holds (32,767 characters of two units at the most). Building stops there:
-// what no output shows is neither read nor kept, however many pieces show how long a value.
-constexpr qsizetype kTextoMaximo = 64 * 1024;
-
 // A line of a band: its texts joined by three blanks (`conTexto`: it has some) and its pictures.
 struct LineaTexto
 {
@@ -134,11 +128,12 @@ public:
     void celdasSubreporteUtf8(int sub, int fila, QList<QByteArray> &r) const;
     // The picture of element `t` (t.imagen set) for that row, page and totals.
     ImagenColocada imagen(const Texto &t, int fila, int pagina, const Totales *tot) const;
-    // The lines of a band, kTextoMaximo units together at the most.
-    QList<LineaTexto> lineasTexto(
-        const QList<Texto> &textos, int fila, int pagina, const Totales *t) const;
+    // The lines of a band, `maximo` units together at the most.
+    QList<LineaTexto> lineasTexto(const QList<Texto> &textos, int fila, int pagina,
+        const Totales *t, qsizetype maximo = kTextoMaximo) const;
     // Their texts (a line of pictures alone gives an empty one).
-    QStringList lineas(const QList<Texto> &textos, int fila, int pagina, const Totales *t) const;
+    QStringList lineas(const QList<Texto> &textos, int fila, int pagina, const Totales *t,
+        qsizetype maximo = kTextoMaximo) const;
     // A text's pieces joined, up to kTextoMaximo units; empty for an optional text whose values
     // all come out blank.
     QString texto(const Texto &tx, int fila, int pagina, const Totales *t) const;
@@ -224,7 +219,12 @@ private:
            m_altoPie = 0;
     std::vector<double> m_x, m_anchos; // detail columns
     std::vector<int> m_indiceColumna, m_indiceGrupo;
-    std::vector<std::pair<int, QByteArray>> m_ocultar; // cell and value (lower case)
+    // The cells the layout reads of every row (groups' keys, hidden-row rules, sums), each once;
+    // the others name them by their place in it (-1: a field the rows do not hold).
+    std::vector<int> m_leidas;
+    std::vector<int> m_ranuraGrupo;
+    std::vector<std::pair<int, QByteArray>> m_ocultar; // cell read and value (lower case)
+    std::vector<std::pair<size_t, int>> m_sumadas; // detail column summed and its cell read
     Marco m_detalle;
     std::vector<Marco> m_subs;
     std::vector<bool> m_suma;

@@ -33,6 +33,8 @@ namespace {
 
 int g_filasPorPaso = 2000;
 constexpr int kMargen = 14; // grey around the sheet, pixels
+// Characters of a group's header the list beside the page keeps: more than its width shows.
+constexpr qsizetype kTextoLista = 256;
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
 const QString kIncompleto = QStringLiteral("El reporte se canceló antes de terminar y está "
                                            "incompleto: no se imprime ni se exporta. Vuelva a "
@@ -235,8 +237,9 @@ void VistaPrevia::llenarGrupos()
         for (const Elemento &e : m_maquetado->pagina(m_gruposListados).elementos) {
             if (e.tipo != Elemento::EncabezadoGrupo || e.nivel != 0)
                 continue;
-            const QStringList l = m_maquetado->lineas(
-                m_doc->plantilla.grupos[0].encabezado, e.indice, m_gruposListados, nullptr);
+            // A line of the list shows far less of a header than a page.
+            const QStringList l = m_maquetado->lineas(m_doc->plantilla.grupos[0].encabezado,
+                e.indice, m_gruposListados, nullptr, kTextoLista);
             auto *it = new QListWidgetItem(l.join(QStringLiteral(" ")), m_grupos);
             it->setData(Qt::UserRole, m_gruposListados);
         }

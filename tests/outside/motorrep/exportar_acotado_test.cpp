@@ -12,8 +12,8 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace MotorRep;
 using namespace guardados_grandes;
@@ -23,11 +23,13 @@ using testsupport::S;
 
 namespace {
 
-// A template over V.A whose section `seccion` has `clave` with `n` times `pieza`.
-QString plantilla(const char *seccion, const char *clave, const char *pieza, int n)
+// A template over V.A whose section `seccion` has `clave` with `n` times `pieza`, then `fin`.
+QString plantilla(
+    const char *seccion, const char *clave, const char *pieza, int n, const char *fin = "")
 {
     return S("[reporte]\nvista = V\n%1\n%2").arg(QLatin1String(seccion), QLatin1String(clave))
-        + QString::fromLatin1(pieza).repeated(n) + S("\n[detalle]\ncolumna = {V.A} | A | 20\n");
+        + QString::fromLatin1(pieza).repeated(n) + QLatin1String(fin)
+        + S("\n[detalle]\ncolumna = {V.A} | A | 20\n");
 }
 
 // A saved report over `t` of one row of the cell `celda`, with the formulas `formulas`.
@@ -40,6 +42,12 @@ QByteArray unaFila(const QString &t, const QByteArray &celda, const QMap<QString
 QByteArray formula()
 {
     return unaFila(plantilla("[titulo]", "texto = ", "{@larga}", 1000), "x",
+        { { S("larga"), QString(1000000, u'f') } });
+}
+
+QByteArray imagen()
+{
+    return unaFila(plantilla("[titulo]", "imagen = ", "{@larga}", 10000, " | 20x20"), "x",
         { { S("larga"), QString(1000000, u'f') } });
 }
 
@@ -88,7 +96,7 @@ TEST(ExportarAcotado, ManyPiecesOfALongValueBuildWhatTheOutputShows)
     const struct
     {
         const char *caso;
-        std::function<QByteArray()> archivo;
+        QByteArray (*archivo)();
         int tipo;
         QByteArray contiene; // what the file holds (HTML, RTF); empty: nothing checked
         QString celda; // a cell of the first sheet (XLSX); empty: nothing checked
@@ -100,6 +108,8 @@ TEST(ExportarAcotado, ManyPiecesOfALongValueBuildWhatTheOutputShows)
             " " + QByteArray(kTextoMaximo, 'f') + "\\u8230?\\par", {} },
         { "the same in a spreadsheet", formula, TipoXlsx, {}, S("A:") + QString(32767, u'f') },
         { "a page footer of 4,000 times a cell of 256 KB", pie, TipoPdf, {}, {} },
+        { "a picture's path of 10,000 times a formula of a million characters", imagen, TipoPdf, {},
+            {} },
         { "a group header of 10 times a cell of 16 MB, HTML", grupo, TipoHtml,
             "<td colspan=\"1\">" + cortado('g').toUtf8() + "</td>", {} },
         { "the same in RTF", grupo, TipoRtf,
@@ -112,10 +122,13 @@ TEST(ExportarAcotado, ManyPiecesOfALongValueBuildWhatTheOutputShows)
         { "the same in a spreadsheet", subreporte, TipoXlsx, {}, S("B:") + QString(32767, u's') },
     };
     testsupport::ProgramFolder carpeta;
+    std::map<QByteArray (*)(), QString> guardados; // each made once
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
-        const QString ruta = carpeta.filePath(S("%1.rpt").arg(&c - casos));
-        testsupport::writeFile(ruta, c.archivo());
+        QString &ruta = guardados[c.archivo];
+        if (ruta.isEmpty())
+            ruta = testsupport::writeFile(
+                carpeta.filePath(S("%1.rpt").arg(&c - casos)), c.archivo());
         ASSERT_LT(QFileInfo(ruta).size(), 200 << 10);
         const QString salida = carpeta.filePath(S("%1.salida").arg(&c - casos));
         {

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPageRanges>
 #include <QPointer>
 #include <QPrinter>
@@ -172,6 +173,27 @@ TEST_F(VistaPreviaTest, SearchMarksEachMatchInTurnAndClearsAnOldMessage)
     QTest::keyClick(caja, Qt::Key_Return);
     EXPECT_GE(v->hallazgo().pagina, 0);
     EXPECT_GT(marcados(v), 50);
+}
+
+// The list of groups beside the page keeps of each header what a line of it shows, however long
+// the cells the header shows.
+TEST_F(VistaPreviaTest, TheListOfGroupsKeepsALineOfEachHeader)
+{
+    auto d = std::make_unique<Documento>(guardados_grandes::unaColumna(
+        { QString(100000, u'h'), QString(100000, u'i'), QString(100000, u'j') }));
+    d->textoPlantilla += S("[grupo]\ncampo = {V.A}\nencabezado = {V.A} {V.A}\n");
+    d->plantilla = leerPlantilla(d->textoPlantilla);
+    OpcionesVista o;
+    o.grupos = true;
+    auto *v = new VistaPrevia(std::move(d), nullptr, o);
+    const auto cerrar = qScopeGuard([v] { v->close(); });
+    v->show();
+    QTRY_VERIFY_WITH_TIMEOUT(v->maquetadoTerminado(), 20000);
+    const auto *lista = v->findChild<QListWidget *>();
+    ASSERT_NE(lista, nullptr);
+    ASSERT_EQ(lista->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(lista->item(i)->text(), QString(256, QChar(u'h' + i)) + QChar(0x2026));
 }
 
 TEST_F(VistaPreviaTest, ACancelledReportIsNeitherPrintedNorExported)
