@@ -1,4 +1,5 @@
-// Saved reports (type 7): any file opens and exports to PDF, or is refused with ErrorVB. Bytes
+// Saved reports (type 7): any file opens and exports (to PDF, HTML, RTF or a spreadsheet, by its
+// checksum), or is refused with ErrorVB. Bytes
 // without the saved report's mark are an inflated body, packed as the engine writes one (the
 // mark, the body's length and a zlib stream with its checksum), so that mutations reach the
 // reader past the checksum. Half the inputs, by their checksum, keep their rows in the file past
@@ -60,9 +61,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static const QString ruta = carpeta().filePath(QStringLiteral("r.rpt"));
-    static const QString pdf = carpeta().filePath(QStringLiteral("r.pdf"));
+    static const QString salida = carpeta().filePath(QStringLiteral("r.salida"));
+    static const int tipos[]
+        = { MotorRep::TipoPdf, MotorRep::TipoHtml, MotorRep::TipoRtf, MotorRep::TipoXlsx };
     QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     elegirAlmacenes(bytes);
+    const int tipo = tipos[(qChecksum(bytes) >> 8) % 4];
     // qCompress writes the body's length (4 bytes, big-endian) and the zlib stream.
     if (!bytes.startsWith(kMarca))
         bytes = kMarca + qCompress(bytes, 1);
@@ -72,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     f.close();
     try {
         const MotorRep::Documento doc = MotorRep::abrirDocumento(ruta);
-        MotorRep::exportarDocumento(doc, MotorRep::TipoPdf, pdf);
+        MotorRep::exportarDocumento(doc, tipo, salida);
     } catch (const ErrorVB &) {
     }
     return 0;

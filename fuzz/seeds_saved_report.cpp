@@ -1,7 +1,7 @@
 // Seeds of fuzz_saved_report, written by the engine: saved reports (NAME.rpt) and their inflated
-// bodies (NAME.cuerpo) with groups, totals, sub-reports, pictures and RTF and empty cells, and of
-// a few of the program's own templates (sample/programa) with rows made up for their fields.
-// seeds_saved_report FOLDER
+// bodies (NAME.cuerpo) with groups, totals, sub-reports, pictures and RTF and empty cells, bands
+// showing long values many times, and of a few of the program's own templates (sample/programa)
+// with rows made up for their fields. seeds_saved_report FOLDER
 #include "outside/motorrep/documento.h"
 #include "platform/runtime/errorvb.h"
 
@@ -241,6 +241,45 @@ imagen+ = 'logo.png' | 10x5 | derecha
     return d;
 }
 
+// Bands that show long values many times: a title of a formula 60 times, group headers at two
+// levels of a long cell 30 times, a picture whose path is a formula many times, a page footer
+// of the cells after a long one, and under each row a sub-report whose row is one long cell.
+Documento piezas()
+{
+    const QString larga = QStringLiteral("{@larga}").repeated(60);
+    Documento d = reporte(
+        QStringLiteral("[reporte]\nvista = V\n[formulas]\nlarga = ''\n"
+                       "[titulo]\ntexto = %1 | centro\n"
+                       "imagen = %1 | 10x10\n[grupo]\ncampo = {V.A}\n"
+                       "encabezado = %2 | izquierda | negrita\n"
+                       "[grupo]\ncampo = {V.B}\nencabezado = %3 | izquierda | opcional\n"
+                       "[detalle]\ncolumna = {V.A} | A | 40\n"
+                       "columna = {V.B} | B | 10\n"
+                       "[pie]\ntexto = %3\n"
+                       "[subreporte S]\nvista = W\nlugar = detalle\n"
+                       "condicion = {W.A} = {V.A}\ntexto = {V.A} {@larga}\n"
+                       "columna = {W.C} | C | 30\n")
+            .arg(larga, QStringLiteral("{V.A}").repeated(30), QStringLiteral("{V.B}").repeated(40)),
+        QStringLiteral("PIEZAS.RPT"));
+    d.tipos = tipos(d.campos, {});
+    d.formulas.insert(QStringLiteral("larga"), QString(300, u'f'));
+    DatosSubreporte sub;
+    sub.campos = d.plantilla.subreportes[0].campos();
+    sub.tipos = tipos(sub.campos, {});
+    const QString largo(1500, u'a'), blancos(1500, u' ');
+    const char *const segundas[] = { "b", "", " c " };
+    for (int i = 0; i < 3; ++i) {
+        d.filas.agregar(celdas(d.campos,
+            { { "V.A", i == 1 ? blancos : largo + QString::number(i) },
+                { "V.B", QString::fromUtf8(segundas[i]) } }));
+        sub.desde.push_back(quint32(sub.filas.size()));
+        sub.filas.agregar({ i == 2 ? QString() : largo });
+        sub.hasta.push_back(quint32(sub.filas.size()));
+    }
+    d.subreportes.push_back(std::move(sub));
+    return d;
+}
+
 QByteArray leer(const QString &ruta)
 {
     QFile f(ruta);
@@ -358,6 +397,7 @@ int main(int argc, char **argv)
         { "grupos", grupos },
         { "subreportes", subreportes },
         { "imagenes", imagenes },
+        { "piezas", piezas },
         { "factura", [] { return dePrograma("eFC-A.RPT"); } },
         { "compras", [] { return dePrograma("CpteCompras.rpt"); } },
         { "articulos", [] { return dePrograma("ArticulosPorRango.rpt"); } },
