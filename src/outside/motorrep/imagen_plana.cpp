@@ -1,5 +1,7 @@
 #include "outside/motorrep/imagen_plana.h"
 
+#include "outside/motorrep/imagenes.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <cmath>
@@ -82,7 +84,7 @@ ImagenesXlsx::ImagenesXlsx(lxw_worksheet *ws, double anchoHoja)
 
 QByteArray ImagenesXlsx::comoPng(const ImagenPlana &i)
 {
-    const QImage img = QImage::fromData(i.datos, i.formato.constData());
+    const QImage img = decodificarImagen(i.datos, i.formato);
     QByteArray png;
     QBuffer buf(&png);
     if (img.isNull() || !buf.open(QIODevice::WriteOnly) || !img.save(&buf, "PNG"))
