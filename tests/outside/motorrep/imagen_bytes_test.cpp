@@ -1,8 +1,9 @@
-// A picture's own bytes: pictures followed by bytes of no use (a PNG after its IEND, a baseline
-// and a progressive JPEG after their EOI) keep only their own in every export and in a saved
-// report opened and saved again, each its number as saved; a picture in many group headers is
-// one file of the spreadsheet's package (over several sheets) and the same text in every place
-// of HTML and RTF.
+// A picture's own bytes, held once an export: pictures followed by bytes of no use (a PNG after
+// its IEND, a baseline and a progressive JPEG after their EOI) keep only their own in every
+// export and in a saved report opened and saved again, each its number as saved; a picture in
+// many group headers is one file of the spreadsheet's package (over several sheets) and the
+// same text in every place of HTML and RTF; a JPEG of more than 33 megapixels with a fill byte
+// goes into the spreadsheet and decodes; and the spreadsheet's pictures are held to the budget.
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/formato_imagen.h"
 #include "outside/motorrep/reporte.h"
@@ -186,5 +187,74 @@ TEST(ImagenPropia, BytesAfterAPicturesEndAreNotKept)
         exportarArchivo(guardado, otra, TipoReporte);
         EXPECT_LT(QFileInfo(otra).size(), basura().size());
         EXPECT_TRUE(abrirDocumento(otra).imagenes.imagen(1)->datos == c.propia);
+    }
+}
+
+// More than 33 megapixels of colour take more than Qt's default bound to decode: such a JPEG
+// with a fill byte goes into the spreadsheet, its header mended, and it decodes (as the preview
+// and the printer need).
+TEST(ImagenPropia, JpegOfMoreThan33MegapixelsWithAFillByteGoesIntoTheSpreadsheet)
+{
+    testsupport::ProgramFolder carpeta;
+    const QByteArray jpeg = imagenes_hechas::jpegUniforme(7000, 5000, 3);
+    const QString guardado = carpeta.filePath(S("grande.rpt"));
+    testsupport::writeFile(guardado, imagenesEnGrupos({ imagenes_hechas::conRelleno(jpeg) }, 3));
+    const QString xlsx = carpeta.filePath(S("grande.xlsx"));
+    exportarArchivo(guardado, xlsx, TipoXlsx);
+    const QList<QByteArray> medios = motorrep_test::mediosXlsx(xlsx).values();
+    EXPECT_TRUE(medios == QList<QByteArray> { jpeg }) << largos(medios);
+    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+    ASSERT_EQ(hojas.size(), 1);
+    EXPECT_EQ(hojas[0].imagenes.size(), 3);
+
+    const Documento d = abrirDocumento(guardado);
+    ASSERT_NE(d.imagenes.imagen(0), nullptr);
+    const QImage img = d.imagenes.imagen(0)->decodificar();
+    EXPECT_EQ(img.size(), QSize(7000, 5000));
+}
+
+// What the spreadsheet's pictures keep until it is written is charged on top of the layout: with
+// room for half its places a report is error 7 and leaves no file (nor work file), with room for
+// them all it is written; HTML and RTF hold none of it.
+TEST(ImagenPropia, SpreadsheetPicturesPastTheBudgetAreRefusedLeavingNoFile)
+{
+    testsupport::ProgramFolder carpeta;
+    constexpr int kGrupos = 200;
+    const QString guardado = carpeta.filePath(S("logos.rpt"));
+    testsupport::writeFile(guardado, imagenesEnGrupos({ guardar("PNG") }, kGrupos));
+    const Documento d = abrirDocumento(guardado);
+    quint64 maquetado = 0;
+    {
+        Maquetado m(d);
+        m.terminar();
+        maquetado = m.memoria();
+    }
+    const QString salida = carpeta.filePath(S("salida"));
+    ASSERT_TRUE(QDir().mkpath(salida));
+    // A place's record holds its work file's name: the target's and a suffix.
+    const quint64 porLugar = coste::kLugarXlsx + quint64(salida.size()) + 32;
+    const quint64 poca = kGrupos / 2 * coste::kLugarXlsx;
+    const struct
+    {
+        int tipo;
+        quint64 libre;
+        bool escrito;
+    } casos[] = {
+        { TipoXlsx, poca, false },
+        { TipoXlsx, kGrupos * porLugar + coste::kImagenXlsx + 4 * porLugar, true },
+        { TipoHtml, poca, true },
+        { TipoRtf, poca, true },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tipo);
+        // The template charged the rest of the budget, as a larger one would be.
+        Documento lleno = d;
+        lleno.plantilla.memoria += kPresupuesto - c.libre - maquetado;
+        const QString archivo = QDir(salida).filePath(S("logos.%1").arg(c.tipo));
+        EXPECT_EQ(errorText([&] { exportarDocumento(lleno, c.tipo, archivo); }),
+            c.escrito ? QString() : guardados_grandes::kGrande + guardado);
+        EXPECT_EQ(QDir(salida).entryList(QDir::Files | QDir::Hidden),
+            c.escrito ? QStringList { QFileInfo(archivo).fileName() } : QStringList());
+        QFile::remove(archivo);
     }
 }
