@@ -7,11 +7,10 @@
 #include "outside/motorrep/reporte.h"
 #include "platform/runtime/errorvb.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
+#include "tests/outside/motorrep/imagenes_hechas.h"
 #include "tests/support/test_support.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QScopeGuard>
 #include <cstdio>
 #include <cstdlib>
@@ -71,17 +70,6 @@ private:
     rlimit m_antes {};
     bool m_puesto = false;
 };
-
-QByteArray png(int lado)
-{
-    QImage img(lado, lado, QImage::Format_RGB32);
-    img.fill(Qt::darkCyan);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
-}
 
 } // namespace
 
@@ -156,7 +144,7 @@ TEST(Presupuesto, AReportOpensUnderAnAddressLimitItsDataFitsIn)
     for (int i = 0; i < 3000; ++i)
         filas << S("fila %1 ").arg(i) + QString(1000, QChar(u'a' + i % 26));
     Documento d = unaColumna(filas);
-    ASSERT_EQ(d.imagenes.agregar(png(40)), 0);
+    ASSERT_EQ(d.imagenes.agregar(imagenes_hechas::png(40)), 0);
     ASSERT_TRUE(d.filas.enArchivo());
     const QString ruta = carpeta.filePath(S("limite.rpt"));
     guardarDocumento(d, ruta);
@@ -169,7 +157,7 @@ TEST(Presupuesto, AReportOpensUnderAnAddressLimitItsDataFitsIn)
         ASSERT_EQ(leido.filas.size(), 3000);
         EXPECT_EQ(leido.filas.fila(2999), QStringList { filas.last() });
         ASSERT_NE(leido.imagenes.imagen(0), nullptr);
-        EXPECT_EQ(leido.imagenes.imagen(0)->datos, png(40));
+        EXPECT_EQ(leido.imagenes.imagen(0)->datos, imagenes_hechas::png(40));
         EXPECT_EQ(errorText([&] { exportarDocumento(leido, TipoPdf, pdf); }), QString());
     }
     EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("fila 2999")));
