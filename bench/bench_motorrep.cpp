@@ -6,9 +6,12 @@
 // rows of an 8-digit code and 1,000 repeated letters, also turned into PDF; 1,100,000 short rows
 // turned into a spreadsheet of two sheets; saved reports made by hand whose counts claim far more
 // than they hold, or whose template's one line holds millions of pieces, opened and turned into
-// PDF or refused; a footer naming 10,000 fields to PDF and a template of 40,000 fields listing
-// them; and reports of millions of rows, made without a database, laid out to PDF within the
-// budget.
+// PDF or refused; saved reports whose group headers show one picture: a 16 x 16 PNG followed by
+// 16 MB of zeros in 40 headers, to a spreadsheet, HTML and RTF, a 31 MP grey JPEG with a fill
+// byte before a marker in 40 and 400 headers, a 48 MP colour one in 40, and a small logo in
+// 1,000,000, to a spreadsheet; a footer naming 10,000 fields to PDF and a template of 40,000
+// fields listing them; and reports of millions of rows, made without a database, laid out to PDF
+// within the budget.
 //
 //   bench_motorrep [--articles=N] [benchmark options]
 //
@@ -21,6 +24,7 @@
 #include "platform/runtime/errorvb.h"
 #include "sample/demo_builder.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
+#include "tests/outside/motorrep/imagenes_hechas.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -579,6 +583,25 @@ void registrarHechos()
             plantillaDe("", "", "", 0, QStringLiteral("columna = {V.B} | B | 1\n").repeated(1900)),
             ab, 256, { "b" });
     });
+
+    using imagenes_hechas::imagenesEnGrupos;
+    constexpr int xlsx = MotorRep::TipoXlsx;
+    const auto cola = [] { return imagenesEnGrupos({ imagenes_hechas::png(16) }, 40, 16); };
+    registrar("HechoImagenCola16MB40Xlsx", xlsx, cola);
+    registrar("HechoImagenCola16MB40Html", MotorRep::TipoHtml, cola);
+    registrar("HechoImagenCola16MB40Rtf", MotorRep::TipoRtf, cola);
+    const auto relleno = [](int grupos) {
+        return imagenesEnGrupos(
+            { imagenes_hechas::conRelleno(imagenes_hechas::jpegUniforme(6800, 4600)) }, grupos);
+    };
+    registrar("HechoJpegRelleno31MP40Xlsx", xlsx, [=] { return relleno(40); });
+    registrar("HechoJpegRelleno31MP400Xlsx", xlsx, [=] { return relleno(400); });
+    registrar("HechoJpegRelleno48MPColorXlsx", xlsx, [] {
+        return imagenesEnGrupos(
+            { imagenes_hechas::conRelleno(imagenes_hechas::jpegUniforme(8000, 6000, 3)) }, 40);
+    });
+    registrar("HechoLogo1MXlsx", xlsx,
+        [] { return imagenesEnGrupos({ imagenes_hechas::png(16) }, 1'000'000); });
 }
 
 // A template file of one line of `n` distinct fields: read and its fields listed, as every print

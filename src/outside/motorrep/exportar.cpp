@@ -1,6 +1,8 @@
 #include "outside/motorrep/exportar.h"
 
+#include "outside/motorrep/archivo_trabajo.h"
 #include "outside/motorrep/imagen_plana.h"
+#include "outside/motorrep/imagenes_xlsx.h"
 #include "outside/motorrep/lienzo_pdf.h"
 #include "outside/motorrep/reporte.h"
 #include "outside/motorrep/zip_completo.h"
@@ -12,7 +14,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
@@ -31,12 +32,6 @@ namespace MotorRep {
 namespace {
 
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
-
-[[noreturn]] void noSeEscribe(const QString &ruta)
-{
-    throw ErrorVB(rt::err::PathFileAccess,
-        QStringLiteral("No se puede escribir el archivo ") + ruta, kFuente);
-}
 
 // A file written a block at a time (memory stays flat in the row count) and put in place
 // whole when closed.
@@ -92,48 +87,6 @@ private:
     qsizetype m_usado = 0;
 };
 
-// A work file beside `ruta` for a writer that opens its file by name, put in place over `ruta`
-// in one step by colocar(); removed when it is not.
-class ArchivoTrabajo
-{
-public:
-    explicit ArchivoTrabajo(const QString &ruta)
-        : m_destino(ruta)
-    {
-        for (int i = 0; i < 100 && m_ruta.isEmpty(); ++i) {
-            const QString r = ruta
-                + QStringLiteral(".%1.tmp").arg(
-                    QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-            QFile f(r);
-            if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                m_ruta = r;
-        }
-        if (m_ruta.isEmpty())
-            noSeEscribe(ruta);
-    }
-    ~ArchivoTrabajo()
-    {
-        if (!m_ruta.isEmpty())
-            QFile::remove(m_ruta);
-    }
-    ArchivoTrabajo(const ArchivoTrabajo &) = delete;
-    ArchivoTrabajo &operator=(const ArchivoTrabajo &) = delete;
-
-    const QString &ruta() const { return m_ruta; }
-    void colocar()
-    {
-        if (::rename(
-                QFile::encodeName(m_ruta).constData(), QFile::encodeName(m_destino).constData())
-            != 0)
-            noSeEscribe(m_destino);
-        m_ruta.clear();
-    }
-
-private:
-    QString m_destino;
-    QString m_ruta;
-};
-
 // One line of a band as the flat exports write it: its texts joined by blanks (none when the
 // line holds only pictures) and its pictures.
 struct LineaPlana
@@ -153,7 +106,7 @@ std::optional<ImagenPlana> imagenPlana(
     if (!c.imagen)
         return std::nullopt;
     const ImagenPlana i { c.imagen->datos, c.imagen->formato, c.imagen->pixeles,
-        ajustarImagen(c.imagen->pixeles, QSizeF(c.ancho, c.alto)), c.alineacion };
+        ajustarImagen(c.imagen->pixeles, QSizeF(c.ancho, c.alto)), c.alineacion, c.imagen->clave };
     return i.valida() ? std::optional(i) : std::nullopt;
 }
 
@@ -463,10 +416,15 @@ void exportarHtml(const Maquetado &m, const QString &ruta)
             : a == Alineacion::Centro   ? QStringLiteral(" class=\"c\"")
                                         : QString();
     };
-    // Pictures after their line's text, each in a block of its own at its alignment.
+    // Pictures after their line's text, each in a block of its own at its alignment, written
+    // from their bytes a block at a time.
+    const Escribir aHtml = [&](QByteArrayView b) { h += b; };
     auto imagenes = [&](const LineaPlana &l, const QByteArray &abre, const QByteArray &cierra) {
-        for (const ImagenPlana &i : l.imagenes)
-            h += abre + alineacionCss(i.alineacion) + "\">" + imagenHtml(i) + cierra;
+        for (const ImagenPlana &i : l.imagenes) {
+            h += abre + alineacionCss(i.alineacion) + "\">";
+            imagenHtml(i, aHtml);
+            h += cierra;
+        }
     };
     const QByteArray abreTabla
         = "<tr class=\"i\"><td colspan=\"" + QByteArray::number(ncol) + "\" style=\"text-align:";
@@ -595,16 +553,21 @@ void exportarRtf(const Maquetado &m, const QString &ruta)
     auto parrafo = [&](const QString &s, const QByteArray &extra) {
         r += "\\pard\\plain" + fs + extra + " " + rtf(s) + "\\par\n";
     };
-    // A line's text, then each of its pictures in a paragraph of its own at its alignment.
+    // A line's text, then each of its pictures in a paragraph of its own at its alignment,
+    // written from their bytes a block at a time.
+    const Escribir aRtf = [&](QByteArrayView b) { r += b; };
     auto linea = [&](const LineaPlana &l, const QByteArray &extra) {
         if (l.conTexto)
             parrafo(l.texto, extra);
-        for (const ImagenPlana &i : l.imagenes)
+        for (const ImagenPlana &i : l.imagenes) {
             r += QByteArray("\\pard\\plain")
                 + (i.alineacion == Alineacion::Derecha       ? "\\qr"
                         : i.alineacion == Alineacion::Centro ? "\\qc"
                                                              : "\\ql")
-                + " " + imagenRtf(i) + "\\par\n";
+                + " ";
+            imagenRtf(i, aRtf);
+            r += "\\par\n";
+        }
     };
     Flujo f;
     f.titulo = [&](const Lineas &l) {
@@ -739,13 +702,14 @@ std::uint8_t codigoPapelXlsx(const QPageSize &papel)
 }
 
 // A libxlsxwriter workbook in constant memory writing the work file of `ruta` (its temporary
-// files beside it). Left open by an error, it is closed only to be freed: the work file is not
-// put in place.
+// files beside it), and its pictures, charged to `presupuesto`. Left open by an error, it is
+// closed only to be freed: the work file is not put in place.
 class LibroXlsx
 {
 public:
-    LibroXlsx(const ArchivoTrabajo &trabajo, const QString &ruta)
+    LibroXlsx(const ArchivoTrabajo &trabajo, const QString &ruta, Presupuesto &presupuesto)
         : m_ruta(ruta)
+        , m_imagenes(ruta, presupuesto)
     {
         const QByteArray tmpdir = QFile::encodeName(QFileInfo(ruta).absolutePath());
         lxw_workbook_options o {};
@@ -782,6 +746,7 @@ public:
             noSeEscribe(m_ruta);
         return ws;
     }
+    ImagenesXlsx &imagenes() { return m_imagenes; }
     // Writes the work file `archivo`; raises ErrorVB unless it ends whole (libxlsxwriter does
     // not report every failed write).
     void cerrar(const QString &archivo)
@@ -793,6 +758,7 @@ public:
 
 private:
     QString m_ruta;
+    ImagenesXlsx m_imagenes; // their work files stay until the workbook is closed
     lxw_workbook *m_wb = nullptr;
 };
 
@@ -855,7 +821,8 @@ public:
         if (filas == 0)
             return;
         reservar(filas);
-        m_libro.comprobar(lxw_error(m_imagenes->insertar(m_fila, i)));
+        m_libro.comprobar(
+            lxw_error(m_libro.imagenes().insertar(m_ws, m_diseno.anchoHoja, m_fila, i)));
         m_fila += lxw_row_t(filas);
     }
     void siguiente() { ++m_fila; }
@@ -870,14 +837,12 @@ private:
         worksheet_set_paper(m_ws, m_diseno.papel);
         if (m_diseno.apaisado)
             worksheet_set_landscape(m_ws);
-        m_imagenes.emplace(m_ws, m_diseno.anchoHoja);
         m_fila = m_inicio = 0;
     }
 
     LibroXlsx &m_libro;
     const DisenoHoja m_diseno;
     lxw_worksheet *m_ws = nullptr;
-    std::optional<ImagenesXlsx> m_imagenes; // pictures of this sheet
     lxw_row_t m_fila = 0; // the row to write
     lxw_row_t m_inicio = 0; // the first row after the headings a sheet was started with
     std::string m_celda;
@@ -1111,9 +1076,11 @@ void setFilasHojaXlsx(unsigned filas)
 
 void exportarXlsx(const Maquetado &m, const QString &ruta)
 {
+    // What the pictures keep until the workbook closes is charged on top of the layout.
+    Presupuesto presupuesto(m.memoria());
     // libxlsxwriter writes the file itself: a work file beside the target, put in place whole.
     ArchivoTrabajo trabajo(ruta);
-    LibroXlsx libro(trabajo, ruta);
+    LibroXlsx libro(trabajo, ruta, presupuesto);
     EscritorXlsx escritor(m, libro);
     recorrer(m, escritor.flujo());
     libro.cerrar(trabajo.ruta());

@@ -2,6 +2,7 @@
 
 #include "outside/motorrep/almacen_filas.h"
 #include "outside/motorrep/compresion.h"
+#include "outside/motorrep/formato_imagen.h"
 #include "outside/motorrep/lectura.h"
 #include "platform/runtime/errorvb.h"
 #include "platform/runtime/regular_file.h"
@@ -18,51 +19,42 @@ namespace {
 
 constexpr char kMarcaImagen = '\x02';
 
-struct Sof
-{
-    int marcador = 0, precision = 0, alto = 0, ancho = 0, componentes = 0;
-};
-
-// The frame header (SOF) of JPEG bytes; marcador 0 when there is none before the scan.
-Sof leerSof(QByteArrayView b)
-{
-    const auto u = [&](qsizetype i) { return i < b.size() ? int(quint8(b[i])) : -1; };
-    if (u(0) != 0xFF || u(1) != 0xD8)
-        return {};
-    qsizetype i = 2;
-    while (i + 4 <= b.size()) {
-        if (u(i) != 0xFF)
-            return {};
-        const int m = u(i + 1);
-        if (m == 0xFF) {
-            ++i;
-            continue;
-        }
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
-            i += 2;
-            continue;
-        }
-        if (m == 0xD9 || m == 0xDA)
-            return {};
-        const int largo = u(i + 2) * 256 + u(i + 3);
-        if (largo < 2)
-            return {};
-        const bool sof = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-        if (sof) {
-            if (largo < 8 || i + 2 + 8 > b.size())
-                return {};
-            return Sof { m, u(i + 4), u(i + 5) * 256 + u(i + 6), u(i + 7) * 256 + u(i + 8),
-                u(i + 9) };
-        }
-        i += 2 + largo;
-    }
-    return {};
-}
-
 bool tamanoAdmitido(QSize s)
 {
     return s.width() > 0 && s.height() > 0
         && qint64(s.width()) * qint64(s.height()) <= kPixelesMaximos;
+}
+
+// Megabytes a picture of kPixelesMaximos pixels takes decoded, at 8 bytes a pixel (16 bits a
+// channel with transparency, the most a reader makes).
+constexpr int kMegasDecodificados = int((kPixelesMaximos * 8) >> 20);
+
+// The picture `lector` reads, decoded within the engine's bound on pixels rather than Qt's bound
+// on bytes (128 MB by default, less than a picture of 33 to 64 megapixels takes): Qt's bound is
+// raised while it decodes and set back after. A null image when it is larger than the engine
+// takes or does not decode.
+QImage leer(QImageReader &lector)
+{
+    if (!tamanoAdmitido(lector.size()))
+        return {};
+    const int antes = QImageReader::allocationLimit();
+    if (antes > 0 && antes < kMegasDecodificados)
+        QImageReader::setAllocationLimit(kMegasDecodificados);
+    QImage r = lector.read();
+    QImageReader::setAllocationLimit(antes);
+    return r;
+}
+
+// `bytes` up to `fin`: the same bytes, not a copy (valid while they are).
+QByteArray hasta(const QByteArray &bytes, qsizetype fin)
+{
+    return fin == bytes.size() ? bytes : QByteArray::fromRawData(bytes.constData(), fin);
+}
+
+// True when `a` is `b` itself, not a part or a copy of it.
+bool mismos(const QByteArray &a, const QByteArray &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
 }
 
 } // namespace
@@ -85,19 +77,19 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r)
             return false;
         // Baseline, extended and progressive 8-bit grey or colour go to a PDF as they are.
         if (s.marcador <= 0xC2 && s.precision == 8 && (s.componentes == 1 || s.componentes == 3)) {
-            r->datos = bytes;
+            r->datos = hasta(bytes, finJpeg(bytes));
             r->formato = "JPEG";
             r->pixeles = QSize(s.ancho, s.alto);
             r->componentes = s.componentes;
             return true;
         }
     } else if (formato == "png") {
-        r->datos = bytes;
+        r->datos = hasta(bytes, finPng(bytes));
         r->formato = "PNG";
         return true;
     }
-    // Any other picture is decoded (its size is checked above) and kept as PNG.
-    const QImage img = lector.read();
+    // Any other picture is decoded and kept as PNG.
+    const QImage img = leer(lector);
     if (img.isNull())
         return false;
     QBuffer png(&r->datos);
@@ -109,6 +101,15 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r)
     return true;
 }
 
+QImage decodificarImagen(QByteArrayView datos, const QByteArray &formato)
+{
+    QBuffer buf;
+    buf.setData(QByteArray::fromRawData(datos.data(), datos.size()));
+    buf.open(QIODevice::ReadOnly);
+    QImageReader lector(&buf, formato);
+    return leer(lector);
+}
+
 QByteArray leerArchivoImagen(const QString &ruta)
 {
     return rt::readRegularFile(ruta, kPixelesMaximos).value_or(QByteArray());
@@ -116,13 +117,7 @@ QByteArray leerArchivoImagen(const QString &ruta)
 
 QImage ImagenReporte::decodificar() const
 {
-    QBuffer buf;
-    buf.setData(datos);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader lector(&buf, formato);
-    if (!tamanoAdmitido(lector.size()))
-        return {};
-    return lector.read();
+    return decodificarImagen(datos, formato);
 }
 
 int TablaImagenes::agregar(const QByteArray &bytes)
@@ -134,10 +129,18 @@ int TablaImagenes::agregar(const QByteArray &bytes)
     if (it != m_porClave.constEnd())
         return it.value();
     ImagenReporte r;
-    const int i = examinarImagen(bytes, &r) ? size() : -1;
-    if (i >= 0) {
-        r.clave = QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
-        agregarImagen(std::move(r));
+    int i = -1;
+    if (examinarImagen(bytes, &r)) {
+        r.clave = mismos(r.datos, bytes)
+            ? clave
+            : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+        // The same picture with other bytes after it is the same picture.
+        i = m_porClave.value(r.clave, -1);
+        if (i < 0) {
+            i = size();
+            m_porClave.insert(r.clave, i);
+            agregarImagen(std::move(r));
+        }
     }
     // Bad bytes are remembered too: the same damaged cell is not examined again.
     m_porClave.insert(clave, i);
@@ -290,20 +293,22 @@ bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
     const QByteArray guardados
         = n > 0 ? QByteArray::fromRawData(m_almacen->datos() + desde, qsizetype(n)) : QByteArray();
     // Numbers must stay as they were saved: a picture that no longer reads is kept empty.
+    const int i = size();
     ImagenReporte r;
     if (!examinarImagen(guardados, &r)) {
         agregarImagen(ImagenReporte());
-    } else if (r.datos.constData() == guardados.constData()) {
-        r.clave = hash.result();
-        agregarImagen(std::move(r), desde);
     } else {
-        // Kept in another form: its own bytes go to the file.
-        r.clave = QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
-        agregarImagen(std::move(r));
+        r.clave = mismos(r.datos, guardados)
+            ? hash.result()
+            : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+        m_porClave.insert(r.clave, i);
+        if (r.datos.constData() == guardados.constData()) // its own bytes where they were read
+            agregarImagen(std::move(r), desde);
+        else // kept in another form: its own bytes go to the file
+            agregarImagen(std::move(r));
+        leyendo(size_t(i));
     }
-    if (!m_imagenes.back().datos.isEmpty())
-        leyendo(m_imagenes.size() - 1);
-    m_porClave.insert(hash.result(), int(m_imagenes.size() - 1));
+    m_porClave.insert(hash.result(), i);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The pictures of a report: each distinct picture kept once (by the hash of its bytes) as PNG
-// or JPEG bytes, checked from its header before anything is decoded. The bytes lie in a
+// or JPEG bytes, checked from its header before anything is decoded, and only its own bytes
+// (none after its format's end). The bytes lie in a
 // temporary file (AlmacenFilas), not in memory, whatever the number of pictures. The cells of
 // binary columns hold a reference to their picture ("\x02" and its number), so many rows
 // showing the same logo share one copy, and a saved report keeps the bytes.
@@ -42,12 +43,18 @@ struct ImagenReporte
     QImage decodificar() const;
 };
 
+// PNG or JPEG bytes decoded (`formato` as ImagenReporte has it) within the engine's bound on
+// pixels, whatever Qt's own bound on what it allocates; a null image when they are larger than
+// kPixelesMaximos or do not decode.
+QImage decodificarImagen(QByteArrayView datos, const QByteArray &formato);
+
 class TablaImagenes
 {
 public:
-    // The number of the picture of `bytes`, added when new; -1 when they are empty, not a
-    // picture or too large. Formats other than PNG and JPEG are kept as PNG. Raises ErrorVB
-    // when the bytes cannot be kept (disk full, more than 4 GB of pictures).
+    // The number of the picture of `bytes`, added when new (the same picture with other bytes
+    // after it is not); -1 when they are empty, not a picture or too large. Formats other than
+    // PNG and JPEG are kept as PNG. Raises ErrorVB when the bytes cannot be kept (disk full,
+    // more than 4 GB of pictures).
     int agregar(const QByteArray &bytes);
     int size() const { return int(m_imagenes.size()); }
     // Picture `i`, nullptr when there is none or it did not read; valid until a picture is added.
@@ -64,7 +71,8 @@ public:
     // counting for nothing against a Descompresor's bound).
     void escribir(QDataStream &s) const;
     // False when the data are damaged; their number and `archivos`' are checked against the
-    // byte array's length and charged to `p` before any is read.
+    // byte array's length and charged to `p` before any is read. Each picture keeps its number
+    // and, of the bytes saved, its own (left where they were read).
     bool leer(QDataStream &s, Presupuesto &p);
 
 private:
@@ -95,7 +103,9 @@ int indiceImagen(QByteArrayView celda);
 constexpr qsizetype kLargoReferencia = 11;
 
 // Reads the header of picture bytes into `r` (bytes, format, size) without decoding them;
-// false when they are no picture or a too large one.
+// false when they are no picture or a too large one. `r->datos` are a PNG's bytes up to its IEND
+// chunk and a JPEG's up to its EOI: `bytes` themselves or their start, sharing their memory
+// (valid while they are); a picture of another format decoded and kept as PNG.
 bool examinarImagen(const QByteArray &bytes, ImagenReporte *r);
 
 // The bytes of the picture file `ruta`. Only a regular file of at most kPixelesMaximos bytes is

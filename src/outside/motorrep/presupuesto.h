@@ -36,6 +36,12 @@ constexpr quint64 kCondicion = 8;
 // The layout is charged the bytes it allocates (Maquetado), and this much more a block, for
 // the allocator's own.
 constexpr quint64 kBloque = 16;
+// A spreadsheet export's pictures: libxlsxwriter's record of each place that shows one, kept
+// until the workbook closes with a copy of its file's name (measured: 430 bytes with a name of
+// 90, and 165 more as the workbook closes), and each distinct picture's entry and work file
+// (also 4 bytes a character of the target's path).
+constexpr quint64 kLugarXlsx = 640;
+constexpr quint64 kImagenXlsx = 1024;
 } // namespace coste
 
 // Bytes a report keeps in memory of its template, formulas and fields' names, their texts in

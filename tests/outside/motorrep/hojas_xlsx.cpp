@@ -52,13 +52,21 @@ while 'xl/worksheets/sheet%d.xml' % n in z.namelist():
 print(json.dumps(hojas))
 )";
 
-} // namespace
+// Prints the files under xl/media/ as JSON: {"name": "base64", ...}.
+const char *const kMedios = R"(
+import base64, json, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+print(json.dumps({n: base64.b64encode(z.read(n)).decode() for n in z.namelist()
+                  if n.startswith('xl/media/')}))
+)";
 
-QList<HojaXlsx> hojasXlsx(const QString &xlsx)
+// What Python's `script` prints about `xlsx`; nothing (the test fails) when it cannot read it.
+QByteArray leer(const char *script, const QString &xlsx)
 {
     QProcess p;
     p.start(
-        QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QLatin1String(kLector), xlsx });
+        QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QLatin1String(script), xlsx });
     const bool termino = p.waitForFinished(240000);
     const QByteArray salida = p.readAllStandardOutput();
     if (!termino || p.exitCode() != 0) {
@@ -66,6 +74,23 @@ QList<HojaXlsx> hojasXlsx(const QString &xlsx)
                       << p.readAllStandardError().toStdString();
         return {};
     }
+    return salida;
+}
+
+} // namespace
+
+QMap<QString, QByteArray> mediosXlsx(const QString &xlsx)
+{
+    QMap<QString, QByteArray> r;
+    const QJsonObject o = QJsonDocument::fromJson(leer(kMedios, xlsx)).object();
+    for (auto it = o.begin(); it != o.end(); ++it)
+        r.insert(it.key(), QByteArray::fromBase64(it.value().toString().toLatin1()));
+    return r;
+}
+
+QList<HojaXlsx> hojasXlsx(const QString &xlsx)
+{
+    const QByteArray salida = leer(kLector, xlsx);
     QList<HojaXlsx> r;
     for (const QJsonValue h : QJsonDocument::fromJson(salida).array()) {
         const QJsonObject o = h.toObject();

@@ -1,9 +1,11 @@
 // An exported spreadsheet read back sheet by sheet (its zip through Python's zipfile): each
 // sheet's rows of cells and which hold numbers, its columns and page setup as written, and the
-// rows its pictures cover.
+// rows its pictures cover; and the pictures its package holds.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -25,6 +27,9 @@ struct HojaXlsx
 // The sheets of `xlsx` in order; none (the test then fails with Python's output) when it cannot
 // be read.
 QList<HojaXlsx> hojasXlsx(const QString &xlsx);
+
+// The files of the package of `xlsx` under xl/media/ (its pictures, each once), by name.
+QMap<QString, QByteArray> mediosXlsx(const QString &xlsx);
 
 // The cells of every row of the sheets in order, less the headings each sheet after the first
 // starts with (the test fails when one does not start with `encabezados` in its first row).

@@ -10,6 +10,7 @@
 #include "platform/ado/ado.h"
 #include "platform/runtime/errorvb.h"
 #include "tests/outside/motorrep/hojas_xlsx.h"
+#include "tests/outside/motorrep/imagenes_hechas.h"
 #include "tests/outside/motorrep/libreoffice.h"
 #include "tests/support/test_support.h"
 
@@ -303,17 +304,10 @@ TEST_F(ImagenPlanaTest, XlsxPicturesAtASheetsEndGoOnInTheNextSheet)
     }
 }
 
-// JPEG bytes with a fill byte before the marker after the first segment: its readers skip it,
-// libxlsxwriter cannot size the picture.
-QByteArray conRelleno(QByteArray jpeg)
-{
-    jpeg.insert(4 + (quint8(jpeg[4]) << 8 | quint8(jpeg[5])), '\xFF');
-    return jpeg;
-}
-
-// A JPEG the library refuses goes in as the PNG of its pixels, where the JPEG as it is goes:
-// the same rows, and LibreOffice reads it back at its box. The HTML keeps the bytes as they are.
-TEST_F(ImagenPlanaTest, XlsxPictureTheLibraryRefusesGoesInAsThePngOfItsPixels)
+// A JPEG with a fill byte before a marker, which libxlsxwriter cannot size, goes in with its
+// header written without it, where the JPEG as it is goes: the same rows, and LibreOffice reads
+// it back at its box. The HTML keeps the bytes as they are.
+TEST_F(ImagenPlanaTest, XlsxJpegTheLibraryCannotSizeGoesInWithItsHeaderMended)
 {
     const QString carpetaXlsx = ruta(QStringLiteral("relleno"));
     ASSERT_TRUE(QDir().mkpath(carpetaXlsx));
@@ -323,7 +317,7 @@ TEST_F(ImagenPlanaTest, XlsxPictureTheLibraryRefusesGoesInAsThePngOfItsPixels)
     ASSERT_EQ(tal.size(), 1);
     ASSERT_EQ(tal[0].imagenes.size(), 3);
 
-    const QByteArray relleno = conRelleno(im.jpeg);
+    const QByteArray relleno = imagenes_hechas::conRelleno(im.jpeg);
     ASSERT_EQ(QImage::fromData(relleno).size(), QSize(64, 32));
     conexion()->ExecuteBound(QStringLiteral("UPDATE PruebaFotosPlanas SET Foto = ? WHERE G = 'b'"),
         { rt::Variant(relleno) });
@@ -336,18 +330,19 @@ TEST_F(ImagenPlanaTest, XlsxPictureTheLibraryRefusesGoesInAsThePngOfItsPixels)
     ASSERT_EQ(hojas.size(), 1);
     EXPECT_EQ(hojas[0].imagenes, tal[0].imagenes);
     EXPECT_EQ(hojas[0].filas, tal[0].filas);
+    EXPECT_TRUE(motorrep_test::mediosXlsx(xlsx).values().contains(im.jpeg));
     const QString pdf = motorrep_test::convertirConLibreOffice(
         xlsx, QStringLiteral("pdf"), QStringLiteral("pdf"), carpetaXlsx);
     ASSERT_FALSE(pdf.isEmpty());
     comprobarPdf(pdf, "xlsx");
 }
 
-// Refused by the library and its pixels not decoding either (a Huffman table of three codes
-// one bit long, which only decoding reads), the picture makes the spreadsheet error 75 and no
-// file (nor work file).
-TEST_F(ImagenPlanaTest, XlsxPictureNeitherTheLibraryNorItsPixelsTakeIsAnErrorAndLeavesNoFile)
+// Mending a JPEG's header decodes nothing: one whose pixels do not decode (a Huffman table of
+// three codes one bit long, which only decoding reads) goes into the spreadsheet less its fill
+// byte, as its bytes go into the HTML, and no work file is left beside it.
+TEST_F(ImagenPlanaTest, XlsxJpegWhosePixelsDoNotDecodeGoesInUndecoded)
 {
-    QByteArray roto = conRelleno(im.jpeg);
+    QByteArray roto = im.jpeg;
     const qsizetype cuentas = roto.indexOf("\xFF\xC4") + 5; // codes of each length, from 1 bit
     ASSERT_GE(cuentas, 5);
     qsizetype largo = cuentas + 1;
@@ -356,21 +351,22 @@ TEST_F(ImagenPlanaTest, XlsxPictureNeitherTheLibraryNorItsPixelsTakeIsAnErrorAnd
     ASSERT_LT(largo, cuentas + 16);
     roto[cuentas] = char(quint8(roto[cuentas]) + 3);
     roto[largo] = char(quint8(roto[largo]) - 3);
-    ASSERT_TRUE(QImage::fromData(roto).isNull());
+    const QByteArray relleno = imagenes_hechas::conRelleno(roto);
+    ASSERT_TRUE(QImage::fromData(relleno).isNull());
     conexion()->ExecuteBound(QStringLiteral("UPDATE PruebaFotosPlanas SET Foto = ? WHERE G = 'b'"),
-        { rt::Variant(roto) });
+        { rt::Variant(relleno) });
 
-    const QString carpetaXlsx = ruta(QStringLiteral("rechazada"));
+    const QString carpetaXlsx = ruta(QStringLiteral("rota"));
     ASSERT_TRUE(QDir().mkpath(carpetaXlsx));
     const QString xlsx = QDir(carpetaXlsx).filePath(QStringLiteral("fotos.xlsx"));
-    EXPECT_EQ(testsupport::errorText([&] { exportar(xlsx, TipoXlsx); }),
-        QStringLiteral("75 No se puede escribir el archivo %1 (%2)")
-            .arg(xlsx, QStringLiteral("Couldn't read image dimensions or DPI.")));
-    EXPECT_EQ(QDir(carpetaXlsx).entryList(QDir::Files | QDir::Hidden), QStringList());
+    exportar(xlsx, TipoXlsx);
+    EXPECT_EQ(QDir(carpetaXlsx).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("fotos.xlsx") });
+    EXPECT_TRUE(motorrep_test::mediosXlsx(xlsx).values().contains(roto));
     // The engine took the picture (its header reads): the HTML shows it.
     const QString html = ruta(QStringLiteral("roto.html"));
     exportar(html, TipoHtml);
-    EXPECT_TRUE(testsupport::readFile(html).contains(roto.toBase64()));
+    EXPECT_TRUE(testsupport::readFile(html).contains(relleno.toBase64()));
 }
 
 } // namespace

@@ -7,12 +7,11 @@
 #include "outside/motorrep/reporte.h"
 #include "platform/runtime/errorvb.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
+#include "tests/outside/motorrep/imagenes_hechas.h"
 #include "tests/outside/motorrep/limite_direcciones.h"
 #include "tests/support/test_support.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QScopeGuard>
 #include <cstdio>
 #include <cstdlib>
@@ -23,21 +22,6 @@ using namespace guardados_grandes;
 using namespace motorrep_test;
 using testsupport::errorText;
 using testsupport::S;
-
-namespace {
-
-QByteArray png(int lado)
-{
-    QImage img(lado, lado, QImage::Format_RGB32);
-    img.fill(Qt::darkCyan);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
-}
-
-} // namespace
 
 // 20 million empty rows (80 MB of starts, in a file of 80 KB) open within the budget; laying
 // them out would take it all, and the PDF is refused on the way, naming the report.
@@ -110,7 +94,7 @@ TEST(Presupuesto, AReportOpensUnderAnAddressLimitItsDataFitsIn)
     for (int i = 0; i < 3000; ++i)
         filas << S("fila %1 ").arg(i) + QString(1000, QChar(u'a' + i % 26));
     Documento d = unaColumna(filas);
-    ASSERT_EQ(d.imagenes.agregar(png(40)), 0);
+    ASSERT_EQ(d.imagenes.agregar(imagenes_hechas::png(40)), 0);
     ASSERT_TRUE(d.filas.enArchivo());
     const QString ruta = carpeta.filePath(S("limite.rpt"));
     guardarDocumento(d, ruta);
@@ -123,7 +107,7 @@ TEST(Presupuesto, AReportOpensUnderAnAddressLimitItsDataFitsIn)
         ASSERT_EQ(leido.filas.size(), 3000);
         EXPECT_EQ(leido.filas.fila(2999), QStringList { filas.last() });
         ASSERT_NE(leido.imagenes.imagen(0), nullptr);
-        EXPECT_EQ(leido.imagenes.imagen(0)->datos, png(40));
+        EXPECT_EQ(leido.imagenes.imagen(0)->datos, imagenes_hechas::png(40));
         EXPECT_EQ(errorText([&] { exportarDocumento(leido, TipoPdf, pdf); }), QString());
     }
     EXPECT_TRUE(testsupport::pdfText(pdf).contains(S("fila 2999")));
