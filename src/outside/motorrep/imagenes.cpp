@@ -25,26 +25,6 @@ bool tamanoAdmitido(QSize s)
         && qint64(s.width()) * qint64(s.height()) <= kPixelesMaximos;
 }
 
-// Megabytes a picture of kPixelesMaximos pixels takes decoded, at 8 bytes a pixel (16 bits a
-// channel with transparency, the most a reader makes).
-constexpr int kMegasDecodificados = int((kPixelesMaximos * 8) >> 20);
-
-// The picture `lector` reads, decoded within the engine's bound on pixels rather than Qt's bound
-// on bytes (128 MB by default, less than a picture of 33 to 64 megapixels takes): Qt's bound is
-// raised while it decodes and set back after. A null image when it is larger than the engine
-// takes or does not decode.
-QImage leer(QImageReader &lector)
-{
-    if (!tamanoAdmitido(lector.size()))
-        return {};
-    const int antes = QImageReader::allocationLimit();
-    if (antes > 0 && antes < kMegasDecodificados)
-        QImageReader::setAllocationLimit(kMegasDecodificados);
-    QImage r = lector.read();
-    QImageReader::setAllocationLimit(antes);
-    return r;
-}
-
 // `bytes` up to `fin`: the same bytes, not a copy (valid while they are).
 QByteArray hasta(const QByteArray &bytes, qsizetype fin)
 {
@@ -88,8 +68,8 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r)
         r->formato = "PNG";
         return true;
     }
-    // Any other picture is decoded and kept as PNG.
-    const QImage img = leer(lector);
+    // Any other picture is decoded (its size is checked above) and kept as PNG.
+    const QImage img = lector.read();
     if (img.isNull())
         return false;
     QBuffer png(&r->datos);
@@ -101,13 +81,19 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r)
     return true;
 }
 
-QImage decodificarImagen(QByteArrayView datos, const QByteArray &formato)
+QImage decodificarImagen(QByteArrayView datos, const QByteArray &formato, QSize caja)
 {
     QBuffer buf;
     buf.setData(QByteArray::fromRawData(datos.data(), datos.size()));
     buf.open(QIODevice::ReadOnly);
     QImageReader lector(&buf, formato);
-    return leer(lector);
+    const QSize s = lector.size();
+    if (!tamanoAdmitido(s))
+        return {};
+    // No more pixels than the box shows: a JPEG decodes that much smaller, and faster.
+    if (!caja.isEmpty() && (s.width() > caja.width() || s.height() > caja.height()))
+        lector.setScaledSize(s.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return lector.read();
 }
 
 QByteArray leerArchivoImagen(const QString &ruta)
@@ -115,9 +101,9 @@ QByteArray leerArchivoImagen(const QString &ruta)
     return rt::readRegularFile(ruta, kPixelesMaximos).value_or(QByteArray());
 }
 
-QImage ImagenReporte::decodificar() const
+QImage ImagenReporte::decodificar(QSize caja) const
 {
-    return decodificarImagen(datos, formato);
+    return decodificarImagen(datos, formato, caja);
 }
 
 int TablaImagenes::agregar(const QByteArray &bytes)

@@ -38,15 +38,14 @@ struct ImagenReporte
     int componentes = 3; // JPEG: 1 (grey) or 3 (colour)
     QByteArray clave; // hash of `datos`
 
-    // The picture decoded (a null image when its bytes are damaged); never larger than
-    // kPixelesMaximos.
-    QImage decodificar() const;
+    // The picture decoded, as decodificarImagen does.
+    QImage decodificar(QSize caja = {}) const;
 };
 
-// PNG or JPEG bytes decoded (`formato` as ImagenReporte has it) within the engine's bound on
-// pixels, whatever Qt's own bound on what it allocates; a null image when they are larger than
-// kPixelesMaximos or do not decode.
-QImage decodificarImagen(QByteArrayView datos, const QByteArray &formato);
+// PNG or JPEG bytes decoded (`formato` as ImagenReporte has it); a null image when they are
+// larger than kPixelesMaximos, or than Qt decodes (what it allocates), or do not decode. With a
+// `caja` (pixels) smaller than the picture, it is decoded scaled down to fit in it.
+QImage decodificarImagen(QByteArrayView datos, const QByteArray &formato, QSize caja = {});
 
 class TablaImagenes
 {

@@ -34,12 +34,18 @@ void LienzoQt::rellenar(const QRectF &r, const QColor &color)
 
 void LienzoQt::imagen(const ImagenReporte &imagen, const QRectF &r)
 {
-    const QImage img = imagen.decodificar();
-    if (img.isNull())
+    const QSize caja = m_p.deviceTransform().mapRect(r).toAlignedRect().size();
+    if (imagen.clave != m_clave || caja != m_caja) {
+        m_imagen = QImage(); // let the last one go first
+        m_imagen = imagen.decodificar(caja);
+        m_clave = imagen.clave;
+        m_caja = caja;
+    }
+    if (m_imagen.isNull())
         return;
     m_p.save();
-    m_p.setRenderHint(QPainter::SmoothPixmapTransform, img.width() > r.width());
-    m_p.drawImage(r, img);
+    m_p.setRenderHint(QPainter::SmoothPixmapTransform, m_imagen.width() > r.width());
+    m_p.drawImage(r, m_imagen);
     m_p.restore();
 }
 

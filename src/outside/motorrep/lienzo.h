@@ -2,10 +2,13 @@
 // from the page's top left corner. Drawn on a QPainter (screen, printer) or into a PDF.
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 
 class QPainter;
 
@@ -39,10 +42,15 @@ public:
         const QColor &color) override;
     void linea(QPointF desde, QPointF hasta, const QColor &color, double grosor) override;
     void rellenar(const QRectF &r, const QColor &color) override;
+    // Decoded no larger than the device shows its box, the last one kept for the next place
+    // that shows the same picture as large.
     void imagen(const ImagenReporte &imagen, const QRectF &r) override;
 
 private:
     QPainter &m_p;
+    QByteArray m_clave;
+    QSize m_caja;
+    QImage m_imagen;
 };
 
 } // namespace MotorRep

@@ -6,6 +6,7 @@
 // goes into the spreadsheet and decodes; and the spreadsheet's pictures are held to the budget.
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/formato_imagen.h"
+#include "outside/motorrep/lienzo.h"
 #include "outside/motorrep/reporte.h"
 #include "tests/outside/motorrep/hojas_xlsx.h"
 #include "tests/outside/motorrep/imagenes_hechas.h"
@@ -191,8 +192,8 @@ TEST(ImagenPropia, BytesAfterAPicturesEndAreNotKept)
 }
 
 // More than 33 megapixels of colour take more than Qt's default bound to decode: such a JPEG
-// with a fill byte goes into the spreadsheet, its header mended, and it decodes (as the preview
-// and the printer need).
+// with a fill byte goes into the spreadsheet, its header mended and undecoded, and the preview
+// and the printer decode it no larger than they show it.
 TEST(ImagenPropia, JpegOfMoreThan33MegapixelsWithAFillByteGoesIntoTheSpreadsheet)
 {
     testsupport::ProgramFolder carpeta;
@@ -209,8 +210,17 @@ TEST(ImagenPropia, JpegOfMoreThan33MegapixelsWithAFillByteGoesIntoTheSpreadsheet
 
     const Documento d = abrirDocumento(guardado);
     ASSERT_NE(d.imagenes.imagen(0), nullptr);
-    const QImage img = d.imagenes.imagen(0)->decodificar();
-    EXPECT_EQ(img.size(), QSize(7000, 5000));
+    const QImage img = d.imagenes.imagen(0)->decodificar(QSize(800, 800));
+    EXPECT_EQ(img.size(), QSize(800, 571));
+    QImage hoja(200, 200, QImage::Format_RGB32);
+    hoja.fill(Qt::white);
+    {
+        QPainter p(&hoja);
+        LienzoQt l(p);
+        l.imagen(*d.imagenes.imagen(0), QRectF(0, 0, 140, 100));
+    }
+    EXPECT_NE(hoja.pixel(70, 50), qRgb(255, 255, 255));
+    EXPECT_EQ(hoja.pixel(170, 150), qRgb(255, 255, 255));
 }
 
 // What the spreadsheet's pictures keep until it is written is charged on top of the layout: with
