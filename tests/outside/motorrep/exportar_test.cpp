@@ -82,6 +82,20 @@ Filas filas(const QList<Caso> &casos)
     return f;
 }
 
+// The sheets of `d` exported to `xlsx` with sheets of `filas` rows: more than one, which hold
+// the rows of `todas` (as filasSeguidas gives them) once and in order.
+QList<motorrep_test::HojaXlsx> enHojas(const Documento &d, const QString &xlsx, unsigned filas,
+    const QStringList &encabezados, const QList<QStringList> &todas)
+{
+    setFilasHojaXlsx(filas);
+    const auto restaurar = qScopeGuard([] { setFilasHojaXlsx(1048576); });
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+    EXPECT_GT(hojas.size(), 1);
+    EXPECT_EQ(motorrep_test::filasSeguidas(hojas, encabezados), todas);
+    return hojas;
+}
+
 // The first page's size of a PDF in points, as pdfinfo reads it (empty when it cannot).
 QSizeF tamanoPagina(const QString &pdf)
 {
@@ -328,14 +342,9 @@ TEST_F(MotorRepTest, XlsxRowsGoOnInTheNextSheetUnderTheHeadings)
     const QList<QStringList> todas = motorrep_test::filasSeguidas(una, encabezados);
     ASSERT_EQ(todas.size(), 14); // title, headings, groups of 3 and 2 rows, summary
 
-    const auto restaurar = qScopeGuard([] { setFilasHojaXlsx(1048576); });
     for (const unsigned filas : { 4u, 5u, 6u, 9u }) {
         SCOPED_TRACE(filas);
-        setFilasHojaXlsx(filas);
-        exportarDocumento(d, TipoXlsx, xlsx);
-        const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
-        ASSERT_GT(hojas.size(), 1);
-        EXPECT_EQ(motorrep_test::filasSeguidas(hojas, encabezados), todas);
+        const QList<motorrep_test::HojaXlsx> hojas = enHojas(d, xlsx, filas, encabezados, todas);
         for (const motorrep_test::HojaXlsx &h : hojas) {
             ASSERT_FALSE(h.filas.isEmpty());
             EXPECT_LE(h.filas.last().first, int(filas));
@@ -375,15 +384,9 @@ TEST_F(MotorRepTest, XlsxHeadersAtAnyDepthGoOnWithTheirFirstRow)
     const QList<QStringList> todas
         = motorrep_test::filasSeguidas(motorrep_test::hojasXlsx(xlsx), encabezados);
     ASSERT_EQ(todas.size(), 2 + 1 + 12 * 3);
-    const auto restaurar = qScopeGuard([] { setFilasHojaXlsx(1048576); });
     for (unsigned filas = 7; filas <= 17; ++filas) {
         SCOPED_TRACE(filas);
-        setFilasHojaXlsx(filas);
-        exportarDocumento(d, TipoXlsx, xlsx);
-        const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
-        ASSERT_GT(hojas.size(), 1);
-        EXPECT_EQ(motorrep_test::filasSeguidas(hojas, encabezados), todas);
-        for (const motorrep_test::HojaXlsx &h : hojas) {
+        for (const motorrep_test::HojaXlsx &h : enHojas(d, xlsx, filas, encabezados, todas)) {
             ASSERT_FALSE(h.filas.isEmpty());
             const QString ultima = h.filas.last().second.value(0);
             EXPECT_FALSE(ultima.startsWith(QLatin1String("A:Exterior "))
