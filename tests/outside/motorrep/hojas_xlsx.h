@@ -23,7 +23,7 @@ struct HojaXlsx
 };
 
 // The sheets of `xlsx` in order; none (the test then fails with Python's output) when it cannot
-// be read.
+// be read, or any XML part of it does not parse.
 QList<HojaXlsx> hojasXlsx(const QString &xlsx);
 
 // The cells of every row of the sheets in order, less the headings each sheet after the first
