@@ -14,7 +14,6 @@
 #include <QPrinterInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -265,15 +264,6 @@ QString cadenaCss(const QString &s)
             r += u'\\' + QString::number(uint(c), 16) + u' ';
     }
     return r;
-}
-
-// UTF-8 `s` decoded with a byte-order mark at its start kept (QString::fromUtf8 drops it), as
-// when it is the middle of a text; every malformed sequence as U+FFFD.
-QString desdeUtf8ConMarca(QByteArrayView s)
-{
-    QStringDecoder d(QStringDecoder::Utf8,
-        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    return d.decode(s);
 }
 
 // `s` as well-formed UTF-8: itself when it is, else its copy in `mendado` with every malformed
