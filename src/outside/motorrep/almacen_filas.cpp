@@ -28,6 +28,7 @@ constexpr quint64 kBloqueLectura = 256 * 1024;
 size_t g_tramo = kTramo;
 size_t g_reservaInicial = kReservaInicial;
 quint64 g_bloqueLectura = kBloqueLectura;
+std::function<void()> g_antesDeReservar; // setAntesDeReservar
 
 [[noreturn]] void fallar(const QString &que, long numero = rt::err::DeviceIO)
 {
@@ -61,6 +62,11 @@ void AlmacenFilas::setTramoMinimo(bool minimo)
     g_bloqueLectura = minimo ? pagina : kBloqueLectura;
 }
 
+void AlmacenFilas::setAntesDeReservar(std::function<void()> f)
+{
+    g_antesDeReservar = std::move(f);
+}
+
 AlmacenFilas::AlmacenFilas()
 {
     m_fd = archivoTemporal();
@@ -80,37 +86,17 @@ void AlmacenFilas::reservar(size_t minimo)
     while (nuevo < minimo)
         nuevo *= 2;
     nuevo = std::min(nuevo, kReservaMaxima);
-    // Every byte lies in the file: the old reserve goes before the new one is taken, so the two
-    // are never held at once. When the new one cannot be had, one of the old size is taken again.
-    const size_t anterior = m_reservado;
-    soltar();
-    if (mapear(nuevo))
-        return;
-    const int e = errno;
-    if (anterior == 0 || !mapear(anterior))
-        m_mapeado = 0; // nothing mapped: the next agregar maps the file again
-    errno = e;
-    fallar(QStringLiteral("memoria"));
-}
-
-bool AlmacenFilas::mapear(size_t reserva)
-{
-    void *p
-        = ::mmap(nullptr, reserva, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (g_antesDeReservar)
+        g_antesDeReservar();
+    // The reserve is the file's mapping, past its end as well. It grows in one step, moved whole
+    // by the kernel when it cannot grow where it is: the address space of both is never taken,
+    // and one that cannot grow stays where it was, every byte still mapped.
+    void *p = m_base ? ::mremap(m_base, m_reservado, nuevo, MREMAP_MAYMOVE)
+                     : ::mmap(nullptr, nuevo, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
     if (p == MAP_FAILED)
-        return false;
-    // The file mapped so far goes over the reserve's start in one piece.
-    if (m_mapeado > 0
-        && ::mmap(p, m_mapeado, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, m_fd, 0)
-            == MAP_FAILED) {
-        const int e = errno;
-        ::munmap(p, reserva);
-        errno = e;
-        return false;
-    }
+        fallar(QStringLiteral("memoria"));
     m_base = static_cast<char *>(p);
-    m_reservado = reserva;
-    return true;
+    m_reservado = nuevo;
 }
 
 void AlmacenFilas::soltar()
@@ -139,11 +125,7 @@ void AlmacenFilas::crecer(size_t minimo)
         errno = r;
         fallar(QStringLiteral("disco"), r == ENOSPC ? rt::err::DiskFull : rt::err::DeviceIO);
     }
-    void *p = ::mmap(m_base + m_mapeado, nuevo - m_mapeado, PROT_READ | PROT_WRITE,
-        MAP_SHARED | MAP_FIXED, m_fd, off_t(m_mapeado));
-    if (p == MAP_FAILED)
-        fallar(QStringLiteral("memoria"));
-    m_mapeado = nuevo;
+    m_mapeado = nuevo; // the reserve maps the file's new bytes already
 }
 
 void AlmacenFilas::agregar(const char *p, size_t n)

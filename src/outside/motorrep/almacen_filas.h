@@ -2,13 +2,14 @@
 // mapped into memory: bytes are written through the file and read through the mapping, and the
 // pages already read are handed back to the system as the bytes are gone through, so they do not
 // stay in the process's memory however many they are. The address space it takes grows in step
-// with the bytes (twice them at most, also while it grows: the old reserve is let go before the
-// new one is taken), so the mapping may move as it grows: keep offsets, not addresses, across an
-// agregar.
+// with the bytes (twice them at most, also while it grows: the reserve grows in one step, moved
+// whole when it must), so the mapping may move as it grows: keep offsets, not addresses, across
+// an agregar. Every byte stays mapped when it cannot grow.
 #pragma once
 
 #include <QtGlobal>
 #include <cstddef>
+#include <functional>
 
 class QCryptographicHash;
 class QDataStream;
@@ -40,16 +41,15 @@ public:
     // at a time (when `minimo`; else 2 MB, 8 MB and 256 KB): the fuzzer makes a few KB grow and
     // move the mapping.
     static void setTramoMinimo(bool minimo);
+    // `f` runs just before a reserve grows (tests: what another thread maps then); none when
+    // empty.
+    static void setAntesDeReservar(std::function<void()> f);
 
 private:
     void crecer(size_t minimo);
-    // Moves the mapping to a reserve of address space at least `minimo` bytes long. When none
-    // can be had it raises ErrorVB, the mapping kept as it was (or none, datos() null, when even
-    // that cannot be had again: the next agregar maps the file anew).
+    // Grows the reserve of address space, the file's mapping, to at least `minimo` bytes; when it
+    // cannot it raises ErrorVB, the mapping kept as it was.
     void reservar(size_t minimo);
-    // Takes a reserve of `reserva` bytes with the file's mapped bytes over its start; false,
-    // nothing taken, when it cannot.
-    bool mapear(size_t reserva);
     // Lets the reserve go.
     void soltar();
     void devolverPaginas() const;

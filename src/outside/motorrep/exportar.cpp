@@ -15,7 +15,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -220,9 +219,22 @@ QString cadenaCss(const QString &s)
     return r;
 }
 
-// UTF-8 text escaped for HTML.
+// `s` as well-formed UTF-8: itself when it is, else its copy in `mendado` with every malformed
+// sequence (a saved report may hold them) as U+FFFD.
+QByteArrayView utf8Mendado(QByteArrayView s, QByteArray &mendado)
+{
+    if (s.isValidUtf8())
+        return s;
+    mendado = desdeUtf8ConMarca(s).toUtf8();
+    return mendado;
+}
+
+// UTF-8 text escaped for HTML, malformed sequences mended: a reader of the file's declared
+// UTF-8 refuses them, or takes the markup after one for text.
 void htmlUtf8(Salida &h, QByteArrayView s)
 {
+    QByteArray mendado;
+    s = utf8Mendado(s, mendado);
     qsizetype desde = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const char c = s[i];
@@ -304,11 +316,7 @@ void rtfUtf8(Salida &salida, QByteArrayView s, bool primero, QByteArray &trabajo
     for (const char c : s)
         if (uchar(c) >= 0x80 || c == '\\' || c == '{' || c == '}') {
             if (!rtfBmp(s, trabajo))
-                trabajo = rtf(primero ? QString::fromUtf8(s)
-                                      : QStringDecoder(QStringDecoder::Utf8,
-                                          QStringDecoder::Flag::Stateless
-                                              | QStringDecoder::Flag::ConvertInitialBom)
-                                            .decode(s));
+                trabajo = rtf(primero ? QString::fromUtf8(s) : desdeUtf8ConMarca(s));
             salida += trabajo;
             return;
         }
@@ -651,20 +659,40 @@ constexpr qsizetype kCaracteresXlsx = 32767;
 // Rows a sheet takes (setFilasHojaXlsx).
 lxw_row_t g_filasHoja = LXW_ROW_MAX;
 
-// A text as libxlsxwriter takes it for a cell, into `celda`: up to its first zero byte, malformed
-// UTF-8 (a saved report may hold it, and it would end the sheet for its readers) mended, and of
-// a text longer than a cell holds its first kCaracteresXlsx characters. False when there is
-// nothing to write. No more of a longer text is read than a cell holds.
+// Well-formed UTF-8 `v` into `r`, every character XML does not allow as U+FFFD: the zero byte,
+// the other control characters but tab and line breaks when `controles` (libxlsxwriter escapes
+// them in a cell's text, not in the other texts it writes), and the non-characters U+FFFE and
+// U+FFFF. A reader stops at any of them.
+void utf8Xml(QByteArrayView v, bool controles, std::string &r)
+{
+    r.clear();
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const uchar c = uchar(v[i]);
+        qsizetype largo = 0;
+        if (c == 0 || (controles && c < 0x20 && c != '\t' && c != '\n' && c != '\r'))
+            largo = 1;
+        else if (c == 0xEF && i + 2 < v.size() && uchar(v[i + 1]) == 0xBF
+            && uchar(v[i + 2]) >= 0xBE)
+            largo = 3;
+        else
+            continue;
+        r.append(v.data() + desde, size_t(i - desde));
+        r += "\xEF\xBF\xBD";
+        i += largo - 1;
+        desde = i + 1;
+    }
+    r.append(v.data() + desde, size_t(v.size() - desde));
+}
+
+// A text as libxlsxwriter takes it for a cell, into `celda`: malformed UTF-8 mended, of a text
+// longer than a cell holds its first kCaracteresXlsx characters, and what XML does not allow as
+// U+FFFD (utf8Xml). False when there is nothing to write. No more of a longer text is read than
+// a cell holds.
 bool textoXlsx(QByteArrayView t, std::string &celda)
 {
-    QByteArrayView v = inicioUtf8(t, 4 * kCaracteresXlsx);
-    if (const qsizetype cero = v.indexOf('\0'); cero >= 0)
-        v = v.first(cero);
     QByteArray mendado;
-    if (!v.isValidUtf8()) {
-        mendado = QString::fromUtf8(v).toUtf8();
-        v = mendado;
-    }
+    QByteArrayView v = utf8Mendado(inicioUtf8(t, 4 * kCaracteresXlsx), mendado);
     if (v.size() > kCaracteresXlsx) {
         qsizetype caracteres = 0;
         for (qsizetype i = 0; i < v.size(); ++i)
@@ -675,8 +703,17 @@ bool textoXlsx(QByteArrayView t, std::string &celda)
     }
     if (v.isEmpty())
         return false;
-    celda.assign(v.data(), size_t(v.size()));
+    utf8Xml(v, false, celda);
     return true;
+}
+
+// Gives `f` a template's number pattern, which libxlsxwriter writes into the styles' XML as it
+// is: what XML does not allow as U+FFFD.
+void patronXlsx(lxw_format *f, const QString &patron)
+{
+    std::string s;
+    utf8Xml(patron.toUtf8(), true, s);
+    format_set_num_format(f, s.c_str());
 }
 
 // The spreadsheet's paper code of a template's paper (unset, a reader takes its own default).
@@ -927,7 +964,7 @@ DisenoHoja EscritorXlsx::diseno()
             lxw_format *&comun = m_porPatron[col.formato];
             if (!comun) {
                 comun = m_libro.formato();
-                format_set_num_format(comun, col.formato.toUtf8().constData());
+                patronXlsx(comun, col.formato);
             }
             f = comun;
         }
@@ -948,7 +985,7 @@ lxw_format *EscritorXlsx::formatoTotal(const QString &patron, bool general)
     lxw_format *&f = m_deTotal[{ patron, general }];
     if (!f) {
         f = m_libro.formato();
-        format_set_num_format(f, patron.toUtf8().constData());
+        patronXlsx(f, patron);
         if (general)
             format_set_bold(f);
     }

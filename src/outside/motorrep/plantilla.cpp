@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPageSize>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringTokenizer>
 #include <algorithm>
 #include <cmath>
@@ -671,6 +672,13 @@ Plantilla leerPlantilla(const QString &texto, const QString &archivo)
     return leerPlantilla(texto, archivo, p);
 }
 
+QString desdeUtf8ConMarca(QByteArrayView utf8)
+{
+    QStringDecoder d(QStringDecoder::Utf8,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return d.decode(utf8);
+}
+
 QString leerTextoPlantilla(const QString &ruta)
 {
     QFile f;
@@ -683,6 +691,7 @@ QString leerTextoPlantilla(const QString &ruta)
     // A byte gives one UTF-16 unit at most: the text never grows past its reserve.
     texto.reserve(qsizetype(std::min<qint64>(f.size(), kUnidades + kBloque + 4)));
     QByteArray bloque;
+    bool inicio = true; // nothing decoded yet
     for (;;) {
         const QByteArray leido = f.read(kBloque);
         if (f.error() != QFileDevice::NoError)
@@ -690,8 +699,13 @@ QString leerTextoPlantilla(const QString &ruta)
                 rt::err::DeviceIO, QStringLiteral("No se puede leer el reporte: ") + ruta, kFuente);
         bloque += leido;
         // Decoded up to the last whole character; its bytes after it wait for the next block.
+        // Only the file's start drops a byte-order mark, as decoding the whole file does (a
+        // stateful decoder would keep it too, but it loses the byte after a malformed sequence
+        // that a block ends in).
         const qsizetype corte = leido.isEmpty() ? bloque.size() : finCaracteres(bloque);
-        texto += QString::fromUtf8(QByteArrayView(bloque).first(corte));
+        const QByteArrayView parte = QByteArrayView(bloque).first(corte);
+        texto += inicio ? QString::fromUtf8(parte) : desdeUtf8ConMarca(parte);
+        inicio = inicio && corte == 0;
         bloque.remove(0, corte);
         if (texto.size() > kUnidades)
             pasaDeEnMemoria(QStringLiteral("su plantilla pasa"), ruta);

@@ -176,10 +176,14 @@ struct Plantilla
 // lines give is charged to `p` before it is taken: past the budget it raises DemasiadoGrande.
 Plantilla leerPlantilla(const QString &texto, const QString &archivo, Presupuesto &p);
 Plantilla leerPlantilla(const QString &texto, const QString &archivo = {});
-// A template file's text, read a block at a time: raises ErrorVB when there is no such file,
-// and error 7 as soon as the text passes kEnMemoria (in UTF-16), before more is read.
+// A template file's text, read a block at a time, as QString::fromUtf8 of the whole file reads
+// it: raises ErrorVB when there is no such file, and error 7 as soon as the text passes
+// kEnMemoria (in UTF-16), before more is read.
 QString leerTextoPlantilla(const QString &ruta);
 Plantilla leerArchivoPlantilla(const QString &ruta);
+// UTF-8 that continues a text, decoded: a byte-order mark at its start kept (QString::fromUtf8
+// drops it), every malformed sequence as U+FFFD.
+QString desdeUtf8ConMarca(QByteArrayView utf8);
 
 // Reads "{V.C}"; false when the text is not one field.
 bool leerCampo(QStringView texto, CampoRef *campo);

@@ -190,31 +190,31 @@ bool VistaPrevia::maquetadoTerminado() const
 
 void VistaPrevia::paso()
 {
+    // A read that fails (rows past the memory there is, a database error) stops the report
+    // there, as a layout too large does: the pages laid out stay, the rows of the failed step
+    // (a row may lack its sub-reports) are not laid out, the error is shown, and print and
+    // export raise it.
     if (m_lector && !m_cancelado && !m_lector->terminado()) {
         try {
             dentroDeMemoria(m_doc->origen, [&] { m_lector->leer(g_filasPorPaso); });
         } catch (const ErrorVB &e) {
             m_cancelado = true;
-            // Rows past the memory there is: shown, and raised by print and export, as a layout
-            // too large is.
-            if (e.number == rt::err::OutOfMemory)
-                m_error = e.description;
-            else
-                m_estado->setText(e.description);
+            m_error = e;
         }
     }
-    try {
-        dentroDeMemoria(m_doc->origen, [&] {
-            m_maquetado->continuar();
-            if (!m_lector || m_cancelado || m_lector->terminado())
-                m_maquetado->terminar();
-        });
-    } catch (const ErrorVB &e) {
-        // Too large to lay out whole: the pages laid out stay, as a cancelled report's do.
-        m_cancelado = true;
-        m_error = e.description;
+    if (!m_error) {
+        try {
+            dentroDeMemoria(m_doc->origen, [&] {
+                m_maquetado->continuar();
+                if (!m_lector || m_cancelado || m_lector->terminado())
+                    m_maquetado->terminar();
+            });
+        } catch (const ErrorVB &e) {
+            m_cancelado = true;
+            m_error = e;
+        }
     }
-    if (maquetadoTerminado() || !m_error.isEmpty()) {
+    if (maquetadoTerminado() || m_error) {
         if (m_timer)
             m_timer->stop();
         m_progreso->hide();
@@ -254,8 +254,8 @@ void VistaPrevia::actualizarEstado()
     m_de->setText(maquetadoTerminado() ? QStringLiteral(" de %1 ").arg(n)
                                        : QStringLiteral(" de %1… ").arg(n));
     const int filas = m_doc->filas.size();
-    if (!m_error.isEmpty()) {
-        m_estado->setText(m_error);
+    if (m_error) {
+        m_estado->setText(m_error->description);
         return;
     }
     m_estado->setText(maquetadoTerminado()
@@ -410,8 +410,8 @@ void VistaPrevia::cancelar()
 
 void VistaPrevia::comprobarCompleto() const
 {
-    if (!m_error.isEmpty())
-        throw ErrorVB(rt::err::OutOfMemory, m_error, kFuente);
+    if (m_error)
+        throw *m_error;
     if (m_cancelado)
         throw ErrorVB(rt::err::InvalidCall, kIncompleto, kFuente);
 }
@@ -445,7 +445,7 @@ void VistaPrevia::exportarA(const QString &ruta, int tipo)
 void VistaPrevia::exportarDialogo()
 {
     if (m_cancelado) {
-        ui::MsgBox(m_error.isEmpty() ? kIncompleto : m_error, ui::Exclamation, windowTitle());
+        ui::MsgBox(m_error ? m_error->description : kIncompleto, ui::Exclamation, windowTitle());
         return;
     }
     // The types in the order the dialog lists them; the one chosen decides the format.

@@ -1,16 +1,18 @@
 // The report's preview window: page navigation, zoom, search, print and export. It lays the
 // report out while it shows it: the first page appears at once, the status bar shows the
 // progress of a long report and "Cancelar" stops it with the rows read so far; a report cut
-// short that way is shown but neither printed nor exported. Printing asks first (printer,
-// pages, copies). Keys: PgDn/PgUp (through the page, then to the next or previous one),
-// Ctrl+Home/Ctrl+End, Esc closes.
+// short that way, or by a read that fails, is shown but neither printed nor exported (the status
+// bar shows the error that stopped it). Printing asks first (printer, pages, copies). Keys:
+// PgDn/PgUp (through the page, then to the next or previous one), Ctrl+Home/Ctrl+End, Esc closes.
 #pragma once
 
 #include "outside/motorrep/datos.h"
 #include "outside/motorrep/maquetado.h"
+#include "platform/runtime/errorvb.h"
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -64,8 +66,9 @@ public:
     const Hallazgo &hallazgo() const { return m_hallazgo; }
     void cancelar();
     bool cancelado() const { return m_cancelado; }
-    // Both raise ErrorVB 5 for a report cancelled before its end, 7 for one too large to read
-    // or lay out whole (the pages laid out are shown, and the status bar says why it stopped).
+    // Both raise ErrorVB 5 for a report cancelled before its end, and the error that stopped
+    // one whose read failed or that is too large to lay out whole (7): the pages laid out are
+    // shown, and the status bar says why it stopped.
     void exportarA(const QString &ruta, int tipo);
     // The print dialog (the report's printer chosen, every page, one copy), then the pages and
     // copies chosen in it. False when the dialog was cancelled: nothing is printed.
@@ -97,7 +100,7 @@ private:
     int m_mostrada = -1;
     double m_zoomMostrado = 0;
     bool m_cancelado = false;
-    QString m_error; // why the layout stopped before its end
+    std::optional<ErrorVB> m_error; // why a read or the layout stopped before the end
     int m_gruposListados = 0;
     Hallazgo m_hallazgo;
     QString m_buscado;

@@ -13,11 +13,14 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <cctype>
 #include <cmath>
+#include <string_view>
 
 using namespace MotorRep;
 using motorrep_test::EstiloTexto;
@@ -431,6 +434,131 @@ TEST_F(MotorRepTest, XlsxTextsLongerThanACellKeepTheirStart)
         inicio(euros, 32767), inicio(caras, 32767), inicio(QStringLiteral("Fin ") + caras, 32767) };
     for (const QString &e : esperadas)
         EXPECT_EQ(celdas.count(e), 1) << e.left(12).toStdString() << " " << e.size();
+}
+
+// The rows of an HTML file as Python's parser reads it, decoded as the UTF-8 it declares (a
+// malformed sequence fails it): the texts of each row's cells; none when it cannot be read.
+QList<QStringList> filasHtml(const QString &html)
+{
+    const char *const kLector = R"(
+import html.parser, json, sys
+class Lector(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.filas, self.celda = [], None
+    def handle_starttag(self, t, a):
+        if t == 'tr':
+            self.filas.append([])
+        elif t in ('td', 'th'):
+            self.celda = ''
+    def handle_endtag(self, t):
+        if t in ('td', 'th') and self.celda is not None:
+            self.filas[-1].append(self.celda)
+            self.celda = None
+    def handle_data(self, d):
+        if self.celda is not None:
+            self.celda += d
+l = Lector()
+l.feed(open(sys.argv[1], encoding='utf-8', errors='strict').read())
+l.close()
+print(json.dumps(l.filas))
+)";
+    QProcess p;
+    p.start(
+        QStringLiteral("/usr/bin/python3"), { QStringLiteral("-c"), QLatin1String(kLector), html });
+    if (!p.waitForFinished(240000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "cannot read " << html.toStdString() << ": "
+                      << p.readAllStandardError().toStdString();
+        return {};
+    }
+    QList<QStringList> r;
+    for (const QJsonValue f : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList celdas;
+        for (const QJsonValue c : f.toArray())
+            celdas << c.toString();
+        r << celdas;
+    }
+    return r;
+}
+
+// Whether two lists of texts are the same; the first that differs when they are not.
+::testing::AssertionResult mismas(const QStringList &leidas, const QStringList &esperadas)
+{
+    for (qsizetype i = 0; i < std::max(leidas.size(), esperadas.size()); ++i)
+        if (leidas.value(i) != esperadas.value(i) || i >= leidas.size() || i >= esperadas.size())
+            return ::testing::AssertionFailure()
+                << "text " << i << " of " << leidas.size() << ": \""
+                << leidas.value(i).toStdString() << "\" where \""
+                << esperadas.value(i).toStdString() << "\" of " << esperadas.size()
+                << " was expected";
+    return ::testing::AssertionSuccess();
+}
+
+// What readers refuse, from a saved report's cells and its template: the zero byte, control
+// characters, U+FFFE and U+FFFF (XML forbids them) and malformed UTF-8 (a lone surrogate, a
+// sequence cut short before the markup). Every part of the spreadsheet reads as XML, with U+FFFD
+// for them (libxlsxwriter's escapes for a cell's control characters), in the cells, the title,
+// the headings, the group lines and a column's number pattern; the HTML is the UTF-8 it
+// declares, with U+FFFD for malformed sequences. Each reader finds every row, in order.
+TEST_F(MotorRepTest, ExportsHoldOnlyWhatTheirReadersTake)
+{
+    const struct
+    {
+        QByteArray guardado;
+        std::u16string_view hoja, html; // as each reader gives it back
+    } malos[] = {
+        { "\xEF\xBF\xBE", u"\uFFFD", u"\uFFFE" },
+        { "\xEF\xBF\xBF", u"\uFFFD", u"\uFFFF" },
+        { QByteArray("a\0b", 3), u"a\uFFFDb", std::u16string_view(u"a\0b", 3) },
+        { "\x01\x1b", u"_x0001__x001B_", u"\u0001\u001B" },
+        { "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", u"\uFFFD\uFFFD\uFFFD" },
+        { "\xC3", u"\uFFFD", u"\uFFFD" },
+    };
+    const int kFilas = 1000;
+    QList<Caso> casos;
+    QStringList hoja, html; // the text cells expected
+    for (int i = 0; i < kFilas; ++i) {
+        const auto &m = malos[i / 100 % std::size(malos)];
+        const bool malo = i % 100 == 9;
+        const QByteArray texto = "fila " + QByteArray::number(i) + (malo ? m.guardado : "");
+        casos << Caso { i < kFilas / 2 ? "Uno\xEF\xBF\xBF\x01" : "Dos\xED\xA0\x80", texto, "1", {},
+            {} };
+        const QString fila = QStringLiteral("fila %1").arg(i);
+        hoja << fila + (malo ? QStringView(m.hoja).toString() : QString());
+        html << fila + (malo ? QStringView(m.html).toString() : QString());
+    }
+    Documento d = documentoDeCeldas();
+    d.textoPlantilla
+        = QString::fromUtf8(kPlantilla)
+              .replace(QStringLiteral("titulo = Celdas"),
+                  QStringLiteral("titulo = Celdas\uFFFE") + QChar(0) + u'!')
+              .replace(QStringLiteral("| Texto |"), QStringLiteral("| Texto\uFFFF\x02 |"))
+              .replace(QStringLiteral("#,##0.00"), QStringLiteral("#,##0.00\x03\uFFFE"))
+        + QStringLiteral("[titulo]\ntexto = {#Titulo}\n");
+    d.plantilla = leerPlantilla(d.textoPlantilla);
+    d.filas = filas(casos);
+
+    const QString xlsx = ruta(QStringLiteral("malos.xlsx"));
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+    ASSERT_EQ(hojas.size(), 1);
+    QStringList celdas, otras;
+    for (const auto &[r, c] : hojas[0].filas)
+        (c.value(0).startsWith(QLatin1String("A:fila ")) ? celdas : otras) << c.value(0).mid(2);
+    EXPECT_TRUE(mismas(celdas, hoja));
+    EXPECT_EQ(otras.mid(0, 3),
+        (QStringList { QStringLiteral("Celdas\uFFFD\uFFFD!"), QStringLiteral("Texto\uFFFD_x0002_"),
+            QStringLiteral("Grupo Uno\uFFFD_x0001_") }));
+    EXPECT_TRUE(otras.contains(QStringLiteral("Grupo Dos\uFFFD\uFFFD\uFFFD")))
+        << otras.join(u'|').toStdString();
+
+    const QString pagina = ruta(QStringLiteral("malos.html"));
+    exportarDocumento(d, TipoHtml, pagina);
+    QStringList leidas;
+    for (const QStringList &f : filasHtml(pagina))
+        if (f.value(0).startsWith(QLatin1String("fila ")))
+            leidas << f.value(0);
+    EXPECT_TRUE(mismas(leidas, html));
 }
 
 // The CSS string that starts at `i` (its quote), decoded as CSS reads it; `i` ends past it.

@@ -10,7 +10,8 @@ namespace motorrep_test {
 
 namespace {
 
-// Prints the sheets as JSON: [{"filas": [[r, ["B:text", ...]], ...], "numeros": ["B7:value",
+// Reads every XML part of the package (a reader stops at what XML does not allow), then prints
+// the sheets as JSON: [{"filas": [[r, ["B:text", ...]], ...], "numeros": ["B7:value",
 // ...], "columnas": "...", "pagina": "...", "imagenes": [[from, to], ...]}, ...].
 const char *const kLector = R"(
 import json, re, sys, zipfile
@@ -20,6 +21,12 @@ X = '{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}'
 R = '{http://schemas.openxmlformats.org/package/2006/relationships}'
 z = zipfile.ZipFile(sys.argv[1])
 assert z.testzip() is None
+for parte in z.namelist():
+    if parte.endswith('.xml') or parte.endswith('.rels'):
+        try:
+            ET.fromstring(z.read(parte))
+        except ET.ParseError as e:
+            sys.exit('%s: %s' % (parte, e))
 hojas = []
 n = 1
 while 'xl/worksheets/sheet%d.xml' % n in z.namelist():

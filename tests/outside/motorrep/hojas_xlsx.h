@@ -25,7 +25,7 @@ struct HojaXlsx
 };
 
 // The sheets of `xlsx` in order; none (the test then fails with Python's output) when it cannot
-// be read.
+// be read, or any XML part of it does not parse.
 QList<HojaXlsx> hojasXlsx(const QString &xlsx);
 
 // The files of the package of `xlsx` under xl/media/ (its pictures, each once), by name.

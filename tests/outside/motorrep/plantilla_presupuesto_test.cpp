@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace MotorRep;
 using namespace guardados_grandes;
@@ -75,8 +76,10 @@ TEST(PlantillaPresupuesto, WhatOneLineHoldsIsChargedAsItIsRead)
 }
 
 // A template file's text takes at most what a saved report's template may (64 MB in UTF-16):
-// it is refused as it passes, and one that fits reads as it is, characters of every length
-// across the blocks it is read in.
+// it is refused as it passes, and one that fits reads as QString::fromUtf8 of the whole file
+// does: characters of every length across the 1 MB blocks it is read in, U+FEFF at a block's
+// start and across a block's end kept (only the file's first is dropped), and malformed UTF-8
+// cut by a block's end with the byte after it.
 TEST(PlantillaPresupuesto, ATemplateFileTakesWhatASavedTemplateMay)
 {
     testsupport::ProgramFolder carpeta;
@@ -86,11 +89,28 @@ TEST(PlantillaPresupuesto, ATemplateFileTakesWhatASavedTemplateMay)
     EXPECT_EQ(errorText([&] { leerTextoPlantilla(ruta); }),
         S("7 El reporte es demasiado grande (su plantilla pasa de 64 MB): ") + ruta);
 
-    const QByteArray mezcla = QString::fromUtf8("añ€😀").toUtf8().repeated(300'000);
-    testsupport::writeFile(ruta, inicio + mezcla + "'\n");
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray mezcla = QString::fromUtf8("añ€😀").toUtf8();
+    QByteArray archivo = bom + inicio;
+    for (const auto &[desde, bytes] :
+        { std::pair { qsizetype(1) << 20, bom }, std::pair { (qsizetype(2) << 20) - 1, bom },
+            std::pair { (qsizetype(3) << 20) - 1,
+                QByteArray("\xE2"
+                           "x") } }) {
+        while (archivo.size() + mezcla.size() <= desde)
+            archivo += mezcla;
+        archivo += QByteArray(desde - archivo.size(), 'x') + bytes;
+    }
+    while (archivo.size() < 3600'000)
+        archivo += mezcla;
+    archivo += "'\n";
+    testsupport::writeFile(ruta, archivo);
     const QString texto = leerTextoPlantilla(ruta);
-    EXPECT_EQ(texto, QString::fromUtf8(inicio + mezcla + "'\n"));
-    EXPECT_EQ(leerPlantilla(texto).tituloReporte[0].piezas[0].texto, QString::fromUtf8(mezcla));
+    const QString entero = QString::fromUtf8(archivo);
+    ASSERT_EQ(entero.count(QChar(0xFEFF)), 2);
+    EXPECT_TRUE(texto == entero);
+    EXPECT_EQ(leerPlantilla(texto).tituloReporte[0].piezas[0].texto,
+        entero.sliced(entero.indexOf(u'\'') + 1).chopped(2));
 }
 
 // 4.7 million empty rows: their layout is charged the 12 bytes an element takes, not twice.

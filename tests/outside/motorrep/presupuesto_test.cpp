@@ -192,3 +192,46 @@ TEST(Presupuesto, ARowsFileThatCannotGrowKeepsItsBytes)
     EXPECT_TRUE(QByteArrayView(almacen.datos(), 10 << 20) == bytes('a', 10));
     EXPECT_TRUE(QByteArrayView(almacen.datos() + (10 << 20), 8 << 20) == ocho);
 }
+
+// Whatever takes the address space as a rows' file is about to grow (another thread mapping
+// memory then; here the limit comes down to 4 MB above what the process takes), every row stays
+// where it is read: the growth alone fails, and it is had once there is room again. In a new
+// process of this program: a row read through a lost mapping would end it.
+TEST(Presupuesto, RowsStayReadableWhateverTakesTheRoomToGrow)
+{
+    if (kConAsan)
+        GTEST_SKIP() << kSinSombra;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QStringList megas;
+            QList<QByteArray> bytes; // each row's, read without taking memory
+            for (int i = 0; i < 10; ++i) {
+                megas << QString(1 << 20, QChar(u'a' + i));
+                bytes << megas.last().toUtf8();
+            }
+            Documento d = unaColumna(megas); // 10 MB in the file: a reserve of 16 MB
+            const QString ocho(8 << 20, u'z');
+            const QByteArray bytesOcho = ocho.toUtf8();
+            rlimit antes {};
+            bool tomado = false;
+            AlmacenFilas::setAntesDeReservar([&] {
+                getrlimit(RLIMIT_AS, &antes);
+                const rlimit l { rlim_t(espacioDeDirecciones() + (4 << 20)), antes.rlim_max };
+                tomado = setrlimit(RLIMIT_AS, &l) == 0;
+            });
+            const QString error = errorText([&] { d.filas.agregar({ ocho }); });
+            AlmacenFilas::setAntesDeReservar({});
+            bool bien = tomado && d.filas.enArchivo()
+                && error.startsWith(S("57 No se pueden guardar las filas del reporte (memoria)"));
+            for (int i = 0; i < megas.size(); ++i)
+                bien = bien && d.filas.celda(i, 0) == bytes[i];
+            setrlimit(RLIMIT_AS, &antes);
+            d.filas.agregar({ ocho });
+            bien = bien && d.filas.celda(d.filas.size() - 1, 0) == bytesOcho
+                && d.filas.celda(9, 0) == bytes[9];
+            std::fprintf(stderr, "%s\n", error.toStdString().c_str());
+            std::_Exit(bien ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}

@@ -6,6 +6,7 @@
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
 #include "outside/motorrep/vista_previa.h"
+#include "platform/ado/ado.h"
 #include "platform/runtime/errorvb.h"
 #include "platform/ui/dialogs.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
@@ -252,6 +253,62 @@ TEST_F(VistaPreviaTest, AReportTooLargeToLayOutShowsItsFirstPagesAndIsNotExporte
     EXPECT_EQ(testsupport::dialogs().pending(), 0);
     EXPECT_EQ(testsupport::errorOf([&] { v->exportarA(exportado, TipoPdf); }), 7);
     EXPECT_EQ(testsupport::errorOf([&] { v->imprimir(); }), 7);
+    EXPECT_FALSE(QFile::exists(exportado));
+}
+
+// A read that fails part way (the database errs on the 45th row, in the third step of 20 rows)
+// stops the report there: the pages of the steps before stay, neither the rows of the failed
+// step nor the summary are laid out, the status bar shows the error, and print and export raise
+// it and write nothing.
+TEST_F(VistaPreviaTest, AReadThatFailsStopsTheReportWhereItIs)
+{
+    const auto borrar = [this] {
+        for (const char *sql : { "DROP VIEW PruebaLecturaRota", "DROP TABLE PruebaLectura" })
+            try {
+                conexion()->Execute(S(sql));
+            } catch (const ErrorVB &) {
+                // not there yet
+            }
+    };
+    borrar();
+    const auto limpiar = qScopeGuard(borrar);
+    conexion()->Execute(S("CREATE TABLE PruebaLectura (Id INTEGER)"));
+    for (int i = 1; i <= 60; ++i)
+        conexion()->ExecuteBound(
+            S("INSERT INTO PruebaLectura (Id) VALUES (?)"), { rt::Variant(i) });
+    conexion()->Execute(S("CREATE VIEW PruebaLecturaRota AS SELECT Id, CASE WHEN Id = 45 THEN "
+                          "json('roto') ELSE 'fila ' || Id END AS Texto FROM PruebaLectura"));
+    VistaPrevia::setFilasPorPaso(20);
+    const auto restaurar = qScopeGuard([] { VistaPrevia::setFilasPorPaso(2000); });
+    auto doc = std::make_unique<Documento>();
+    doc->plantilla = leerPlantilla(S("[reporte]\nvista = PruebaLecturaRota\n[detalle]\n"
+                                     "columna = {PruebaLecturaRota.Texto} | Texto | 40\n"
+                                     "[resumen]\ntexto = 'Fin del reporte'\n"));
+    doc->campos = doc->plantilla.campos();
+    auto lector = std::make_unique<LectorDatos>(
+        conexion(), armarConsulta(doc->plantilla, doc->campos, {}, {}), *doc);
+    QPointer<VistaPrevia> v = new VistaPrevia(std::move(doc), std::move(lector), {});
+    const auto cerrar = qScopeGuard([&] { delete v.data(); });
+    v->show();
+    QTRY_VERIFY_WITH_TIMEOUT(v->cancelado(), 120000);
+    const QString error = estado(v);
+    EXPECT_TRUE(error.contains(S("malformed JSON"))) << error.toStdString();
+    EXPECT_FALSE(v->maquetadoTerminado());
+    EXPECT_TRUE(v->buscar(S("fila 40")));
+    for (const char *nunca : { "fila 41", "fila 44", "Fin del reporte" })
+        EXPECT_FALSE(v->buscar(S(nunca))) << nunca;
+
+    const QString impreso = ruta(S("impreso.pdf"));
+    const QString exportado = ruta(S("exportado.pdf"));
+    testsupport::ScopedEnv env("TERLAMO_IMPRESORA_PDF", impreso);
+    const auto mismoError
+        = [&](const std::function<void()> &f) { return testsupport::errorText(f).endsWith(error); };
+    EXPECT_TRUE(mismoError([&] { v->exportarA(exportado, TipoPdf); }));
+    EXPECT_TRUE(mismoError([&] { v->imprimir(); }));
+    testsupport::dialogs().expectMsgBoxContaining(error, v->windowTitle(), ui::OK);
+    accion(v, S("Exportar"))->trigger();
+    EXPECT_EQ(testsupport::dialogs().pending(), 0);
+    EXPECT_FALSE(QFile::exists(impreso));
     EXPECT_FALSE(QFile::exists(exportado));
 }
 
