@@ -16,6 +16,7 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -685,25 +686,52 @@ void utf8Xml(QByteArrayView v, bool controles, std::string &r)
     r.append(v.data() + desde, size_t(v.size() - desde));
 }
 
-// A text as libxlsxwriter takes it for a cell, into `celda`: malformed UTF-8 mended, of a text
-// longer than a cell holds its first kCaracteresXlsx characters, and what XML does not allow as
-// U+FFFD (utf8Xml). False when there is nothing to write. No more of a longer text is read than
-// a cell holds.
+// The length of a character's code at the start of `v` as a spreadsheet's readers decode one in
+// a cell's text ("_x", hexadecimal digits, "_"); 0 when there is none.
+qsizetype codigoXlsx(QByteArrayView v)
+{
+    if (!v.startsWith("_x"))
+        return 0;
+    qsizetype i = 2;
+    while (i < v.size() && std::isxdigit(uchar(v[i])))
+        ++i;
+    return i > 2 && i < v.size() && v[i] == '_' ? i + 1 : 0;
+}
+
+// A text as libxlsxwriter takes it for a cell, into `celda`: malformed UTF-8 mended, a "_" that
+// starts a character's code written as the code of itself ("_x005F_"), so that the text reads
+// back as it is, of a text longer than a cell holds its first kCaracteresXlsx characters as
+// written, and what XML does not allow as U+FFFD (utf8Xml). False when there is nothing to
+// write. No more of a longer text is read than a cell holds.
 bool textoXlsx(QByteArrayView t, std::string &celda)
 {
-    QByteArray mendado;
-    QByteArrayView v = utf8Mendado(inicioUtf8(t, 4 * kCaracteresXlsx), mendado);
-    if (v.size() > kCaracteresXlsx) {
-        qsizetype caracteres = 0;
-        for (qsizetype i = 0; i < v.size(); ++i)
-            if ((uchar(v[i]) & 0xC0) != 0x80 && ++caracteres > kCaracteresXlsx) {
-                v = v.first(i);
-                break;
-            }
+    QByteArray mendado, escrito;
+    const QByteArrayView v = utf8Mendado(inicioUtf8(t, 4 * kCaracteresXlsx), mendado);
+    qsizetype caracteres = 0, desde = 0, i = 0;
+    while (i < v.size()) {
+        // A code goes whole with its escape, or not at all.
+        const qsizetype codigo = v[i] == '_' ? codigoXlsx(v.sliced(i)) : 0;
+        const qsizetype largo = codigo > 0 ? codigo : 1;
+        if (caracteres + largo + (codigo > 0 ? 6 : 0) > kCaracteresXlsx)
+            break;
+        caracteres += largo + (codigo > 0 ? 6 : 0);
+        if (codigo > 0) {
+            escrito += v.sliced(desde, i - desde);
+            escrito += "_x005F";
+            desde = i;
+        }
+        i += largo;
+        while (i < v.size() && (uchar(v[i]) & 0xC0) == 0x80)
+            ++i;
     }
-    if (v.isEmpty())
+    if (i == 0)
         return false;
-    utf8Xml(v, false, celda);
+    if (escrito.isEmpty()) { // no code: the text as it is
+        utf8Xml(v.first(i), false, celda);
+        return true;
+    }
+    escrito += v.sliced(desde, i - desde);
+    utf8Xml(escrito, false, celda);
     return true;
 }
 

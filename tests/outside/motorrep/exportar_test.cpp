@@ -7,6 +7,7 @@
 
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
+#include "tests/outside/motorrep/guardados_grandes.h"
 #include "tests/outside/motorrep/hojas_xlsx.h"
 #include "tests/outside/motorrep/libreoffice.h"
 #include "tests/support/test_support.h"
@@ -559,6 +560,33 @@ TEST_F(MotorRepTest, ExportsHoldOnlyWhatTheirReadersTake)
         if (f.value(0).startsWith(QLatin1String("fila ")))
             leidas << f.value(0);
     EXPECT_TRUE(mismas(leidas, html));
+}
+
+// "_xHHHH_" in a cell's text is a character's code to the spreadsheet's readers: a text that
+// holds one reads back as it was, and one that passes what a cell holds keeps as much of itself
+// as fits once its codes are written as text.
+TEST_F(MotorRepTest, XlsxTextsThatLookLikeCharacterCodesReadAsTheyAre)
+{
+    const QStringList textos { QStringLiteral("_x0041_ _x0001_ _x12_ _x00000041_"),
+        QStringLiteral("a_x00e9_b_X0041_ _x005F_ _x_ _xg_"), QStringLiteral("__x0041__x1__x2_"),
+        QStringLiteral("_x0041_").repeated(5000) };
+    Documento d = guardados_grandes::unaColumna(textos);
+    const QString carpeta = ruta(QStringLiteral("codigos"));
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString xlsx = QDir(carpeta).filePath(QStringLiteral("codigos.xlsx"));
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QString csv = motorrep_test::convertirConLibreOffice(xlsx,
+        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false"),
+        QStringLiteral("csv"), carpeta);
+    ASSERT_FALSE(csv.isEmpty());
+    QStringList leidas = QString::fromUtf8(testsupport::readFile(csv)).split(u'\n');
+    leidas = leidas.mid(2, textos.size()); // after the empty title row and the heading
+    QStringList esperadas;
+    for (const QString &t : textos.first(3))
+        esperadas << u'"' + t + u'"';
+    // 2,520 codes of 13 characters each as written: 32,760 of the 32,767 a cell holds.
+    esperadas << u'"' + QStringLiteral("_x0041_").repeated(2520) + u'"';
+    EXPECT_EQ(leidas, esperadas);
 }
 
 // The CSS string that starts at `i` (its quote), decoded as CSS reads it; `i` ends past it.
