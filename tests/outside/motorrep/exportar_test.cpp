@@ -14,6 +14,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -98,6 +99,21 @@ QList<motorrep_test::HojaXlsx> enHojas(const Documento &d, const QString &xlsx, 
     EXPECT_GT(hojas.size(), 1);
     EXPECT_EQ(motorrep_test::filasSeguidas(hojas, encabezados), todas);
     return hojas;
+}
+
+// The lines of `d` exported to `xlsx` (its folder made) as LibreOffice reads it into CSV: text
+// cells quoted, numbers as stored; none when it cannot (the test then fails with its output).
+QStringList lineasCsv(const Documento &d, const QString &xlsx)
+{
+    const QString carpeta = QFileInfo(xlsx).absolutePath();
+    if (!QDir().mkpath(carpeta))
+        return {};
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QString csv = motorrep_test::convertirConLibreOffice(xlsx,
+        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false"),
+        QStringLiteral("csv"), carpeta);
+    return csv.isEmpty() ? QStringList()
+                         : QString::fromUtf8(testsupport::readFile(csv)).split(u'\n');
 }
 
 // The first page's size of a PDF in points, as pdfinfo reads it (empty when it cannot).
@@ -192,16 +208,9 @@ TEST_F(MotorRepTest, XlsxTotalsAreNumbersThatFitOnALandscapeSheet)
         QStringLiteral("fuente ="), QStringLiteral("papel = A4 apaisado\nfuente ="));
     d.plantilla = leerPlantilla(d.textoPlantilla);
     const QString carpeta = ruta(QStringLiteral("xlsx"));
-    ASSERT_TRUE(QDir().mkpath(carpeta));
     const QString xlsx = QDir(carpeta).filePath(QStringLiteral("celdas.xlsx"));
-    exportarDocumento(d, TipoXlsx, xlsx);
-
-    // Text cells quoted, numbers as stored.
-    const QString csv = motorrep_test::convertirConLibreOffice(xlsx,
-        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false"),
-        QStringLiteral("csv"), carpeta);
-    ASSERT_FALSE(csv.isEmpty());
-    const QStringList lineas = QString::fromUtf8(testsupport::readFile(csv)).split(u'\n');
+    const QStringList lineas = lineasCsv(d, xlsx);
+    ASSERT_FALSE(lineas.isEmpty());
     const auto linea = [&](const QString &inicio) {
         for (const QString &l : lineas)
             if (l.startsWith(inicio))
@@ -570,17 +579,10 @@ TEST_F(MotorRepTest, XlsxTextsThatLookLikeCharacterCodesReadAsTheyAre)
     const QStringList textos { QStringLiteral("_x0041_ _x0001_ _x12_ _x00000041_"),
         QStringLiteral("a_x00e9_b_X0041_ _x005F_ _x_ _xg_"), QStringLiteral("__x0041__x1__x2_"),
         QStringLiteral("_x0041_").repeated(5000) };
-    Documento d = guardados_grandes::unaColumna(textos);
-    const QString carpeta = ruta(QStringLiteral("codigos"));
-    ASSERT_TRUE(QDir().mkpath(carpeta));
-    const QString xlsx = QDir(carpeta).filePath(QStringLiteral("codigos.xlsx"));
-    exportarDocumento(d, TipoXlsx, xlsx);
-    const QString csv = motorrep_test::convertirConLibreOffice(xlsx,
-        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true,true,false"),
-        QStringLiteral("csv"), carpeta);
-    ASSERT_FALSE(csv.isEmpty());
-    QStringList leidas = QString::fromUtf8(testsupport::readFile(csv)).split(u'\n');
-    leidas = leidas.mid(2, textos.size()); // after the empty title row and the heading
+    const QString xlsx = QDir(ruta(QStringLiteral("codigos"))).filePath(QStringLiteral("c.xlsx"));
+    // After the empty title row and the heading.
+    const QStringList leidas
+        = lineasCsv(guardados_grandes::unaColumna(textos), xlsx).mid(2, textos.size());
     QStringList esperadas;
     for (const QString &t : textos.first(3))
         esperadas << u'"' + t + u'"';
