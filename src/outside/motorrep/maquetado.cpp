@@ -577,15 +577,17 @@ bool Maquetado::agregarTexto(
         if (cortado && (conValor || !tx.estilo.opcional))
             break;
         const qsizetype libre = std::max<qsizetype>(0, maximo - s.size());
-        const QString clave = claveValor(p);
-        auto it = leidos.constFind(clave);
-        if (clave.isEmpty() || it == leidos.constEnd()) {
+        const auto leer = [&] {
             const QString v = valor(p, fila, pagina, t);
             const bool lleno = !QStringView(v).trimmed().isEmpty();
             // No more of it is kept than the text can still take, and a unit that tells it is cut.
-            it = leidos.insert(clave, { v.size() > libre + 1 ? v.first(libre + 1) : v, lleno });
-        }
-        const auto &[v, lleno] = it.value();
+            return std::pair { v.size() > libre + 1 ? v.first(libre + 1) : v, lleno };
+        };
+        const QString clave = claveValor(p);
+        auto it = leidos.constFind(clave);
+        if (it == leidos.constEnd() && !clave.isEmpty())
+            it = leidos.insert(clave, leer());
+        const auto [v, lleno] = clave.isEmpty() ? leer() : it.value();
         conValor = conValor || (p.tipo != Pieza::Literal && lleno);
         if (!cortado) {
             cortado = v.size() > libre;
