@@ -101,6 +101,19 @@ QList<motorrep_test::HojaXlsx> enHojas(const Documento &d, const QString &xlsx, 
     return hojas;
 }
 
+// The first cell of every row of `d` exported to `xlsx` ("A:text"), the sheet read with an XML
+// parser; none when the export is not one sheet (the test then fails).
+QStringList columnaA(const Documento &d, const QString &xlsx)
+{
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+    EXPECT_EQ(hojas.size(), 1);
+    QStringList r;
+    for (const auto &[fila, celdas] : hojas.value(0).filas)
+        r << celdas.value(0);
+    return r;
+}
+
 // The lines of `d` exported to `xlsx` (its folder made) as LibreOffice reads it into CSV: text
 // cells quoted, numbers as stored; none when it cannot (the test then fails with its output).
 QStringList lineasCsv(const Documento &d, const QString &xlsx)
@@ -427,13 +440,7 @@ TEST_F(MotorRepTest, XlsxTextsLongerThanACellKeepTheirStart)
         QStringLiteral("| izquierda | negrita\npie = 'Fin ' {V.T}\n"));
     d.plantilla = leerPlantilla(d.textoPlantilla);
     d.filas = filas(casos);
-    const QString xlsx = ruta(QStringLiteral("largos.xlsx"));
-    exportarDocumento(d, TipoXlsx, xlsx);
-    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
-    ASSERT_EQ(hojas.size(), 1);
-    QStringList celdas;
-    for (const auto &[r, c] : hojas[0].filas)
-        celdas << c.value(0);
+    const QStringList celdas = columnaA(d, ruta(QStringLiteral("largos.xlsx")));
     // The first `n` characters of `s` in column A.
     const auto inicio = [](const QString &s, qsizetype n) {
         const QList<uint> u = s.toUcs4().first(n);
@@ -548,13 +555,9 @@ TEST_F(MotorRepTest, ExportsHoldOnlyWhatTheirReadersTake)
     d.plantilla = leerPlantilla(d.textoPlantilla);
     d.filas = filas(casos);
 
-    const QString xlsx = ruta(QStringLiteral("malos.xlsx"));
-    exportarDocumento(d, TipoXlsx, xlsx);
-    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
-    ASSERT_EQ(hojas.size(), 1);
     QStringList celdas, otras;
-    for (const auto &[r, c] : hojas[0].filas)
-        (c.value(0).startsWith(QLatin1String("A:fila ")) ? celdas : otras) << c.value(0).mid(2);
+    for (const QString &c : columnaA(d, ruta(QStringLiteral("malos.xlsx"))))
+        (c.startsWith(QLatin1String("A:fila ")) ? celdas : otras) << c.mid(2);
     EXPECT_TRUE(mismas(celdas, hoja));
     EXPECT_EQ(otras.mid(0, 3),
         (QStringList { QStringLiteral("Celdas\uFFFD\uFFFD!"), QStringLiteral("Texto\uFFFD_x0002_"),
