@@ -564,6 +564,11 @@ TEST_F(MotorRepTest, ExportsHoldOnlyWhatTheirReadersTake)
             QStringLiteral("Grupo Uno\uFFFD_x0001_") }));
     EXPECT_TRUE(otras.contains(QStringLiteral("Grupo Dos\uFFFD\uFFFD\uFFFD")))
         << otras.join(u'|').toStdString();
+    // LibreOffice, which stopped at the first U+FFFE without a word, reads every row.
+    qsizetype leidasXlsx = 0;
+    for (const QString &l : lineasCsv(d, ruta(QStringLiteral("csv/malos.xlsx"))))
+        leidasXlsx += l.startsWith(QLatin1String("\"fila ")) ? 1 : 0;
+    EXPECT_EQ(leidasXlsx, kFilas);
 
     const QString pagina = ruta(QStringLiteral("malos.html"));
     exportarDocumento(d, TipoHtml, pagina);
