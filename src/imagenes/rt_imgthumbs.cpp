@@ -2,6 +2,7 @@
 
 #include "core/routines.h"
 #include "outside/koruval2/koruval2.h"
+#include "platform/image/image_reader.h"
 #include "platform/runtime/environment.h"
 #include "platform/runtime/regular_file.h"
 #include "platform/runtime/step_runner.h"
@@ -107,7 +108,10 @@ QImage LeerImagen(const QString &ruta, QSize maximo, QImageReader::ImageReaderEr
             *error = QImageReader::FileNotFoundError;
         return {};
     }
-    QImageReader lector(&archivo);
+    // Qt's readers see only what the picture's pixels need: its other segments would take
+    // memory without bound.
+    image::ImageReader lectura(archivo);
+    QImageReader &lector = lectura.qt();
     const QSize propio = lector.size();
     if (propio.isValid()) {
         if (qint64(propio.width()) * propio.height() > kPixelesMaximos) {

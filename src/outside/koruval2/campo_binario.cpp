@@ -1,11 +1,10 @@
 #include "outside/koruval2/campo_binario.h"
 
+#include "platform/image/image_reader.h"
 #include "platform/runtime/errorvb.h"
 #include "platform/runtime/regular_file.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace KoruVal2 {
 
@@ -30,9 +29,7 @@ QByteArray CampoBinario::LeerArchivo(const QString &ruta)
 QByteArray CampoBinario::LeerImagen(const QString &ruta)
 {
     QByteArray bytes = LeerArchivo(ruta);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    if (QImageReader(&buffer).read().isNull())
+    if (image::ImageReader(bytes).qt().read().isNull())
         throw ErrorVB(kImagenInvalida, QStringLiteral("Imagen no válida"), kFuente);
     return bytes;
 }

@@ -2,8 +2,8 @@
 
 #include "outside/motorrep/almacen_filas.h"
 #include "outside/motorrep/compresion.h"
-#include "outside/motorrep/formato_imagen.h"
 #include "outside/motorrep/lectura.h"
+#include "platform/image/image_reader.h"
 #include "platform/runtime/errorvb.h"
 #include "platform/runtime/regular_file.h"
 
@@ -11,7 +11,10 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QImageReader>
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <functional>
 
 namespace MotorRep {
 
@@ -43,33 +46,31 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r)
 {
     if (bytes.isEmpty())
         return false;
-    QBuffer buf;
-    buf.setData(bytes);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader lector(&buf);
-    const QByteArray formato = lector.format().toLower();
-    if (formato.isEmpty() || !tamanoAdmitido(lector.size()))
+    image::ImageReader lector(bytes);
+    QImageReader &qt = lector.qt();
+    const QByteArray formato = qt.format().toLower();
+    if (formato.isEmpty() || !tamanoAdmitido(qt.size()))
         return false;
-    r->pixeles = lector.size();
+    r->pixeles = qt.size();
     if (formato == "jpeg" || formato == "jpg") {
-        const Sof s = leerSof(bytes);
-        if (s.marcador == 0 || !tamanoAdmitido(QSize(s.ancho, s.alto)))
+        const image::JpegFrame s = image::jpegFrame(bytes);
+        if (s.marker == 0 || !tamanoAdmitido(QSize(s.width, s.height)))
             return false;
         // Baseline, extended and progressive 8-bit grey or colour go to a PDF as they are.
-        if (s.marcador <= 0xC2 && s.precision == 8 && (s.componentes == 1 || s.componentes == 3)) {
-            r->datos = hasta(bytes, finJpeg(bytes));
+        if (s.marker <= 0xC2 && s.precision == 8 && (s.components == 1 || s.components == 3)) {
+            r->datos = hasta(bytes, image::pictureEnd(bytes));
             r->formato = "JPEG";
-            r->pixeles = QSize(s.ancho, s.alto);
-            r->componentes = s.componentes;
+            r->pixeles = QSize(s.width, s.height);
+            r->componentes = s.components;
             return true;
         }
     } else if (formato == "png") {
-        r->datos = hasta(bytes, finPng(bytes));
+        r->datos = hasta(bytes, image::pictureEnd(bytes));
         r->formato = "PNG";
         return true;
     }
     // Any other picture is decoded (its size is checked above) and kept as PNG.
-    const QImage img = lector.read();
+    const QImage img = qt.read();
     if (img.isNull())
         return false;
     QBuffer png(&r->datos);
@@ -83,17 +84,15 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r)
 
 QImage decodificarImagen(QByteArrayView datos, const QByteArray &formato, QSize caja)
 {
-    QBuffer buf;
-    buf.setData(QByteArray::fromRawData(datos.data(), datos.size()));
-    buf.open(QIODevice::ReadOnly);
-    QImageReader lector(&buf, formato);
-    const QSize s = lector.size();
+    image::ImageReader lector(datos, formato);
+    QImageReader &qt = lector.qt();
+    const QSize s = qt.size();
     if (!tamanoAdmitido(s))
         return {};
     // No more pixels than the box shows: a JPEG decodes that much smaller, and faster.
     if (!caja.isEmpty() && (s.width() > caja.width() || s.height() > caja.height()))
-        lector.setScaledSize(s.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    return lector.read();
+        qt.setScaledSize(s.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return qt.read();
 }
 
 QByteArray leerArchivoImagen(const QString &ruta)
@@ -106,6 +105,71 @@ QImage ImagenReporte::decodificar(QSize caja) const
     return decodificarImagen(datos, formato, caja);
 }
 
+namespace {
+
+// Bytes of the pictures' file from `desde` on, read where the file lies at each call (it moves
+// as it grows); the pages gone through are handed back.
+class BytesAlmacen final : public image::Bytes
+{
+public:
+    BytesAlmacen(const AlmacenFilas &almacen, quint64 desde, qint64 n)
+        : m_almacen(almacen)
+        , m_desde(desde)
+        , m_n(n)
+    {
+    }
+    qint64 size() const override { return m_n; }
+    QByteArrayView at(qint64 pos, qint64 n) override
+    {
+        if (pos < 0 || pos >= m_n || n <= 0)
+            return {};
+        m_almacen.leyendo(m_desde + quint64(pos));
+        return QByteArrayView(
+            m_almacen.datos() + m_desde + pos, std::min({ n, kPiece, m_n - pos }));
+    }
+    std::unique_ptr<Bytes> window(qint64 from, qint64 n) const override
+    {
+        from = std::clamp<qint64>(from, 0, m_n);
+        return std::make_unique<BytesAlmacen>(
+            m_almacen, m_desde + quint64(from), std::clamp<qint64>(n, 0, m_n - from));
+    }
+
+private:
+    const AlmacenFilas &m_almacen;
+    quint64 m_desde;
+    qint64 m_n;
+};
+
+// Calls `f` with the bytes of the stretches of `b` its pixels and colours need, a piece at a
+// time (each valid until the next call of `b`).
+void piezasSinMetadatos(image::Bytes &b, const std::function<void(QByteArrayView)> &f)
+{
+    image::forEachPixelRun(b, [&](qint64 desde, qint64 hasta) {
+        for (qint64 p = desde; p < hasta;) {
+            const QByteArrayView v = b.at(p, hasta - p);
+            if (v.isEmpty())
+                return;
+            f(v);
+            p += v.size();
+        }
+    });
+}
+
+// True when the picture is to be kept without its metadata.
+bool sinMetadatos(image::Bytes &propios)
+{
+    return image::metadataBytes(propios) > kMetadatosMaximos;
+}
+
+QByteArray claveSinMetadatos(image::Bytes &propios)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    piezasSinMetadatos(propios, [&](QByteArrayView v) { hash.addData(v); });
+    return hash.result();
+}
+
+} // namespace
+
 int TablaImagenes::agregar(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
@@ -117,15 +181,20 @@ int TablaImagenes::agregar(const QByteArray &bytes)
     ImagenReporte r;
     int i = -1;
     if (examinarImagen(bytes, &r)) {
-        r.clave = mismos(r.datos, bytes)
-            ? clave
-            : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+        image::MemoryBytes propios(r.datos);
+        const bool recortar = sinMetadatos(propios);
+        r.clave = recortar           ? claveSinMetadatos(propios)
+            : mismos(r.datos, bytes) ? clave
+                                     : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
         // The same picture with other bytes after it is the same picture.
         i = m_porClave.value(r.clave, -1);
         if (i < 0) {
             i = size();
             m_porClave.insert(r.clave, i);
-            agregarImagen(std::move(r));
+            if (recortar)
+                agregarSinMetadatos(std::move(r), propios);
+            else
+                agregarImagen(std::move(r));
         }
     }
     // Bad bytes are remembered too: the same damaged cell is not examined again.
@@ -145,6 +214,23 @@ void TablaImagenes::agregarImagen(ImagenReporte r, std::optional<quint64> desde)
     m_imagenes.push_back(std::move(r));
     if (!m_imagenes.back().datos.isEmpty())
         m_imagenes.back().datos = bytes(m_imagenes.size() - 1);
+}
+
+void TablaImagenes::agregarSinMetadatos(ImagenReporte r, image::Bytes &propios)
+{
+    if (!m_almacen)
+        m_almacen = std::make_shared<AlmacenFilas>();
+    const quint64 desde = m_almacen->size();
+    // Through a block of its own: the pieces may lie in the file, which moves as it grows.
+    QByteArray bloque;
+    piezasSinMetadatos(propios, [&](QByteArrayView v) {
+        bloque.resize(v.size());
+        std::memcpy(bloque.data(), v.data(), size_t(v.size()));
+        m_almacen->agregar(bloque.constData(), size_t(bloque.size()));
+    });
+    r.datos
+        = QByteArray::fromRawData(m_almacen->datos() + desde, qsizetype(m_almacen->size() - desde));
+    agregarImagen(std::move(r), desde);
 }
 
 QByteArray TablaImagenes::bytes(size_t i) const
@@ -284,13 +370,20 @@ bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
     if (!examinarImagen(guardados, &r)) {
         agregarImagen(ImagenReporte());
     } else {
-        r.clave = mismos(r.datos, guardados)
+        // Its own bytes where they were read, or kept in another form (then they go to the file).
+        const bool enArchivo = r.datos.constData() == guardados.constData();
+        BytesAlmacen propios(*m_almacen, desde, enArchivo ? r.datos.size() : 0);
+        const bool recortar = enArchivo && sinMetadatos(propios);
+        r.clave = recortar ? claveSinMetadatos(propios)
+            : mismos(r.datos, guardados)
             ? hash.result()
             : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
         m_porClave.insert(r.clave, i);
-        if (r.datos.constData() == guardados.constData()) // its own bytes where they were read
+        if (recortar)
+            agregarSinMetadatos(std::move(r), propios);
+        else if (enArchivo)
             agregarImagen(std::move(r), desde);
-        else // kept in another form: its own bytes go to the file
+        else
             agregarImagen(std::move(r));
         leyendo(size_t(i));
     }

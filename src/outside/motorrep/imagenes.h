@@ -1,6 +1,7 @@
 // The pictures of a report: each distinct picture kept once (by the hash of its bytes) as PNG
 // or JPEG bytes, checked from its header before anything is decoded, and only its own bytes
-// (none after its format's end). The bytes lie in a
+// (none after its format's end; without its metadata when it holds too much). Qt's readers see
+// only what changes its pixels (image::ImageReader). The bytes lie in a
 // temporary file (AlmacenFilas), not in memory, whatever the number of pictures. The cells of
 // binary columns hold a reference to their picture ("\x02" and its number), so many rows
 // showing the same logo share one copy, and a saved report keeps the bytes.
@@ -19,12 +20,22 @@
 
 class QDataStream;
 
+namespace image {
+class Bytes;
+}
+
 namespace MotorRep {
 
 class Presupuesto;
 
 // Pictures larger than this (width x height) are refused without being decoded.
 constexpr qint64 kPixelesMaximos = qint64(64) << 20;
+
+// A picture keeps at most this many bytes of metadata (its segments that change no pixel or
+// colour: text, comments, camera and editor data; a camera's EXIF block takes 64 KB at most):
+// past it, it is kept without them, its pixels and colours as they were. Below it, its own bytes
+// are kept as they are.
+constexpr qint64 kMetadatosMaximos = qint64(16) << 20;
 
 class AlmacenFilas;
 
@@ -51,9 +62,9 @@ class TablaImagenes
 {
 public:
     // The number of the picture of `bytes`, added when new (the same picture with other bytes
-    // after it is not); -1 when they are empty, not a picture or too large. Formats other than
-    // PNG and JPEG are kept as PNG. Raises ErrorVB when the bytes cannot be kept (disk full,
-    // more than 4 GB of pictures).
+    // after it is not; past kMetadatosMaximos of metadata, it is added without them); -1 when they
+    // are empty, not a picture or too large. Formats other than PNG and JPEG are kept as PNG.
+    // Raises ErrorVB when the bytes cannot be kept (disk full, more than 4 GB of pictures).
     int agregar(const QByteArray &bytes);
     int size() const { return int(m_imagenes.size()); }
     // Picture `i`, nullptr when there is none or it did not read; valid until a picture is added.
@@ -71,12 +82,15 @@ public:
     void escribir(QDataStream &s) const;
     // False when the data are damaged; their number and `archivos`' are checked against the
     // byte array's length and charged to `p` before any is read. Each picture keeps its number
-    // and, of the bytes saved, its own (left where they were read).
+    // and, of the bytes saved, its own (left where they were read; past kMetadatosMaximos of
+    // metadata, those without it written after them).
     bool leer(QDataStream &s, Presupuesto &p);
 
 private:
     // `r` added, its bytes moved into the file when `desde` is not given (where they are).
     void agregarImagen(ImagenReporte r, std::optional<quint64> desde = std::nullopt);
+    // `r` added with the stretches of `propios` (its own bytes) its pixels and colours need.
+    void agregarSinMetadatos(ImagenReporte r, image::Bytes &propios);
     // The bytes of picture `i` where the file lies now.
     QByteArray bytes(size_t i) const;
     // Tells the file that the bytes of picture `i` are being read.

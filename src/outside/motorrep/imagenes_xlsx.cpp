@@ -1,8 +1,8 @@
 #include "outside/motorrep/imagenes_xlsx.h"
 
-#include "outside/motorrep/formato_imagen.h"
 #include "outside/motorrep/imagenes.h"
 #include "outside/motorrep/presupuesto.h"
+#include "platform/image/image_structure.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -129,26 +129,27 @@ int ImagenesXlsx::primera(
     const QString &archivo = d.archivo->ruta();
     // A JPEG with fill bytes before a marker, which the library cannot size, goes in with its
     // header written without them: the same picture to its readers, and no decoding.
-    const CabeceraJpeg c = i.formato == "JPEG" ? cabeceraSinRelleno(i.datos) : CabeceraJpeg();
-    int e = c.cabecera.isNull()
-        ? insertarArchivo(ws, fila, archivo, i.datos, {}, o)
-        : insertarArchivo(ws, fila, archivo, c.cabecera, i.datos.sliced(c.resto), o);
+    int e = insertarArchivo(ws, fila, archivo, o, [&](const Escribir &escribir) {
+        if (i.formato != "JPEG" || !image::writeJpegWithoutFill(i.datos, escribir))
+            escribir(i.datos);
+    });
     if (e == LXW_ERROR_IMAGE_DIMENSIONS) {
         // Bytes its readers take that the library still cannot size: the same picture as PNG,
         // unless its pixels do not decode either.
         if (const QByteArray png = comoPng(i); !png.isEmpty())
-            e = insertarArchivo(ws, fila, archivo, png, {}, o);
+            e = insertarArchivo(
+                ws, fila, archivo, o, [&](const Escribir &escribir) { escribir(png); });
     }
     return e;
 }
 
 int ImagenesXlsx::insertarArchivo(lxw_worksheet *ws, unsigned fila, const QString &archivo,
-    QByteArrayView datos, QByteArrayView resto, lxw_image_options &o)
+    lxw_image_options &o, const std::function<void(const Escribir &)> &bytes)
 {
     QFile f(archivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || f.write(datos.data(), datos.size()) != datos.size()
-        || f.write(resto.data(), resto.size()) != resto.size() || !f.flush())
+    bool bien = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    bytes([&](QByteArrayView b) { bien = bien && f.write(b.data(), b.size()) == b.size(); });
+    if (!bien || !f.flush())
         noSeEscribe(m_destino);
     f.close();
     return worksheet_insert_image_opt(ws, fila, 0, QFile::encodeName(archivo).constData(), &o);

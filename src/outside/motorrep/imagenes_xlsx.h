@@ -8,7 +8,9 @@
 #include "outside/motorrep/archivo_trabajo.h"
 #include "outside/motorrep/imagen_plana.h"
 
+#include <QByteArrayView>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -48,8 +50,11 @@ private:
     // The first place of a picture: its bytes to its work file, inserted by its name.
     int primera(
         lxw_worksheet *ws, unsigned fila, const ImagenPlana &i, lxw_image_options &o, Distinta &d);
+    using Escribir = std::function<void(QByteArrayView)>;
+    // Writes the work file `archivo` with what `bytes` hands its writer, a piece at a time, and
+    // inserts it.
     int insertarArchivo(lxw_worksheet *ws, unsigned fila, const QString &archivo,
-        QByteArrayView datos, QByteArrayView resto, lxw_image_options &o);
+        lxw_image_options &o, const std::function<void(const Escribir &)> &bytes);
 
     QString m_destino;
     Presupuesto &m_presupuesto;

@@ -209,7 +209,8 @@ int LienzoPdf::escribirImagen(const ImagenReporte &im)
     if (im.formato == "PNG") {
         if (const auto png = pngParaPdf(im.datos)) {
             const int n = m_w.reservar();
-            m_w.flujo(n, png->datos, png->diccionario, false);
+            m_w.flujo(n, png->largo, png->diccionario,
+                [&](const EscritorPdf::Escribir &e) { datosPng(im.datos, e); });
             return n;
         }
     }

@@ -115,6 +115,22 @@ void EscritorPdf::flujo(int n, QByteArrayView datos, QByteArrayView dic, bool co
     escribir("\nendstream\nendobj\n");
 }
 
+void EscritorPdf::flujo(
+    int n, qint64 largo, QByteArrayView dic, const std::function<void(const Escribir &)> &partes)
+{
+    comenzar(n);
+    escribir("<< /Length " + QByteArray::number(largo) + ' ');
+    escribir(dic);
+    escribir(" >>\nstream\n");
+    qint64 escrito = 0;
+    partes([&](QByteArrayView b) {
+        escribir(b);
+        escrito += b.size();
+    });
+    m_bien = m_bien && escrito == largo;
+    escribir("\nendstream\nendobj\n");
+}
+
 bool EscritorPdf::cerrar(int catalogo, int info)
 {
     const qint64 xref = m_posicion;

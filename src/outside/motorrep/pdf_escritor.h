@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QSaveFile>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     // Writes object `n` as a stream of `datos`, deflated when `comprimir`; `dic` holds the
     // dictionary's other entries ("/Length1 123").
     void flujo(int n, QByteArrayView datos, QByteArrayView dic = {}, bool comprimir = true);
+    // Writes object `n` as a stream of `largo` bytes as they are, which `partes` hands its
+    // writer a piece at a time (the file is not right when they are not `largo`).
+    using Escribir = std::function<void(QByteArrayView)>;
+    void flujo(int n, qint64 largo, QByteArrayView dic,
+        const std::function<void(const Escribir &)> &partes);
     // Writes the cross-reference table and trailer and puts the file in place; false when
     // anything failed. Every reserved object must have been written.
     bool cerrar(int catalogo, int info);

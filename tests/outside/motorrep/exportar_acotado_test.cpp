@@ -7,7 +7,7 @@
 #include "outside/motorrep/reporte.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
 #include "tests/outside/motorrep/hojas_xlsx.h"
-#include "tests/outside/motorrep/limite_direcciones.h"
+#include "tests/support/limite_direcciones.h"
 #include "tests/support/test_support.h"
 
 #include <QFileInfo>
@@ -18,6 +18,9 @@
 using namespace MotorRep;
 using namespace guardados_grandes;
 using namespace motorrep_test;
+using testsupport::kConAsan;
+using testsupport::kSinSombra;
+using testsupport::LimiteDirecciones;
 using testsupport::errorText;
 using testsupport::S;
 

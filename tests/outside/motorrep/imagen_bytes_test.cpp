@@ -3,22 +3,28 @@
 // export and in a saved report opened and saved again, each its number as saved; a picture in
 // many group headers is one file of the spreadsheet's package (over several sheets) and the
 // same text in every place of HTML and RTF; a JPEG of more than 33 megapixels with a fill byte
-// goes into the spreadsheet and decodes; and the spreadsheet's pictures are held to the budget.
+// goes into the spreadsheet and decodes; the spreadsheet's pictures are held to the budget; and
+// a picture's metadata (text chunks, comments, camera and editor segments) takes no memory when
+// it is opened and exported, goes out byte for byte below kMetadatosMaximos and is left out past
+// it, the picture's pixels and colours as they were.
 #include "outside/motorrep/exportar.h"
-#include "outside/motorrep/formato_imagen.h"
 #include "outside/motorrep/lienzo.h"
 #include "outside/motorrep/reporte.h"
 #include "tests/outside/motorrep/hojas_xlsx.h"
 #include "tests/outside/motorrep/imagenes_hechas.h"
+#include "tests/support/imagenes_segmentos.h"
+#include "tests/support/limite_direcciones.h"
 #include "tests/support/test_support.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace MotorRep;
@@ -85,42 +91,6 @@ std::string largos(const QList<QByteArray> &l)
 }
 
 } // namespace
-
-TEST(FormatoImagen, WhereAPicturesBytesEnd)
-{
-    const QByteArray jpeg = guardar("JPEG"), png = guardar("PNG");
-    const QByteArray progresiva = guardar("JPEG", true);
-    ASSERT_EQ(leerSof(progresiva).marcador, 0xC2);
-    // A comment segment holding an EOI, fill bytes before the EOI, a restart marker and a
-    // stuffed 0xFF in the scan: none is the end.
-    QByteArray rodeos = jpeg;
-    rodeos.insert(2, QByteArray("\xFF\xFE\x00\x06\xFF\xD9\xFF\xD9", 8));
-    rodeos.insert(rodeos.size() - 2, QByteArray("\xFF\x00\xFF\xD0\xFF\xFF", 6));
-    const struct
-    {
-        const char *caso;
-        QByteArray bytes;
-        qsizetype jpeg, png; // finJpeg, finPng
-    } casos[] = {
-        { "JPEG and more", jpeg + basura(), jpeg.size(), jpeg.size() + basura().size() },
-        { "progressive", progresiva + basura(), progresiva.size(), -1 },
-        { "segments and scan", rodeos + basura(), rodeos.size(), -1 },
-        { "JPEG cut short", jpeg.chopped(2), jpeg.size() - 2, -1 },
-        { "PNG and more", png + basura(), -1, png.size() },
-        { "PNG cut short", png.chopped(1), -1, png.size() - 1 },
-        { "neither", QByteArray("GIF89a") + basura(), -1, -1 },
-    };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.caso);
-        EXPECT_EQ(finJpeg(c.bytes), c.jpeg < 0 ? c.bytes.size() : c.jpeg);
-        EXPECT_EQ(finPng(c.bytes), c.png < 0 ? c.bytes.size() : c.png);
-    }
-    // The same header without the fill byte; nothing to take out of one without.
-    const QByteArray relleno = imagenes_hechas::conRelleno(jpeg);
-    const CabeceraJpeg c = cabeceraSinRelleno(relleno);
-    EXPECT_EQ(c.cabecera + relleno.mid(c.resto), jpeg);
-    EXPECT_TRUE(cabeceraSinRelleno(jpeg).cabecera.isNull());
-}
 
 // Read from cells and from a saved report (after a damaged picture, so its number is 1), each
 // picture keeps its own bytes, which every export carries in each place that shows it and a
@@ -267,4 +237,89 @@ TEST(ImagenPropia, SpreadsheetPicturesPastTheBudgetAreRefusedLeavingNoFile)
             c.escrito ? QStringList { QFileInfo(archivo).fileName() } : QStringList());
         QFile::remove(archivo);
     }
+}
+
+// Saved reports of a few hundred KB whose group headers show a picture with metadata, opened and
+// exported under an address limit far below what Qt's readers keep of it (the text inflated
+// again and again, every comment as text). Below the bound, every export and a saved report
+// carry the picture byte for byte (a camera's JPEG with its EXIF, XMP and profile still prints
+// as Qt decodes it); past it, without its metadata: the spreadsheet mends the fill byte left
+// before the JPEG's first segment, as it does any.
+TEST(ImagenPropia, MetadataTakesNoMemoryAndGoesOutOnlyBelowTheBound)
+{
+    using namespace imagenes_segmentos;
+    if (testsupport::kConAsan)
+        GTEST_SKIP() << testsupport::kSinSombra;
+    QImage base = degradado(48, 32);
+    const QByteArray jpeg = guardada(base, "JPEG"), png = guardada(base, "PNG");
+    base.setColorSpace(QColorSpace::DisplayP3);
+    const QByteArray camara = conSegmentos(guardada(base, "JPEG"),
+        exif(6) + segmentoJpeg(0xE1, "http://ns.adobe.com/xap/1.0/\0<x/>")
+            + segmentoJpeg(0xFE, "made by hand"));
+    constexpr qint64 kMegas = qint64(64) << 20;
+    const struct
+    {
+        const char *caso;
+        std::function<QByteArray()> guardada;
+        QByteArray sale; // the picture every export carries
+        QByteArray hoja; // in the spreadsheet's package, when another
+    } casos[] = {
+        { "PNG with 40 zTXt chunks of 7.9 MB of text",
+            [&] { return conTrozos(png, ztxt(7900000).repeated(40)); }, {}, {} },
+        { "a camera's JPEG", [&] { return camara; }, camara, {} },
+        { "JPEG with 64 MB of comments",
+            [&] { return conSegmentos(jpeg, segmentosJpeg(0xFE, "c", kMegas)); }, jpeg, {} },
+        { "JPEG with 64 MB of APP5 segments and a fill byte",
+            [&] { return conRelleno(conSegmentos(jpeg, segmentosJpeg(0xE5, "x", kMegas))); },
+            conSegmentos(jpeg, "\xFF"), jpeg },
+        { "PNG with 20 MB of iTXt chunks",
+            [&] { return conTrozos(png, trozoPng("iTXt", QByteArray(1 << 20, 'i')).repeated(20)); },
+            png, {} },
+    };
+    testsupport::ProgramFolder carpeta;
+    constexpr int kGrupos = 3;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QByteArray imagen = c.guardada();
+        const QByteArray sale = c.sale.isNull() ? imagen : c.sale;
+        const QString guardado = carpeta.filePath(S("metadatos.rpt"));
+        testsupport::writeFile(guardado, imagenesEnGrupos({ imagen }, kGrupos));
+        ASSERT_LT(QFileInfo(guardado).size(), 600 << 10);
+        const auto exportar = [&](int tipo, const char *extension) {
+            const QString salida = carpeta.filePath(S("metadatos.") + QLatin1String(extension));
+            const testsupport::LimiteDirecciones limite(quint64(300) << 20);
+            EXPECT_TRUE(limite.puesto());
+            EXPECT_EQ(errorText([&] { exportarArchivo(guardado, salida, tipo); }), QString());
+            return salida;
+        };
+        const QList<QByteArray> todas(kGrupos, sale);
+        const QList<QByteArray> h = enHtml(exportar(TipoHtml, "html"));
+        EXPECT_TRUE(h == todas) << largos(h);
+        const QList<QByteArray> r = enRtf(exportar(TipoRtf, "rtf"));
+        EXPECT_TRUE(r == todas) << largos(r);
+        const QList<QByteArray> medios
+            = motorrep_test::mediosXlsx(exportar(TipoXlsx, "xlsx")).values();
+        EXPECT_TRUE(medios == QList<QByteArray> { c.hoja.isNull() ? sale : c.hoja })
+            << largos(medios);
+        const QByteArray pdf = testsupport::readFile(exportar(TipoPdf, "pdf"));
+        if (sale.startsWith("\xFF\xD8")) { // passed to the PDF as it is
+            EXPECT_EQ(pdf.count(sale + "\nendstream"), 1);
+        }
+        const QString otra = exportar(TipoReporte, "otra.rpt");
+        Documento d;
+        {
+            const testsupport::LimiteDirecciones limite(quint64(300) << 20);
+            d = abrirDocumento(otra);
+        }
+        ASSERT_NE(d.imagenes.imagen(0), nullptr);
+        EXPECT_TRUE(d.imagenes.imagen(0)->datos == sale);
+    }
+    // The camera's picture paints as Qt decodes it, in its colours.
+    TablaImagenes t;
+    ASSERT_EQ(t.agregar(camara), 0);
+    QImage qt;
+    ASSERT_TRUE(qt.loadFromData(camara));
+    const QImage pintada = t.imagen(0)->decodificar();
+    EXPECT_EQ(pintada, qt);
+    EXPECT_EQ(pintada.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
 }

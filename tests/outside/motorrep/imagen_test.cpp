@@ -575,11 +575,13 @@ TEST(ImagenPng, PlainPicturesPassThroughAndTheRestAreDecoded)
             continue;
         EXPECT_TRUE(r->diccionario.contains(c.espacio)) << r->diccionario.constData();
         EXPECT_TRUE(r->diccionario.contains("/Predictor 15"));
+        QByteArray datos;
+        MotorRep::datosPng(c.bytes, [&](QByteArrayView v) { datos += v; });
+        EXPECT_EQ(datos.size(), r->largo);
         QByteArray filas(c.bytesPorFila * 20 + 64, '\0');
         uLongf largo = uLongf(filas.size());
-        ASSERT_EQ(
-            uncompress(reinterpret_cast<Bytef *>(filas.data()), &largo,
-                reinterpret_cast<const Bytef *>(r->datos.constData()), uLong(r->datos.size())),
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(filas.data()), &largo,
+                      reinterpret_cast<const Bytef *>(datos.constData()), uLong(datos.size())),
             Z_OK);
         EXPECT_EQ(qsizetype(largo), (c.bytesPorFila + 1) * 20);
     }

@@ -6,6 +6,7 @@
 
 #include "outside/motorrep/documento.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
+#include "tests/support/imagenes_segmentos.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -56,13 +57,7 @@ inline QByteArray jpegUniforme(int ancho, int alto, int componentes = 1)
     return b + QByteArray("\xFF\xD9", 2);
 }
 
-// The JPEG with a fill byte before the marker after its first segment: its readers skip it,
-// libxlsxwriter cannot size the picture.
-inline QByteArray conRelleno(QByteArray jpeg)
-{
-    jpeg.insert(4 + (quint8(jpeg[4]) << 8 | quint8(jpeg[5])), '\xFF');
-    return jpeg;
-}
+using imagenes_segmentos::conRelleno;
 
 // A group's header showing the picture of column Foto, 20 x 20 mm, under its text.
 inline const QString kPlantillaGrupos

@@ -8,7 +8,7 @@
 #include "platform/runtime/errorvb.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
 #include "tests/outside/motorrep/imagenes_hechas.h"
-#include "tests/outside/motorrep/limite_direcciones.h"
+#include "tests/support/limite_direcciones.h"
 #include "tests/support/test_support.h"
 
 #include <QFile>
@@ -19,8 +19,11 @@
 
 using namespace MotorRep;
 using namespace guardados_grandes;
-using namespace motorrep_test;
 using testsupport::errorText;
+using testsupport::espacioDeDirecciones;
+using testsupport::kConAsan;
+using testsupport::kSinSombra;
+using testsupport::LimiteDirecciones;
 using testsupport::S;
 
 // 20 million empty rows (80 MB of starts, in a file of 80 KB) open within the budget; laying

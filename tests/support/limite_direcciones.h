@@ -6,17 +6,17 @@
 #include <QtGlobal>
 #include <sys/resource.h>
 
-namespace motorrep_test {
+namespace testsupport {
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define MOTORREP_TEST_CON_ASAN
+#define TESTSUPPORT_CON_ASAN
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__)
-#define MOTORREP_TEST_CON_ASAN
+#define TESTSUPPORT_CON_ASAN
 #endif
-#ifdef MOTORREP_TEST_CON_ASAN
+#ifdef TESTSUPPORT_CON_ASAN
 constexpr bool kConAsan = true;
 #else
 constexpr bool kConAsan = false;
@@ -56,4 +56,4 @@ private:
     bool m_puesto = false;
 };
 
-} // namespace motorrep_test
+} // namespace testsupport
