@@ -139,7 +139,8 @@ QString unir(const Lineas &lineas, const QString &separador)
 struct Flujo
 {
     std::function<void(const Lineas &)> titulo; // lines of the title and header
-    // The lines of group headers that follow each other (outer first), before what they head.
+    // The lines of group headers that follow each other (outer first, one of each level at the
+    // most), before what they head; or that head no row.
     std::function<void(const QList<Lineas> &)> grupos;
     std::function<void(int fila)> fila;
     // A footer: its lines, its totals as shown (empty without totals) and as numbers.
@@ -157,10 +158,14 @@ void recorrer(const Maquetado &m, const Flujo &f)
     const int primera = m.documento().filas.size() > 0 ? 0 : -1;
     f.titulo(lineasPlanas(m, p.tituloReporte, primera, 0, nullptr)
         + lineasPlanas(m, p.encabezado, primera, 0, nullptr));
-    QList<Lineas> encabezados; // go on with what follows them
+    // Group headers waiting for what they head, outer first: one of each level at the most. A
+    // header followed by one of its own level or an outer one heads no row, and goes on at once.
+    QList<Lineas> encabezados;
+    int nivel = -1; // of the last one waiting
     const auto entregar = [&] {
         if (!encabezados.isEmpty())
             f.grupos(std::exchange(encabezados, {}));
+        nivel = -1;
     };
     for (int i = 0; i < m.paginas(); ++i) {
         for (const Elemento &e : m.pagina(i).elementos) {
@@ -172,7 +177,10 @@ void recorrer(const Maquetado &m, const Flujo &f)
                 f.fila(e.indice);
                 break;
             case Elemento::EncabezadoGrupo:
+                if (e.nivel <= nivel)
+                    entregar();
                 encabezados << lineasPlanas(m, p.grupos[e.nivel].encabezado, e.indice, i, nullptr);
+                nivel = e.nivel;
                 break;
             case Elemento::PieGrupo:
             case Elemento::Resumen: {
@@ -1057,12 +1065,13 @@ void EscritorXlsx::titulo(const Lineas &l)
 void EscritorXlsx::grupos(const QList<Lineas> &grupos)
 {
     // Each header a row and its pictures' rows, and the first row they head comes along: no
-    // header ends a sheet alone, at any depth.
+    // header ends a sheet alone, at any depth. Headers that pass a sheet go on in the next.
     qsizetype filas = 1;
     for (const Lineas &l : grupos)
         filas += 1 + filasXlsx(l, false);
     m_hojas->reservar(filas);
     for (const Lineas &l : grupos) {
+        m_hojas->reservar(1);
         texto(0, unir(l, QStringLiteral(" ")), m_negrita);
         m_hojas->siguiente();
         for (const LineaPlana &s : l)

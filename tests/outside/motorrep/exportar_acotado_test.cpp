@@ -3,6 +3,7 @@
 // export under an address limit far below what building those texts whole takes. A band's text
 // stops at kTextoMaximo with an ellipsis (a sheet's cell keeps its first 32,767 characters), and
 // a sub-report's cells go out as the detail rows' do: whole in HTML and RTF, a block at a time.
+// Group headers whose rows are hidden go out one by one, however many: none waits for a row.
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
@@ -22,6 +23,9 @@ using testsupport::kConAsan;
 using testsupport::kSinSombra;
 using testsupport::LimiteDirecciones;
 using testsupport::errorText;
+using testsupport::kConAsan;
+using testsupport::kSinSombra;
+using testsupport::LimiteDirecciones;
 using testsupport::S;
 
 namespace {
@@ -148,6 +152,46 @@ TEST(ExportarAcotado, ManyPiecesOfALongValueBuildWhatTheOutputShows)
             ASSERT_EQ(hojas.size(), 1);
             EXPECT_TRUE(std::any_of(hojas[0].filas.begin(), hojas[0].filas.end(),
                 [&](const auto &f) { return f.second.contains(c.celda); }));
+        }
+        QFile::remove(salida);
+    }
+}
+
+TEST(ExportarAcotado, HeadersOfHiddenRowsDoNotWait)
+{
+    if (kConAsan)
+        GTEST_SKIP() << kSinSombra;
+    constexpr int kGrupos = 600;
+    testsupport::ProgramFolder carpeta;
+    const QString ruta = testsupport::writeFile(carpeta.filePath(S("ocultos.rpt")),
+        gruposOcultos(kGrupos, S("{@larga}"), { { S("larga"), QString(1000000, u'f') } }));
+    ASSERT_LT(QFileInfo(ruta).size(), 100 << 10);
+    const struct
+    {
+        int tipo;
+        QByteArray encabezado; // as each is written (HTML, RTF); empty: nothing checked
+    } casos[] = {
+        { TipoHtml, "<tr class=\"g\"><td colspan=\"1\">" + cortado('f').toUtf8() + "</td></tr>" },
+        { TipoRtf, "\\b " + QByteArray(kTextoMaximo, 'f') + "\\u8230?\\par" },
+        { TipoXlsx, {} },
+        { TipoPdf, {} },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tipo);
+        const QString salida = carpeta.filePath(S("ocultos.%1").arg(c.tipo));
+        {
+            // Every header built and waiting takes 128 KB or more.
+            const LimiteDirecciones limite(quint64(48) << 20);
+            ASSERT_TRUE(limite.puesto());
+            ASSERT_EQ(errorText([&] { exportarArchivo(ruta, salida, c.tipo); }).toStdString(), "");
+        }
+        if (!c.encabezado.isEmpty()) {
+            EXPECT_EQ(testsupport::readFile(salida).count(c.encabezado), kGrupos);
+        }
+        if (c.tipo == TipoXlsx) {
+            const QList<HojaXlsx> hojas = hojasXlsx(salida);
+            ASSERT_EQ(hojas.size(), 1);
+            EXPECT_EQ(hojas[0].filas.size(), 1 + kGrupos);
         }
         QFile::remove(salida);
     }

@@ -422,6 +422,53 @@ TEST_F(MotorRepTest, XlsxHeadersAtAnyDepthGoOnWithTheirFirstRow)
     }
 }
 
+// Headers whose rows are hidden head no row: they go out at once, as the page prints them,
+// and only a header with a row waits for it. 12 rows each in a group of its own at both levels,
+// two of every three hidden: for every last row from 7 to 17, every header arrives once and in
+// order, no sheet passes its last row, and a sheet ends on a header only when that header's row
+// is hidden.
+TEST_F(MotorRepTest, XlsxHeadersOfHiddenRowsGoOutAtOnce)
+{
+    Documento d;
+    d.textoPlantilla = QStringLiteral("[reporte]\nvista = V\n[titulo]\ntexto = 'Uno'\n"
+                                      "[grupo]\ncampo = {V.E}\nencabezado = 'Exterior ' {V.E}\n"
+                                      "[grupo]\ncampo = {V.I}\nencabezado = 'Interior ' {V.I}\n"
+                                      "[detalle]\nocultar = {V.O} = 'si'\n"
+                                      "columna = {V.E} | E | 20\ncolumna = {V.I} | I | 20\n");
+    d.plantilla = leerPlantilla(d.textoPlantilla);
+    d.campos = d.plantilla.campos();
+    d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Texto };
+    ASSERT_EQ(d.campos.size(), 3);
+    QList<QString> valores(3);
+    for (int i = 0; i < 12; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const QString campo = d.campos[k].columna.toLower();
+            valores[k] = campo == u"e" ? QStringLiteral("e%1").arg(i)
+                : campo == u"i"        ? QStringLiteral("i%1").arg(i)
+                                       : QString::fromLatin1(i % 3 ? "si" : "no");
+        }
+        d.filas.agregar(valores);
+    }
+    const QString xlsx = ruta(QStringLiteral("ocultas.xlsx"));
+    const QStringList encabezados { QStringLiteral("A:E"), QStringLiteral("B:I") };
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QList<QStringList> todas
+        = motorrep_test::filasSeguidas(motorrep_test::hojasXlsx(xlsx), encabezados);
+    ASSERT_EQ(todas.size(), 1 + 1 + 12 * 2 + 4);
+    for (unsigned filas = 7; filas <= 17; ++filas) {
+        SCOPED_TRACE(filas);
+        for (const motorrep_test::HojaXlsx &h : enHojas(d, xlsx, filas, encabezados, todas)) {
+            ASSERT_FALSE(h.filas.isEmpty());
+            EXPECT_LE(h.filas.last().first, int(filas));
+            const QString ultima = h.filas.last().second.value(0);
+            if (ultima.startsWith(QLatin1String("A:Exterior e"))
+                || ultima.startsWith(QLatin1String("A:Interior i"))) {
+                EXPECT_NE(ultima.mid(12).toInt() % 3, 0) << ultima.toStdString();
+            }
+        }
+    }
+}
+
 // A text longer than a cell holds (32,767 characters, as libxlsxwriter counts those of its
 // UTF-8) keeps the start a cell holds, cut between characters: in a row's cell, in a group's
 // header line and in a footer's line.

@@ -1,6 +1,7 @@
 // Saved reports that inflate far past their size, for the tests and the benchmark: the body of a
 // report of one row of N MB of zero bytes, or of N MB of empty rows, deflated without deflating
-// them all, and a wide report of long repeated texts made without a database.
+// them all, a report of many groups whose rows are all hidden, and a wide report of long
+// repeated texts made without a database.
 #pragma once
 
 #include "outside/motorrep/documento.h"
@@ -157,6 +158,26 @@ inline QByteArray subreporteDeCeros(const QString &plantilla, int megas)
     const QByteArray despues
         = cuerpo([](QDataStream &s) { s << quint32(8) << qint32(0) << QMap<QString, int>(); });
     return comprimido(ceros(antes, megas, despues));
+}
+
+// A saved report of `grupos` rows, each a group of its own whose header is `encabezado` (a text
+// of the template, over `formulas`), and every one hidden.
+inline QByteArray gruposOcultos(
+    int grupos, const QString &encabezado, const QMap<QString, QString> &formulas = {})
+{
+    const QString t = QStringLiteral("[reporte]\nvista = V\n[grupo]\ncampo = {V.G}\nencabezado = ")
+        + encabezado
+        + QStringLiteral("\n[detalle]\nocultar = {V.O} = 'si'\ncolumna = {V.G} | G | 20\n");
+    MotorRep::Filas filas;
+    for (int i = 0; i < grupos; ++i)
+        filas.agregar({ QString::number(i), QStringLiteral("si") });
+    return comprimido(cuerpo([&](QDataStream &s) {
+        s << quint32(3) << t << QStringLiteral("V.RPT") << formulas
+          << QStringList { QStringLiteral("V.G"), QStringLiteral("V.O") }
+          << QStringList { QStringLiteral("t"), QStringLiteral("t") } << QDateTime()
+          << qint32(grupos);
+        filas.escribir(s);
+    }) + cola());
 }
 
 // The body of as many empty rows as `megas` MB of starts hold (262,144 a megabyte).
