@@ -441,23 +441,34 @@ QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &for
                 .toUtf8();
         return QByteArray::fromRawData(t.data(), t.size());
     }
-    double v = 0;
-    if (tipo == TipoDato::Numero && !formato.isEmpty()
-        && std::from_chars(valor.data(), valor.data() + valor.size(), v).ec == std::errc())
-        return numero(v, formato);
+    if (tipo == TipoDato::Numero && !formato.isEmpty())
+        if (const std::optional<double> v = numeroC(valor))
+            return numero(*v, formato);
     return formatear(QString::fromUtf8(valor), tipo, formato).toUtf8();
 }
 
 void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, QByteArray &r)
 {
-    double v = 0;
-    if (tipo == TipoDato::Numero && !formato.isEmpty() && !valor.isEmpty()
-        && std::from_chars(valor.data(), valor.data() + valor.size(), v).ec == std::errc()) {
-        r.resize(0); // keeps the buffer when `r` holds its own
-        agregarNumero(r, v, formato);
-        return;
-    }
+    if (tipo == TipoDato::Numero && !formato.isEmpty())
+        if (const std::optional<double> v = numeroC(valor)) {
+            r.resize(0); // keeps the buffer when `r` holds its own
+            agregarNumero(r, *v, formato);
+            return;
+        }
     r = formatearUtf8(valor, tipo, formato);
+}
+
+std::optional<double> numeroC(QByteArrayView v)
+{
+    const auto cifra = [&](qsizetype i) { return i < v.size() && v[i] >= '0' && v[i] <= '9'; };
+    if (!cifra(0) && !(v.startsWith('-') && cifra(1)))
+        return std::nullopt;
+    double d = 0;
+    const char *fin = v.data() + v.size();
+    const auto r = std::from_chars(v.data(), fin, d);
+    if (r.ec != std::errc() || r.ptr != fin)
+        return std::nullopt;
+    return d;
 }
 
 QByteArrayView inicioUtf8(QByteArrayView utf8, qsizetype maximo)

@@ -161,6 +161,11 @@ QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &for
 // The same into `r`, reusing its buffer for numbers (no allocation a cell once it is grown).
 void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, QByteArray &r);
 
+// A stored number in the usual C form (a digit, or "-" and a digit, first), read whole without
+// a copy; none for any other text, which QString::toDouble reads as a page does ("1,5" and
+// "12abc" are no number there, " 12" and "+12" are).
+std::optional<double> numeroC(QByteArrayView v);
+
 // The first `maximo` bytes of UTF-8 at most, cut before a character (where the bytes are UTF-8
 // at the cut): decoded, they are the start of what all of `utf8` decodes to.
 QByteArrayView inicioUtf8(QByteArrayView utf8, qsizetype maximo);

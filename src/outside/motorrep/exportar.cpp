@@ -373,10 +373,11 @@ std::vector<int> anchosNumeros(const Maquetado &m)
         for (size_t c = 0; c < size_t(ncol); ++c) {
             const int k = indices[c];
             const QByteArrayView v = doc.filas.celda(i, k, kValorMaximo + 1);
-            double d = 0;
-            if (k < 0 || v.isEmpty() || v.size() > kValorMaximo
-                || std::from_chars(v.data(), v.data() + v.size(), d).ec != std::errc())
+            const std::optional<double> n
+                = k < 0 || v.size() > kValorMaximo ? std::nullopt : numeroC(v);
+            if (!n)
                 continue;
+            const double d = *n;
             mayor[c] = std::max(mayor[c], std::abs(d));
             suma[c] += std::abs(d);
             negativo[c] = negativo[c] || d < 0;
@@ -1087,12 +1088,12 @@ void EscritorXlsx::fila(int r)
         const int k = m_indices[size_t(c)];
         const QByteArrayView v = m_doc.filas.celda(r, k);
         const TipoDato tipo = m_doc.tipos.value(k);
-        double d = 0;
-        // "inf" and "nan" read as numbers, but a sheet holds finite ones only: their text.
-        if (tipo == TipoDato::Numero && !v.isEmpty() && v.size() <= kValorMaximo
-            && std::from_chars(v.data(), v.data() + v.size(), d).ec == std::errc()
-            && std::isfinite(d))
-            m_hojas->numero(c, d, m_formatos[size_t(c)]);
+        // A number whole, as the page reads it; a sheet holds finite ones only (one past the
+        // largest goes as its text).
+        const std::optional<double> d
+            = tipo == TipoDato::Numero && v.size() <= kValorMaximo ? numeroC(v) : std::nullopt;
+        if (d && std::isfinite(*d))
+            m_hojas->numero(c, *d, m_formatos[size_t(c)]);
         else
             m_hojas->texto(c, formatearUtf8(v, tipo, m_p.columnas[c].formato), nullptr);
     }

@@ -44,13 +44,8 @@ double aNumero(QByteArrayView v)
     v = v.trimmed();
     if (v.size() > kValorMaximo)
         return 0;
-    const auto cifra = [&](qsizetype i) { return i < v.size() && v[i] >= '0' && v[i] <= '9'; };
-    double d = 0;
-    if (cifra(0) || (v.startsWith('-') && cifra(1))) {
-        const auto [fin, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-        if (ec == std::errc() && fin == v.data() + v.size())
-            return d;
-    }
+    if (const std::optional<double> d = numeroC(v))
+        return *d;
     return v.toByteArray().toDouble();
 }
 

@@ -178,6 +178,61 @@ TEST_F(MotorRepTest, FlatExportsEscapeAndFormatEveryCell)
     EXPECT_EQ(h.count("<tr class=\"g\">"), 2);
 }
 
+// A number cell that is not wholly a number in the usual C form ("1,5", "12abc") prints in every
+// export as the page prints it, whatever its pattern: the flat exports (the detail's and the
+// sub-reports' cells, formatearUtf8) give what the page's formatear gives, and the spreadsheet
+// holds it as that text.
+TEST_F(MotorRepTest, NumberCellsPrintInEveryExportAsThePageDoes)
+{
+    const char *const valores[] = { "1,5", "12abc", "1.5", "-3", " 12", "+12", "1e5", "1.", ".5",
+        "-.5", "0x10", "inf", "nan", "1e400", "abc", "", "7 " };
+    for (const char *v : valores)
+        for (const QString &patron :
+            { QStringLiteral("#,##0.00"), QStringLiteral("0"), QString() }) {
+            SCOPED_TRACE(std::string(v) + " " + patron.toStdString());
+            const QByteArray pagina
+                = formatear(QString::fromUtf8(v), TipoDato::Numero, patron).toUtf8();
+            EXPECT_EQ(formatearUtf8(v, TipoDato::Numero, patron), pagina);
+            QByteArray r("buffer");
+            formatearUtf8(v, TipoDato::Numero, patron, r);
+            EXPECT_EQ(r, pagina);
+        }
+
+    QList<Caso> casos;
+    for (const char *n : { "1,5", "12abc", "7" })
+        casos << Caso { "g", QByteArray("t") + n, n, {}, {} };
+    Documento d = documentoDeCeldas();
+    d.filas = filas(casos);
+    const QString html = ruta(QStringLiteral("numeros.html")),
+                  rtf = ruta(QStringLiteral("numeros.rtf"));
+    exportarDocumento(d, TipoHtml, html);
+    exportarDocumento(d, TipoRtf, rtf);
+    const QByteArray h = testsupport::readFile(html), r = testsupport::readFile(rtf);
+    for (const QByteArray impreso : { "1,5", "12abc", "7,00" }) {
+        EXPECT_TRUE(h.contains("<td class=\"d\">" + impreso + "</td>")) << impreso.constData();
+        EXPECT_TRUE(r.contains("\\qr\\fs16 " + impreso + "\\cell\n")) << impreso.constData();
+    }
+    const QString xlsx = ruta(QStringLiteral("numeros.xlsx"));
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+    ASSERT_EQ(hojas.size(), 1);
+    QStringList columnaB;
+    for (const auto &[f, celdas] : hojas[0].filas)
+        for (const QString &c : celdas)
+            if (c.startsWith(QLatin1String("B:")))
+                columnaB << c.mid(2);
+    EXPECT_EQ(columnaB.mid(1, 3),
+        (QStringList { QStringLiteral("1,5"), QStringLiteral("12abc"), QStringLiteral("7") }));
+    // The number row, and the group's and the report's totals: the texts add nothing.
+    EXPECT_EQ(hojas[0].numeros,
+        (QStringList { QStringLiteral("B6:7"), QStringLiteral("B7:7"), QStringLiteral("B8:7") }));
+    const QString pdf = ruta(QStringLiteral("numeros.pdf"));
+    exportarDocumento(d, TipoPdf, pdf);
+    const QString texto = testsupport::pdfText(pdf);
+    for (const char *impreso : { "t1,5 1,5", "t12abc 12abc", "t7 7,00" })
+        EXPECT_TRUE(texto.simplified().contains(QLatin1String(impreso))) << texto.toStdString();
+}
+
 // Bold and italic hold for their own text only: headings, group headers and the grand total
 // bold, group totals italic, every row after them plain.
 TEST_F(MotorRepTest, RtfBoldAndItalicEndWithTheirText)
@@ -252,9 +307,9 @@ TEST_F(MotorRepTest, XlsxTotalsAreNumbersThatFitOnALandscapeSheet)
 }
 
 // A number cell a sheet cannot hold as a number ("inf" or "nan" in any case, a number past the
-// largest) is text as the other exports write it, and a total that is not finite (a sum past
-// the largest number, or of such cells) text as the page shows it; every number cell holds a
-// finite value, and finite values stay numbers.
+// largest, "-Infinity", which is no number to the page) is text as the page shows it, and a total
+// that is not finite (a sum past the largest number, or of such cells) text as the page shows it;
+// every number cell holds a finite value, and finite values stay numbers.
 TEST_F(MotorRepTest, XlsxNumbersThatAreNotFiniteAreTheirText)
 {
     const struct
@@ -294,7 +349,7 @@ TEST_F(MotorRepTest, XlsxNumbersThatAreNotFiniteAreTheirText)
                     : QStringLiteral("=") + QString::number(n->mid(ref.size()).toDouble()));
         }
     EXPECT_EQ(columnaB.join(u'|').toStdString(),
-        "Importe|inf|-inf|inf|=1e+308|=1e+308|inf|nan|nan|nan|1e999|=2.5|=2.5|nan");
+        "Importe|inf|-Infinity|inf|=1e+308|=1e+308|inf|nan|nan|nan|1e999|=2.5|=2.5|nan");
 
     // The page's totals: the lines of its text without a blank.
     const QString pdf = ruta(QStringLiteral("infinitos.pdf"));
