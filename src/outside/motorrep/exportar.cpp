@@ -695,41 +695,44 @@ void utf8Xml(QByteArrayView v, bool controles, std::string &r)
     r.append(v.data() + desde, size_t(v.size() - desde));
 }
 
-// The length of a character's code at the start of `v` as a spreadsheet's readers decode one in
-// a cell's text ("_x", hexadecimal digits, "_"); 0 when there is none.
-qsizetype codigoXlsx(QByteArrayView v)
+// True when `v` starts with what a spreadsheet's readers decode as a character's code in a
+// cell's text ("_x", hexadecimal digits, "_") as libxlsxwriter writes it: it writes the control
+// characters but tab and line feed as codes, which start with "_" too.
+bool empiezaCodigoXlsx(QByteArrayView v)
 {
     if (!v.startsWith("_x"))
-        return 0;
+        return false;
     qsizetype i = 2;
     while (i < v.size() && std::isxdigit(uchar(v[i])))
         ++i;
-    return i > 2 && i < v.size() && v[i] == '_' ? i + 1 : 0;
+    const uchar c = i < v.size() ? uchar(v[i]) : 0;
+    return i > 2 && (c == '_' || (c > 0 && c < 0x20 && c != '\t' && c != '\n'));
 }
 
-// A text as libxlsxwriter takes it for a cell, into `celda`: malformed UTF-8 mended, a "_" that
-// starts a character's code written as the code of itself ("_x005F_"), so that the text reads
-// back as it is, of a text longer than a cell holds its first kCaracteresXlsx characters as
-// written, and what XML does not allow as U+FFFD (utf8Xml). False when there is nothing to
-// write. No more of a longer text is read than a cell holds.
+// A text as libxlsxwriter takes it for a cell, into `celda`: malformed UTF-8 mended, every "_"
+// that starts a character's code written as the code of itself ("_x005F_"), so that a reader
+// decoding codes from left to right reads the text back as it is; of a text longer than a cell
+// holds its first kCaracteresXlsx characters as written, and what XML does not allow as U+FFFD
+// (utf8Xml). False when there is nothing to write. No more of a longer text is read than a
+// cell holds.
 bool textoXlsx(QByteArrayView t, std::string &celda)
 {
     QByteArray mendado, escrito;
     const QByteArrayView v = utf8Mendado(inicioUtf8(t, 4 * kCaracteresXlsx), mendado);
     qsizetype caracteres = 0, desde = 0, i = 0;
     while (i < v.size()) {
-        // A code goes whole with its escape, or not at all.
-        const qsizetype codigo = v[i] == '_' ? codigoXlsx(v.sliced(i)) : 0;
-        const qsizetype largo = codigo > 0 ? codigo : 1;
-        if (caracteres + largo + (codigo > 0 ? 6 : 0) > kCaracteresXlsx)
+        // An escaped "_" goes whole with its escape, or not at all.
+        const bool codigo = v[i] == '_' && empiezaCodigoXlsx(v.sliced(i));
+        const qsizetype largo = codigo ? 7 : 1;
+        if (caracteres + largo > kCaracteresXlsx)
             break;
-        caracteres += largo + (codigo > 0 ? 6 : 0);
-        if (codigo > 0) {
+        caracteres += largo;
+        if (codigo) {
             escrito += v.sliced(desde, i - desde);
             escrito += "_x005F";
             desde = i;
         }
-        i += largo;
+        ++i;
         while (i < v.size() && (uchar(v[i]) & 0xC0) == 0x80)
             ++i;
     }

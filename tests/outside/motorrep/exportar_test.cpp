@@ -681,23 +681,61 @@ TEST_F(MotorRepTest, ExportsHoldOnlyWhatTheirReadersTake)
     EXPECT_TRUE(mismas(leidas, html));
 }
 
+// A cell's text as a spreadsheet's reader decodes it from left to right: "_x", hexadecimal
+// digits (exactly four when `cuatro`, as Excel reads them; any number, as LibreOffice does) and
+// "_" are the character of that code.
+QString decodificarXlsx(const QString &t, bool cuatro)
+{
+    QString r;
+    for (qsizetype i = 0; i < t.size();) {
+        qsizetype k = i + 2;
+        while (k < t.size() && isxdigit(t[k].toLatin1()))
+            ++k;
+        const qsizetype cifras = k - i - 2;
+        if (t.mid(i, 2) == u"_x" && k < t.size() && t[k] == u'_' && cifras > 0
+            && (!cuatro || cifras == 4)) {
+            r += QChar(char16_t(t.mid(i + 2, cifras).toUInt(nullptr, 16)));
+            i = k + 1;
+        } else {
+            r += t[i++];
+        }
+    }
+    return r;
+}
+
 // "_xHHHH_" in a cell's text is a character's code to the spreadsheet's readers: a text that
-// holds one reads back as it was, and one that passes what a cell holds keeps as much of itself
-// as fits once its codes are written as text.
+// holds one reads back as it was, also where codes share an underscore or one ends where
+// libxlsxwriter's code of a control character starts, and one that passes what a cell holds
+// keeps as much of itself as fits once its codes are written as text.
 TEST_F(MotorRepTest, XlsxTextsThatLookLikeCharacterCodesReadAsTheyAre)
 {
+    const QStringList conControles { QStringLiteral("_x0041_x0042_"), QStringLiteral("_x1_x2_"),
+        QStringLiteral("_x0041\x01_x0042\x1ez"), QStringLiteral("\x01x0041_ _x41\rz"),
+        QStringLiteral("_x00411_ __x0041_x_") };
+    const QString sola = ruta(QStringLiteral("controles.xlsx"));
+    exportarDocumento(guardados_grandes::unaColumna(conControles), TipoXlsx, sola);
+    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(sola);
+    ASSERT_EQ(hojas.size(), 1);
+    ASSERT_EQ(hojas[0].filas.size(), 1 + conControles.size());
+    for (qsizetype i = 0; i < conControles.size(); ++i) {
+        const QString escrita = hojas[0].filas[i + 1].second.value(0).mid(2);
+        for (const bool cuatro : { true, false })
+            EXPECT_EQ(decodificarXlsx(escrita, cuatro), conControles[i]) << escrita.toStdString();
+    }
+
     const QStringList textos { QStringLiteral("_x0041_ _x0001_ _x12_ _x00000041_"),
         QStringLiteral("a_x00e9_b_X0041_ _x005F_ _x_ _xg_"), QStringLiteral("__x0041__x1__x2_"),
-        QStringLiteral("_x0041_").repeated(5000) };
+        conControles[0], conControles[1], QStringLiteral("_x0041_").repeated(5000) };
     const QString xlsx = QDir(ruta(QStringLiteral("codigos"))).filePath(QStringLiteral("c.xlsx"));
     // After the empty title row and the heading.
     const QStringList leidas
         = lineasCsv(guardados_grandes::unaColumna(textos), xlsx).mid(2, textos.size());
     QStringList esperadas;
-    for (const QString &t : textos.first(3))
+    for (const QString &t : textos.first(5))
         esperadas << u'"' + t + u'"';
-    // 2,520 codes of 13 characters each as written: 32,760 of the 32,767 a cell holds.
-    esperadas << u'"' + QStringLiteral("_x0041_").repeated(2520) + u'"';
+    // 2,520 codes of 13 characters each as written, and the next one's "_" of 7: 32,767, what a
+    // cell holds.
+    esperadas << u'"' + QStringLiteral("_x0041_").repeated(2520) + u'_' + u'"';
     EXPECT_EQ(leidas, esperadas);
 }
 
