@@ -1,6 +1,6 @@
 // Pictures made with segments of their own for the tests: PNG chunks and JPEG segments of any
 // kind and size put into a picture (text, comments, camera and editor data, an ICC profile in
-// chunks), and a JPEG with a fill byte before a marker.
+// chunks), an icon of a PNG, and a JPEG with a fill byte before a marker.
 #pragma once
 
 #include <QBuffer>
@@ -108,6 +108,16 @@ inline QByteArray exif(int orientacion = 1)
     QByteArray t("MM\0\x2A\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 26);
     t[19] = char(orientacion);
     return segmentoJpeg(0xE1, QByteArray("Exif\0\0", 6) + t + QByteArray(20000, '\0'));
+}
+
+// An icon whose one image is `png`.
+inline QByteArray icono(const QByteArray &png)
+{
+    QByteArray entrada("\x10\x10\0\0\x01\0\x20\0", 8);
+    entrada += QByteArray(8, '\0');
+    qToLittleEndian<quint32>(quint32(png.size()), entrada.data() + 8);
+    qToLittleEndian<quint32>(22, entrada.data() + 12);
+    return QByteArray("\0\0\x01\0\x01\0", 6) + entrada + png;
 }
 
 // The JPEG with a fill byte before the marker after its first segment: its readers skip it,

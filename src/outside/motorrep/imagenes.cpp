@@ -52,7 +52,10 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r)
     if (formato.isEmpty() || !tamanoAdmitido(qt.size()))
         return false;
     r->pixeles = qt.size();
-    if (formato == "jpeg" || formato == "jpg") {
+    // Qt's reader may be reading a PNG inside other bytes (an icon's): its own bytes are kept
+    // only when they are the PNG or the JPEG.
+    const image::Format propio = image::formatOf(bytes);
+    if (propio == image::Format::Jpeg && (formato == "jpeg" || formato == "jpg")) {
         const image::JpegFrame s = image::jpegFrame(bytes);
         if (s.marker == 0 || !tamanoAdmitido(QSize(s.width, s.height)))
             return false;
@@ -64,7 +67,7 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r)
             r->componentes = s.components;
             return true;
         }
-    } else if (formato == "png") {
+    } else if (propio == image::Format::Png && formato == "png") {
         r->datos = hasta(bytes, image::pictureEnd(bytes));
         r->formato = "PNG";
         return true;

@@ -314,9 +314,13 @@ TEST(ImagenPropia, MetadataTakesNoMemoryAndGoesOutOnlyBelowTheBound)
         ASSERT_NE(d.imagenes.imagen(0), nullptr);
         EXPECT_TRUE(d.imagenes.imagen(0)->datos == sale);
     }
-    // The camera's picture paints as Qt decodes it, in its colours.
+    // The camera's picture paints as Qt decodes it, in its colours; an icon whose image is a PNG
+    // with text is kept as a PNG of its pixels.
     TablaImagenes t;
     ASSERT_EQ(t.agregar(camara), 0);
+    ASSERT_EQ(t.agregar(icono(conTrozos(png, ztxt(100000)))), 1);
+    EXPECT_EQ(t.imagen(1)->formato, "PNG");
+    EXPECT_EQ(t.imagen(1)->decodificar().convertToFormat(QImage::Format_RGB32), degradado(48, 32));
     QImage qt;
     ASSERT_TRUE(qt.loadFromData(camara));
     const QImage pintada = t.imagen(0)->decodificar();

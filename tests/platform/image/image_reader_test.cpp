@@ -21,17 +21,6 @@ using namespace imagenes_segmentos;
 
 namespace {
 
-// An icon whose one image is `png`.
-QByteArray icono(const QByteArray &png)
-{
-    QByteArray r("\0\0\x01\0\x01\0", 6);
-    QByteArray entrada("\x10\x10\0\0\x01\0\x20\0", 8);
-    entrada += QByteArray(8, '\0');
-    qToLittleEndian<quint32>(quint32(png.size()), entrada.data() + 8);
-    qToLittleEndian<quint32>(22, entrada.data() + 12);
-    return r + entrada + png;
-}
-
 // What Qt decodes of the bytes themselves; `escala` when valid.
 QImage deQt(const QByteArray &bytes, QSize escala = {})
 {
