@@ -42,11 +42,13 @@ bool mismos(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
-bool examinarImagen(const QByteArray &bytes, ImagenReporte *r)
+bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura)
 {
     if (bytes.isEmpty())
         return false;
-    image::ImageReader lector(bytes);
+    image::MemoryBytes memoria(bytes);
+    image::Bytes &b = lectura ? *lectura : memoria;
+    image::ImageReader lector(b.window(0, b.size()));
     QImageReader &qt = lector.qt();
     const QByteArray formato = qt.format().toLower();
     if (formato.isEmpty() || !tamanoAdmitido(qt.size()))
@@ -54,21 +56,21 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r)
     r->pixeles = qt.size();
     // Qt's reader may be reading a PNG inside other bytes (an icon's): its own bytes are kept
     // only when they are the PNG or the JPEG.
-    const image::Format propio = image::formatOf(bytes);
+    const image::Format propio = image::formatOf(b.at(0, 8));
     if (propio == image::Format::Jpeg && (formato == "jpeg" || formato == "jpg")) {
-        const image::JpegFrame s = image::jpegFrame(bytes);
+        const image::JpegFrame s = image::jpegFrame(b);
         if (s.marker == 0 || !tamanoAdmitido(QSize(s.width, s.height)))
             return false;
         // Baseline, extended and progressive 8-bit grey or colour go to a PDF as they are.
         if (s.marker <= 0xC2 && s.precision == 8 && (s.components == 1 || s.components == 3)) {
-            r->datos = hasta(bytes, image::pictureEnd(bytes));
+            r->datos = hasta(bytes, qsizetype(image::pictureEnd(b)));
             r->formato = "JPEG";
             r->pixeles = QSize(s.width, s.height);
             r->componentes = s.components;
             return true;
         }
     } else if (propio == image::Format::Png && formato == "png") {
-        r->datos = hasta(bytes, image::pictureEnd(bytes));
+        r->datos = hasta(bytes, qsizetype(image::pictureEnd(b)));
         r->formato = "PNG";
         return true;
     }
@@ -370,7 +372,10 @@ bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
     // Numbers must stay as they were saved: a picture that no longer reads is kept empty.
     const int i = size();
     ImagenReporte r;
-    if (!examinarImagen(guardados, &r)) {
+    std::optional<BytesAlmacen> lectura; // its pages handed back as they are read
+    if (n > 0)
+        lectura.emplace(*m_almacen, desde, guardados.size());
+    if (!examinarImagen(guardados, &r, lectura ? &*lectura : nullptr)) {
         agregarImagen(ImagenReporte());
     } else {
         // Its own bytes where they were read, or kept in another form (then they go to the file).

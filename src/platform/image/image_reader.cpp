@@ -118,6 +118,11 @@ ImageReader::ImageReader(const QFile &file)
     open(std::make_unique<FileBytes>(file.handle()), {});
 }
 
+ImageReader::ImageReader(std::unique_ptr<Bytes> bytes, const QByteArray &format)
+{
+    open(std::move(bytes), format);
+}
+
 void ImageReader::open(std::unique_ptr<Bytes> bytes, QByteArray format)
 {
     if (format.isEmpty() && formatOf(bytes->at(0, 8)) == Format::Other) {

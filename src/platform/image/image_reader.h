@@ -55,6 +55,7 @@ public:
     explicit ImageReader(QByteArrayView bytes, const QByteArray &format = {});
     // An open regular file's bytes, read without moving its position; it must stay open.
     explicit ImageReader(const QFile &file);
+    explicit ImageReader(std::unique_ptr<Bytes> bytes, const QByteArray &format = {});
     ImageReader(const ImageReader &) = delete;
     ImageReader &operator=(const ImageReader &) = delete;
 

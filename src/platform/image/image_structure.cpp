@@ -226,33 +226,44 @@ void forEachPixelRun(Bytes &picture, const std::function<void(qint64 from, qint6
         run(from, to);
 }
 
-qsizetype pictureEnd(QByteArrayView picture)
+qint64 pictureEnd(Bytes &picture)
 {
-    MemoryBytes b(picture);
-    Segments segments(b);
+    Segments segments(picture);
     const quint32 end = segments.format() == Format::Png ? tipo("IEND") : 0xD9;
     if (segments.format() != Format::Other)
         while (const std::optional<Segment> s = segments.next())
             if (s->code == end)
-                return qsizetype(s->to);
+                return s->to;
     return picture.size();
 }
 
-JpegFrame jpegFrame(QByteArrayView jpeg)
+qsizetype pictureEnd(QByteArrayView picture)
 {
-    MemoryBytes b(jpeg);
-    Segments segments(b);
+    MemoryBytes b(picture);
+    return qsizetype(pictureEnd(b));
+}
+
+JpegFrame jpegFrame(Bytes &jpeg)
+{
+    Segments segments(jpeg);
     if (segments.format() != Format::Jpeg)
         return {};
     while (const std::optional<Segment> s = segments.next()) {
         if (s->code == 0xDA || s->code == 0xD9)
             return {};
-        if (isSof(s->code) && s->to - s->from >= 10) {
-            const auto at = [&](qint64 i) { return int(quint8(jpeg[s->from + i])); };
+        const QByteArrayView f = jpeg.at(s->from, 10);
+        if (isSof(s->code) && s->to - s->from >= 10 && f.size() == 10) {
+            const auto at = [&](qsizetype i) { return int(quint8(f[i])); };
             return JpegFrame { int(s->code), at(4), at(5) << 8 | at(6), at(7) << 8 | at(8), at(9) };
         }
     }
     return {};
+}
+
+JpegFrame jpegFrame(QByteArrayView jpeg)
+{
+    MemoryBytes b(jpeg);
+    return jpegFrame(b);
 }
 
 bool writeJpegWithoutFill(QByteArrayView jpeg, const std::function<void(QByteArrayView)> &write)

@@ -71,6 +71,7 @@ void forEachPixelRun(Bytes &picture, const std::function<void(qint64 from, qint6
 // The length of a PNG's bytes up to the end of its IEND chunk and of a JPEG's up to the EOI
 // after its scans: what follows is no part of the picture. The whole length when the bytes end
 // first, their structure does not read, or they are neither.
+qint64 pictureEnd(Bytes &picture);
 qsizetype pictureEnd(QByteArrayView picture);
 
 // A JPEG's frame header (SOF); marker 0 when there is none before the first scan.
@@ -78,6 +79,7 @@ struct JpegFrame
 {
     int marker = 0, precision = 0, height = 0, width = 0, components = 0;
 };
+JpegFrame jpegFrame(Bytes &jpeg);
 JpegFrame jpegFrame(QByteArrayView jpeg);
 
 // A JPEG whose header (up to its first scan's) holds fill bytes before its markers, bytes of no
