@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <string_view>
 
 using namespace MotorRep;
@@ -443,38 +444,57 @@ TEST_F(MotorRepTest, XlsxRowsGoOnInTheNextSheetUnderTheHeadings)
     }
 }
 
+// A report of two group levels over V.E and V.I, their headers "Exterior " and "Interior " and
+// the fields, under the title's lines `titulo`, the detail's rules `reglas` before its columns;
+// its fields (those the template names, in its order) text.
+Documento dosNiveles(const QString &titulo, const QString &reglas)
+{
+    Documento d;
+    d.textoPlantilla = QStringLiteral("[reporte]\nvista = V\n[titulo]\n") + titulo
+        + QStringLiteral("[grupo]\ncampo = {V.E}\nencabezado = 'Exterior ' {V.E}\n"
+                         "[grupo]\ncampo = {V.I}\nencabezado = 'Interior ' {V.I}\n[detalle]\n")
+        + reglas + QStringLiteral("columna = {V.E} | E | 20\ncolumna = {V.I} | I | 20\n");
+    d.plantilla = leerPlantilla(d.textoPlantilla);
+    d.campos = d.plantilla.campos();
+    d.tipos = QList<TipoDato>(d.campos.size(), TipoDato::Texto);
+    return d;
+}
+
+// `d` (columns E and I) exported to `xlsx` in sheets of every last row from 7 to 17: each
+// holds the `filas` rows of the one-sheet export once and in order, none past its last row, and
+// the first cell of each sheet's last row goes to `ultima`.
+void finalesDeHojas(const Documento &d, const QString &xlsx, qsizetype filas,
+    const std::function<void(const QString &ultima)> &ultima)
+{
+    const QStringList encabezados { QStringLiteral("A:E"), QStringLiteral("B:I") };
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QList<QStringList> todas
+        = motorrep_test::filasSeguidas(motorrep_test::hojasXlsx(xlsx), encabezados);
+    ASSERT_EQ(todas.size(), filas);
+    for (unsigned ultimaFila = 7; ultimaFila <= 17; ++ultimaFila) {
+        SCOPED_TRACE(ultimaFila);
+        for (const motorrep_test::HojaXlsx &h : enHojas(d, xlsx, ultimaFila, encabezados, todas)) {
+            ASSERT_FALSE(h.filas.isEmpty());
+            EXPECT_LE(h.filas.last().first, int(ultimaFila));
+            ultima(h.filas.last().second.value(0));
+        }
+    }
+}
+
 // With groups inside groups, every header above a sheet's first row goes to the next sheet
 // with it, whatever the sheet's last row: 12 rows, each in a group of its own at both levels,
 // under two title lines, for every last row from 7 to 17.
 TEST_F(MotorRepTest, XlsxHeadersAtAnyDepthGoOnWithTheirFirstRow)
 {
-    Documento d;
-    d.textoPlantilla = QStringLiteral("[reporte]\nvista = V\n[titulo]\ntexto = 'Uno'\n"
-                                      "texto = 'Dos'\n[grupo]\ncampo = {V.E}\n"
-                                      "encabezado = 'Exterior ' {V.E}\n[grupo]\ncampo = {V.I}\n"
-                                      "encabezado = 'Interior ' {V.I}\n[detalle]\n"
-                                      "columna = {V.E} | E | 20\ncolumna = {V.I} | I | 20\n");
-    d.plantilla = leerPlantilla(d.textoPlantilla);
-    d.campos = d.plantilla.campos();
-    d.tipos = { TipoDato::Texto, TipoDato::Texto };
+    Documento d = dosNiveles(QStringLiteral("texto = 'Uno'\ntexto = 'Dos'\n"), {});
     for (int i = 0; i < 12; ++i)
         d.filas.agregar({ QStringLiteral("e%1").arg(i), QStringLiteral("i%1").arg(i) });
-    const QString xlsx = ruta(QStringLiteral("niveles.xlsx"));
-    const QStringList encabezados { QStringLiteral("A:E"), QStringLiteral("B:I") };
-    exportarDocumento(d, TipoXlsx, xlsx);
-    const QList<QStringList> todas
-        = motorrep_test::filasSeguidas(motorrep_test::hojasXlsx(xlsx), encabezados);
-    ASSERT_EQ(todas.size(), 2 + 1 + 12 * 3);
-    for (unsigned filas = 7; filas <= 17; ++filas) {
-        SCOPED_TRACE(filas);
-        for (const motorrep_test::HojaXlsx &h : enHojas(d, xlsx, filas, encabezados, todas)) {
-            ASSERT_FALSE(h.filas.isEmpty());
-            const QString ultima = h.filas.last().second.value(0);
+    finalesDeHojas(
+        d, ruta(QStringLiteral("niveles.xlsx")), 2 + 1 + 12 * 3, [](const QString &ultima) {
             EXPECT_FALSE(ultima.startsWith(QLatin1String("A:Exterior "))
                 || ultima.startsWith(QLatin1String("A:Interior ")))
                 << ultima.toStdString();
-        }
-    }
+        });
 }
 
 // Headers whose rows are hidden head no row: they go out at once, as the page prints them,
@@ -484,15 +504,8 @@ TEST_F(MotorRepTest, XlsxHeadersAtAnyDepthGoOnWithTheirFirstRow)
 // is hidden.
 TEST_F(MotorRepTest, XlsxHeadersOfHiddenRowsGoOutAtOnce)
 {
-    Documento d;
-    d.textoPlantilla = QStringLiteral("[reporte]\nvista = V\n[titulo]\ntexto = 'Uno'\n"
-                                      "[grupo]\ncampo = {V.E}\nencabezado = 'Exterior ' {V.E}\n"
-                                      "[grupo]\ncampo = {V.I}\nencabezado = 'Interior ' {V.I}\n"
-                                      "[detalle]\nocultar = {V.O} = 'si'\n"
-                                      "columna = {V.E} | E | 20\ncolumna = {V.I} | I | 20\n");
-    d.plantilla = leerPlantilla(d.textoPlantilla);
-    d.campos = d.plantilla.campos();
-    d.tipos = { TipoDato::Texto, TipoDato::Texto, TipoDato::Texto };
+    Documento d
+        = dosNiveles(QStringLiteral("texto = 'Uno'\n"), QStringLiteral("ocultar = {V.O} = 'si'\n"));
     ASSERT_EQ(d.campos.size(), 3);
     QList<QString> valores(3);
     for (int i = 0; i < 12; ++i) {
@@ -504,24 +517,13 @@ TEST_F(MotorRepTest, XlsxHeadersOfHiddenRowsGoOutAtOnce)
         }
         d.filas.agregar(valores);
     }
-    const QString xlsx = ruta(QStringLiteral("ocultas.xlsx"));
-    const QStringList encabezados { QStringLiteral("A:E"), QStringLiteral("B:I") };
-    exportarDocumento(d, TipoXlsx, xlsx);
-    const QList<QStringList> todas
-        = motorrep_test::filasSeguidas(motorrep_test::hojasXlsx(xlsx), encabezados);
-    ASSERT_EQ(todas.size(), 1 + 1 + 12 * 2 + 4);
-    for (unsigned filas = 7; filas <= 17; ++filas) {
-        SCOPED_TRACE(filas);
-        for (const motorrep_test::HojaXlsx &h : enHojas(d, xlsx, filas, encabezados, todas)) {
-            ASSERT_FALSE(h.filas.isEmpty());
-            EXPECT_LE(h.filas.last().first, int(filas));
-            const QString ultima = h.filas.last().second.value(0);
+    finalesDeHojas(
+        d, ruta(QStringLiteral("ocultas.xlsx")), 1 + 1 + 12 * 2 + 4, [](const QString &ultima) {
             if (ultima.startsWith(QLatin1String("A:Exterior e"))
                 || ultima.startsWith(QLatin1String("A:Interior i"))) {
                 EXPECT_NE(ultima.mid(12).toInt() % 3, 0) << ultima.toStdString();
             }
-        }
-    }
+        });
 }
 
 // A text longer than a cell holds (32,767 characters, as libxlsxwriter counts those of its

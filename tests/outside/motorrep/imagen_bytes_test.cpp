@@ -20,7 +20,6 @@
 #include <QColorSpace>
 #include <QDir>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -39,13 +38,7 @@ QByteArray guardar(const char *formato, bool progresiva = false)
     QImage im(48, 32, QImage::Format_RGB32);
     im.fill(Qt::darkRed);
     QPainter(&im).fillRect(0, 0, 24, 16, Qt::yellow);
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    QImageWriter w(&buf, formato);
-    w.setProgressiveScanWrite(progresiva);
-    w.write(im);
-    return b;
+    return imagenes_segmentos::guardada(im, formato, progresiva);
 }
 
 // Bytes after a picture that hold markers and chunks of their own: another JPEG and PNG.
