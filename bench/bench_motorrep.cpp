@@ -602,6 +602,39 @@ void registrarHechos()
     });
     registrar("HechoLogo1MXlsx", xlsx,
         [] { return imagenesEnGrupos({ imagenes_hechas::png(16) }, 1'000'000); });
+
+    // A picture's metadata: what Qt's readers keep of it, and what a header's rewriting copied.
+    using namespace imagenes_segmentos;
+    const auto textos = [] {
+        return imagenesEnGrupos(
+            { conTrozos(guardada(degradado(16, 16), "PNG"), ztxt(7900000).repeated(200)) }, 1);
+    };
+    const auto jpegCon = [](int marcador, const char *id, bool relleno) {
+        return [=] {
+            QByteArray j = conSegmentos(guardada(degradado(16, 16), "JPEG"),
+                segmentosJpeg(marcador, id, qint64(512) << 20));
+            return imagenesEnGrupos({ relleno ? conRelleno(j) : j }, 1);
+        };
+    };
+    for (const auto &[tipo, nombre] : { std::pair { pdf, "Pdf" }, std::pair { xlsx, "Xlsx" },
+             std::pair { int(MotorRep::TipoHtml), "Html" },
+             std::pair { int(MotorRep::TipoRtf), "Rtf" } }) {
+        registrar((QByteArray("HechoPngTextos200") + nombre).constData(), tipo, textos);
+        registrar((QByteArray("HechoJpegComentarios512MB") + nombre).constData(), tipo,
+            jpegCon(0xFE, "c", false));
+    }
+    registrar("HechoJpegApp5Relleno512MBXlsx", xlsx, jpegCon(0xE5, "x", true));
+
+    // Group headers of hidden rows: a million characters each, and a million short ones.
+    const auto ocultos = [] {
+        return guardados_grandes::gruposOcultos(10000, QStringLiteral("{@larga}"),
+            { { QStringLiteral("larga"), QString(1000000, u'f') } });
+    };
+    registrar("HechoGruposOcultos10000Html", MotorRep::TipoHtml, ocultos);
+    registrar("HechoGruposOcultos10000Rtf", MotorRep::TipoRtf, ocultos);
+    registrar("HechoGruposOcultos10000Xlsx", xlsx, ocultos);
+    registrar("HechoGruposOcultosCortos1100000Xlsx", xlsx,
+        [] { return guardados_grandes::gruposOcultos(1'100'000, QStringLiteral("{V.G}")); });
 }
 
 // A template file of one line of `n` distinct fields: read and its fields listed, as every print
