@@ -19,9 +19,6 @@
 using namespace MotorRep;
 using namespace guardados_grandes;
 using namespace motorrep_test;
-using testsupport::kConAsan;
-using testsupport::kSinSombra;
-using testsupport::LimiteDirecciones;
 using testsupport::errorText;
 using testsupport::kConAsan;
 using testsupport::kSinSombra;
