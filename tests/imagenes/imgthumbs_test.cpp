@@ -1,6 +1,8 @@
 // Pictures kept with thumbnails: the path resolver, the fitting rule and the copy with its
 // BMP thumbnail, in a program folder of the test's own.
 #include "imagenes/rt_imgthumbs.h"
+#include "tests/support/imagenes_segmentos.h"
+#include "tests/support/limite_direcciones.h"
 #include "tests/support/test_support.h"
 
 #include <QBuffer>
@@ -165,6 +167,31 @@ TEST(LeerImagen, GrandesSeLeenReducidasYBombasSeRechazan)
         if (c.esperado.isEmpty()) {
             EXPECT_EQ(error, QImageReader::InvalidDataError) << c.nombre;
         }
+    }
+}
+
+// What Qt's readers would keep of a picture's text chunks and comments (hundreds of megabytes
+// from a file of 320 KB, or of an icon's PNG) is never handed to them: the pictures read under an
+// address limit far below it.
+TEST(LeerImagen, LosTextosYComentariosDeUnaImagenNoOcupanMemoria)
+{
+    using namespace imagenes_segmentos;
+    if (testsupport::kConAsan)
+        GTEST_SKIP() << testsupport::kSinSombra;
+    testsupport::ProgramFolder programa;
+    const QImage base = degradado(16, 16);
+    const QByteArray textos = conTrozos(guardada(base, "PNG"), ztxt(7900000).repeated(40));
+    const QString rutas[] = {
+        programa.write(QStringLiteral("textos.png"), textos),
+        programa.write(QStringLiteral("textos.ico"), icono(textos)),
+        programa.write(QStringLiteral("comentarios.jpg"),
+            conSegmentos(guardada(base, "JPEG"), segmentosJpeg(0xFE, "c", qint64(96) << 20))),
+    };
+    for (const QString &ruta : rutas) {
+        SCOPED_TRACE(ruta.toStdString());
+        const testsupport::LimiteDirecciones limite(quint64(128) << 20);
+        ASSERT_TRUE(limite.puesto());
+        EXPECT_EQ(LeerImagen(ruta, { 1100, 950 }).size(), QSize(16, 16));
     }
 }
 

@@ -2,6 +2,8 @@
 #include "outside/koruval2/campo_binario.h"
 #include "platform/runtime/errorvb.h"
 
+#include "tests/support/imagenes_segmentos.h"
+#include "tests/support/limite_direcciones.h"
 #include "tests/support/test_support.h"
 
 #include <QBuffer>
@@ -52,6 +54,27 @@ TEST(CampoBinario, MissingFileOrNoImageIsAnErrorAndLeavesTheField)
     const QString texto = dir.write(QStringLiteral("logo.jpg"), "no image");
     EXPECT_EQ(testsupport::errorOf([&] { cb.ImagenACampo(campo, texto); }), 481);
     EXPECT_TRUE(campo.valor.isEmpty());
+}
+
+// An image whose text chunks Qt's reader would inflate into hundreds of megabytes is checked
+// without them, under an address limit far below that, and goes into the field as it is.
+TEST(CampoBinario, AnImagesTextTakesNoMemoryToCheck)
+{
+    using namespace imagenes_segmentos;
+    if (testsupport::kConAsan)
+        GTEST_SKIP() << testsupport::kSinSombra;
+    testsupport::ProgramFolder dir;
+    const QByteArray textos
+        = conTrozos(guardada(degradado(16, 16), "PNG"), ztxt(7900000).repeated(40));
+    const QString imagen = dir.write(QStringLiteral("textos.png"), textos);
+    KoruVal2::CampoBinario cb;
+    CampoDePrueba campo;
+    {
+        const testsupport::LimiteDirecciones limite(quint64(128) << 20);
+        ASSERT_TRUE(limite.puesto());
+        cb.ImagenACampo(campo, imagen);
+    }
+    EXPECT_EQ(campo.valor.toBytes(), textos);
 }
 
 // A FIFO (whose open would wait for a writer) or a device (read without end) cannot be read:
