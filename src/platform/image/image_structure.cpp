@@ -9,7 +9,7 @@ namespace {
 
 const QByteArrayView kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
-constexpr quint32 tipo(const char (&t)[5])
+constexpr quint32 chunkType(const char (&t)[5])
 {
     return quint32(quint8(t[0])) << 24 | quint32(quint8(t[1])) << 16 | quint32(quint8(t[2])) << 8
         | quint32(quint8(t[3]));
@@ -30,9 +30,9 @@ bool isLetters(quint32 type)
 bool pngPixels(quint32 type)
 {
     const bool critical = (type & 0x20000000) == 0;
-    return critical || !isLetters(type) || type == tipo("tRNS") || type == tipo("gAMA")
-        || type == tipo("cHRM") || type == tipo("sRGB") || type == tipo("iCCP")
-        || type == tipo("sBIT") || type == tipo("pHYs");
+    return critical || !isLetters(type) || type == chunkType("tRNS") || type == chunkType("gAMA")
+        || type == chunkType("cHRM") || type == chunkType("sRGB") || type == chunkType("iCCP")
+        || type == chunkType("sBIT") || type == chunkType("pHYs");
 }
 
 bool isSof(quint32 m)
@@ -106,7 +106,7 @@ std::optional<Segment> Segments::nextPng()
         return rest();
     const Segment s { m_pos, m_pos + 12 + qint64(length), type, pngPixels(type) };
     m_pos = s.to;
-    m_ended = type == tipo("IEND");
+    m_ended = type == chunkType("IEND");
     return s;
 }
 
@@ -229,7 +229,7 @@ void forEachPixelRun(Bytes &picture, const std::function<void(qint64 from, qint6
 qint64 pictureEnd(Bytes &picture)
 {
     Segments segments(picture);
-    const quint32 end = segments.format() == Format::Png ? tipo("IEND") : 0xD9;
+    const quint32 end = segments.format() == Format::Png ? chunkType("IEND") : 0xD9;
     if (segments.format() != Format::Other)
         while (const std::optional<Segment> s = segments.next())
             if (s->code == end)
