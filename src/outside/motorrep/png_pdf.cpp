@@ -1,5 +1,7 @@
 #include "outside/motorrep/png_pdf.h"
 
+#include "platform/image/image_structure.h"
+
 #include <zlib.h>
 
 namespace MotorRep {
@@ -12,30 +14,29 @@ quint32 entero(const char *p)
     return quint32(u[0]) << 24 | quint32(u[1]) << 16 | quint32(u[2]) << 8 | quint32(u[3]);
 }
 
-// Calls `f` with each chunk's name and data up to IEND, whose checksums must hold; false when
-// one does not, or the chunks end first.
+// Calls `f` with each chunk's name and data up to IEND (image::Segments), whose checksums
+// must hold; false when one does not, or the chunks end first.
 bool recorrerPng(QByteArrayView png, const std::function<void(QByteArrayView, QByteArrayView)> &f)
 {
-    static const char kFirma[] = "\x89PNG\r\n\x1a\n";
-    if (!png.startsWith(QByteArrayView(kFirma, 8)))
+    image::MemoryBytes b(png);
+    image::Segments trozos(b);
+    if (trozos.format() != image::Format::Png || !trozos.next()) // the signature
         return false;
-    for (qsizetype i = 8;;) {
-        if (png.size() - i < 12)
+    while (const std::optional<image::Segment> t = trozos.next()) {
+        if (t->code == 0) // no chunk: the bytes end or do not read
             return false;
-        const quint32 largo = entero(png.data() + i);
-        if (largo > quint32(png.size() - i - 12))
+        // Each chunk: its data's length, its name, its data and a checksum of the name and data.
+        const QByteArrayView nombre = png.sliced(t->from + 4, 4);
+        const QByteArrayView datos = png.sliced(t->from + 8, t->to - t->from - 12);
+        const uLong crc
+            = crc32(0, reinterpret_cast<const Bytef *>(nombre.data()), uInt(datos.size() + 4));
+        if (crc != entero(png.data() + t->to - 4))
             return false;
-        const char *nombre = png.data() + i + 4;
-        const char *datos = nombre + 4;
-        const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(nombre), uInt(largo + 4));
-        if (crc != entero(datos + largo))
-            return false;
-        const QByteArrayView n(nombre, 4);
-        f(n, QByteArrayView(datos, largo));
-        if (n == "IEND")
+        f(nombre, datos);
+        if (nombre == "IEND")
             return true;
-        i += qsizetype(largo) + 12;
     }
+    return false;
 }
 
 } // namespace

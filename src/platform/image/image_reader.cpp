@@ -18,14 +18,8 @@ PixelDevice::~PixelDevice() = default;
 
 qint64 PixelDevice::size() const
 {
-    if (m_size < 0) {
-        qint64 n = 0;
-        Segments segments(*m_bytes);
-        while (const std::optional<Segment> s = segments.next())
-            if (s->pixels)
-                n += s->to - s->from;
-        m_size = n;
-    }
+    if (m_size < 0)
+        m_size = m_bytes->size() - metadataBytes(*m_bytes);
     return m_size;
 }
 
