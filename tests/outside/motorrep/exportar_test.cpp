@@ -727,13 +727,14 @@ TEST_F(MotorRepTest, XlsxTextsThatLookLikeCharacterCodesReadAsTheyAre)
 
     const QStringList textos { QStringLiteral("_x0041_ _x0001_ _x12_ _x00000041_"),
         QStringLiteral("a_x00e9_b_X0041_ _x005F_ _x_ _xg_"), QStringLiteral("__x0041__x1__x2_"),
-        conControles[0], conControles[1], QStringLiteral("_x0041_").repeated(5000) };
+        conControles[0], conControles[1], conControles[2], conControles[4],
+        QStringLiteral("_x0041_").repeated(5000) };
     const QString xlsx = QDir(ruta(QStringLiteral("codigos"))).filePath(QStringLiteral("c.xlsx"));
     // After the empty title row and the heading.
     const QStringList leidas
         = lineasCsv(guardados_grandes::unaColumna(textos), xlsx).mid(2, textos.size());
     QStringList esperadas;
-    for (const QString &t : textos.first(5))
+    for (const QString &t : textos.first(7))
         esperadas << u'"' + t + u'"';
     // 2,520 codes of 13 characters each as written, and the next one's "_" of 7: 32,767, what a
     // cell holds.
