@@ -29,7 +29,8 @@ QByteArray CampoBinario::LeerArchivo(const QString &ruta)
 QByteArray CampoBinario::LeerImagen(const QString &ruta)
 {
     QByteArray bytes = LeerArchivo(ruta);
-    if (image::ImageReader(bytes).qt().read().isNull())
+    image::ImageReader lector(bytes);
+    if (!lector.taken() || lector.qt().read().isNull())
         throw ErrorVB(kImagenInvalida, QStringLiteral("Imagen no válida"), kFuente);
     return bytes;
 }

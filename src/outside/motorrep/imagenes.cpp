@@ -49,33 +49,28 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lec
     image::MemoryBytes memoria(bytes);
     image::Bytes &b = lectura ? *lectura : memoria;
     image::ImageReader lector(b.window(0, b.size()));
-    QImageReader &qt = lector.qt();
-    const QByteArray formato = qt.format().toLower();
-    if (formato.isEmpty() || !tamanoAdmitido(qt.size()))
+    if (!lector.taken() || !tamanoAdmitido(lector.size()))
         return false;
-    r->pixeles = qt.size();
-    // Qt's reader may be reading a PNG inside other bytes (an icon's): its own bytes are kept
+    r->pixeles = lector.size();
+    // The reader may be reading a PNG inside other bytes (an icon's): its own bytes are kept
     // only when they are the PNG or the JPEG.
     const image::Format propio = image::formatOf(b.at(0, 8));
-    if (propio == image::Format::Jpeg && (formato == "jpeg" || formato == "jpg")) {
+    if (propio == image::Format::Jpeg) {
         const image::JpegFrame s = image::jpegFrame(b);
-        if (s.marker == 0 || !tamanoAdmitido(QSize(s.width, s.height)))
-            return false;
         // Baseline, extended and progressive 8-bit grey or colour go to a PDF as they are.
         if (s.marker <= 0xC2 && s.precision == 8 && (s.components == 1 || s.components == 3)) {
-            r->datos = hasta(bytes, qsizetype(image::pictureEnd(b)));
+            r->datos = hasta(bytes, qsizetype(lector.walk().end));
             r->formato = "JPEG";
-            r->pixeles = QSize(s.width, s.height);
             r->componentes = s.components;
             return true;
         }
-    } else if (propio == image::Format::Png && formato == "png") {
-        r->datos = hasta(bytes, qsizetype(image::pictureEnd(b)));
+    } else if (propio == image::Format::Png) {
+        r->datos = hasta(bytes, qsizetype(lector.walk().end));
         r->formato = "PNG";
         return true;
     }
     // Any other picture is decoded (its size is checked above) and kept as PNG.
-    const QImage img = qt.read();
+    const QImage img = lector.qt().read();
     if (img.isNull())
         return false;
     QBuffer png(&r->datos);
@@ -87,13 +82,13 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lec
     return true;
 }
 
-QImage decodificarImagen(QByteArrayView datos, const QByteArray &formato, QSize caja)
+QImage decodificarImagen(QByteArrayView datos, QSize caja)
 {
-    image::ImageReader lector(datos, formato);
-    QImageReader &qt = lector.qt();
-    const QSize s = qt.size();
-    if (!tamanoAdmitido(s))
+    image::ImageReader lector(datos);
+    const QSize s = lector.size();
+    if (!lector.taken() || !tamanoAdmitido(s))
         return {};
+    QImageReader &qt = lector.qt();
     // No more pixels than the box shows: a JPEG decodes that much smaller, and faster.
     if (!caja.isEmpty() && (s.width() > caja.width() || s.height() > caja.height()))
         qt.setScaledSize(s.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
@@ -107,7 +102,7 @@ QByteArray leerArchivoImagen(const QString &ruta)
 
 QImage ImagenReporte::decodificar(QSize caja) const
 {
-    return decodificarImagen(datos, formato, caja);
+    return decodificarImagen(datos, caja);
 }
 
 namespace {
@@ -145,31 +140,19 @@ private:
     qint64 m_n;
 };
 
-// Calls `f` with the bytes of the stretches of `b` its pixels and colours need, a piece at a
-// time (each valid until the next call of `b`).
-void piezasSinMetadatos(image::Bytes &b, const std::function<void(QByteArrayView)> &f)
+// True when the picture is to be kept as its decoder is handed it: its own bytes are not what
+// the walk hands on with the metadata in their places, or hold more than kMetadatosMaximos
+// besides the compressed pixels.
+bool reescrita(image::Bytes &propios)
 {
-    image::forEachPixelRun(b, [&](qint64 desde, qint64 hasta) {
-        for (qint64 p = desde; p < hasta;) {
-            const QByteArrayView v = b.at(p, hasta - p);
-            if (v.isEmpty())
-                return;
-            f(v);
-            p += v.size();
-        }
-    });
+    const image::Walk w = image::walk(propios);
+    return !w.asIs || w.structure + w.metadata > kMetadatosMaximos;
 }
 
-// True when the picture is to be kept without its metadata.
-bool sinMetadatos(image::Bytes &propios)
-{
-    return image::metadataBytes(propios) > kMetadatosMaximos;
-}
-
-QByteArray claveSinMetadatos(image::Bytes &propios)
+QByteArray claveReescrita(image::Bytes &propios)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    piezasSinMetadatos(propios, [&](QByteArrayView v) { hash.addData(v); });
+    image::writeStream(propios, [&](QByteArrayView v) { hash.addData(v); });
     return hash.result();
 }
 
@@ -187,8 +170,8 @@ int TablaImagenes::agregar(const QByteArray &bytes)
     int i = -1;
     if (examinarImagen(bytes, &r)) {
         image::MemoryBytes propios(r.datos);
-        const bool recortar = sinMetadatos(propios);
-        r.clave = recortar           ? claveSinMetadatos(propios)
+        const bool recortar = reescrita(propios);
+        r.clave = recortar           ? claveReescrita(propios)
             : mismos(r.datos, bytes) ? clave
                                      : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
         // The same picture with other bytes after it is the same picture.
@@ -197,7 +180,7 @@ int TablaImagenes::agregar(const QByteArray &bytes)
             i = size();
             m_porClave.insert(r.clave, i);
             if (recortar)
-                agregarSinMetadatos(std::move(r), propios);
+                agregarReescrita(std::move(r), propios);
             else
                 agregarImagen(std::move(r));
         }
@@ -221,14 +204,14 @@ void TablaImagenes::agregarImagen(ImagenReporte r, std::optional<quint64> desde)
         m_imagenes.back().datos = bytes(m_imagenes.size() - 1);
 }
 
-void TablaImagenes::agregarSinMetadatos(ImagenReporte r, image::Bytes &propios)
+void TablaImagenes::agregarReescrita(ImagenReporte r, image::Bytes &propios)
 {
     if (!m_almacen)
         m_almacen = std::make_shared<AlmacenFilas>();
     const quint64 desde = m_almacen->size();
     // Through a block of its own: the pieces may lie in the file, which moves as it grows.
     QByteArray bloque;
-    piezasSinMetadatos(propios, [&](QByteArrayView v) {
+    image::writeStream(propios, [&](QByteArrayView v) {
         bloque.resize(v.size());
         std::memcpy(bloque.data(), v.data(), size_t(v.size()));
         m_almacen->agregar(bloque.constData(), size_t(bloque.size()));
@@ -381,14 +364,14 @@ bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
         // Its own bytes where they were read, or kept in another form (then they go to the file).
         const bool enArchivo = r.datos.constData() == guardados.constData();
         BytesAlmacen propios(*m_almacen, desde, enArchivo ? r.datos.size() : 0);
-        const bool recortar = enArchivo && sinMetadatos(propios);
-        r.clave = recortar ? claveSinMetadatos(propios)
+        const bool recortar = enArchivo && reescrita(propios);
+        r.clave = recortar ? claveReescrita(propios)
             : mismos(r.datos, guardados)
             ? hash.result()
             : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
         m_porClave.insert(r.clave, i);
         if (recortar)
-            agregarSinMetadatos(std::move(r), propios);
+            agregarReescrita(std::move(r), propios);
         else if (enArchivo)
             agregarImagen(std::move(r), desde);
         else

@@ -1,7 +1,7 @@
 // The pictures of a report: each distinct picture kept once (by the hash of its bytes) as PNG
 // or JPEG bytes, checked from its header before anything is decoded, and only its own bytes
-// (none after its format's end; without its metadata when it holds too much). Qt's readers see
-// only what changes its pixels (image::ImageReader). The bytes lie in a
+// (none after its format's end; as its decoder is handed them when they hold more than it reads
+// or too much metadata). Decoders see only that stream (image::ImageReader). The bytes lie in a
 // temporary file (AlmacenFilas), not in memory, whatever the number of pictures. The cells of
 // binary columns hold a reference to their picture ("\x02" and its number), so many rows
 // showing the same logo share one copy, and a saved report keeps the bytes.
@@ -20,9 +20,7 @@
 
 class QDataStream;
 
-namespace image {
-class Bytes;
-}
+#include "platform/image/image_structure.h"
 
 namespace MotorRep {
 
@@ -31,11 +29,12 @@ class Presupuesto;
 // Pictures larger than this (width x height) are refused without being decoded.
 constexpr qint64 kPixelesMaximos = qint64(64) << 20;
 
-// A picture keeps at most this many bytes of metadata (its segments that change no pixel or
-// colour: text, comments, camera and editor data; a camera's EXIF block takes 64 KB at most):
-// past it, it is kept without them, its pixels and colours as they were. Below it, its own bytes
-// are kept as they are.
-constexpr qint64 kMetadatosMaximos = qint64(16) << 20;
+// A picture keeps at most this many bytes besides its compressed pixels (headers, tables,
+// colour profiles, and metadata: text, comments, camera and editor data; a camera's EXIF block
+// takes 64 KB at most): past it, it is kept as its decoder is handed it, without the metadata,
+// its pixels and colours as they were. Below it, its own bytes are kept as they are when they
+// are what the walk hands on with the metadata in their places.
+constexpr qint64 kMetadatosMaximos = image::kBound;
 
 class AlmacenFilas;
 
@@ -53,17 +52,17 @@ struct ImagenReporte
     QImage decodificar(QSize caja = {}) const;
 };
 
-// PNG or JPEG bytes decoded (`formato` as ImagenReporte has it); a null image when they are
+// Picture bytes decoded through image::ImageReader; a null image when they are not taken,
 // larger than kPixelesMaximos, or than Qt decodes (what it allocates), or do not decode. With a
 // `caja` (pixels) smaller than the picture, it is decoded scaled down to fit in it.
-QImage decodificarImagen(QByteArrayView datos, const QByteArray &formato, QSize caja = {});
+QImage decodificarImagen(QByteArrayView datos, QSize caja = {});
 
 class TablaImagenes
 {
 public:
     // The number of the picture of `bytes`, added when new (the same picture with other bytes
-    // after it is not; past kMetadatosMaximos of metadata, it is added without them); -1 when they
-    // are empty, not a picture or too large. Formats other than PNG and JPEG are kept as PNG.
+    // after it is not; as its decoder is handed it where kMetadatosMaximos says); -1 when they
+    // are empty, not a picture or too large. GIF, BMP and icon pictures are kept as PNG.
     // Raises ErrorVB when the bytes cannot be kept (disk full, more than 4 GB of pictures).
     int agregar(const QByteArray &bytes);
     int size() const { return int(m_imagenes.size()); }
@@ -82,15 +81,15 @@ public:
     void escribir(QDataStream &s) const;
     // False when the data are damaged; their number and `archivos`' are checked against the
     // byte array's length and charged to `p` before any is read. Each picture keeps its number
-    // and, of the bytes saved, its own (left where they were read; past kMetadatosMaximos of
-    // metadata, those without it written after them).
+    // and, of the bytes saved, its own (left where they were read; as its decoder is handed
+    // them, written after them, where kMetadatosMaximos says).
     bool leer(QDataStream &s, Presupuesto &p);
 
 private:
     // `r` added, its bytes moved into the file when `desde` is not given (where they are).
     void agregarImagen(ImagenReporte r, std::optional<quint64> desde = std::nullopt);
-    // `r` added with the stretches of `propios` (its own bytes) its pixels and colours need.
-    void agregarSinMetadatos(ImagenReporte r, image::Bytes &propios);
+    // `r` added as the stream its decoder is handed of `propios` (its own bytes).
+    void agregarReescrita(ImagenReporte r, image::Bytes &propios);
     // The bytes of picture `i` where the file lies now.
     QByteArray bytes(size_t i) const;
     // Tells the file that the bytes of picture `i` are being read.

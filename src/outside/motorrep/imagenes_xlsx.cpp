@@ -2,7 +2,6 @@
 
 #include "outside/motorrep/imagenes.h"
 #include "outside/motorrep/presupuesto.h"
-#include "platform/image/image_structure.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -25,7 +24,7 @@ constexpr double kAltoFila = 20;
 // The picture's pixels as PNG bytes (none when they do not decode).
 QByteArray comoPng(const ImagenPlana &i)
 {
-    const QImage img = decodificarImagen(i.datos, i.formato);
+    const QImage img = decodificarImagen(i.datos);
     QByteArray png;
     QBuffer buf(&png);
     if (img.isNull() || !buf.open(QIODevice::WriteOnly) || !img.save(&buf, "PNG"))
@@ -127,12 +126,10 @@ int ImagenesXlsx::primera(
 {
     d.archivo = std::make_unique<ArchivoTrabajo>(m_destino);
     const QString &archivo = d.archivo->ruta();
-    // A JPEG with fill bytes before a marker, which the library cannot size, goes in with its
-    // header written without them: the same picture to its readers, and no decoding.
-    int e = insertarArchivo(ws, fila, archivo, o, [&](const Escribir &escribir) {
-        if (i.formato != "JPEG" || !image::writeJpegWithoutFill(i.datos, escribir))
-            escribir(i.datos);
-    });
+    // A kept JPEG holds no fill bytes before its markers (TablaImagenes), which the library
+    // could not size.
+    int e = insertarArchivo(
+        ws, fila, archivo, o, [&](const Escribir &escribir) { escribir(i.datos); });
     if (e == LXW_ERROR_IMAGE_DIMENSIONS) {
         // Bytes its readers take that the library still cannot size: the same picture as PNG,
         // unless its pixels do not decode either.

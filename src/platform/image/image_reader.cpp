@@ -1,134 +1,146 @@
 #include "platform/image/image_reader.h"
 
 #include <QFile>
-#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
 namespace image {
 
-PixelDevice::PixelDevice(std::unique_ptr<Bytes> bytes)
+StreamDevice::StreamDevice(std::unique_ptr<Bytes> bytes, qint64 length)
     : m_bytes(std::move(bytes))
+    , m_segments(std::make_unique<Segments>(*m_bytes))
+    , m_length(length)
 {
-    m_segments.emplace(*m_bytes);
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-PixelDevice::~PixelDevice() = default;
+StreamDevice::~StreamDevice() = default;
 
-qint64 PixelDevice::size() const
+namespace {
+
+qint64 lengthOf(const Segment &s)
 {
-    if (m_size < 0)
-        m_size = m_bytes->size() - metadataBytes(*m_bytes);
-    return m_size;
+    return s.written.isEmpty() ? s.to - s.from : s.written.size();
 }
 
-bool PixelDevice::nextRun()
+} // namespace
+
+bool StreamDevice::nextPiece()
 {
-    while (const std::optional<Segment> s = m_segments->next()) {
-        if (s->pixels && s->to > s->from) {
-            m_runFrom = s->from;
-            m_runTo = s->to;
-            m_runStart = m_position;
+    while (std::optional<Segment> s = m_segments->next()) {
+        if (s->handedOn()) {
+            m_start = m_position;
+            m_piece = *std::move(s);
+            m_read = 0;
             return true;
         }
     }
     return false;
 }
 
-qint64 PixelDevice::readData(char *data, qint64 maxSize)
+qint64 StreamDevice::readData(char *data, qint64 maxSize)
 {
     qint64 n = 0;
-    while (n < maxSize) {
-        if (m_runFrom == m_runTo && !nextRun())
+    while (n < maxSize && m_position < m_length) {
+        if (m_read == lengthOf(m_piece) && !nextPiece())
             break;
-        const QByteArrayView b = m_bytes->at(m_runFrom, std::min(maxSize - n, m_runTo - m_runFrom));
+        const qint64 want = std::min(maxSize - n, lengthOf(m_piece) - m_read);
+        const QByteArrayView b = m_piece.written.isEmpty()
+            ? m_bytes->at(m_piece.from + m_read, want)
+            : QByteArrayView(m_piece.written).sliced(m_read, want);
         if (b.isEmpty()) // a file that shrank
             break;
         std::memcpy(data + n, b.data(), size_t(b.size()));
         n += b.size();
-        m_runFrom += b.size();
+        m_read += b.size();
         m_position += b.size();
     }
     return n;
 }
 
-bool PixelDevice::seek(qint64 pos)
+bool StreamDevice::seek(qint64 pos)
 {
-    return QIODevice::seek(pos) && moveTo(pos);
-}
-
-bool PixelDevice::moveTo(qint64 pos)
-{
-    // Within the current stretch, either way.
-    if (pos >= m_runStart && pos <= m_position + (m_runTo - m_runFrom)) {
-        m_runFrom += pos - m_position;
-        m_position = pos;
-        return true;
-    }
-    if (pos < m_position) { // from the start again
-        m_segments.emplace(*m_bytes);
-        m_runFrom = m_runTo = m_runStart = m_position = 0;
-    }
-    while (m_position < pos) {
-        if (m_runFrom == m_runTo && !nextRun())
-            break; // past the end: reads give nothing
-        const qint64 step = std::min(pos - m_position, m_runTo - m_runFrom);
-        m_runFrom += step;
-        m_position += step;
-    }
+    if (!QIODevice::seek(pos))
+        return false;
+    moveTo(pos);
     return true;
 }
 
-namespace {
-
-// The PNG an icon's first image is, as Qt's icon reader reads it; none when the bytes are no
-// icon for it or that image is not a PNG.
-std::unique_ptr<Bytes> pngOfIcon(Bytes &bytes)
+void StreamDevice::moveTo(qint64 pos)
 {
-    PixelDevice raw(bytes.window(0, bytes.size()));
-    if (QImageReader::imageFormat(&raw) != "ico")
-        return nullptr;
-    // The first entry of the directory: its bytes' length and offset at 8 and 12.
-    const QByteArrayView e = bytes.at(6, 16);
-    if (e.size() < 16)
-        return nullptr;
-    const qint64 n = qFromLittleEndian<quint32>(e.data() + 8);
-    const qint64 from = qFromLittleEndian<quint32>(e.data() + 12);
-    if (formatOf(bytes.at(from, 8)) != Format::Png)
-        return nullptr;
-    return bytes.window(from, n);
+    if (pos < m_start) { // from the start again
+        m_segments = std::make_unique<Segments>(*m_bytes);
+        m_piece = Segment();
+        m_read = m_start = m_position = 0;
+    }
+    m_read += pos - m_position; // within the current piece, either way
+    m_position = pos;
+    while (m_read > lengthOf(m_piece)) {
+        const qint64 past = m_read - lengthOf(m_piece);
+        m_position -= past;
+        m_read -= past;
+        if (!nextPiece()) // past the end: reads give nothing
+            return;
+        m_read = past;
+        m_position += past;
+    }
 }
 
-} // namespace
-
-ImageReader::ImageReader(QByteArrayView bytes, const QByteArray &format)
+ImageReader::ImageReader(QByteArrayView bytes)
 {
-    open(std::make_unique<MemoryBytes>(bytes), format);
+    open(std::make_unique<MemoryBytes>(bytes));
 }
 
 ImageReader::ImageReader(const QFile &file)
 {
-    open(std::make_unique<FileBytes>(file.handle()), {});
+    open(std::make_unique<FileBytes>(file.handle()));
 }
 
-ImageReader::ImageReader(std::unique_ptr<Bytes> bytes, const QByteArray &format)
+ImageReader::ImageReader(std::unique_ptr<Bytes> bytes)
 {
-    open(std::move(bytes), format);
+    open(std::move(bytes));
 }
 
-void ImageReader::open(std::unique_ptr<Bytes> bytes, QByteArray format)
+ImageReader::~ImageReader()
 {
-    if (format.isEmpty() && formatOf(bytes->at(0, 8)) == Format::Other) {
-        if (std::unique_ptr<Bytes> png = pngOfIcon(*bytes)) {
-            bytes = std::move(png);
-            format = "png";
-        }
+    m_reader.setDevice(nullptr);
+}
+
+namespace {
+
+const char *qtFormat(Format f)
+{
+    switch (f) {
+    case Format::Png:
+        return "png";
+    case Format::Jpeg:
+        return "jpeg";
+    case Format::Gif:
+        return "gif";
+    case Format::Bmp:
+        return "bmp";
+    case Format::Ico:
+        return "ico";
+    case Format::Other:
+        break;
     }
-    m_device = std::make_unique<PixelDevice>(std::move(bytes));
+    return "";
+}
+
+} // namespace
+
+void ImageReader::open(std::unique_ptr<Bytes> bytes)
+{
+    if (formatOf(bytes->at(0, 8)) == Format::Ico)
+        if (std::unique_ptr<Bytes> png = pngOfIcon(*bytes))
+            bytes = std::move(png);
+    m_walk = image::walk(*bytes);
+    m_reader.setAutoDetectImageFormat(false);
+    if (!m_walk.taken())
+        return;
+    m_device = std::make_unique<StreamDevice>(std::move(bytes), m_walk.stream);
+    m_reader.setFormat(qtFormat(m_walk.format));
     m_reader.setDevice(m_device.get());
-    if (!format.isEmpty())
-        m_reader.setFormat(format);
 }
 
 } // namespace image

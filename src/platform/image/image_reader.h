@@ -1,6 +1,7 @@
-// Pictures read through Qt's readers, which are handed only what changes a picture's pixels and
-// colours: what those readers keep of a picture's other segments (a PNG's text chunks, inflated;
-// a JPEG's comments and APPn segments) would take memory without bound from a few bytes.
+// The one door through which outside picture bytes reach a decoder: Qt's reader of the picture's
+// format is handed only the stream the walk wrote (image::writeStream), never the bytes
+// themselves, and only when the walk took the picture (a format the suite's pictures come in,
+// not damaged, what its decoder reads besides its pixels within image::kBound).
 #pragma once
 
 #include "platform/image/image_bytes.h"
@@ -9,23 +10,22 @@
 #include <QIODevice>
 #include <QImageReader>
 #include <memory>
-#include <optional>
 
 class QFile;
 
 namespace image {
 
-// A picture's bytes without its metadata segments (Segments), as a read-only random-access
-// device. Bytes of another format are handed on as they are.
-class PixelDevice : public QIODevice
+// What a decoder is handed of a picture's bytes, as a read-only random-access device, written
+// from the walk a piece at a time as it is read (a seek back walks again from the start).
+class StreamDevice : public QIODevice
 {
 public:
-    explicit PixelDevice(std::unique_ptr<Bytes> bytes);
-    ~PixelDevice() override;
+    // `length`: the stream's length (Walk::stream).
+    StreamDevice(std::unique_ptr<Bytes> bytes, qint64 length);
+    ~StreamDevice() override;
 
     bool isSequential() const override { return false; }
-    // Found by going over the segments once, the first time it is asked.
-    qint64 size() const override;
+    qint64 size() const override { return m_length; }
     bool seek(qint64 pos) override;
 
 protected:
@@ -33,38 +33,47 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
-    // Moves to the next stretch the pixels need; false at the end.
-    bool nextRun();
-    // Puts the reading at `pos` of what the device holds.
-    bool moveTo(qint64 pos);
+    // Moves to the next segment handed on; false at the end.
+    bool nextPiece();
+    // Puts the reading at `pos` of the stream.
+    void moveTo(qint64 pos);
 
     std::unique_ptr<Bytes> m_bytes;
-    std::optional<Segments> m_segments;
-    qint64 m_runFrom = 0, m_runTo = 0; // what is left of the current stretch
-    qint64 m_runStart = 0; // where the current stretch started, in the device
-    qint64 m_position = 0; // in the device
-    mutable qint64 m_size = -1;
+    std::unique_ptr<Segments> m_segments;
+    Segment m_piece; // the segment being read
+    qint64 m_read = 0; // of it
+    qint64 m_start = 0; // where it starts in the stream
+    qint64 m_position = 0; // in the stream
+    qint64 m_length = 0;
 };
 
-// A QImageReader over a picture's bytes as a PixelDevice holds them. An icon whose first image
-// is a PNG (the one Qt's icon reader reads, as a PNG) is read as that PNG.
+// A QImageReader of a picture's format over the stream the walk writes of its bytes. An icon
+// whose first image is a PNG (which Qt's icon reader reads as a PNG, outside any door) is read
+// as that PNG.
 class ImageReader
 {
 public:
-    // `bytes` must outlive the reader; `format` as QImageReader takes it (none: from the bytes).
-    explicit ImageReader(QByteArrayView bytes, const QByteArray &format = {});
+    // `bytes` must outlive the reader.
+    explicit ImageReader(QByteArrayView bytes);
     // An open regular file's bytes, read without moving its position; it must stay open.
     explicit ImageReader(const QFile &file);
-    explicit ImageReader(std::unique_ptr<Bytes> bytes, const QByteArray &format = {});
+    explicit ImageReader(std::unique_ptr<Bytes> bytes);
     ImageReader(const ImageReader &) = delete;
     ImageReader &operator=(const ImageReader &) = delete;
+    ~ImageReader();
 
+    const Walk &walk() const { return m_walk; }
+    // Handed to its decoder; when not, qt() has no device and reads nothing.
+    bool taken() const { return m_walk.taken(); }
+    // The picture's size as its header gives it and its decoder reads it.
+    QSize size() const { return m_walk.size; }
     QImageReader &qt() { return m_reader; }
 
 private:
-    void open(std::unique_ptr<Bytes> bytes, QByteArray format);
+    void open(std::unique_ptr<Bytes> bytes);
 
-    std::unique_ptr<PixelDevice> m_device;
+    Walk m_walk;
+    std::unique_ptr<StreamDevice> m_device;
     QImageReader m_reader;
 };
 

@@ -1,7 +1,6 @@
 #include "platform/image/image_structure.h"
 
-#include <QtEndian>
-#include <cstring>
+#include "platform/image/image_walker.h"
 
 namespace image {
 
@@ -9,232 +8,171 @@ namespace {
 
 const QByteArrayView kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
-constexpr quint32 chunkType(const char (&t)[5])
-{
-    return quint32(quint8(t[0])) << 24 | quint32(quint8(t[1])) << 16 | quint32(quint8(t[2])) << 8
-        | quint32(quint8(t[3]));
-}
-
-bool isLetters(quint32 type)
-{
-    for (int i = 0; i < 4; ++i) {
-        const int c = int(type >> (8 * i) & 0xFF);
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            return false;
-    }
-    return true;
-}
-
-// Critical chunks, and the ancillary ones a decoder reads for transparency and colour, and the
-// pixels' physical size.
-bool pngPixels(quint32 type)
-{
-    const bool critical = (type & 0x20000000) == 0;
-    return critical || !isLetters(type) || type == chunkType("tRNS") || type == chunkType("gAMA")
-        || type == chunkType("cHRM") || type == chunkType("sRGB") || type == chunkType("iCCP")
-        || type == chunkType("sBIT") || type == chunkType("pHYs");
-}
-
-bool isSof(quint32 m)
-{
-    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-}
-
-bool isRestart(int c)
-{
-    return c >= 0xD0 && c <= 0xD7;
-}
-
 } // namespace
 
 Format formatOf(QByteArrayView start)
 {
+    const auto at = [&](qsizetype i) { return i < start.size() ? int(quint8(start[i])) : -1; };
     if (start.startsWith(kPngSignature))
         return Format::Png;
-    if (start.size() >= 2 && quint8(start[0]) == 0xFF && quint8(start[1]) == 0xD8)
+    if (at(0) == 0xFF && at(1) == 0xD8)
         return Format::Jpeg;
+    if (start.startsWith("GIF87a") || start.startsWith("GIF89a"))
+        return Format::Gif;
+    if (start.startsWith("BM"))
+        return Format::Bmp;
+    // An icon's (1) or a cursor's (2) directory of at least one image.
+    if (at(0) == 0 && at(1) == 0 && (at(2) == 1 || at(2) == 2) && at(3) == 0
+        && (at(4) > 0 || at(5) > 0))
+        return Format::Ico;
     return Format::Other;
 }
 
-Segments::Segments(Bytes &bytes)
-    : m_bytes(bytes)
-    , m_format(formatOf(bytes.at(0, kPngSignature.size())))
-{
-}
-
-int Segments::byte(qint64 i) const
+int Walker::byte(qint64 i)
 {
     const QByteArrayView b = m_bytes.at(i, 1);
     return b.isEmpty() ? -1 : int(quint8(b[0]));
 }
 
-std::optional<Segment> Segments::rest()
+std::optional<Segment> Walker::next()
 {
-    if (m_pos >= m_bytes.size())
+    if (!m_ended) {
+        std::optional<Segment> s = step();
+        // A walker moves on, or adds bytes of its own.
+        if (s
+            && (s->from != m_pos || s->to < s->from || s->to > size()
+                || (s->to == s->from && s->written.isEmpty())))
+            s = fail();
+        if (s) {
+            m_pos = s->to;
+            return s;
+        }
+        m_ended = true;
+    }
+    if (m_pos >= size())
         return std::nullopt;
-    const Segment s { m_pos, m_bytes.size(), 0, true };
-    m_pos = m_bytes.size();
-    return s;
+    const Segment rest { m_pos, size(), 0, Role::Left, {} };
+    m_pos = size();
+    return rest;
 }
 
-std::optional<Segment> Segments::next()
+namespace {
+
+// Bytes of no format taken: one segment the walk leaves.
+class Refused final : public Walker
+{
+public:
+    using Walker::Walker;
+
+protected:
+    std::optional<Segment> step() override { return fail(); }
+};
+
+} // namespace
+
+Segments::Segments(Bytes &bytes)
+    : m_format(formatOf(bytes.at(0, kPngSignature.size())))
 {
     switch (m_format) {
     case Format::Png:
-        return nextPng();
+        m_walker = pngWalker(bytes);
+        break;
     case Format::Jpeg:
-        return nextJpeg();
+        m_walker = jpegWalker(bytes);
+        break;
+    case Format::Gif:
+        m_walker = gifWalker(bytes);
+        break;
+    case Format::Bmp:
+        m_walker = bmpWalker(bytes);
+        break;
+    case Format::Ico:
+        m_walker = icoWalker(bytes);
+        break;
     case Format::Other:
+        m_walker = std::make_unique<Refused>(bytes);
         break;
     }
-    return rest();
 }
 
-std::optional<Segment> Segments::nextPng()
+Segments::~Segments() = default;
+
+std::optional<Segment> Segments::next()
 {
-    if (m_pos == 0) {
-        m_pos = kPngSignature.size();
-        return Segment { 0, m_pos, 0, true };
-    }
-    // Each chunk: its data's length, its type, its data and a checksum.
-    const QByteArrayView h = m_bytes.at(m_pos, 8);
-    if (m_ended || h.size() < 8)
-        return rest();
-    const quint32 length = qFromBigEndian<quint32>(h.data());
-    const quint32 type = qFromBigEndian<quint32>(h.data() + 4);
-    if (length > 0x7FFFFFFFu || qint64(length) > m_bytes.size() - m_pos - 12)
-        return rest();
-    const Segment s { m_pos, m_pos + 12 + qint64(length), type, pngPixels(type) };
-    m_pos = s.to;
-    m_ended = type == chunkType("IEND");
-    return s;
+    return m_walker->next();
 }
 
-qint64 Segments::nextMarker(qint64 from)
+bool Segments::damaged() const
 {
-    for (qint64 i = from; i < m_bytes.size();) {
-        const QByteArrayView piece = m_bytes.at(i, Bytes::kPiece);
-        if (piece.isEmpty())
-            break;
-        const void *ff = std::memchr(piece.data(), 0xFF, size_t(piece.size()));
-        if (!ff) {
-            i += piece.size();
-            continue;
-        }
-        const qint64 k = i + (static_cast<const char *>(ff) - piece.data());
-        qint64 j = k + 1;
-        while (byte(j) == 0xFF)
-            ++j;
-        const int c = byte(j);
-        if (c < 0)
-            break;
-        if (c != 0x00 && !isRestart(c))
-            return k;
-        i = j + 1;
-    }
-    return m_bytes.size();
+    return m_format == Format::Other || m_walker->damaged();
 }
 
-bool Segments::jpegPixels(quint32 code, qint64 data, qint64 length)
+QSize Segments::size() const
 {
-    if (code == 0xFE)
-        return false;
-    if (code < 0xE0 || code > 0xEF)
-        return true;
-    const QByteArrayView id = m_bytes.at(data, std::min<qint64>(length, 12));
-    if (code == 0xE0)
-        return id.startsWith(QByteArrayView("JFIF\0", 5));
-    if (code == 0xEE)
-        return id.startsWith("Adobe");
-    if (code == 0xE2 && id == QByteArrayView("ICC_PROFILE\0", 12) && m_icc < 255) {
-        ++m_icc;
-        return true;
-    }
-    return false;
+    return m_walker->pixelSize();
 }
 
-std::optional<Segment> Segments::nextJpeg()
+Walk walk(Bytes &picture)
 {
-    if (m_pos == 0) {
-        m_pos = 2;
-        return Segment { 0, 2, 0xD8, true };
-    }
-    if (m_ended)
-        return rest();
-    const qint64 k = nextMarker(m_pos);
-    if (k > m_pos) { // a scan's data, or bytes of no use
-        const Segment s { m_pos, k, 0, true };
-        m_pos = k;
-        return s;
-    }
-    if (k >= m_bytes.size())
-        return std::nullopt;
-    qint64 i = k; // the last 0xFF before the code: those before it are fill bytes
-    while (byte(i + 1) == 0xFF)
-        ++i;
-    if (i > k) {
-        m_pos = i;
-        return Segment { k, i, 0, true };
-    }
-    const int code = byte(k + 1);
-    if (code == 0x01 || (code >= 0xD0 && code <= 0xD9)) { // a marker of no segment
-        m_pos = k + 2;
-        m_ended = code == 0xD9;
-        return Segment { k, m_pos, quint32(code), true };
-    }
-    const int high = byte(k + 2), low = byte(k + 3);
-    const qint64 length = qint64(high) << 8 | low;
-    if (high < 0 || low < 0 || length < 2 || k + 2 + length > m_bytes.size())
-        return rest();
-    const Segment s { k, k + 2 + length, quint32(code),
-        jpegPixels(quint32(code), k + 4, length - 2) };
-    m_pos = s.to;
-    return s;
-}
-
-qint64 metadataBytes(Bytes &picture)
-{
-    qint64 n = 0;
+    Walk w;
     Segments segments(picture);
-    while (const std::optional<Segment> s = segments.next())
-        if (!s->pixels)
-            n += s->to - s->from;
-    return n;
+    w.format = segments.format();
+    bool leftBefore = false; // bytes of no role since the last segment handed on
+    bool written = false;
+    while (const std::optional<Segment> s = segments.next()) {
+        const qint64 n = s->written.isEmpty() ? s->to - s->from : s->written.size();
+        switch (s->role) {
+        case Role::Pixels:
+        case Role::Structure:
+            (s->role == Role::Structure ? w.structure : w.stream) += n;
+            written = written || !s->written.isEmpty() || leftBefore;
+            w.end = s->to;
+            break;
+        case Role::Metadata:
+            w.metadata += s->to - s->from;
+            break;
+        case Role::Left:
+            leftBefore = true;
+            break;
+        }
+    }
+    w.stream += w.structure;
+    w.damaged = segments.damaged();
+    w.size = segments.size();
+    w.asIs = !w.damaged && !written;
+    return w;
 }
 
-qint64 metadataBytes(QByteArrayView picture)
+Walk walk(QByteArrayView picture)
 {
     MemoryBytes b(picture);
-    return metadataBytes(b);
+    return walk(b);
 }
 
-void forEachPixelRun(Bytes &picture, const std::function<void(qint64 from, qint64 to)> &run)
+void writeStream(Bytes &picture, const std::function<void(QByteArrayView)> &write)
 {
-    qint64 from = 0, to = 0;
     Segments segments(picture);
     while (const std::optional<Segment> s = segments.next()) {
-        if (!s->pixels)
+        if (!s->handedOn())
             continue;
-        if (s->from != to) {
-            if (to > from)
-                run(from, to);
-            from = s->from;
+        if (!s->written.isEmpty()) {
+            write(s->written);
+            continue;
         }
-        to = s->to;
+        for (qint64 p = s->from; p < s->to;) {
+            const QByteArrayView v = picture.at(p, s->to - p);
+            if (v.isEmpty())
+                return;
+            write(v);
+            p += v.size();
+        }
     }
-    if (to > from)
-        run(from, to);
 }
 
 qint64 pictureEnd(Bytes &picture)
 {
-    Segments segments(picture);
-    const quint32 end = segments.format() == Format::Png ? chunkType("IEND") : 0xD9;
-    if (segments.format() != Format::Other)
-        while (const std::optional<Segment> s = segments.next())
-            if (s->code == end)
-                return s->to;
-    return picture.size();
+    const Walk w = walk(picture);
+    return w.damaged ? picture.size() : w.end;
 }
 
 qsizetype pictureEnd(QByteArrayView picture)
@@ -242,6 +180,15 @@ qsizetype pictureEnd(QByteArrayView picture)
     MemoryBytes b(picture);
     return qsizetype(pictureEnd(b));
 }
+
+namespace {
+
+bool isSof(quint32 m)
+{
+    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+}
+
+} // namespace
 
 JpegFrame jpegFrame(Bytes &jpeg)
 {
@@ -264,35 +211,6 @@ JpegFrame jpegFrame(QByteArrayView jpeg)
 {
     MemoryBytes b(jpeg);
     return jpegFrame(b);
-}
-
-bool writeJpegWithoutFill(QByteArrayView jpeg, const std::function<void(QByteArrayView)> &write)
-{
-    // A segment of the header that goes: bytes of no segment, a marker of none (but SOI).
-    const auto goes
-        = [](const Segment &s) { return s.code == 0 || (s.to - s.from == 2 && s.from > 0); };
-    MemoryBytes b(jpeg);
-    bool out = false;
-    {
-        Segments segments(b);
-        if (segments.format() != Format::Jpeg)
-            return false;
-        std::optional<Segment> s;
-        while ((s = segments.next()) && s->code != 0xDA && s->code != 0xD9)
-            out = out || goes(*s);
-        if (!s || s->code != 0xDA || !out)
-            return false;
-    }
-    Segments segments(b);
-    while (const std::optional<Segment> s = segments.next()) {
-        if (!goes(*s))
-            write(jpeg.sliced(s->from, s->to - s->from));
-        if (s->code == 0xDA) {
-            write(jpeg.sliced(s->to));
-            break;
-        }
-    }
-    return true;
 }
 
 } // namespace image

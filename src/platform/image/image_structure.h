@@ -1,76 +1,106 @@
-// The structure of PNG and JPEG bytes, read without decoding them: their segments in order and
-// which of them a decoder needs for the pixels and colours (the rest is metadata: text,
-// comments, camera and editor data), where a picture's own bytes end, a JPEG's frame header,
-// and a JPEG's header written again without fill bytes.
+// The structure of picture bytes, read without decoding them: their segments in order, what
+// each is to a decoder (compressed pixels, the rest of what it reads, metadata, or bytes it never
+// reads), the size the header claims, and the stream a decoder is handed: the segments the walk
+// read, written as it read them, so no decoder ever reads a byte the walk did not count.
 #pragma once
 
 #include "platform/image/image_bytes.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QSize>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace image {
 
-enum class Format { Other, Png, Jpeg };
+// The formats the suite's pictures come in; any other is refused.
+enum class Format { Other, Png, Jpeg, Gif, Bmp, Ico };
 
-// By the first bytes: the PNG signature, a JPEG's start of image.
+// By the first bytes (up to 8): the PNG signature, a JPEG's start of image, "GIF87a" or "GIF89a",
+// "BM", an icon's or cursor's directory header.
 Format formatOf(QByteArrayView start);
+
+// What a decoder reads of a picture besides its compressed pixels (headers, tables, palettes,
+// colour profiles) may take this much; metadata past it is left out of a picture that is kept
+// (bytes below it together with the metadata are kept as they are).
+constexpr qint64 kBound = qint64(16) << 20;
+
+// What a segment is to the decoder of its format.
+enum class Role {
+    Pixels, // compressed pixel data: PNG IDAT, a JPEG scan's data, a GIF image's data, BMP pixels
+    Structure, // anything else the decoder reads: headers, tables, palettes, colour, transparency
+    Metadata, // changes no pixel or colour (text, comments, camera and editor data): not handed on
+    Left, // read by no decoder: fill bytes, bytes of no segment, what follows the picture's end
+};
 
 struct Segment
 {
     qint64 from = 0, to = 0;
-    // A JPEG marker's code or a PNG chunk's type (its four letters as a big-endian number); 0
-    // for bytes of no segment: the PNG signature, a JPEG scan's data, fill bytes and bytes of no
-    // use between segments, and whatever follows a picture's end or a segment that does not read.
+    // A JPEG marker's code, a PNG chunk's type (its four letters as a big-endian number), a GIF
+    // block's introducer (its extension's label as 0x21nn); 0 for bytes of no segment.
     quint32 code = 0;
-    // False for metadata, which changes no pixel or colour: JPEG comments and APPn segments but
-    // JFIF (APP0), Adobe (APP14) and the ICC profile's chunks (APP2, as many as a profile may
-    // have: 255); PNG ancillary chunks but transparency, colour and the pixels' physical size
-    // (tRNS, gAMA, cHRM, sRGB, iCCP, sBIT, pHYs). Chunks and markers a decoder does not know
-    // stay, for it to refuse them.
-    bool pixels = true;
+    Role role = Role::Left;
+    // When not empty, what a decoder is handed in the place of these bytes (a header written
+    // anew; a segment of no bytes, from == to, adds them).
+    QByteArray written;
+
+    bool handedOn() const { return role == Role::Pixels || role == Role::Structure; }
 };
 
-// The segments of a picture's bytes, in order and together covering them all; bytes of another
-// format are one segment.
+class Walker;
+
+// The segments of a picture's bytes, in order and together covering them all.
 class Segments
 {
 public:
     explicit Segments(Bytes &bytes);
+    ~Segments();
+    Segments(const Segments &) = delete;
+    Segments &operator=(const Segments &) = delete;
+
     Format format() const { return m_format; }
-    // The next segment; none after the last.
+    // The next segment; none after the last. Once the walk meets what a decoder of the format
+    // would read otherwise than the walk (a segment or chunk past the bytes, a length the format
+    // forbids, a header whose claims do not hold), the bytes are damaged and the rest is one
+    // segment of no role.
     std::optional<Segment> next();
+    // The bytes are no picture of a taken format, or were found damaged so far.
+    bool damaged() const;
+    // The size in pixels the picture's header gives, as its decoder reads it; invalid until the
+    // header was read.
+    QSize size() const;
 
 private:
-    std::optional<Segment> nextPng();
-    std::optional<Segment> nextJpeg();
-    // Where the next marker from `from` on starts, as a decoder finds it: past a scan's data
-    // (its stuffed 0xFF 0x00 and restart markers) and bytes of no segment; the end when none.
-    qint64 nextMarker(qint64 from);
-    bool jpegPixels(quint32 code, qint64 data, qint64 length);
-    // What is left, as bytes of no segment; the last segment.
-    std::optional<Segment> rest();
-    int byte(qint64 i) const;
-
-    Bytes &m_bytes;
     Format m_format = Format::Other;
-    qint64 m_pos = 0;
-    bool m_ended = false; // past IEND or EOI
-    int m_icc = 0; // ICC chunks taken for the pixels
+    std::unique_ptr<Walker> m_walker;
 };
 
-// Bytes of the picture's metadata segments.
-qint64 metadataBytes(Bytes &picture);
-qint64 metadataBytes(QByteArrayView picture);
+// A whole walk of a picture's bytes.
+struct Walk
+{
+    Format format = Format::Other;
+    bool damaged = true;
+    QSize size;
+    qint64 structure = 0, metadata = 0; // bytes of each role
+    qint64 stream = 0; // bytes a decoder is handed
+    qint64 end = 0; // where the picture's own bytes end: the end of its last segment handed on
+    // Its bytes up to `end` are what a decoder is handed with the metadata in their places: no
+    // byte of no role among them, none written anew.
+    bool asIs = false;
 
-// Calls `run` with each stretch [from, to) of the picture's bytes that its pixels and colours
-// need, in order, neighbours joined: the picture without its metadata.
-void forEachPixelRun(Bytes &picture, const std::function<void(qint64 from, qint64 to)> &run);
+    // Readable by its decoder within the bound.
+    bool taken() const { return !damaged && structure <= kBound && !size.isEmpty(); }
+};
+Walk walk(Bytes &picture);
+Walk walk(QByteArrayView picture);
 
-// The length of a PNG's bytes up to the end of its IEND chunk and of a JPEG's up to the EOI
-// after its scans: what follows is no part of the picture. The whole length when the bytes end
-// first, their structure does not read, or they are neither.
+// Writes what a decoder is handed of the picture, a piece at a time (each valid until the next
+// call), in order: its segments handed on, as written anew where they are.
+void writeStream(Bytes &picture, const std::function<void(QByteArrayView)> &write);
+
+// The length of a picture's own bytes (Walk::end); the whole length when they are damaged.
 qint64 pictureEnd(Bytes &picture);
 qsizetype pictureEnd(QByteArrayView picture);
 
@@ -82,11 +112,8 @@ struct JpegFrame
 JpegFrame jpegFrame(Bytes &jpeg);
 JpegFrame jpegFrame(QByteArrayView jpeg);
 
-// A JPEG whose header (up to its first scan's) holds fill bytes before its markers, bytes of no
-// segment or markers of no segment (TEM, RSTn), which some readers cannot size: writes it
-// through `write`, a piece at a time, with that header written again without them (the same
-// picture to a decoder) and gives true. False, writing nothing, when there is nothing to take
-// out or the header does not read.
-bool writeJpegWithoutFill(QByteArrayView jpeg, const std::function<void(QByteArrayView)> &write);
+// The bytes of an icon's first image when it is a PNG (Qt's icon reader hands such an image to a
+// PNG reader of its own); none otherwise.
+std::unique_ptr<Bytes> pngOfIcon(Bytes &icon);
 
 } // namespace image

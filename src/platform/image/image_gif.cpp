@@ -1,0 +1,23 @@
+#include "platform/image/image_walker.h"
+
+namespace image {
+
+namespace {
+
+class Stub final : public Walker
+{
+public:
+    using Walker::Walker;
+
+protected:
+    std::optional<Segment> step() override { return fail(); }
+};
+
+} // namespace
+
+std::unique_ptr<Walker> gifWalker(Bytes &bytes)
+{
+    return std::make_unique<Stub>(bytes);
+}
+
+} // namespace image

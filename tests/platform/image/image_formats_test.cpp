@@ -1,0 +1,3 @@
+#include "platform/image/image_structure.h"
+
+#include <gtest/gtest.h>
