@@ -236,8 +236,8 @@ TEST(ImagenPropia, SpreadsheetPicturesPastTheBudgetAreRefusedLeavingNoFile)
 // exported under an address limit far below what Qt's readers keep of it (the text inflated
 // again and again, every comment as text). Below the bound, every export and a saved report
 // carry the picture byte for byte (a camera's JPEG with its EXIF, XMP and profile still prints
-// as Qt decodes it); past it, without its metadata: the spreadsheet mends the fill byte left
-// before the JPEG's first segment, as it does any.
+// as Qt decodes it); past it, as its decoder is handed it: without its metadata and the fill
+// byte left before the JPEG's first segment.
 TEST(ImagenPropia, MetadataTakesNoMemoryAndGoesOutOnlyBelowTheBound)
 {
     using namespace imagenes_segmentos;
@@ -263,8 +263,8 @@ TEST(ImagenPropia, MetadataTakesNoMemoryAndGoesOutOnlyBelowTheBound)
         { "JPEG with 64 MB of comments",
             [&] { return conSegmentos(jpeg, segmentosJpeg(0xFE, "c", kMegas)); }, jpeg, {} },
         { "JPEG with 64 MB of APP5 segments and a fill byte",
-            [&] { return conRelleno(conSegmentos(jpeg, segmentosJpeg(0xE5, "x", kMegas))); },
-            conSegmentos(jpeg, "\xFF"), jpeg },
+            [&] { return conRelleno(conSegmentos(jpeg, segmentosJpeg(0xE5, "x", kMegas))); }, jpeg,
+            {} },
         { "PNG with 20 MB of iTXt chunks",
             [&] { return conTrozos(png, trozoPng("iTXt", QByteArray(1 << 20, 'i')).repeated(20)); },
             png, {} },
@@ -319,4 +319,98 @@ TEST(ImagenPropia, MetadataTakesNoMemoryAndGoesOutOnlyBelowTheBound)
     const QImage pintada = t.imagen(0)->decodificar();
     EXPECT_EQ(pintada, qt);
     EXPECT_EQ(pintada.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+}
+
+// Pictures whose bytes a decoder would read otherwise than the walk (a length of 0 or 1, a fill
+// byte before a dropped segment, a chunk claiming far more than the bytes hold), whose tables
+// and colour segments alone pass the bound, or of a format the suite's pictures never come in:
+// each saved report opens and exports under an address limit far below what those claims would
+// make a decoder take. Damaged ones are left out; one whose fill byte stands before a dropped
+// comment goes out as its decoder is handed it.
+TEST(ImagenPropia, PicturesADecoderWouldReadOtherwiseAreLeftOutOrGoOutAsItIsHandedThem)
+{
+    using namespace imagenes_segmentos;
+    if (testsupport::kConAsan)
+        GTEST_SKIP() << testsupport::kSinSombra;
+    const QImage base = degradado(16, 16);
+    const QByteArray jpeg = guardada(base, "JPEG"), png = guardada(base, "PNG");
+    constexpr qint64 kMegas = qint64(48) << 20;
+    const QByteArray comentarios = segmentosJpeg(0xFE, "c", kMegas);
+    const auto largo = [](int marcador, int n) {
+        QByteArray s("\xFF\x00\x00\x00", 4);
+        s[1] = char(marcador);
+        s[3] = char(n);
+        return s;
+    };
+    const auto declara = [](const char *tipo, quint32 n) {
+        QByteArray r(4, '\0');
+        qToBigEndian<quint32>(n, r.data());
+        return r + QByteArray(tipo, 4) + "abc";
+    };
+    QByteArray enMedio = comentarios;
+    enMedio.insert(comentarios.size() / 2 - (comentarios.size() / 2) % 65537, largo(0xFE, 0));
+    const QByteArray adobe = segmentosJpeg(0xEE, "Adobe", kMegas);
+    const QByteArray gama = trozoPng("gAMA", QByteArray("\0\0\xB1\x8F", 4));
+    const struct
+    {
+        const char *caso;
+        std::function<QByteArray()> guardada;
+        QByteArray sale; // the picture every export carries; none: left out
+    } casos[] = {
+        { "a comment of length 0, then comments",
+            [&] { return conSegmentos(jpeg, largo(0xFE, 0) + comentarios); }, {} },
+        { "a comment of length 1, then comments",
+            [&] { return conSegmentos(jpeg, largo(0xFE, 1) + comentarios); }, {} },
+        { "EXIF of length 0, then EXIF",
+            [&] {
+                return conSegmentos(jpeg, largo(0xE1, 0) + segmentosJpeg(0xE1, "Exif", kMegas));
+            },
+            {} },
+        { "comments with one of length 0 among them", [&] { return conSegmentos(jpeg, enMedio); },
+            {} },
+        { "a fill byte and a comment before comments",
+            [&] { return conSegmentos(jpeg, "\xFF" + segmentoJpeg(0xFE, "cc") + comentarios); },
+            jpeg },
+        { "Adobe segments past the bound", [&] { return conSegmentos(jpeg, adobe); }, {} },
+        { "gAMA chunks past the bound",
+            [&] { return conTrozos(png, gama.repeated(kMegas / gama.size())); }, {} },
+        { "tEXt claiming 2^31 - 1 bytes before IDAT",
+            [&] { return conTrozos(png, declara("tEXt", 0x7FFFFFFF)); }, {} },
+        { "pCAL claiming 2^31 - 1 bytes",
+            [&] { return conTrozos(png, declara("pCAL", 0x7FFFFFFF)); }, {} },
+        { "XPM", [&] { return guardada(base, "XPM"); }, {} },
+    };
+    testsupport::ProgramFolder carpeta;
+    constexpr int kGrupos = 2;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString guardado = carpeta.filePath(S("leidas.rpt"));
+        testsupport::writeFile(guardado, imagenesEnGrupos({ c.guardada() }, kGrupos));
+        const auto exportar = [&](int tipo, const char *extension) {
+            const QString salida = carpeta.filePath(S("leidas.") + QLatin1String(extension));
+            const testsupport::LimiteDirecciones limite(quint64(300) << 20);
+            EXPECT_TRUE(limite.puesto());
+            EXPECT_EQ(errorText([&] { exportarArchivo(guardado, salida, tipo); }), QString());
+            return salida;
+        };
+        const QList<QByteArray> todas
+            = c.sale.isNull() ? QList<QByteArray>() : QList<QByteArray>(kGrupos, c.sale);
+        const QList<QByteArray> h = enHtml(exportar(TipoHtml, "html"));
+        EXPECT_TRUE(h == todas) << largos(h);
+        const QList<QByteArray> r = enRtf(exportar(TipoRtf, "rtf"));
+        EXPECT_TRUE(r == todas) << largos(r);
+        const QList<QByteArray> medios
+            = motorrep_test::mediosXlsx(exportar(TipoXlsx, "xlsx")).values();
+        EXPECT_TRUE(medios == todas.mid(0, 1)) << largos(medios);
+        exportar(TipoPdf, "pdf");
+        Documento d;
+        {
+            const testsupport::LimiteDirecciones limite(quint64(300) << 20);
+            d = abrirDocumento(exportar(TipoReporte, "otra.rpt"));
+        }
+        const ImagenReporte *i = d.imagenes.imagen(0);
+        EXPECT_EQ(i ? i->datos : QByteArray(), c.sale);
+        if (i)
+            EXPECT_EQ(i->decodificar(), QImage::fromData(c.sale));
+    }
 }

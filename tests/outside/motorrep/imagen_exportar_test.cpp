@@ -304,9 +304,9 @@ TEST_F(ImagenPlanaTest, XlsxPicturesAtASheetsEndGoOnInTheNextSheet)
     }
 }
 
-// A JPEG with a fill byte before a marker, which libxlsxwriter cannot size, goes in with its
-// header written without it, where the JPEG as it is goes: the same rows, and LibreOffice reads
-// it back at its box. The HTML keeps the bytes as they are.
+// A JPEG with a fill byte before a marker, which libxlsxwriter cannot size, is kept as its
+// decoder is handed it, without the fill byte, where the JPEG as it is goes: the same rows, and
+// LibreOffice reads it back at its box. The HTML carries the same bytes.
 TEST_F(ImagenPlanaTest, XlsxJpegTheLibraryCannotSizeGoesInWithItsHeaderMended)
 {
     const QString carpetaXlsx = ruta(QStringLiteral("relleno"));
@@ -323,7 +323,7 @@ TEST_F(ImagenPlanaTest, XlsxJpegTheLibraryCannotSizeGoesInWithItsHeaderMended)
         { rt::Variant(relleno) });
     const QString html = ruta(QStringLiteral("relleno.html"));
     exportar(html, TipoHtml);
-    EXPECT_TRUE(testsupport::readFile(html).contains(relleno.toBase64()));
+    EXPECT_TRUE(testsupport::readFile(html).contains(im.jpeg.toBase64()));
 
     exportar(xlsx, TipoXlsx);
     const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
@@ -337,9 +337,9 @@ TEST_F(ImagenPlanaTest, XlsxJpegTheLibraryCannotSizeGoesInWithItsHeaderMended)
     comprobarPdf(pdf, "xlsx");
 }
 
-// Mending a JPEG's header decodes nothing: one whose pixels do not decode (a Huffman table of
-// three codes one bit long, which only decoding reads) goes into the spreadsheet less its fill
-// byte, as its bytes go into the HTML, and no work file is left beside it.
+// Keeping a JPEG without its fill bytes decodes nothing: one whose pixels do not decode (a
+// Huffman table of three codes one bit long, which only decoding reads) goes into the
+// spreadsheet and the HTML less its fill byte, and no work file is left beside it.
 TEST_F(ImagenPlanaTest, XlsxJpegWhosePixelsDoNotDecodeGoesInUndecoded)
 {
     QByteArray roto = im.jpeg;
@@ -366,7 +366,7 @@ TEST_F(ImagenPlanaTest, XlsxJpegWhosePixelsDoNotDecodeGoesInUndecoded)
     // The engine took the picture (its header reads): the HTML shows it.
     const QString html = ruta(QStringLiteral("roto.html"));
     exportar(html, TipoHtml);
-    EXPECT_TRUE(testsupport::readFile(html).contains(relleno.toBase64()));
+    EXPECT_TRUE(testsupport::readFile(html).contains(roto.toBase64()));
 }
 
 } // namespace
