@@ -24,6 +24,8 @@ namespace MotorRep {
 namespace {
 
 constexpr char kSeparador = '\x1f';
+// What a cell's own U+001F is kept as: U+FFFD in UTF-8.
+constexpr char kEnLugarDelSeparador[] = "\xEF\xBF\xBD";
 const QByteArray kMagia = QByteArrayLiteral("MOTORREP-GUARDADO\n");
 constexpr quint32 kVersion = 3; // 2: sub-report rows after the main rows; 3: the pictures
 const QString kFuente = QStringLiteral("MotorRep.Reporte");
@@ -179,7 +181,16 @@ void Filas::agregar(const QStringList &celdas)
     for (qsizetype i = 0; i < celdas.size(); ++i) {
         if (i > 0)
             m_fila += kSeparador;
+        const qsizetype desde = m_fila.size();
         m_fila += celdas[i].toUtf8();
+        // A text that holds the separator would split its cell and shift the row's later ones:
+        // the character goes in as U+FFFD. Only the bytes are looked at, nothing is copied,
+        // unless it is there.
+        if (std::memchr(m_fila.constData() + desde, kSeparador, size_t(m_fila.size() - desde))) {
+            const QByteArray celda = m_fila.sliced(desde).replace(kSeparador, kEnLugarDelSeparador);
+            m_fila.truncate(desde);
+            m_fila += celda;
+        }
     }
     const quint64 desde = largo();
     if (desde + quint64(m_fila.size()) > std::numeric_limits<quint32>::max())

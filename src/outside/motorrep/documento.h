@@ -29,7 +29,8 @@ class Filas
 {
 public:
     int size() const { return int(m_inicios.size()); }
-    // Raises ErrorVB when the rows pass 4 GB or cannot be kept.
+    // A row of these cells, each U+001F in them (the cells' separator) kept as U+FFFD. Raises
+    // ErrorVB when the rows pass 4 GB or cannot be kept.
     void agregar(const QStringList &celdas);
     QStringList fila(int i) const;
     // One cell's bytes (UTF-8), without making the row's texts. Views stay valid until the next
@@ -59,7 +60,9 @@ public:
     // Reads `cantidad` rows in place of these, their starts charged to `p` first; false when
     // they are damaged. Past the bound (setUmbralArchivo) their bytes go to the file as they
     // come, and they count for nothing against a Descompresor's bound. Raises ErrorVB when the
-    // file cannot take them, DemasiadoGrande past the budget.
+    // file cannot take them, DemasiadoGrande past the budget. The cells are the ones written: a
+    // row saved while a text's U+001F still went in as it was opens with the cells it split it
+    // into, as it always did.
     bool leer(QDataStream &s, int cantidad, Presupuesto &p);
 
     // Bytes of rows kept in memory before they move to a file (tests make it small).

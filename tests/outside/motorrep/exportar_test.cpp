@@ -7,6 +7,7 @@
 
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
+#include "platform/ado/ado.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
 #include "tests/outside/motorrep/hojas_xlsx.h"
 #include "tests/outside/motorrep/libreoffice.h"
@@ -28,6 +29,7 @@
 using namespace MotorRep;
 using motorrep_test::EstiloTexto;
 using motorrep_test::MotorRepTest;
+using testsupport::S;
 
 namespace {
 
@@ -232,6 +234,147 @@ TEST_F(MotorRepTest, NumberCellsPrintInEveryExportAsThePageDoes)
     const QString texto = testsupport::pdfText(pdf);
     for (const char *impreso : { "t1,5 1,5", "t12abc 12abc", "t7 7,00" })
         EXPECT_TRUE(texto.simplified().contains(QLatin1String(impreso))) << texto.toStdString();
+}
+
+// A description from the database that holds U+001F, the character between a row's cells, keeps
+// its row's columns on the page and in every export, before and after the report is saved and
+// opened again: the character is U+FFFD there, the amounts after it print in their own columns
+// and count in the family's total. A report saved when such a text still split its cell opens
+// with the cells it was saved with.
+TEST_F(MotorRepTest, ATextHoldingTheCellSeparatorKeepsItsRowsColumns)
+{
+    ado::Connection &c = *conexion();
+    c.BeginTrans();
+    const auto deshacer = qScopeGuard([&] { c.RollbackTrans(); });
+    const QString familia
+        = c.Execute(QStringLiteral("SELECT TOP 1 IdFamilia FROM MA_ARTICULOS ORDER BY IdArticulo"))
+              ->Fields()
+              ->Item(0)
+              ->Value()
+              .text()
+              .trimmed();
+    const struct
+    {
+        const char *codigo;
+        QString descripcion; // as stored
+        QString impresa; // as every output shows it
+    } articulos[] = {
+        { "990001", QStringLiteral("antes\u001Fdespues"), QStringLiteral("antes\uFFFDdespues") },
+        { "990002", QStringLiteral("\u001Funo\u001F\u001Fdos\u001F"),
+            QStringLiteral("\uFFFDuno\uFFFD\uFFFDdos\uFFFD") },
+    };
+    for (const auto &a : articulos)
+        c.ExecuteBound(QStringLiteral("INSERT INTO MA_ARTICULOS (IdArticulo, Descripcion, "
+                                      "IdFamilia, Unidad, Precio, Stock) VALUES "
+                                      "(?, ?, ?, 'UN', 1234.5, 37.25)"),
+            { rt::Variant(QStringLiteral("%1").arg(QLatin1String(a.codigo), 25)),
+                rt::Variant(a.descripcion), rt::Variant(familia) });
+    const double total
+        = c.Execute(QStringLiteral("SELECT SUM(Stock) FROM V_MA_ARTICULOS WHERE IdFamilia = '%1'")
+                        .arg(familia))
+              ->Fields()
+              ->Item(0)
+              ->Value()
+              .toDouble();
+    const QString totalImpreso
+        = formatear(QString::number(total, 'f', 6), TipoDato::Numero, QStringLiteral("#,##0.00"));
+
+    const Documento leido = documento(QStringLiteral("ArticulosPorRango.rpt"),
+        QStringLiteral("{V_MA_ARTICULOS.IdFamilia} = '%1'").arg(familia));
+    const QString guardado = ruta(QStringLiteral("separador.rpt"));
+    exportarDocumento(leido, TipoReporte, guardado);
+    const Documento abierto = abrirDocumento(guardado);
+    for (const Documento *d : { &leido, &abierto }) {
+        SCOPED_TRACE(d == &leido ? "read" : "saved and opened");
+        const int descripcion = d->indice({ "V_MA_ARTICULOS", "Descripcion" });
+        for (const auto &a : articulos)
+            for (int i = 0; i < d->filas.size(); ++i) {
+                const QStringList f = d->filas.fila(i);
+                if (f.value(d->indice({ "V_MA_ARTICULOS", "IdArticulo" })).trimmed()
+                    == QLatin1String(a.codigo)) {
+                    EXPECT_EQ(f.size(), d->campos.size());
+                    EXPECT_EQ(f.value(descripcion), a.impresa);
+                }
+            }
+
+        // The page: the row's line, and the family's total.
+        const QString pdf = ruta(QStringLiteral("separador.pdf"));
+        exportarDocumento(*d, TipoPdf, pdf);
+        const QString texto = testsupport::pdfText(pdf);
+        for (const auto &a : articulos)
+            EXPECT_TRUE(QRegularExpression(
+                QStringLiteral("\\n\\s*%1\\s+%2\\s.*\\sUN\\s+37,25\\s+"
+                               "1\\.234,50\\n")
+                    .arg(QLatin1String(a.codigo), QRegularExpression::escape(a.impresa)))
+                            .match(texto)
+                            .hasMatch())
+                << a.codigo << "\n"
+                << texto.toStdString();
+        EXPECT_TRUE(QRegularExpression(
+            QStringLiteral("\\n\\s*%1\\n").arg(QRegularExpression::escape(totalImpreso)))
+                        .match(texto)
+                        .hasMatch())
+            << texto.toStdString();
+
+        const QString html = ruta(QStringLiteral("separador.html"));
+        exportarDocumento(*d, TipoHtml, html);
+        const QString h = QString::fromUtf8(testsupport::readFile(html));
+        const QString rtf = ruta(QStringLiteral("separador.rtf"));
+        exportarDocumento(*d, TipoRtf, rtf);
+        const QByteArray r = testsupport::readFile(rtf);
+        for (const auto &a : articulos) {
+            EXPECT_TRUE(
+                QRegularExpression(QStringLiteral("<td[^>]*>%1</td><td[^>]*>%2</td>"
+                                                  "(<td[^>]*>[^<]*</td>){5}"
+                                                  "<td[^>]*>37,25</td><td[^>]*>1.234,50</td>"
+                                                  "</tr>")
+                                       .arg(QLatin1String(a.codigo), a.impresa))
+                    .match(h)
+                    .hasMatch())
+                << a.codigo << "\n"
+                << h.toStdString();
+            QByteArray enRtf = a.impresa.toUtf8();
+            enRtf.replace("\xEF\xBF\xBD", "\\u-3?");
+            EXPECT_TRUE(r.contains(" " + enRtf + "\\cell\n")) << r.toStdString();
+        }
+
+        // The spreadsheet: the text in its column, both amounts numbers in theirs, and the
+        // family's total the sum of them.
+        const QString xlsx = ruta(QStringLiteral("separador.xlsx"));
+        exportarDocumento(*d, TipoXlsx, xlsx);
+        const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+        ASSERT_EQ(hojas.size(), 1);
+        for (const auto &a : articulos) {
+            const auto fila = std::find_if(hojas[0].filas.begin(), hojas[0].filas.end(),
+                [&](const auto &f) { return f.second.value(0) == S("A:") + a.codigo; });
+            ASSERT_NE(fila, hojas[0].filas.end()) << a.codigo;
+            // The columns without a value (supplier, rubro, type) hold no cell.
+            EXPECT_EQ(fila->second,
+                (QStringList { S("A:") + a.codigo, S("B:") + a.impresa, S("G:UN"), S("H:37.25"),
+                    S("I:1234.5") }));
+            const QString n = QString::number(fila->first);
+            EXPECT_TRUE(hojas[0].numeros.contains(S("H") + n + S(":37.25"))) << n.toStdString();
+            EXPECT_TRUE(hojas[0].numeros.contains(S("I") + n + S(":1234.5"))) << n.toStdString();
+        }
+        // The rows of totals hold the sum alone: the family's, then the report's.
+        QList<double> totales;
+        for (const auto &[n, celdas] : hojas[0].filas)
+            if (celdas.size() == 1 && celdas[0].startsWith(QLatin1String("H:"))) {
+                EXPECT_TRUE(hojas[0].numeros.contains(S("H%1:").arg(n) + celdas[0].mid(2)));
+                totales << celdas[0].mid(2).toDouble();
+            }
+        EXPECT_EQ(totales, (QList<double> { total, total }));
+    }
+
+    // Saved with the text split over two cells: opened, the row has the cells it was saved with.
+    Documento antes = documentoDeCeldas();
+    antes.filas = filas({ { "g", "antes\u001Fdespues", "5", {}, {} } });
+    exportarDocumento(antes, TipoReporte, guardado);
+    const Documento deAntes = abrirDocumento(guardado);
+    ASSERT_EQ(deAntes.filas.size(), 1);
+    EXPECT_EQ(deAntes.filas.fila(0),
+        (QStringList { QStringLiteral("g"), QStringLiteral("antes"), QStringLiteral("despues"),
+            QStringLiteral("5") }));
 }
 
 // Bold and italic hold for their own text only: headings, group headers and the grand total

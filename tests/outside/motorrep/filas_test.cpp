@@ -60,6 +60,41 @@ TEST(Filas, CellsAreFoundInAnyOrder)
     }
 }
 
+// A cell's own U+001F, the character between a row's cells, is kept as U+FFFD: the row keeps its
+// cells, in memory and in its file, a long cell's too, and the other cells are kept as given.
+TEST(Filas, ATextHoldingTheSeparatorKeepsItsRowsCells)
+{
+    const QString largo((3 << 20) + 1, u'x');
+    const struct
+    {
+        QString celda, guardada;
+    } casos[] = {
+        { S("antes\u001Fdespues"), S("antes\uFFFDdespues") },
+        { S("\u001F"), S("\uFFFD") },
+        { S("\u001F\u001Fa\u001F"), S("\uFFFD\uFFFDa\uFFFD") },
+        { S("\u00f1\u001F\U0001F600"), S("\u00f1\uFFFD\U0001F600") },
+        { S("sin separador"), S("sin separador") },
+        { QString(), QString() },
+        { largo + u'\u001F' + largo, largo + u'\uFFFD' + largo },
+    };
+    const auto restaurar = qScopeGuard([] { Filas::setUmbralArchivo(qsizetype(1) << 20); });
+    for (const bool enArchivo : { false, true }) {
+        SCOPED_TRACE(enArchivo ? "in a file" : "in memory");
+        Filas::setUmbralArchivo(enArchivo ? 1 << 20 : 1 << 30);
+        Filas f;
+        for (const auto &c : casos)
+            f.agregar({ S("a\u00e9"), c.celda, S("12.5"), QString() });
+        ASSERT_EQ(f.enArchivo(), enArchivo);
+        for (int i = 0; i < f.size(); ++i) {
+            const QString &guardada = casos[i].guardada;
+            EXPECT_EQ(f.celda(i, 1), guardada.toUtf8()) << i;
+            EXPECT_EQ(f.celda(i, 2), "12.5") << i;
+            EXPECT_EQ(f.fila(i), (QStringList { S("a\u00e9"), guardada, S("12.5"), QString() }))
+                << i;
+        }
+    }
+}
+
 // The file of the rows may grow to 256 KB here; a row that would pass it fails, and the rows are
 // the ones kept before, the last one whole.
 TEST(Filas, ARowThatCannotBeKeptLeavesTheRowsAsTheyWere)
