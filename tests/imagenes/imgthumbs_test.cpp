@@ -171,8 +171,10 @@ TEST(LeerImagen, GrandesSeLeenReducidasYBombasSeRechazan)
 }
 
 // What Qt's readers would keep of a picture's text chunks and comments (hundreds of megabytes
-// from a file of 320 KB, or of an icon's PNG) is never handed to them: the pictures read under an
-// address limit far below it.
+// from a file of 320 KB, or of an icon's PNG) is never handed to them, nor what a decoder would
+// read on where the walk cannot (a comment of length 0 before 96 MB of comments, a chunk
+// claiming 2 GB), nor a format the suite's pictures never come in: the pictures read, or are
+// refused, under an address limit far below it.
 TEST(LeerImagen, LosTextosYComentariosDeUnaImagenNoOcupanMemoria)
 {
     using namespace imagenes_segmentos;
@@ -180,18 +182,33 @@ TEST(LeerImagen, LosTextosYComentariosDeUnaImagenNoOcupanMemoria)
         GTEST_SKIP() << testsupport::kSinSombra;
     testsupport::ProgramFolder programa;
     const QImage base = degradado(16, 16);
-    const QByteArray textos = conTrozos(guardada(base, "PNG"), ztxt(7900000).repeated(40));
-    const QString rutas[] = {
-        programa.write(QStringLiteral("textos.png"), textos),
-        programa.write(QStringLiteral("textos.ico"), icono(textos)),
-        programa.write(QStringLiteral("comentarios.jpg"),
-            conSegmentos(guardada(base, "JPEG"), segmentosJpeg(0xFE, "c", qint64(96) << 20))),
+    const QByteArray png = guardada(base, "PNG");
+    const QByteArray textos = conTrozos(png, ztxt(7900000).repeated(40));
+    const QByteArray comentarios = segmentosJpeg(0xFE, "c", qint64(96) << 20);
+    QByteArray declara("\x7F\xFF\xFF\xFFtEXtabc", 11);
+    QByteArray xpm = guardada(base, "XPM");
+    xpm.insert(xpm.indexOf('"') + 1, QByteArray(qint64(64) << 20, ' '));
+    const struct
+    {
+        const char *archivo;
+        QByteArray bytes;
+        QSize leida; // 0 x 0: refused, a null image
+    } casos[] = {
+        { "textos.png", textos, { 16, 16 } },
+        { "textos.ico", icono(textos), { 16, 16 } },
+        { "comentarios.jpg", conSegmentos(guardada(base, "JPEG"), comentarios), { 16, 16 } },
+        { "largo0.jpg",
+            conSegmentos(guardada(base, "JPEG"), QByteArray("\xFF\xFE\0\0", 4) + comentarios),
+            { 0, 0 } },
+        { "declara.png", conTrozos(png, declara), { 0, 0 } },
+        { "grande.xpm", xpm, { 0, 0 } },
     };
-    for (const QString &ruta : rutas) {
-        SCOPED_TRACE(ruta.toStdString());
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.archivo);
+        const QString ruta = programa.write(QLatin1String(c.archivo), c.bytes);
         const testsupport::LimiteDirecciones limite(quint64(128) << 20);
         ASSERT_TRUE(limite.puesto());
-        EXPECT_EQ(LeerImagen(ruta, { 1100, 950 }).size(), QSize(16, 16));
+        EXPECT_EQ(LeerImagen(ruta, { 1100, 950 }).size(), c.leida);
     }
 }
 
