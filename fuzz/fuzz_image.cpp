@@ -74,8 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static int argc = 1;
     static char name[] = "fuzz_image";
     static char *argv[] = { name, nullptr };
-    static QGuiApplication *app
-        = (qputenv("QT_QPA_PLATFORM", "offscreen"), new QGuiApplication(argc, argv));
+    static QGuiApplication *app = (qputenv("QT_QPA_PLATFORM", "offscreen"),
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {}),
+        new QGuiApplication(argc, argv));
     (void)app;
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
