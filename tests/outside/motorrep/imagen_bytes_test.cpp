@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -72,6 +73,18 @@ QList<QByteArray> enRtf(const QString &rtf)
     for (QByteArray b : entre(testsupport::readFile(rtf), "blip\\picw", "}"))
         r << QByteArray::fromHex(b.mid(b.indexOf('\n')).replace('\n', ""));
     return r;
+}
+
+// The saved report `guardado` exported beside it (its name, `extension`) under an address limit
+// of 300 MB, without error.
+QString exportarEn300MB(const QString &guardado, int tipo, const char *extension)
+{
+    const QString salida = QFileInfo(guardado).path() + u'/'
+        + QFileInfo(guardado).completeBaseName() + u'.' + QLatin1String(extension);
+    const testsupport::LimiteDirecciones limite(quint64(300) << 20);
+    EXPECT_TRUE(limite.puesto());
+    EXPECT_EQ(errorText([&] { exportarArchivo(guardado, salida, tipo); }), QString());
+    return salida;
 }
 
 // The lengths of some pictures' bytes, for a failure's message.
@@ -279,11 +292,7 @@ TEST(ImagenPropia, MetadataTakesNoMemoryAndGoesOutOnlyBelowTheBound)
         testsupport::writeFile(guardado, imagenesEnGrupos({ imagen }, kGrupos));
         ASSERT_LT(QFileInfo(guardado).size(), 600 << 10);
         const auto exportar = [&](int tipo, const char *extension) {
-            const QString salida = carpeta.filePath(S("metadatos.") + QLatin1String(extension));
-            const testsupport::LimiteDirecciones limite(quint64(300) << 20);
-            EXPECT_TRUE(limite.puesto());
-            EXPECT_EQ(errorText([&] { exportarArchivo(guardado, salida, tipo); }), QString());
-            return salida;
+            return exportarEn300MB(guardado, tipo, extension);
         };
         const QList<QByteArray> todas(kGrupos, sale);
         const QList<QByteArray> h = enHtml(exportar(TipoHtml, "html"));
@@ -387,11 +396,7 @@ TEST(ImagenPropia, PicturesADecoderWouldReadOtherwiseAreLeftOutOrGoOutAsItIsHand
         const QString guardado = carpeta.filePath(S("leidas.rpt"));
         testsupport::writeFile(guardado, imagenesEnGrupos({ c.guardada() }, kGrupos));
         const auto exportar = [&](int tipo, const char *extension) {
-            const QString salida = carpeta.filePath(S("leidas.") + QLatin1String(extension));
-            const testsupport::LimiteDirecciones limite(quint64(300) << 20);
-            EXPECT_TRUE(limite.puesto());
-            EXPECT_EQ(errorText([&] { exportarArchivo(guardado, salida, tipo); }), QString());
-            return salida;
+            return exportarEn300MB(guardado, tipo, extension);
         };
         const QList<QByteArray> todas
             = c.sale.isNull() ? QList<QByteArray>() : QList<QByteArray>(kGrupos, c.sale);

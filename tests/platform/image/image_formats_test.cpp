@@ -4,6 +4,7 @@
 // a file; a claim of a header that the bytes do not hold makes the picture damaged; and what a
 // header claims of frames, palettes and icon entries takes no memory beyond the image.
 #include "platform/image/image_structure.h"
+#include "tests/support/flujo_imagen.h"
 #include "tests/support/imagenes_segmentos.h"
 #include "tests/support/limite_direcciones.h"
 #include "tests/support/test_support.h"
@@ -252,19 +253,6 @@ QByteArray iconoDeBmp(const QByteArray &bmp)
 const char *nombreQt(Format f)
 {
     return f == Format::Gif ? "gif" : f == Format::Bmp ? "bmp" : "ico";
-}
-
-QByteArray flujo(Bytes &b)
-{
-    QByteArray r;
-    writeStream(b, [&](QByteArrayView v) { r += v; });
-    return r;
-}
-
-QByteArray flujo(const QByteArray &bytes)
-{
-    MemoryBytes b(bytes);
-    return flujo(b);
 }
 
 // What Qt's reader of `formato` gives of `bytes`: the size it reports and the image it reads.

@@ -3,6 +3,7 @@
 // nothing past the picture's end); a length its format forbids or a segment past the bytes makes
 // the picture damaged; and what a decoder reads besides the pixels is held to the bound.
 #include "platform/image/image_structure.h"
+#include "tests/support/flujo_imagen.h"
 #include "tests/support/imagenes_segmentos.h"
 #include "tests/support/test_support.h"
 
@@ -30,19 +31,6 @@ QByteArray png()
 QByteArray basura()
 {
     return jpeg() + png() + QByteArray(70000, '\0');
-}
-
-QByteArray flujo(Bytes &b)
-{
-    QByteArray r;
-    writeStream(b, [&](QByteArrayView v) { r += v; });
-    return r;
-}
-
-QByteArray flujo(const QByteArray &bytes)
-{
-    MemoryBytes b(bytes);
-    return flujo(b);
 }
 
 // The segments cover the bytes in order.
