@@ -412,13 +412,12 @@ QString formatear(const QString &valor, TipoDato tipo, const QString &formato)
     if (valor.isEmpty())
         return valor;
     if (tipo == TipoDato::Numero) {
-        bool ok = false;
-        const double v = valor.toDouble(&ok);
-        if (!ok)
+        const std::optional<double> v = numeroCelda(valor.toUtf8());
+        if (!v)
             return valor;
         if (formato.isEmpty())
-            return QString::number(v, 'g', 15).replace(u'.', rt::regional().decimalSign);
-        return QString::fromUtf8(numero(v, formato));
+            return QString::number(*v, 'g', 15).replace(u'.', rt::regional().decimalSign);
+        return QString::fromUtf8(numero(*v, formato));
     }
     if (tipo == TipoDato::Fecha) {
         const QDateTime dt = QDateTime::fromString(valor, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -453,7 +452,7 @@ QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &for
         return QByteArray::fromRawData(t.data(), t.size());
     }
     if (tipo == TipoDato::Numero && !formato.isEmpty())
-        if (const std::optional<double> v = numeroC(valor))
+        if (const std::optional<double> v = numeroCelda(valor))
             return numero(*v, formato);
     return formatear(QString::fromUtf8(valor), tipo, formato).toUtf8();
 }
@@ -461,7 +460,7 @@ QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &for
 void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, QByteArray &r)
 {
     if (tipo == TipoDato::Numero && !formato.isEmpty())
-        if (const std::optional<double> v = numeroC(valor)) {
+        if (const std::optional<double> v = numeroCelda(valor)) {
             r.resize(0); // keeps the buffer when `r` holds its own
             agregarNumero(r, *v, formato);
             return;
@@ -469,17 +468,23 @@ void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, 
     r = formatearUtf8(valor, tipo, formato);
 }
 
-std::optional<double> numeroC(QByteArrayView v)
+std::optional<double> numeroCelda(QByteArrayView v)
 {
+    if (v.isEmpty() || v.size() > kValorMaximo)
+        return std::nullopt;
+    // A digit, or "-" and a digit, first: std::from_chars reads wholly only what toDouble reads,
+    // to the same value; what it does not read wholly goes on to toDouble.
     const auto cifra = [&](qsizetype i) { return i < v.size() && v[i] >= '0' && v[i] <= '9'; };
-    if (!cifra(0) && !(v.startsWith('-') && cifra(1)))
-        return std::nullopt;
-    double d = 0;
-    const char *fin = v.data() + v.size();
-    const auto r = std::from_chars(v.data(), fin, d);
-    if (r.ec != std::errc() || r.ptr != fin)
-        return std::nullopt;
-    return d;
+    if (cifra(0) || (v[0] == '-' && cifra(1))) {
+        double d = 0;
+        const char *fin = v.data() + v.size();
+        const auto r = std::from_chars(v.data(), fin, d);
+        if (r.ec == std::errc() && r.ptr == fin)
+            return d;
+    }
+    bool ok = false;
+    const double d = QString::fromUtf8(v).toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
 }
 
 QByteArrayView inicioUtf8(QByteArrayView utf8, qsizetype maximo)

@@ -164,10 +164,12 @@ QByteArray formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &for
 // The same into `r`, reusing its buffer for numbers (no allocation a cell once it is grown).
 void formatearUtf8(QByteArrayView valor, TipoDato tipo, const QString &formato, QByteArray &r);
 
-// A stored number in the usual C form (a digit, or "-" and a digit, first), read whole without
-// a copy; none for any other text, which QString::toDouble reads as a page does ("1,5" and
-// "12abc" are no number there, " 12" and "+12" are).
-std::optional<double> numeroC(QByteArrayView v);
+// The number a number cell holds, the one rule of the page (formatear), the sums and every
+// export: what QString::toDouble reads of the whole text, in C form with blanks around it
+// (" 12", "12 ", "+12", ".5", "-.5", "1e3"; "inf" and "nan" in any case, which no pattern
+// shows); none for a text it does not read ("1,5", "12abc", "1e400", "") or one longer than
+// kValorMaximo. The form numbers are stored in ("1234.5", "-3") is read in place, no copy made.
+std::optional<double> numeroCelda(QByteArrayView v);
 
 // The first `maximo` bytes of UTF-8 at most, cut before a character (where the bytes are UTF-8
 // at the cut): decoded, they are the start of what all of `utf8` decodes to.

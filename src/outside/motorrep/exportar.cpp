@@ -372,10 +372,10 @@ std::vector<int> anchosNumeros(const Maquetado &m)
     for (int i = 0; i < doc.filas.size(); ++i) {
         for (size_t c = 0; c < size_t(ncol); ++c) {
             const int k = indices[c];
-            const QByteArrayView v = doc.filas.celda(i, k, kValorMaximo + 1);
+            // Read no further than a number may be: a longer cell is none.
             const std::optional<double> n
-                = k < 0 || v.size() > kValorMaximo ? std::nullopt : numeroC(v);
-            if (!n)
+                = k < 0 ? std::nullopt : numeroCelda(doc.filas.celda(i, k, kValorMaximo + 1));
+            if (!n || !std::isfinite(*n))
                 continue;
             const double d = *n;
             mayor[c] = std::max(mayor[c], std::abs(d));
@@ -1091,10 +1091,9 @@ void EscritorXlsx::fila(int r)
         const int k = m_indices[size_t(c)];
         const QByteArrayView v = m_doc.filas.celda(r, k);
         const TipoDato tipo = m_doc.tipos.value(k);
-        // A number whole, as the page reads it; a sheet holds finite ones only (one past the
-        // largest goes as its text).
-        const std::optional<double> d
-            = tipo == TipoDato::Numero && v.size() <= kValorMaximo ? numeroC(v) : std::nullopt;
+        // A number where the page prints one, of the value it prints; a sheet holds finite ones
+        // only ("inf" and "nan" go as their text).
+        const std::optional<double> d = tipo == TipoDato::Numero ? numeroCelda(v) : std::nullopt;
         if (d && std::isfinite(*d))
             m_hojas->numero(c, *d, m_formatos[size_t(c)]);
         else

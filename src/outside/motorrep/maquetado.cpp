@@ -37,16 +37,10 @@ bool mismaClave(QByteArrayView a, QByteArrayView b)
     return true;
 }
 
-// A stored number as QByteArray::toDouble reads it, without a copy in the usual C form; a cell
-// longer than a value is none (0).
+// What a cell adds to its column's sums: the number the page prints of it, else nothing.
 double aNumero(QByteArrayView v)
 {
-    v = v.trimmed();
-    if (v.size() > kValorMaximo)
-        return 0;
-    if (const std::optional<double> d = numeroC(v))
-        return *d;
-    return v.toByteArray().toDouble();
+    return numeroCelda(v).value_or(0);
 }
 
 // What page output (layout, painting, the preview and its search) reads of a cell: a page shows
@@ -117,7 +111,7 @@ Maquetado::Maquetado(const Documento &doc)
     m_detalle = marco(p.columnas, &doc, -1);
     for (int k = 0; k < p.subreportes.size(); ++k)
         m_subs.push_back(marco(p.subreportes[k].columnas, nullptr, k));
-    // The cells a row's groups, hidden-row rules and sums read: each is trimmed once a row.
+    // The cells a row's groups, hidden-row rules and sums read: each is found once a row.
     QHash<int, int> ranuras;
     const auto ranura = [&](int i) {
         if (i < 0)
@@ -425,16 +419,20 @@ void Maquetado::continuar()
     const Plantilla &p = m_doc.plantilla;
     const int n = m_doc.filas.size();
     const int niveles = int(p.grupos.size());
-    // The cells read of the row and of the row before, trimmed. A row is in the groups of the
-    // row before when their keys are the same: all the rows of a group have their first row's.
+    // The cells read of the row and of the row before. A row is in the groups of the row before
+    // when their keys (without surrounding blanks) are the same: all the rows of a group have
+    // their first row's.
     std::vector<QByteArrayView> actual, previa;
     const auto leer = [&](int r, std::vector<QByteArrayView> &v) {
         v.clear();
         for (const int k : m_leidas)
-            v.push_back(m_doc.filas.celda(r, k).trimmed());
+            v.push_back(m_doc.filas.celda(r, k));
     };
     const auto celda = [](const std::vector<QByteArrayView> &v, int ranura) {
         return ranura < 0 ? QByteArrayView() : v[size_t(ranura)];
+    };
+    const auto clave = [&](const std::vector<QByteArrayView> &v, int ranura) {
+        return celda(v, ranura).trimmed();
     };
     if (m_siguiente > 0 && m_siguiente < n)
         leer(m_siguiente - 1, actual);
@@ -448,7 +446,7 @@ void Maquetado::continuar()
             desde = niveles;
             for (int l = 0; l < niveles; ++l) {
                 const int k = m_ranuraGrupo[size_t(l)];
-                if (!mismaClave(celda(actual, k), celda(previa, k))) {
+                if (!mismaClave(clave(actual, k), clave(previa, k))) {
                     desde = l;
                     break;
                 }
@@ -464,7 +462,7 @@ void Maquetado::continuar()
         }
         // A row the template hides still counts in its groups and totals.
         const bool oculta = std::any_of(m_ocultar.begin(), m_ocultar.end(),
-            [&](const auto &o) { return mismaClave(celda(actual, o.first), o.second); });
+            [&](const auto &o) { return mismaClave(clave(actual, o.first), o.second); });
         if (!oculta)
             agregarElemento(
                 { Elemento::Fila, 0, r }, altoFila(m_detalle, m_doc.filas, m_doc.tipos, r));

@@ -6,6 +6,7 @@
 #include "tests/outside/motorrep/motorrep_fixture.h"
 
 #include "outside/motorrep/exportar.h"
+#include "outside/motorrep/maquetado.h"
 #include "outside/motorrep/reporte.h"
 #include "platform/ado/ado.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
@@ -236,6 +237,96 @@ TEST_F(MotorRepTest, NumberCellsPrintInEveryExportAsThePageDoes)
         EXPECT_TRUE(texto.simplified().contains(QLatin1String(impreso))) << texto.toStdString();
 }
 
+// A number cell is a number in the spreadsheet exactly where the page prints it as one, and of
+// the value the page prints, however it is written (blanks around it, a sign, a point first, an
+// exponent); any other is the text the page prints, and adds nothing to the totals, which are
+// the sums of the numbers there and on the page.
+TEST_F(MotorRepTest, XlsxHoldsANumberWhereThePagePrintsOne)
+{
+    const struct
+    {
+        QByteArray celda; // as stored
+        QString impreso; // by the page, and by HTML
+        std::optional<double> valor; // in the spreadsheet; none: the text
+    } casos[] = {
+        { "42", S("42,00"), 42 },
+        { " 42", S("42,00"), 42 },
+        { "42 ", S("42,00"), 42 },
+        { "\u00a042\t", S("42,00"), 42 }, // a no-break space before it
+        { ".5", S("0,50"), 0.5 },
+        { "-.5", S("-0,50"), -0.5 },
+        { "+3", S("3,00"), 3 },
+        { "1e3", S("1.000,00"), 1000 },
+        { "-1.5E-1", S("-0,15"), -0.15 },
+        { "007", S("7,00"), 7 },
+        { "1.", S("1,00"), 1 },
+        { "1,5", S("1,5"), {} },
+        { "1.234,5", S("1.234,5"), {} },
+        { "12abc", S("12abc"), {} },
+        { "1e400", S("1e400"), {} },
+        { "0x10", S("0x10"), {} },
+        { "--3", S("--3"), {} },
+        { "abc", S("abc"), {} },
+        { "", QString(), {} },
+    };
+    const int n = int(std::size(casos));
+    QList<Caso> filasCasos;
+    double suma = 0;
+    for (int i = 0; i < n; ++i) {
+        filasCasos << Caso { "g", QByteArray("c") + QByteArray::number(i + 10), casos[i].celda, {},
+            {} };
+        suma += casos[i].valor.value_or(0);
+    }
+    Documento d = documentoDeCeldas();
+    d.filas = filas(filasCasos);
+    const QString pagina
+        = formatear(QString::number(suma, 'f', 6), TipoDato::Numero, QStringLiteral("#,##0.00"));
+
+    Maquetado m(d);
+    m.terminar();
+    const QString pdf = ruta(QStringLiteral("numeros.pdf"));
+    exportarDocumento(d, TipoPdf, pdf);
+    const QString texto = testsupport::pdfText(pdf).simplified();
+    const QString html = ruta(QStringLiteral("numeros.html"));
+    exportarDocumento(d, TipoHtml, html);
+    const QString h = QString::fromUtf8(testsupport::readFile(html));
+    const QString xlsx = ruta(QStringLiteral("numeros.xlsx"));
+    exportarDocumento(d, TipoXlsx, xlsx);
+    const QList<motorrep_test::HojaXlsx> hojas = motorrep_test::hojasXlsx(xlsx);
+    ASSERT_EQ(hojas.size(), 1);
+    for (int i = 0; i < n; ++i) {
+        const auto &c = casos[i];
+        const QString etiqueta = S("c%1").arg(i + 10);
+        SCOPED_TRACE(c.celda.toStdString());
+        EXPECT_EQ(m.celdas(i).value(1), c.impreso);
+        EXPECT_TRUE(texto.contains(etiqueta + u' ' + c.impreso)) << texto.toStdString();
+        EXPECT_TRUE(h.contains(etiqueta + S("</td><td class=\"d\">") + c.impreso + S("</td>")));
+        const auto fila = std::find_if(hojas[0].filas.begin(), hojas[0].filas.end(),
+            [&](const auto &f) { return f.second.value(0) == S("A:") + etiqueta; });
+        ASSERT_NE(fila, hojas[0].filas.end());
+        const QString referencia = S("B%1:").arg(fila->first);
+        const QStringList numero = hojas[0].numeros.filter(QRegularExpression(u'^' + referencia));
+        if (c.valor) {
+            ASSERT_EQ(numero.size(), 1);
+            EXPECT_EQ(numero[0].mid(referencia.size()).toDouble(), *c.valor);
+        } else {
+            EXPECT_TRUE(numero.isEmpty());
+            EXPECT_EQ(fila->second.value(1), c.impreso.isEmpty() ? QString() : S("B:") + c.impreso);
+        }
+    }
+    // The group's and the report's totals: the sum of the numbers.
+    QList<double> totales;
+    for (const auto &[r, celdas] : hojas[0].filas)
+        if (celdas.size() == 1 && celdas[0].startsWith(QLatin1String("B:"))) {
+            EXPECT_TRUE(hojas[0].numeros.contains(S("B%1:").arg(r) + celdas[0].mid(2)));
+            totales << celdas[0].mid(2).toDouble();
+        }
+    ASSERT_EQ(totales.size(), 2);
+    for (const double t : totales)
+        EXPECT_DOUBLE_EQ(t, suma);
+    EXPECT_EQ(texto.count(pagina), 2) << texto.toStdString();
+}
+
 // A description from the database that holds U+001F, the character between a row's cells, keeps
 // its row's columns on the page and in every export, before and after the report is saved and
 // opened again: the character is U+FFFD there, the amounts after it print in their own columns
@@ -460,10 +551,15 @@ TEST_F(MotorRepTest, XlsxNumbersThatAreNotFiniteAreTheirText)
     {
         QByteArray grupo, texto, numero;
     } casos[] = {
-        { "a", "inf", "inf" }, { "a", "menos", "-Infinity" }, // total: inf
-        { "b", "max1", "1e308" }, { "b", "max2", "1e308" }, // total past the largest
+        { "a", "inf", "inf" },
+        { "a", "menos", "-Infinity" }, // total: inf
+        { "b", "max1", "1e308" },
+        { "b", "max2", "1e308" }, // total past the largest
         { "c", "nan", "nan" }, // total: nan
-        { "d", "NAN", "NAN" }, { "d", "sobra", "1e999" }, { "d", "medio", "2.5" }, // total 2.5
+        // total: nan, the page reading "NAN" as it reads "nan"
+        { "d", "NAN", "NAN" },
+        { "d", "sobra", "1e999" },
+        { "d", "medio", "2.5" },
     };
     QList<Caso> filasCasos;
     for (const auto &c : casos)
@@ -493,7 +589,7 @@ TEST_F(MotorRepTest, XlsxNumbersThatAreNotFiniteAreTheirText)
                     : QStringLiteral("=") + QString::number(n->mid(ref.size()).toDouble()));
         }
     EXPECT_EQ(columnaB.join(u'|').toStdString(),
-        "Importe|inf|-Infinity|inf|=1e+308|=1e+308|inf|nan|nan|nan|1e999|=2.5|=2.5|nan");
+        "Importe|inf|-Infinity|inf|=1e+308|=1e+308|inf|nan|nan|nan|1e999|=2.5|nan|nan");
 
     // The page's totals: the lines of its text without a blank.
     const QString pdf = ruta(QStringLiteral("infinitos.pdf"));
@@ -502,7 +598,7 @@ TEST_F(MotorRepTest, XlsxNumbersThatAreNotFiniteAreTheirText)
     for (const QString &l : testsupport::pdfText(pdf).split(u'\n'))
         if (!l.trimmed().isEmpty() && !l.trimmed().contains(u' '))
             totales << l.trimmed();
-    EXPECT_EQ(totales.join(u'|').toStdString(), "inf|inf|nan|2,50|nan");
+    EXPECT_EQ(totales.join(u'|').toStdString(), "inf|inf|nan|nan|nan");
 }
 
 // The spreadsheet's page setup takes the template's paper and orientation (LibreOffice prints
