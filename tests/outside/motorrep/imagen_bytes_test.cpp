@@ -415,7 +415,8 @@ TEST(ImagenPropia, PicturesADecoderWouldReadOtherwiseAreLeftOutOrGoOutAsItIsHand
         }
         const ImagenReporte *i = d.imagenes.imagen(0);
         EXPECT_EQ(i ? i->datos : QByteArray(), c.sale);
-        if (i)
+        if (i) {
             EXPECT_EQ(i->decodificar(), QImage::fromData(c.sale));
+        }
     }
 }
