@@ -96,6 +96,15 @@ std::string largos(const QList<QByteArray> &l)
     return r;
 }
 
+// The places of the HTML and RTF exports of `guardado` show `todas`, in order.
+void enCadaLugar(const QString &guardado, const QList<QByteArray> &todas)
+{
+    const QList<QByteArray> h = enHtml(exportarEn300MB(guardado, TipoHtml, "html"));
+    EXPECT_TRUE(h == todas) << largos(h);
+    const QList<QByteArray> r = enRtf(exportarEn300MB(guardado, TipoRtf, "rtf"));
+    EXPECT_TRUE(r == todas) << largos(r);
+}
+
 } // namespace
 
 // Read from cells and from a saved report (after a damaged picture, so its number is 1), each
@@ -295,10 +304,7 @@ TEST(ImagenPropia, MetadataTakesNoMemoryAndGoesOutOnlyBelowTheBound)
             return exportarEn300MB(guardado, tipo, extension);
         };
         const QList<QByteArray> todas(kGrupos, sale);
-        const QList<QByteArray> h = enHtml(exportar(TipoHtml, "html"));
-        EXPECT_TRUE(h == todas) << largos(h);
-        const QList<QByteArray> r = enRtf(exportar(TipoRtf, "rtf"));
-        EXPECT_TRUE(r == todas) << largos(r);
+        enCadaLugar(guardado, todas);
         const QList<QByteArray> medios
             = motorrep_test::mediosXlsx(exportar(TipoXlsx, "xlsx")).values();
         EXPECT_TRUE(medios == QList<QByteArray> { c.hoja.isNull() ? sale : c.hoja })
@@ -400,10 +406,7 @@ TEST(ImagenPropia, PicturesADecoderWouldReadOtherwiseAreLeftOutOrGoOutAsItIsHand
         };
         const QList<QByteArray> todas
             = c.sale.isNull() ? QList<QByteArray>() : QList<QByteArray>(kGrupos, c.sale);
-        const QList<QByteArray> h = enHtml(exportar(TipoHtml, "html"));
-        EXPECT_TRUE(h == todas) << largos(h);
-        const QList<QByteArray> r = enRtf(exportar(TipoRtf, "rtf"));
-        EXPECT_TRUE(r == todas) << largos(r);
+        enCadaLugar(guardado, todas);
         const QList<QByteArray> medios
             = motorrep_test::mediosXlsx(exportar(TipoXlsx, "xlsx")).values();
         EXPECT_TRUE(medios == todas.mid(0, 1)) << largos(medios);
