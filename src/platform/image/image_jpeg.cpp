@@ -137,4 +137,27 @@ std::unique_ptr<Walker> jpegWalker(Bytes &bytes)
     return std::make_unique<JpegWalker>(bytes);
 }
 
+JpegFrame jpegFrame(Bytes &jpeg)
+{
+    Segments segments(jpeg);
+    if (segments.format() != Format::Jpeg)
+        return {};
+    while (const std::optional<Segment> s = segments.next()) {
+        if (s->code == 0xDA || s->code == 0xD9)
+            return {};
+        const QByteArrayView f = jpeg.at(s->from, 10);
+        if (isSof(s->code) && s->to - s->from >= 10 && f.size() == 10) {
+            const auto at = [&](qsizetype i) { return int(quint8(f[i])); };
+            return JpegFrame { int(s->code), at(4), at(5) << 8 | at(6), at(7) << 8 | at(8), at(9) };
+        }
+    }
+    return {};
+}
+
+JpegFrame jpegFrame(QByteArrayView jpeg)
+{
+    MemoryBytes b(jpeg);
+    return jpegFrame(b);
+}
+
 } // namespace image

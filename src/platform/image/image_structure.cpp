@@ -181,36 +181,4 @@ qsizetype pictureEnd(QByteArrayView picture)
     return qsizetype(pictureEnd(b));
 }
 
-namespace {
-
-bool isSof(quint32 m)
-{
-    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-}
-
-} // namespace
-
-JpegFrame jpegFrame(Bytes &jpeg)
-{
-    Segments segments(jpeg);
-    if (segments.format() != Format::Jpeg)
-        return {};
-    while (const std::optional<Segment> s = segments.next()) {
-        if (s->code == 0xDA || s->code == 0xD9)
-            return {};
-        const QByteArrayView f = jpeg.at(s->from, 10);
-        if (isSof(s->code) && s->to - s->from >= 10 && f.size() == 10) {
-            const auto at = [&](qsizetype i) { return int(quint8(f[i])); };
-            return JpegFrame { int(s->code), at(4), at(5) << 8 | at(6), at(7) << 8 | at(8), at(9) };
-        }
-    }
-    return {};
-}
-
-JpegFrame jpegFrame(QByteArrayView jpeg)
-{
-    MemoryBytes b(jpeg);
-    return jpegFrame(b);
-}
-
 } // namespace image
