@@ -42,7 +42,8 @@ bool mismos(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
-bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura)
+bool examinarImagen(
+    const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura, bool *reescrita)
 {
     if (bytes.isEmpty())
         return false;
@@ -52,6 +53,9 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lec
     if (!lector.taken() || !tamanoAdmitido(lector.size()))
         return false;
     r->pixeles = lector.size();
+    const image::Walk &w = lector.walk();
+    if (reescrita)
+        *reescrita = !w.asIs || w.structure + w.metadata > kMetadatosMaximos;
     // The reader may be reading a PNG inside other bytes (an icon's): its own bytes are kept
     // only when they are the PNG or the JPEG.
     const image::Format propio = image::formatOf(b.at(0, 8));
@@ -59,17 +63,19 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lec
         const image::JpegFrame s = image::jpegFrame(b);
         // Baseline, extended and progressive 8-bit grey or colour go to a PDF as they are.
         if (s.marker <= 0xC2 && s.precision == 8 && (s.components == 1 || s.components == 3)) {
-            r->datos = hasta(bytes, qsizetype(lector.walk().end));
+            r->datos = hasta(bytes, qsizetype(w.end));
             r->formato = "JPEG";
             r->componentes = s.components;
             return true;
         }
     } else if (propio == image::Format::Png) {
-        r->datos = hasta(bytes, qsizetype(lector.walk().end));
+        r->datos = hasta(bytes, qsizetype(w.end));
         r->formato = "PNG";
         return true;
     }
     // Any other picture is decoded (its size is checked above) and kept as PNG.
+    if (reescrita)
+        *reescrita = false;
     const QImage img = lector.qt().read();
     if (img.isNull())
         return false;
@@ -140,15 +146,6 @@ private:
     qint64 m_n;
 };
 
-// True when the picture is to be kept as its decoder is handed it: its own bytes are not what
-// the walk hands on with the metadata in their places, or hold more than kMetadatosMaximos
-// besides the compressed pixels.
-bool reescrita(image::Bytes &propios)
-{
-    const image::Walk w = image::walk(propios);
-    return !w.asIs || w.structure + w.metadata > kMetadatosMaximos;
-}
-
 QByteArray claveReescrita(image::Bytes &propios)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
@@ -168,9 +165,9 @@ int TablaImagenes::agregar(const QByteArray &bytes)
         return it.value();
     ImagenReporte r;
     int i = -1;
-    if (examinarImagen(bytes, &r)) {
+    bool recortar = false;
+    if (examinarImagen(bytes, &r, nullptr, &recortar)) {
         image::MemoryBytes propios(r.datos);
-        const bool recortar = reescrita(propios);
         r.clave = recortar           ? claveReescrita(propios)
             : mismos(r.datos, bytes) ? clave
                                      : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
@@ -358,13 +355,14 @@ bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
     std::optional<BytesAlmacen> lectura; // its pages handed back as they are read
     if (n > 0)
         lectura.emplace(*m_almacen, desde, guardados.size());
-    if (!examinarImagen(guardados, &r, lectura ? &*lectura : nullptr)) {
+    bool reescrita = false;
+    if (!examinarImagen(guardados, &r, lectura ? &*lectura : nullptr, &reescrita)) {
         agregarImagen(ImagenReporte());
     } else {
         // Its own bytes where they were read, or kept in another form (then they go to the file).
         const bool enArchivo = r.datos.constData() == guardados.constData();
         BytesAlmacen propios(*m_almacen, desde, enArchivo ? r.datos.size() : 0);
-        const bool recortar = enArchivo && reescrita(propios);
+        const bool recortar = enArchivo && reescrita;
         r.clave = recortar ? claveReescrita(propios)
             : mismos(r.datos, guardados)
             ? hash.result()

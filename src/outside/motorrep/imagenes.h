@@ -115,11 +115,14 @@ int indiceImagen(QByteArrayView celda);
 constexpr qsizetype kLargoReferencia = 11;
 
 // Reads the header of picture bytes into `r` (bytes, format, size) without decoding them;
-// false when they are no picture or a too large one. `r->datos` are a PNG's bytes up to its IEND
-// chunk and a JPEG's up to its EOI: `bytes` themselves or their start, sharing their memory
-// (valid while they are); a picture of another format decoded and kept as PNG. `lectura`, when
-// given, reads the same bytes (from a file, handing its pages back as they are gone through).
-bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura = nullptr);
+// false when they are no picture the walk takes (image::Walk) or a too large one. `r->datos` are a
+// PNG's bytes up to its IEND chunk and a JPEG's up to its EOI: `bytes` themselves or their start,
+// sharing their memory (valid while they are); a picture of another format decoded and kept as PNG.
+// `lectura`, when given, reads the same bytes (from a file, handing its pages back as they are gone
+// through). `reescrita`, when given, says whether a PNG or JPEG kept so is to be kept as its
+// decoder is handed it (kMetadatosMaximos).
+bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura = nullptr,
+    bool *reescrita = nullptr);
 
 // The bytes of the picture file `ruta`. Only a regular file of at most kPixelesMaximos bytes is
 // read, and it is opened without waiting: a folder, a device, a FIFO, a socket, a larger or a
