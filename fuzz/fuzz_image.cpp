@@ -64,7 +64,7 @@ QImage decode(image::ImageReader &reader)
     // What a decoder allocates for the pixels is bounded by Qt's limit, not by the walk.
     if (!reader.taken() || qint64(s.width()) * s.height() > 512 * 512)
         return {};
-    return reader.qt().read();
+    return reader.read();
 }
 
 } // namespace

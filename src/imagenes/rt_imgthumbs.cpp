@@ -111,24 +111,18 @@ QImage LeerImagen(const QString &ruta, QSize maximo, QImageReader::ImageReaderEr
     // Its decoder sees only the stream the walk wrote of it: its other segments would take
     // memory without bound.
     image::ImageReader lectura(archivo);
-    QImageReader &lector = lectura.qt();
     const QSize propio = lectura.size();
-    if (!lectura.taken() || qint64(propio.width()) * propio.height() > kPixelesMaximos) {
+    if (!lectura.taken() || lectura.walk().decoding.pixels > kPixelesMaximos) {
         if (error)
             *error = QImageReader::InvalidDataError;
         return {};
     }
     QSize leido = maximo.isValid() ? TamanoAjustado(propio, maximo) : propio;
-    // Four bytes a pixel: the decoded form of a colour picture.
-    const qint64 limite = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (limite > 0 && qint64(leido.width()) * leido.height() * 4 > limite)
+    if (image::memory(lectura.walk(), leido) > image::kMemory)
         leido = TamanoAjustado(propio, kTamanoLectura);
-    leido = leido.expandedTo(QSize(1, 1));
-    if (leido != propio)
-        lector.setScaledSize(leido);
-    QImage imagen = lector.read();
+    QImage imagen = lectura.read(leido.expandedTo(QSize(1, 1)));
     if (imagen.isNull() && error)
-        *error = lector.error();
+        *error = lectura.error();
     return imagen;
 }
 

@@ -42,17 +42,20 @@ QSize TamanoAjustado(QSize original, QSize maximo);
 bool GuardarImagenConThumb(const QString &Carpeta, const QString &Origen, const QString &Nombre,
     int Indice, QString &RutaCopia, int AnchoMax, int AltoMax);
 
-// Pictures claiming more pixels than this are refused unread (the largest phone photos are
-// 200 megapixels; a few bytes can claim far more).
+// Pictures whose decoders go through more pixels than this (their frame's, not only their
+// screen's) are refused unread (the largest phone photos are 200 megapixels; a few bytes can
+// claim far more).
 inline constexpr qint64 kPixelesMaximos = 200'000'000;
-// A picture whose full decode would pass the reader's allocation limit is read fitted into this.
+// A picture whose full decode would hold more than the door allows (image::kMemory) is read
+// fitted into this.
 inline constexpr QSize kTamanoLectura { 4096, 4096 };
 
-// Reads the picture file `ruta`, scaled down as it is decoded: fitted into `maximo` when given,
-// else at its own size unless that passes the reader's allocation limit, then fitted into
-// kTamanoLectura. Only a regular file is opened (FileNotFoundError for anything else, as for a
-// missing or unreadable file). A null image when it cannot be read, claims more than
-// kPixelesMaximos or still passes the limit; `error` (when given) then says why.
+// Reads the picture file `ruta` through the one door (image::ImageReader), scaled down as it is
+// decoded: fitted into `maximo` when given, else at its own size unless decoding that would hold
+// more than image::kMemory, then fitted into kTamanoLectura (or smaller, within it). Only a
+// regular file is opened (FileNotFoundError for anything else, as for a missing or unreadable
+// file). A null image when it cannot be read or claims more than kPixelesMaximos; `error` (when
+// given) then says why.
 QImage LeerImagen(
     const QString &ruta, QSize maximo = {}, QImageReader::ImageReaderError *error = nullptr);
 

@@ -30,7 +30,7 @@ QByteArray CampoBinario::LeerImagen(const QString &ruta)
 {
     QByteArray bytes = LeerArchivo(ruta);
     image::ImageReader lector(bytes);
-    if (!lector.taken() || lector.qt().read().isNull())
+    if (!lector.taken() || lector.read(QSize(1, 1)).isNull())
         throw ErrorVB(kImagenInvalida, QStringLiteral("Imagen no válida"), kFuente);
     return bytes;
 }

@@ -22,10 +22,11 @@ namespace {
 
 constexpr char kMarcaImagen = '\x02';
 
-bool tamanoAdmitido(QSize s)
+// No more pixels than kPixelesMaximos for its decoder to go through: its frame's, and a GIF's
+// screen's.
+bool tamanoAdmitido(const image::Walk &w)
 {
-    return s.width() > 0 && s.height() > 0
-        && qint64(s.width()) * qint64(s.height()) <= kPixelesMaximos;
+    return !w.size.isEmpty() && w.decoding.pixels <= kPixelesMaximos;
 }
 
 // `bytes` up to `fin`: the same bytes, not a copy (valid while they are).
@@ -43,40 +44,43 @@ bool mismos(const QByteArray &a, const QByteArray &b)
 } // namespace
 
 bool examinarImagen(
-    const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura, bool *reescrita)
+    const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura, image::Kept *forma)
 {
     if (bytes.isEmpty())
         return false;
     image::MemoryBytes memoria(bytes);
     image::Bytes &b = lectura ? *lectura : memoria;
     image::ImageReader lector(b.window(0, b.size()));
-    if (!lector.taken() || !tamanoAdmitido(lector.size()))
+    const image::Walk &w = lector.walk();
+    if (!lector.taken() || !tamanoAdmitido(w))
         return false;
     r->pixeles = lector.size();
-    const image::Walk &w = lector.walk();
-    if (reescrita)
-        *reescrita = !w.asIs || w.structure + w.metadata > kMetadatosMaximos;
     // The reader may be reading a PNG inside other bytes (an icon's): its own bytes are kept
     // only when they are the PNG or the JPEG.
     const image::Format propio = image::formatOf(b.at(0, 8));
+    bool comoSon = propio == image::Format::Png;
     if (propio == image::Format::Jpeg) {
         const image::JpegFrame s = image::jpegFrame(b);
         // Baseline, extended and progressive 8-bit grey or colour go to a PDF as they are.
-        if (s.marker <= 0xC2 && s.precision == 8 && (s.components == 1 || s.components == 3)) {
-            r->datos = hasta(bytes, qsizetype(w.end));
-            r->formato = "JPEG";
-            r->componentes = s.components;
-            return true;
-        }
-    } else if (propio == image::Format::Png) {
+        comoSon = s.marker <= 0xC2 && s.precision == 8 && (s.components == 1 || s.components == 3);
+        r->componentes = s.components;
+    }
+    if (comoSon) {
+        // Kept only when its decoder reads it: the page, the printer and every export show the
+        // same pictures.
+        if (lector.read(QSize(1, 1)).isNull())
+            return false;
+        if (forma)
+            *forma = image::kept(w);
         r->datos = hasta(bytes, qsizetype(w.end));
-        r->formato = "PNG";
+        r->formato = propio == image::Format::Png ? "PNG" : "JPEG";
         return true;
     }
-    // Any other picture is decoded (its size is checked above) and kept as PNG.
-    if (reescrita)
-        *reescrita = false;
-    const QImage img = lector.qt().read();
+    // Any other picture is decoded (within kMemory: smaller where its whole would pass it) and
+    // kept as PNG.
+    if (forma)
+        *forma = image::Kept::AsIs;
+    const QImage img = lector.read();
     if (img.isNull())
         return false;
     QBuffer png(&r->datos);
@@ -85,6 +89,7 @@ bool examinarImagen(
         return false;
     r->formato = "PNG";
     r->pixeles = img.size();
+    r->componentes = 3;
     return true;
 }
 
@@ -92,13 +97,13 @@ QImage decodificarImagen(QByteArrayView datos, QSize caja)
 {
     image::ImageReader lector(datos);
     const QSize s = lector.size();
-    if (!lector.taken() || !tamanoAdmitido(s))
+    if (!lector.taken() || !tamanoAdmitido(lector.walk()))
         return {};
-    QImageReader &qt = lector.qt();
     // No more pixels than the box shows: a JPEG decodes that much smaller, and faster.
+    QSize leer;
     if (!caja.isEmpty() && (s.width() > caja.width() || s.height() > caja.height()))
-        qt.setScaledSize(s.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    return qt.read();
+        leer = s.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return lector.read(leer);
 }
 
 QByteArray leerArchivoImagen(const QString &ruta)
@@ -146,10 +151,11 @@ private:
     qint64 m_n;
 };
 
-QByteArray claveReescrita(image::Bytes &propios)
+QByteArray claveReescrita(image::Bytes &propios, image::Kept forma)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    image::writeStream(propios, [&](QByteArrayView v) { hash.addData(v); });
+    image::writeStream(
+        propios, [&](QByteArrayView v) { hash.addData(v); }, forma == image::Kept::WithMetadata);
     return hash.result();
 }
 
@@ -165,10 +171,11 @@ int TablaImagenes::agregar(const QByteArray &bytes)
         return it.value();
     ImagenReporte r;
     int i = -1;
-    bool recortar = false;
-    if (examinarImagen(bytes, &r, nullptr, &recortar)) {
+    image::Kept forma = image::Kept::AsIs;
+    if (examinarImagen(bytes, &r, nullptr, &forma)) {
         image::MemoryBytes propios(r.datos);
-        r.clave = recortar           ? claveReescrita(propios)
+        const bool recortar = forma != image::Kept::AsIs;
+        r.clave = recortar           ? claveReescrita(propios, forma)
             : mismos(r.datos, bytes) ? clave
                                      : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
         // The same picture with other bytes after it is the same picture.
@@ -177,7 +184,7 @@ int TablaImagenes::agregar(const QByteArray &bytes)
             i = size();
             m_porClave.insert(r.clave, i);
             if (recortar)
-                agregarReescrita(std::move(r), propios);
+                agregarReescrita(std::move(r), propios, forma);
             else
                 agregarImagen(std::move(r));
         }
@@ -201,18 +208,21 @@ void TablaImagenes::agregarImagen(ImagenReporte r, std::optional<quint64> desde)
         m_imagenes.back().datos = bytes(m_imagenes.size() - 1);
 }
 
-void TablaImagenes::agregarReescrita(ImagenReporte r, image::Bytes &propios)
+void TablaImagenes::agregarReescrita(ImagenReporte r, image::Bytes &propios, image::Kept forma)
 {
     if (!m_almacen)
         m_almacen = std::make_shared<AlmacenFilas>();
     const quint64 desde = m_almacen->size();
     // Through a block of its own: the pieces may lie in the file, which moves as it grows.
     QByteArray bloque;
-    image::writeStream(propios, [&](QByteArrayView v) {
-        bloque.resize(v.size());
-        std::memcpy(bloque.data(), v.data(), size_t(v.size()));
-        m_almacen->agregar(bloque.constData(), size_t(bloque.size()));
-    });
+    image::writeStream(
+        propios,
+        [&](QByteArrayView v) {
+            bloque.resize(v.size());
+            std::memcpy(bloque.data(), v.data(), size_t(v.size()));
+            m_almacen->agregar(bloque.constData(), size_t(bloque.size()));
+        },
+        forma == image::Kept::WithMetadata);
     r.datos
         = QByteArray::fromRawData(m_almacen->datos() + desde, qsizetype(m_almacen->size() - desde));
     agregarImagen(std::move(r), desde);
@@ -355,21 +365,21 @@ bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
     std::optional<BytesAlmacen> lectura; // its pages handed back as they are read
     if (n > 0)
         lectura.emplace(*m_almacen, desde, guardados.size());
-    bool reescrita = false;
-    if (!examinarImagen(guardados, &r, lectura ? &*lectura : nullptr, &reescrita)) {
+    image::Kept forma = image::Kept::AsIs;
+    if (!examinarImagen(guardados, &r, lectura ? &*lectura : nullptr, &forma)) {
         agregarImagen(ImagenReporte());
     } else {
         // Its own bytes where they were read, or kept in another form (then they go to the file).
         const bool enArchivo = r.datos.constData() == guardados.constData();
         BytesAlmacen propios(*m_almacen, desde, enArchivo ? r.datos.size() : 0);
-        const bool recortar = enArchivo && reescrita;
-        r.clave = recortar ? claveReescrita(propios)
+        const bool recortar = enArchivo && forma != image::Kept::AsIs;
+        r.clave = recortar ? claveReescrita(propios, forma)
             : mismos(r.datos, guardados)
             ? hash.result()
             : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
         m_porClave.insert(r.clave, i);
         if (recortar)
-            agregarReescrita(std::move(r), propios);
+            agregarReescrita(std::move(r), propios, forma);
         else if (enArchivo)
             agregarImagen(std::move(r), desde);
         else

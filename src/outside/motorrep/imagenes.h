@@ -1,7 +1,8 @@
 // The pictures of a report: each distinct picture kept once (by the hash of its bytes) as PNG
-// or JPEG bytes, checked from its header before anything is decoded, and only its own bytes
-// (none after its format's end; as its decoder is handed them when they hold more than it reads
-// or too much metadata). Decoders see only that stream (image::ImageReader). The bytes lie in a
+// or JPEG bytes, checked from its header before anything is decoded, kept only when its decoder
+// reads it, and only its own bytes (none after its format's end; as its decoder is handed them,
+// with or without their metadata, when they hold more than it reads or too much metadata).
+// Decoders see only that stream (image::ImageReader). The bytes lie in a
 // temporary file (AlmacenFilas), not in memory, whatever the number of pictures. The cells of
 // binary columns hold a reference to their picture ("\x02" and its number), so many rows
 // showing the same logo share one copy, and a saved report keeps the bytes.
@@ -33,7 +34,8 @@ constexpr qint64 kPixelesMaximos = qint64(64) << 20;
 // colour profiles, and metadata: text, comments, camera and editor data; a camera's EXIF block
 // takes 64 KB at most): past it, it is kept as its decoder is handed it, without the metadata,
 // its pixels and colours as they were. Below it, its own bytes are kept as they are when they
-// are what the walk hands on with the metadata in their places.
+// are what the walk hands on with the metadata in their places, and else as that, the bytes no
+// decoder reads left out (image::Kept).
 constexpr qint64 kMetadatosMaximos = image::kBound;
 
 class AlmacenFilas;
@@ -52,9 +54,10 @@ struct ImagenReporte
     QImage decodificar(QSize caja = {}) const;
 };
 
-// Picture bytes decoded through image::ImageReader; a null image when they are not taken,
-// larger than kPixelesMaximos, or than Qt decodes (what it allocates), or do not decode. With a
-// `caja` (pixels) smaller than the picture, it is decoded scaled down to fit in it.
+// Picture bytes decoded through image::ImageReader; a null image when they are not taken, their
+// decoder would go through more than kPixelesMaximos, or they do not decode. With a `caja`
+// (pixels) smaller than the picture, it is decoded scaled down to fit in it; smaller still where
+// decoding at that size would hold more than image::kMemory.
 QImage decodificarImagen(QByteArrayView datos, QSize caja = {});
 
 class TablaImagenes
@@ -88,8 +91,9 @@ public:
 private:
     // `r` added, its bytes moved into the file when `desde` is not given (where they are).
     void agregarImagen(ImagenReporte r, std::optional<quint64> desde = std::nullopt);
-    // `r` added as the stream its decoder is handed of `propios` (its own bytes).
-    void agregarReescrita(ImagenReporte r, image::Bytes &propios);
+    // `r` added as the stream its decoder is handed of `propios` (its own bytes), with their
+    // metadata for Kept::WithMetadata.
+    void agregarReescrita(ImagenReporte r, image::Bytes &propios, image::Kept forma);
     // The bytes of picture `i` where the file lies now.
     QByteArray bytes(size_t i) const;
     // Tells the file that the bytes of picture `i` are being read.
@@ -114,15 +118,15 @@ int indiceImagen(QByteArrayView celda);
 // Bytes of the longest cell that refers to a picture: what of a cell indiceImagen needs.
 constexpr qsizetype kLargoReferencia = 11;
 
-// Reads the header of picture bytes into `r` (bytes, format, size) without decoding them;
-// false when they are no picture the walk takes (image::Walk) or a too large one. `r->datos` are a
-// PNG's bytes up to its IEND chunk and a JPEG's up to its EOI: `bytes` themselves or their start,
-// sharing their memory (valid while they are); a picture of another format decoded and kept as PNG.
-// `lectura`, when given, reads the same bytes (from a file, handing its pages back as they are gone
-// through). `reescrita`, when given, says whether a PNG or JPEG kept so is to be kept as its
-// decoder is handed it (kMetadatosMaximos).
+// Reads picture bytes into `r` (bytes, format, size); false when they are no picture the walk
+// takes (image::Walk), a too large one, or one its decoder does not read: one verdict for the
+// page, the printer and every export. `r->datos` are a PNG's bytes up to its IEND chunk and a
+// JPEG's up to its EOI: `bytes` themselves or their start, sharing their memory (valid while they
+// are); a picture of another format decoded and kept as PNG. `lectura`, when given, reads the
+// same bytes (from a file, handing its pages back as they are gone through). `forma`, when
+// given, says in what form a PNG or JPEG kept so is to be kept (image::kept).
 bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura = nullptr,
-    bool *reescrita = nullptr);
+    image::Kept *forma = nullptr);
 
 // The bytes of the picture file `ruta`. Only a regular file of at most kPixelesMaximos bytes is
 // read, and it is opened without waiting: a folder, a device, a FIFO, a socket, a larger or a

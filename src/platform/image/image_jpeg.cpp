@@ -120,6 +120,7 @@ private:
         m_frame = true;
         const auto at = [&](int i) { return int(quint8(f[i])) << 8 | int(quint8(f[i + 1])); };
         m_size = QSize(at(2), at(0));
+        m_decoding.scaling = Scaling::Jpeg;
         return true;
     }
 

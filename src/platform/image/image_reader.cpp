@@ -101,10 +101,7 @@ ImageReader::ImageReader(std::unique_ptr<Bytes> bytes)
     open(std::move(bytes));
 }
 
-ImageReader::~ImageReader()
-{
-    m_reader.setDevice(nullptr);
-}
+ImageReader::~ImageReader() = default;
 
 namespace {
 
@@ -135,12 +132,45 @@ void ImageReader::open(std::unique_ptr<Bytes> bytes)
         if (std::unique_ptr<Bytes> png = pngOfIcon(*bytes))
             bytes = std::move(png);
     m_walk = image::walk(*bytes);
-    m_reader.setAutoDetectImageFormat(false);
-    if (!m_walk.taken())
-        return;
-    m_device = std::make_unique<StreamDevice>(std::move(bytes), m_walk.stream);
-    m_reader.setFormat(qtFormat(m_walk.format));
-    m_reader.setDevice(m_device.get());
+    m_bytes = std::move(bytes);
+}
+
+QImage ImageReader::read(QSize scaled)
+{
+    m_error = QImageReader::InvalidDataError;
+    if (!taken())
+        return {};
+    StreamDevice device(m_bytes->window(0, m_bytes->size()), m_walk.stream);
+    QImageReader reader;
+    reader.setAutoDetectImageFormat(false);
+    reader.setFormat(qtFormat(m_walk.format));
+    reader.setDevice(&device);
+    const QSize size = readSize(m_walk, scaled.isEmpty() ? m_walk.size : scaled);
+    QImage image;
+    if (m_walk.decoding.undrawn) {
+        image = readCleared(reader);
+        if (!image.isNull() && size != m_walk.size)
+            image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        if (size != m_walk.size)
+            reader.setScaledSize(size);
+        image = reader.read();
+    }
+    m_error = image.isNull() ? reader.error() : QImageReader::UnknownError;
+    return image;
+}
+
+QImage ImageReader::readCleared(QImageReader &reader)
+{
+    QImage image(m_walk.size, reader.imageFormat());
+    if (image.isNull())
+        return {};
+    image.fill(0);
+    // Qt's readers draw into an image of their size and format that they are handed.
+    const uchar *bits = image.constBits();
+    if (!reader.read(&image) || image.constBits() != bits)
+        return {};
+    return image;
 }
 
 } // namespace image

@@ -1,7 +1,10 @@
 // The one door through which outside picture bytes reach a decoder: Qt's reader of the picture's
 // format is handed only the stream the walk wrote (image::writeStream), never the bytes
 // themselves, and only when the walk took the picture (a format the suite's pictures come in,
-// not damaged, what its decoder reads besides its pixels within image::kBound).
+// not damaged, what its decoder reads besides its pixels within image::kBound, what decoding it
+// costs within image::kMemory, kPixels and kBlocks), at a size whose decoding holds no more
+// than kMemory; and an image its pixel data may leave undrawn in places is cleared before it is
+// drawn into.
 #pragma once
 
 #include "platform/image/image_bytes.h"
@@ -47,9 +50,9 @@ private:
     qint64 m_length = 0;
 };
 
-// A QImageReader of a picture's format over the stream the walk writes of its bytes. An icon
-// whose first image is a PNG (which Qt's icon reader reads as a PNG, outside any door) is read
-// as that PNG.
+// A picture's bytes, walked, and decoded by Qt's reader of its format over the stream the walk
+// writes of them. An icon whose first image is a PNG (which Qt's icon reader reads as a PNG,
+// outside any door) is read as that PNG.
 class ImageReader
 {
 public:
@@ -63,18 +66,28 @@ public:
     ~ImageReader();
 
     const Walk &walk() const { return m_walk; }
-    // Handed to its decoder; when not, qt() has no device and reads nothing.
+    // Handed to its decoder; when not, read() decodes nothing.
     bool taken() const { return m_walk.taken(); }
     // The picture's size as its header gives it and its decoder reads it.
     QSize size() const { return m_walk.size; }
-    QImageReader &qt() { return m_reader; }
+
+    // The picture decoded at `scaled` pixels (its own size when empty), or at the largest size
+    // of those proportions whose decoding holds no more than kMemory (image::readSize); each
+    // call decodes anew. Pixels its data leaves undrawn are index 0 of its palette. A null
+    // image when it is not taken or does not decode.
+    QImage read(QSize scaled = {});
+    // Why the last read() gave no image.
+    QImageReader::ImageReaderError error() const { return m_error; }
 
 private:
     void open(std::unique_ptr<Bytes> bytes);
+    // Reads into an image made and cleared here at the picture's size: one its decoder made
+    // would keep where the pixel data draws nothing what that memory held before.
+    QImage readCleared(QImageReader &reader);
 
     Walk m_walk;
-    std::unique_ptr<StreamDevice> m_device;
-    QImageReader m_reader;
+    std::unique_ptr<Bytes> m_bytes;
+    QImageReader::ImageReaderError m_error = QImageReader::UnknownError;
 };
 
 } // namespace image

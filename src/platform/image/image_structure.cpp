@@ -2,6 +2,9 @@
 
 #include "platform/image/image_walker.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace image {
 
 namespace {
@@ -112,6 +115,69 @@ QSize Segments::size() const
     return m_walker->pixelSize();
 }
 
+const Decoding &Segments::decoding() const
+{
+    return m_walker->decoding();
+}
+
+namespace {
+
+qint64 area(QSize s)
+{
+    return qint64(s.width()) * qint64(s.height());
+}
+
+} // namespace
+
+bool Walk::taken() const
+{
+    return !damaged && structure <= kBound && !size.isEmpty() && decoding.pixels <= kPixels
+        && decoding.blocks <= kBlocks && memory(*this, QSize(1, 1)) <= kMemory;
+}
+
+qint64 memory(const Walk &w, QSize read)
+{
+    const Decoding &d = w.decoding;
+    QSize made = w.size; // the image the decoder makes, scaled to `read` when other
+    switch (d.scaling) {
+    case Scaling::None:
+        break;
+    case Scaling::Jpeg: {
+        // Qt's reader asks libjpeg for m/8 of the size, m the least eighth not below `read`.
+        const double f = std::min(double(w.size.width()) / std::max(read.width(), 1),
+            double(w.size.height()) / std::max(read.height(), 1));
+        const qint64 m = std::clamp(qint64(std::ceil(8 / f)), qint64(1), qint64(8));
+        made = QSize(int((w.size.width() * m + 7) / 8), int((w.size.height() * m + 7) / 8));
+        break;
+    }
+    case Scaling::Rows:
+        if (!read.isEmpty() && read.width() <= w.size.width() && read.height() <= w.size.height())
+            made = read;
+        break;
+    }
+    const qint64 scaled = read == made ? 0 : area(read);
+    return d.held + (area(made) + scaled) * d.bytesPerPixel;
+}
+
+QSize readSize(const Walk &w, QSize want)
+{
+    if (want.isEmpty())
+        want = w.size;
+    QSize s = want;
+    // A tenth smaller at a time: the eighths a JPEG decodes at change in steps.
+    while (memory(w, s) > kMemory && (s.width() > 1 || s.height() > 1))
+        s = QSize(std::max(1, s.width() - std::max(1, s.width() / 10)),
+            std::max(1, s.height() - std::max(1, s.height() / 10)));
+    return s;
+}
+
+Kept kept(const Walk &w)
+{
+    if (w.structure + w.metadata > kBound)
+        return Kept::Stream;
+    return w.asIs ? Kept::AsIs : Kept::WithMetadata;
+}
+
 Walk walk(Bytes &picture)
 {
     Walk w;
@@ -140,6 +206,8 @@ Walk walk(Bytes &picture)
     w.damaged = segments.damaged();
     w.size = segments.size();
     w.asIs = !w.damaged && !written;
+    w.decoding = segments.decoding();
+    w.decoding.pixels = std::max(w.decoding.pixels, area(w.size));
     return w;
 }
 
@@ -149,11 +217,11 @@ Walk walk(QByteArrayView picture)
     return walk(b);
 }
 
-void writeStream(Bytes &picture, const std::function<void(QByteArrayView)> &write)
+void writeStream(Bytes &picture, const std::function<void(QByteArrayView)> &write, bool metadata)
 {
     Segments segments(picture);
     while (const std::optional<Segment> s = segments.next()) {
-        if (!s->handedOn())
+        if (!s->handedOn() && !(metadata && s->role == Role::Metadata))
             continue;
         if (!s->written.isEmpty()) {
             write(s->written);

@@ -1,7 +1,8 @@
 // The structure of picture bytes, read without decoding them: their segments in order, what
 // each is to a decoder (compressed pixels, the rest of what it reads, metadata, or bytes it never
-// reads), the size the header claims, and the stream a decoder is handed: the segments the walk
-// read, written as it read them, so no decoder ever reads a byte the walk did not count.
+// reads), the size the header claims, what decoding them costs, and the stream a decoder is
+// handed: the segments the walk read, written as it read them, so no decoder ever reads a byte
+// the walk did not count, nor pixel data past what the picture's frame can need.
 #pragma once
 
 #include "platform/image/image_bytes.h"
@@ -33,6 +34,44 @@ enum class Role {
     Structure, // anything else the decoder reads: headers, tables, palettes, colour, transparency
     Metadata, // changes no pixel or colour (text, comments, camera and editor data): not handed on
     Left, // read by no decoder: fill bytes, bytes of no segment, what follows the picture's end
+};
+
+// What decoding a picture costs, in memory and in work: limits the walk checks before any
+// decoder runs. A decoder may hold kMemory (Qt's default allocation limit): the image it makes
+// and its buffers that grow with the frame; it may go through kPixels pixels (a frame of 16384
+// x 16384, the most Qt's BMP and GIF readers take) and a JPEG's scans kBlocks blocks of 8 x 8.
+constexpr qint64 kMemory = qint64(128) << 20;
+constexpr qint64 kPixels = qint64(1) << 28;
+constexpr qint64 kBlocks = qint64(1) << 24;
+// What a JPEG scan costs its decoder besides its blocks, in blocks: setting up its tables and
+// passes.
+constexpr qint64 kScanBlocks = 256;
+
+// How a decoder makes a picture smaller than its own size.
+enum class Scaling {
+    None, // it decodes the whole, which is then scaled
+    Jpeg, // it decodes at 1/8 to 8/8 of the size, the rest then scaled
+    Rows, // it scales the rows as it reads them (Qt's PNG reader, 8-bit colour not interlaced)
+};
+
+// What its walk reads of a picture's decoding.
+struct Decoding
+{
+    // The pixels the decoder goes through whatever size it is read at: its frame's, and for a
+    // GIF its screen's when larger.
+    qint64 pixels = 0;
+    // JPEG: the blocks of 8 x 8 its scans decode, all scans together, each at least
+    // kScanBlocks (what a scan costs besides its blocks).
+    qint64 blocks = 0;
+    // Bytes it holds besides its image whatever size it is read at: a JPEG's coefficients when
+    // it has several scans, a PNG reader's rows.
+    qint64 held = 0;
+    // Bytes a pixel of the image it makes, as Qt's allocation limit counts them (4 at least).
+    int bytesPerPixel = 4;
+    Scaling scaling = Scaling::None;
+    // Its pixel data may leave pixels of the image undrawn (a BMP's runs that skip them): the
+    // image is made, cleared to index 0, before the decoder draws into it.
+    bool undrawn = false;
 };
 
 struct Segment
@@ -71,6 +110,8 @@ public:
     // The size in pixels the picture's header gives, as its decoder reads it; invalid until the
     // header was read.
     QSize size() const;
+    // What decoding it costs, as far as the walk has read.
+    const Decoding &decoding() const;
 
 private:
     Format m_format = Format::Other;
@@ -89,16 +130,35 @@ struct Walk
     // Its bytes up to `end` are what a decoder is handed with the metadata in their places: no
     // byte of no role among them, none written anew.
     bool asIs = false;
+    Decoding decoding;
 
-    // Readable by its decoder within the bound.
-    bool taken() const { return !damaged && structure <= kBound && !size.isEmpty(); }
+    // Readable by its decoder within the bound, within kPixels and kBlocks, and read at its
+    // smallest within kMemory.
+    bool taken() const;
 };
 Walk walk(Bytes &picture);
 Walk walk(QByteArrayView picture);
 
+// What decoding `w` read at `read` pixels holds: its image (for a JPEG, the eighths it decodes
+// at and the image scaled from them), and what it holds whatever the size.
+qint64 memory(const Walk &w, QSize read);
+// The size `w` is read at when `want` pixels are asked for: `want`, or when reading at it would
+// pass kMemory the largest size of its proportions within it.
+QSize readSize(const Walk &w, QSize want);
+
+// What is kept of a taken picture's bytes.
+enum class Kept {
+    AsIs, // its bytes up to its end (Walk::asIs), metadata included within kBound
+    WithMetadata, // the stream with its metadata in place: only the bytes no decoder reads gone
+    Stream, // what its decoder is handed: its metadata past kBound
+};
+Kept kept(const Walk &w);
+
 // Writes what a decoder is handed of the picture, a piece at a time (each valid until the next
-// call), in order: its segments handed on, as written anew where they are.
-void writeStream(Bytes &picture, const std::function<void(QByteArrayView)> &write);
+// call), in order: its segments handed on, as written anew where they are, and with `metadata`
+// its metadata in place.
+void writeStream(
+    Bytes &picture, const std::function<void(QByteArrayView)> &write, bool metadata = false);
 
 // The length of a picture's own bytes (Walk::end); the whole length when they are damaged.
 qint64 pictureEnd(Bytes &picture);

@@ -22,6 +22,7 @@ public:
     std::optional<Segment> next();
     bool damaged() const { return m_damaged; }
     QSize pixelSize() const { return m_size; }
+    const Decoding &decoding() const { return m_decoding; }
 
 protected:
     // The segment that starts at m_pos (it may hold no bytes only when it is written anew);
@@ -48,6 +49,7 @@ protected:
     Bytes &m_bytes;
     qint64 m_pos = 0;
     QSize m_size;
+    Decoding m_decoding;
 
 private:
     bool m_damaged = false;

@@ -337,10 +337,10 @@ TEST_F(ImagenPlanaTest, XlsxJpegTheLibraryCannotSizeGoesInWithItsHeaderMended)
     comprobarPdf(pdf, "xlsx");
 }
 
-// Keeping a JPEG without its fill bytes decodes nothing: one whose pixels do not decode (a
-// Huffman table of three codes one bit long, which only decoding reads) goes into the
-// spreadsheet and the HTML less its fill byte, and no work file is left beside it.
-TEST_F(ImagenPlanaTest, XlsxJpegWhosePixelsDoNotDecodeGoesInUndecoded)
+// A JPEG whose pixels do not decode (a Huffman table of three codes one bit long, which only
+// decoding reads) is left out as the page leaves it out: not in the spreadsheet, nor in the HTML,
+// and no work file is left beside the spreadsheet.
+TEST_F(ImagenPlanaTest, JpegWhosePixelsDoNotDecodeIsLeftOutOfEveryExport)
 {
     QByteArray roto = im.jpeg;
     const qsizetype cuentas = roto.indexOf("\xFF\xC4") + 5; // codes of each length, from 1 bit
@@ -362,11 +362,10 @@ TEST_F(ImagenPlanaTest, XlsxJpegWhosePixelsDoNotDecodeGoesInUndecoded)
     exportar(xlsx, TipoXlsx);
     EXPECT_EQ(QDir(carpetaXlsx).entryList(QDir::Files | QDir::Hidden),
         QStringList { QStringLiteral("fotos.xlsx") });
-    EXPECT_TRUE(motorrep_test::mediosXlsx(xlsx).values().contains(roto));
-    // The engine took the picture (its header reads): the HTML shows it.
+    EXPECT_FALSE(motorrep_test::mediosXlsx(xlsx).values().contains(roto));
     const QString html = ruta(QStringLiteral("roto.html"));
     exportar(html, TipoHtml);
-    EXPECT_TRUE(testsupport::readFile(html).contains(roto.toBase64()));
+    EXPECT_FALSE(testsupport::readFile(html).contains(roto.toBase64()));
 }
 
 } // namespace

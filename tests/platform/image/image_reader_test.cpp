@@ -35,9 +35,7 @@ QImage deQt(const QByteArray &bytes, QSize escala = {})
 
 QImage leer(image::ImageReader &&r, QSize escala = {})
 {
-    if (escala.isValid())
-        r.qt().setScaledSize(escala);
-    return r.qt().read();
+    return r.read(escala);
 }
 
 // The picture read from a file.
