@@ -1,5 +1,6 @@
 #include "platform/image/image_walker.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -22,8 +23,11 @@ quint16 le16(const QByteArray &b, int i)
 
 // A BMP as Qt's reader reads it: the file and information headers; the bit masks after a
 // header of 40 or 64 bytes of bit fields, and the colour table; the bytes up to the pixel data,
-// which the reader seeks over (they stay so the offset holds), and the pixel data: as many rows
-// as the header gives, or to the end of the bytes when they are run-length coded.
+// which the reader seeks over (they stay so the offset holds; an offset inside the headers or
+// the table it does not seek back to, reading the pixels after the table), and the pixel data:
+// as many rows as the header gives, the last without its padding when the bytes end there (the
+// padding written anew), or to the end of the bytes when they are run-length coded. Runs may
+// skip pixels: the image they are drawn into is cleared first (Decoding::undrawn).
 class BmpWalker final : public Walker
 {
 public:
@@ -33,13 +37,14 @@ protected:
     std::optional<Segment> step() override;
 
 private:
-    enum class Stage { Headers, Table, Gap, Pixels, Done };
+    enum class Stage { Headers, Table, Gap, Pixels, Padding, Done };
 
     // Reads the headers; false when Qt's reader refuses them or their claims do not hold.
     bool readHeaders();
 
     Stage m_stage = Stage::Headers;
     qint64 m_headers = 0, m_table = 0, m_offset = 0, m_end = 0; // where each part ends
+    qint64 m_padding = 0; // bytes of the last row's padding the bytes lack
 };
 
 bool BmpWalker::readHeaders()
@@ -86,22 +91,27 @@ bool BmpWalker::readHeaders()
     m_headers = kFileHeader + infoSize;
     m_table = m_headers + (compression == kBitFields && infoSize < 108 ? 12 : 0);
     if (bits <= 8) {
-        // As many colours as the header says, or all those of the bit count; no more than that.
+        // As many colours as the header says, or all those of the bit count; 256 at the most.
         const qint64 n = colours ? qint64(colours) : qint64(1) << bits;
-        if (n > qint64(1) << bits)
+        if (n > 256)
             return false;
         m_table += n * (infoSize == 12 ? 3 : 4);
     }
-    if (offset < m_table || offset >= size())
+    m_offset = std::max(offset, m_table);
+    if (m_offset >= size())
         return false;
-    m_offset = offset;
     m_end = size();
     if (compression == kRgb) {
-        m_end = offset + (width * bits + 31) / 32 * 4 * std::abs(height);
-        if (m_end > size())
+        // Every row's pixels; the last row's padding may be missing.
+        const qint64 row = (width * bits + 31) / 32 * 4, pixels = (width * bits + 7) / 8;
+        m_end = m_offset + row * std::abs(height);
+        m_padding = std::max<qint64>(0, m_end - size());
+        if (m_padding > row - pixels)
             return false;
+        m_end -= m_padding;
     }
     m_size = QSize(int(width), int(std::abs(height)));
+    m_decoding.undrawn = compression != kRgb;
     return true;
 }
 
@@ -124,8 +134,13 @@ std::optional<Segment> BmpWalker::step()
             return upTo(m_offset, 0, Role::Pixels);
         [[fallthrough]];
     case Stage::Pixels:
-        m_stage = Stage::Done;
+        m_stage = Stage::Padding;
         return upTo(m_end, 0, Role::Pixels);
+    case Stage::Padding:
+        m_stage = Stage::Done;
+        if (m_padding > 0)
+            return Segment { m_pos, m_pos, 0, Role::Pixels, QByteArray(m_padding, '\0') };
+        break;
     case Stage::Done:
         break;
     }

@@ -42,7 +42,7 @@ enum class Role {
 // x 16384, the most Qt's BMP and GIF readers take) and a JPEG's scans kBlocks blocks of 8 x 8.
 constexpr qint64 kMemory = qint64(128) << 20;
 constexpr qint64 kPixels = qint64(1) << 28;
-constexpr qint64 kBlocks = qint64(1) << 24;
+constexpr qint64 kBlocks = qint64(1) << 25;
 // What a JPEG scan costs its decoder besides its blocks, in blocks: setting up its tables and
 // passes.
 constexpr qint64 kScanBlocks = 256;

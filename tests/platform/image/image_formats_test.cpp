@@ -495,8 +495,9 @@ TEST(ImageFormats, ClaimsThatDoNotHoldAreDamage)
         qsizetype fin; // where what the reader reads ends
     } cortes[] = {
         { "GIF of three frames", animada(), primera.size() },
-        { "BMP of 4 bits", bmp4, bmp4.size() },
-        { "BMP of 24 bits", bmp24, bmp24.size() },
+        // The last row's padding may be missing.
+        { "BMP of 4 bits", bmp4, bmp4.size() - 1 },
+        { "BMP of 24 bits", bmp24, bmp24.size() - 3 },
         { "BMP run-length coded, to the end of its bytes", rle8(), 14 + 40 + 16 + 1 },
         { "icon of two images", juntos({ ico16, ico4 }), 38 + ico16.size() - 22 },
         { "icon of a bitmap", ico4, ico4.size() },
@@ -545,11 +546,8 @@ TEST(ImageFormats, ClaimsThatDoNotHoldAreDamage)
         { "BMP run-length coded of 8 bits in 4", conCampo(bmp8, 30, 2), false },
         { "BMP of bit fields of 24 bits", conCampo(bmp24, 30, 3), false },
         { "BMP of compression 4", conCampo(bmp24, 30, 4), false },
-        { "BMP of 1 bit and 4 colours", conColores(bmp1, 4), true },
         { "BMP of 257 colours", conColores(bmp8, 257), false },
         { "BMP of 2^31 colours", conCampo(bmp8, 46, qint64(1) << 31), false },
-        { "BMP of its pixels in its headers", conCampo(bmp4, 10, 20), true },
-        { "BMP of its pixels in its colour table", conCampo(bmp4, 10, 60), true },
         { "BMP of its pixels past the bytes", conCampo(bmp4, 10, bmp4.size() + 100), true },
         { "BMP of its pixels at the end of the bytes", conCampo(bmp4, 10, bmp4.size()), true },
         { "BMP run-length coded of no data", rle8({}), false },

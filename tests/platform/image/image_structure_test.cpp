@@ -77,12 +77,13 @@ TEST(ImageStructure, WhereAPictureEndsAndWhatItsDecoderIsHanded)
     EXPECT_EQ(f.height, 32);
     EXPECT_EQ(f.components, 3);
     // A comment segment holding an EOI, a restart marker and a stuffed 0xFF in the scan, and
-    // fill bytes before the EOI: none is the end, the fill bytes are not handed on.
+    // fill bytes before the EOI: none is the end; the fill bytes are not handed on, nor is the
+    // restart marker of a scan of no restart interval, which its decoder passes over.
     QByteArray rodeos = jpeg();
     rodeos.insert(2, QByteArray("\xFF\xFE\x00\x06\xFF\xD9\xFF\xD9", 8));
     QByteArray rodeosFlujo = jpeg();
     rodeos.insert(rodeos.size() - 2, QByteArray("\xFF\x00\xFF\xD0\xFF\xFF", 6));
-    rodeosFlujo.insert(rodeosFlujo.size() - 2, QByteArray("\xFF\x00\xFF\xD0", 4));
+    rodeosFlujo.insert(rodeosFlujo.size() - 2, QByteArray("\xFF\x00", 2));
     // Bytes of no segment between two and a fill byte before a comment: neither handed on, and
     // no marker in them is read.
     QByteArray entre = jpeg();

@@ -1,0 +1,349 @@
+// JPEG through the door: what decoding it costs is read off its frame and scans before any
+// decoder runs (the coefficients libjpeg keeps of the whole frame for a picture of several
+// scans, the blocks its scans decode), a picture past kMemory or kBlocks is not taken, scan bytes
+// past what a restart interval's blocks can need are not handed on, and frames and scans libjpeg
+// refuses are damage. Genuine pictures of every coding libjpeg writes decode as Qt decodes them.
+#include "platform/image/image_reader.h"
+#include "tests/support/flujo_imagen.h"
+#include "tests/support/imagenes_segmentos.h"
+#include "tests/support/limite_direcciones.h"
+#include "tests/support/test_support.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+using namespace image;
+using namespace imagenes_segmentos;
+
+namespace {
+
+// How libjpeg is asked to write a picture.
+struct Hechura
+{
+    int componentes = 3; // 1 grey, 3 colour (YCbCr), 4 CMYK
+    int h = 2, v = 2; // the first component's sampling; the others' 1 x 1
+    bool progresiva = false, aritmetica = false;
+    bool separadas = false; // one scan a component
+    unsigned reinicio = 0; // MCUs a restart interval
+};
+
+// A picture of `s` pixels written by libjpeg as `h` asks.
+QByteArray jpegHecho(QSize s, const Hechura &h)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr e {};
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char *salida = nullptr;
+    unsigned long largo = 0;
+    jpeg_mem_dest(&c, &salida, &largo);
+    c.image_width = JDIMENSION(s.width());
+    c.image_height = JDIMENSION(s.height());
+    c.input_components = h.componentes;
+    c.in_color_space = h.componentes == 1 ? JCS_GRAYSCALE : h.componentes == 4 ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&c);
+    c.comp_info[0].h_samp_factor = h.h;
+    c.comp_info[0].v_samp_factor = h.v;
+    for (int i = 1; i < h.componentes; ++i)
+        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+    if (h.progresiva)
+        jpeg_simple_progression(&c);
+    std::vector<jpeg_scan_info> guion;
+    if (h.separadas) {
+        for (int i = 0; i < h.componentes; ++i)
+            guion.push_back(jpeg_scan_info { 1, { i }, 0, 63, 0, 0 });
+        c.scan_info = guion.data();
+        c.num_scans = int(guion.size());
+    }
+    c.arith_code = h.aritmetica;
+    c.restart_interval = h.reinicio;
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> fila(size_t(s.width() * h.componentes));
+    while (c.next_scanline < c.image_height) {
+        const int y = int(c.next_scanline);
+        for (int x = 0; x < s.width(); ++x)
+            for (int k = 0; k < h.componentes; ++k)
+                fila[size_t(x * h.componentes + k)]
+                    = JSAMPLE((x * 7 + y * 3 + k * 50 + (x ^ y)) & 0xFF);
+        JSAMPROW filas[] = { fila.data() };
+        jpeg_write_scanlines(&c, filas, 1);
+    }
+    jpeg_finish_compress(&c);
+    const QByteArray r(reinterpret_cast<const char *>(salida), qsizetype(largo));
+    std::free(salida);
+    jpeg_destroy_compress(&c);
+    return r;
+}
+
+QImage deQt(const QByteArray &bytes, QSize escala = {})
+{
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader r(&buf, "jpeg");
+    if (escala.isValid())
+        r.setScaledSize(escala);
+    return r.read();
+}
+
+// `jpeg` with its frame (the first SOF) claiming `s` pixels.
+QByteArray conTamano(QByteArray jpeg, QSize s)
+{
+    qsizetype i = 2;
+    while (i + 9 < jpeg.size()) {
+        const int m = quint8(jpeg[i + 1]);
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            jpeg[i + 5] = char(s.height() >> 8);
+            jpeg[i + 6] = char(s.height() & 0xFF);
+            jpeg[i + 7] = char(s.width() >> 8);
+            jpeg[i + 8] = char(s.width() & 0xFF);
+            return jpeg;
+        }
+        i += 2 + (quint8(jpeg[i + 2]) << 8 | quint8(jpeg[i + 3]));
+    }
+    return {};
+}
+
+// The scans of `jpeg` (from its first SOS to its EOI), `veces` times over.
+QByteArray conEscaneos(const QByteArray &jpeg, int veces)
+{
+    const qsizetype sos = jpeg.indexOf("\xFF\xDA");
+    return jpeg.left(sos) + jpeg.mid(sos, jpeg.size() - 2 - sos).repeated(veces) + "\xFF\xD9";
+}
+
+// Where the first scan's data starts in `jpeg`.
+qsizetype datosDelEscaneo(const QByteArray &jpeg)
+{
+    const qsizetype sos = jpeg.indexOf("\xFF\xDA");
+    return sos + 2 + (quint8(jpeg[sos + 2]) << 8 | quint8(jpeg[sos + 3]));
+}
+
+} // namespace
+
+// Genuine pictures of each coding: taken as they are, decoded as Qt decodes them whole and
+// scaled, the coefficients of a picture of several scans counted as libjpeg lays them out
+// (every component's blocks, rounded up to its sampling, 128 bytes each).
+TEST(ImageJpeg, WhatGenuinePicturesCostIsReadOffTheirFrameAndScans)
+{
+    const QSize s(64, 48);
+    const struct
+    {
+        const char *caso;
+        Hechura h;
+        qint64 coeficientes;
+    } casos[] = {
+        { "baseline 4:2:0", {}, 0 },
+        { "baseline 4:4:4", { 3, 1, 1 }, 0 },
+        { "baseline grey", { 1, 1, 1 }, 0 },
+        { "baseline, a restart interval of 1 MCU", { 3, 2, 2, false, false, false, 1 }, 0 },
+        { "progressive 4:2:0", { 3, 2, 2, true }, (48 + 12 + 12) * 128 },
+        { "progressive 4:4:4, a restart interval of 3", { 3, 1, 1, true, false, false, 3 },
+            3 * 48 * 128 },
+        { "progressive 4:1:1 of odd size", { 3, 4, 1, true }, (48 + 12 + 12) * 128 },
+        { "progressive grey", { 1, 1, 1, true }, 48 * 128 },
+        { "progressive CMYK", { 4, 1, 1, true }, 4 * 48 * 128 },
+        { "a scan a component", { 3, 2, 2, false, false, true }, (48 + 12 + 12) * 128 },
+        { "arithmetic", { 3, 2, 2, false, true }, 0 },
+        { "arithmetic progressive", { 3, 2, 2, true, true }, (48 + 12 + 12) * 128 },
+        { "CMYK", { 4, 1, 1 }, 0 },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QByteArray bytes = jpegHecho(s, c.h);
+        const Walk w = walk(bytes);
+        EXPECT_TRUE(w.taken());
+        EXPECT_TRUE(w.asIs);
+        EXPECT_EQ(w.size, s);
+        EXPECT_EQ(w.decoding.held, c.coeficientes);
+        EXPECT_EQ(w.decoding.scaling, Scaling::Jpeg);
+        EXPECT_EQ(flujo(bytes), bytes);
+        const QImage qt = deQt(bytes);
+        ASSERT_FALSE(qt.isNull());
+        EXPECT_EQ(ImageReader(bytes).read(), qt);
+        EXPECT_EQ(ImageReader(bytes).read(QSize(16, 12)), deQt(bytes, QSize(16, 12)));
+    }
+}
+
+// A few hundred bytes may claim a frame whose coefficients libjpeg keeps whole: 1.2 GB for
+// 14,142 pixels a side in CMYK. Within kMemory, the frame decodes in so much address space; past
+// it, no decoder runs.
+TEST(ImageJpeg, AFramesCoefficientsAreHeldToTheBudget)
+{
+    if (testsupport::kConAsan)
+        GTEST_SKIP() << testsupport::kSinSombra;
+    const QByteArray color = jpegHecho(QSize(16, 16), { 3, 1, 1, true });
+    const QByteArray cmyk = jpegHecho(QSize(16, 16), { 4, 1, 1, true });
+    const QByteArray gris = jpegHecho(QSize(16, 16), { 1, 1, 1, true });
+    // A 4:4:4 frame of s x s pixels holds 6 bytes a pixel of coefficients; read at 100 x 100
+    // it makes an image of its eighth, scaled to that.
+    const auto memoria = [](qint64 s) { return 6 * s * s + (s / 8) * (s / 8) * 4 + 100 * 100 * 4; };
+    qint64 borde = 8;
+    while (memoria(borde + 8) <= kMemory)
+        borde += 8;
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        bool tomada;
+    } casos[] = {
+        { "4:4:4 at the edge of the budget", conTamano(color, QSize(int(borde), int(borde))),
+            true },
+        { "4:4:4 past it", conTamano(color, QSize(int(borde + 8), int(borde + 8))), false },
+        { "4:4:4 of 8,192 a side", conTamano(color, QSize(8192, 8192)), false },
+        { "CMYK of 5,792 a side", conTamano(cmyk, QSize(5792, 5792)), false },
+        { "CMYK of 14,142 a side", conTamano(cmyk, QSize(14142, 14142)), false },
+        { "grey of 8,000 a side", conTamano(gris, QSize(8000, 8000)), true },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ImageReader lector(c.bytes);
+        ASSERT_EQ(lector.taken(), c.tomada);
+        EXPECT_GT(lector.walk().decoding.held, 0);
+        const testsupport::LimiteDirecciones limite(kMemory + (qint64(96) << 20));
+        ASSERT_TRUE(limite.puesto());
+        const QImage leida = lector.read(QSize(100, 100));
+        EXPECT_EQ(leida.isNull(), !c.tomada);
+        if (c.tomada)
+            EXPECT_EQ(leida.size(), QSize(100, 100));
+    }
+}
+
+// Every scan is worked over its components' blocks: scans repeated past kBlocks leave the
+// picture untaken, whatever the frame's size; a few do not.
+TEST(ImageJpeg, ScansPastTheWorkBoundAreNotTaken)
+{
+    const QByteArray pequena = jpegHecho(QSize(16, 16), { 3, 2, 2, true });
+    const QByteArray grande
+        = conTamano(jpegHecho(QSize(16, 16), { 1, 1, 1, true }), QSize(8192, 4096));
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        bool tomada;
+    } casos[] = {
+        { "16 x 16, its scans twice", conEscaneos(pequena, 2), true },
+        { "16 x 16, its scans 20,000 times", conEscaneos(pequena, 20000), false },
+        { "8,192 x 4,096 grey, its scans", grande, true },
+        { "8,192 x 4,096 grey, its scans 50 times", conEscaneos(grande, 50), false },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Walk w = walk(c.bytes);
+        EXPECT_FALSE(w.damaged);
+        EXPECT_EQ(w.taken(), c.tomada);
+        EXPECT_EQ(w.decoding.blocks <= kBlocks, c.tomada);
+    }
+}
+
+// Bytes in a scan past what its blocks can need are no decoder's: they are left out of the
+// stream, interval by interval, and the picture decodes to the same pixels.
+TEST(ImageJpeg, ScanBytesPastWhatTheBlocksCanNeedAreCut)
+{
+    const QByteArray relleno(300000, '\x55');
+    const QByteArray base = jpegHecho(QSize(16, 16), {});
+    const QByteArray reinicios = jpegHecho(QSize(64, 48), { 3, 2, 2, false, false, false, 2 });
+    const QByteArray progresiva = jpegHecho(QSize(16, 16), { 3, 2, 2, true });
+    const QByteArray aritmetica = jpegHecho(QSize(16, 16), { 3, 2, 2, false, true });
+    const qsizetype primerReinicio = reinicios.indexOf("\xFF\xD0");
+    ASSERT_GT(primerReinicio, 0);
+    const qsizetype finDelPrimero = progresiva.indexOf("\xFF", datosDelEscaneo(progresiva));
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        QByteArray propia; // the same picture without the bytes no decoder reads
+    } casos[] = {
+        { "baseline, 300 KB before its EOI", base.chopped(2) + relleno + "\xFF\xD9", base },
+        { "restart intervals, 300 KB in the first",
+            QByteArray(reinicios).insert(primerReinicio, relleno), reinicios },
+        { "restart intervals, restart markers after the last",
+            reinicios.chopped(2) + "\xFF\xD3\x12\x34\xFF\xD4\xFF\xD9", reinicios },
+        { "progressive, 300 KB after its first scan",
+            QByteArray(progresiva).insert(finDelPrimero, relleno), progresiva },
+        { "arithmetic, 300 KB before its EOI", aritmetica.chopped(2) + relleno + "\xFF\xD9",
+            aritmetica },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Walk w = walk(c.bytes);
+        ASSERT_TRUE(w.taken());
+        EXPECT_FALSE(w.asIs);
+        EXPECT_EQ(kept(w), Kept::WithMetadata);
+        const QByteArray corriente = flujo(c.bytes);
+        EXPECT_LT(corriente.size(), c.propia.size() + 128 * 1024);
+        // The stream walks to itself, and decodes to the pixels of the bytes themselves.
+        const Walk otra = walk(corriente);
+        EXPECT_TRUE(otra.taken() && otra.asIs);
+        EXPECT_EQ(flujo(corriente), corriente);
+        EXPECT_EQ(ImageReader(c.bytes).read(), deQt(c.bytes));
+        EXPECT_EQ(ImageReader(c.bytes).read(), deQt(c.propia));
+    }
+}
+
+// Hundreds of megabytes of scan data a 16 x 16 picture does not need, read from a file: the
+// walk and the read fit in a small address space, the stream is the picture's.
+TEST(ImageJpeg, ScanDataTheFrameDoesNotNeedTakesNoMemory)
+{
+    if (testsupport::kConAsan)
+        GTEST_SKIP() << testsupport::kSinSombra;
+    const QByteArray base = jpegHecho(QSize(16, 16), {});
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("grande.jpg")));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    constexpr qint64 kRelleno = qint64(256) << 20; // zeros, of no disk: a sparse file
+    ASSERT_EQ(f.write(base.chopped(2)), base.size() - 2);
+    ASSERT_TRUE(f.seek(base.size() - 2 + kRelleno));
+    ASSERT_EQ(f.write("\xFF\xD9", 2), 2);
+    ASSERT_TRUE(f.flush());
+    const testsupport::LimiteDirecciones limite(qint64(64) << 20);
+    ASSERT_TRUE(limite.puesto());
+    ImageReader lector(f);
+    ASSERT_TRUE(lector.taken());
+    EXPECT_LT(lector.walk().stream, base.size() + 64 * 1024);
+    EXPECT_EQ(lector.read(), deQt(base));
+}
+
+// Frames and scans libjpeg refuses are damage: no decoder is handed them.
+TEST(ImageJpeg, FramesAndScansLibjpegRefusesAreDamage)
+{
+    const QByteArray base = jpegHecho(QSize(16, 16), {});
+    const qsizetype sof = base.indexOf("\xFF\xC0");
+    const qsizetype sos = base.indexOf("\xFF\xDA");
+    ASSERT_GT(sof, 0);
+    const auto con = [&](qsizetype en, QByteArray valor) {
+        return QByteArray(base).replace(en, valor.size(), valor);
+    };
+    const QByteArray frame
+        = base.mid(sof, 2 + (quint8(base[sof + 2]) << 8 | quint8(base[sof + 3])));
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+    } casos[] = {
+        { "lossless", con(sof + 1, "\xC3") },
+        { "hierarchical", con(sof + 1, "\xC5") },
+        { "12-bit samples", con(sof + 4, "\x0C") },
+        { "0 pixels high", con(sof + 5, QByteArray(2, '\0')) },
+        { "65,501 pixels wide", con(sof + 7, "\xFF\xDD") },
+        { "a component sampled 0 times", con(sof + 11, QByteArray(1, '\x02')) },
+        { "a component sampled 5 times", con(sof + 11, "\x52") },
+        { "11 components", con(sof + 9, "\x0B") },
+        { "a second frame", QByteArray(base).insert(sos, frame) },
+        { "a scan before the frame", QByteArray(base).insert(2, base.mid(sos, 14)) },
+        { "a scan of a component the frame has not", con(sos + 5, "\x09") },
+        { "a scan of one component twice", con(sos + 7, "\x01") },
+        { "a restart interval of 3 bytes",
+            QByteArray(base).insert(sos, QByteArray("\xFF\xDD\x00\x05\x00\x01\x00", 7)) },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_TRUE(walk(c.bytes).damaged);
+        EXPECT_TRUE(deQt(c.bytes).isNull());
+    }
+}
