@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QMimeData>
 #include <QPainter>
 #include <cmath>
 
@@ -29,6 +30,24 @@ QString carpetaPrograma()
 int redondear(float valor)
 {
     return int(std::nearbyint(double(valor)));
+}
+
+// A picture walked by the door, read as LeerImagen reads it.
+QImage leer(image::ImageReader &lectura, QSize maximo, QImageReader::ImageReaderError *error)
+{
+    const QSize propio = lectura.size();
+    if (!lectura.taken() || lectura.walk().decoding.pixels > kPixelesMaximos) {
+        if (error)
+            *error = QImageReader::InvalidDataError;
+        return {};
+    }
+    QSize leido = maximo.isValid() ? TamanoAjustado(propio, maximo) : propio;
+    if (image::memory(lectura.walk(), leido) > image::kMemory)
+        leido = TamanoAjustado(propio, kTamanoLectura);
+    QImage imagen = lectura.read(leido.expandedTo(QSize(1, 1)));
+    if (imagen.isNull() && error)
+        *error = lectura.error();
+    return imagen;
 }
 
 } // namespace
@@ -111,19 +130,22 @@ QImage LeerImagen(const QString &ruta, QSize maximo, QImageReader::ImageReaderEr
     // Its decoder sees only the stream the walk wrote of it: its other segments would take
     // memory without bound.
     image::ImageReader lectura(archivo);
-    const QSize propio = lectura.size();
-    if (!lectura.taken() || lectura.walk().decoding.pixels > kPixelesMaximos) {
-        if (error)
-            *error = QImageReader::InvalidDataError;
-        return {};
+    return leer(lectura, maximo, error);
+}
+
+QImage LeerImagenPegada(const QMimeData &datos)
+{
+    const QStringList formatos = datos.formats();
+    for (const QString &formato : formatos) {
+        if (!formato.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
+            continue;
+        const QByteArray bytes = datos.data(formato);
+        image::ImageReader lectura(bytes);
+        QImage imagen = leer(lectura, {}, nullptr);
+        if (!imagen.isNull())
+            return imagen;
     }
-    QSize leido = maximo.isValid() ? TamanoAjustado(propio, maximo) : propio;
-    if (image::memory(lectura.walk(), leido) > image::kMemory)
-        leido = TamanoAjustado(propio, kTamanoLectura);
-    QImage imagen = lectura.read(leido.expandedTo(QSize(1, 1)));
-    if (imagen.isNull() && error)
-        *error = lectura.error();
-    return imagen;
+    return {};
 }
 
 bool EscribirThumb(const QString &origen, const QString &destino, QSize maximo)

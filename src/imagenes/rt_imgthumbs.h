@@ -1,12 +1,15 @@
 // Rt_ImgThumbs: pictures kept inside the program folder (a copy under a new name and its BMP
-// thumbnail in the copy folder's "thumbs5"), the fitting rule that shrinks a size into a box,
-// and paths resolved against the program folder.
+// thumbnail in the copy folder's "thumbs5"), pictures read through the one door (a file, the
+// clipboard's offer), the fitting rule that shrinks a size into a box, and paths resolved
+// against the program folder.
 #pragma once
 
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
 #include <QString>
+
+class QMimeData;
 
 namespace Rt_ImgThumbs {
 
@@ -58,6 +61,12 @@ inline constexpr QSize kTamanoLectura { 4096, 4096 };
 // given) then says why.
 QImage LeerImagen(
     const QString &ruta, QSize maximo = {}, QImageReader::ImageReaderError *error = nullptr);
+
+// The picture another program offers on the clipboard, from the bytes it offers: its "image/..."
+// formats in its order, each handed to the one door (which tells the format from the bytes,
+// whatever the offer names) and read as LeerImagen reads a file; the first that decodes. A null
+// image when none does.
+QImage LeerImagenPegada(const QMimeData &datos);
 
 // Writes the thumbnail of the picture file `origen` into `destino` as BMP, fitted into
 // `maximo`, scaled with an averaging filter. False when the file is not a readable picture or

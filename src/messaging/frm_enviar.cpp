@@ -5,6 +5,7 @@
 #include "core/routines.h"
 #include "db/db_dll.h"
 #include "messaging/enlaces.h"
+#include "messaging/navegador_mensaje.h"
 #include "messaging/visor_imagen.h"
 #include "outside/koruval2/koruval2.h"
 #include "platform/ado/recordset.h"
@@ -24,7 +25,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextBrowser>
 #include <QUrl>
 #include <algorithm>
 
@@ -179,8 +179,9 @@ void FrmEnviar::crearControles()
     mensaje->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mensaje->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtfields[3] = mensaje;
-    // An HTML preview that runs no script and fetches nothing from the network.
-    WebBrowser1 = new QTextBrowser(Frame3);
+    // An HTML preview that runs no script, fetches nothing from the network and decodes its
+    // pictures only through the door.
+    WebBrowser1 = new NavegadorMensaje(Frame3);
     WebBrowser1->setGeometry(px(60), px(3000), px(11655), px(3480));
     WebBrowser1->setOpenLinks(false);
     WebBrowser1->setOpenExternalLinks(false);

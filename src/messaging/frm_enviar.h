@@ -6,6 +6,7 @@
 #pragma once
 
 #include "messaging/cuenta_correo.h"
+#include "messaging/navegador_mensaje.h"
 #include "report/email_aux.h"
 
 #include <QDialog>
@@ -23,7 +24,6 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTextBrowser;
 class QmEmail;
 
 class FrmEnviar : public QDialog
@@ -63,7 +63,7 @@ public:
     QLineEdit *txtAttach = nullptr;
     QPushButton *cmdBrowse = nullptr;
     QPushButton *CmdAbrir = nullptr;
-    QTextBrowser *WebBrowser1 = nullptr;
+    NavegadorMensaje *WebBrowser1 = nullptr;
     QGroupBox *Frame4 = nullptr;
     QLabel *lblProgress = nullptr;
     QListWidget *lstStatus = nullptr;
@@ -165,7 +165,6 @@ private:
     void descargar();
     void publicarAdjunto();
     void agregarLineaEnlace();
-    bool imagenDelPortapapeles(QString &Tmp, const QString &ID);
     bool guardarTemporal(const QString &ID, QString &Tmp);
 
     // Sending engine.

@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 
 namespace {
@@ -202,7 +203,10 @@ void FrmEnviar::cmdPegar_Click()
     run([&] {
         id = mensajeria::IdentificadorImagen(ModGlobal::FechaServidor(), carpetaImagenes());
     });
-    const QImage delPortapapeles = QGuiApplication::clipboard()->image();
+    // The bytes offered, through the door: the clipboard's own image would be decoded from
+    // whatever the offerer gives, in any format and at any size.
+    const QMimeData *ofrecido = QGuiApplication::clipboard()->mimeData();
+    const QImage delPortapapeles = ofrecido ? Rt_ImgThumbs::LeerImagenPegada(*ofrecido) : QImage();
     if (run.left())
         return;
     if (delPortapapeles.isNull()) {

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QMimeData>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -246,6 +248,70 @@ TEST(LeerImagen, SoloUnArchivoComunSeLee)
         }
         EXPECT_EQ(QFileInfo::exists(thumb), c.lee);
     }
+}
+
+// What another program offers on the clipboard: its formats in its order, each with its bytes.
+std::unique_ptr<QMimeData> oferta(const QList<std::pair<const char *, QByteArray>> &formatos)
+{
+    auto datos = std::make_unique<QMimeData>();
+    for (const auto &[formato, bytes] : formatos)
+        datos->setData(QLatin1String(formato), bytes);
+    return datos;
+}
+
+// Only the bytes of the "image/..." formats, read through the door, which tells the format from
+// the bytes: a format Qt alone would decode (an XPM, whatever name it is offered under) is
+// never decoded; the first offer that decodes is the picture.
+TEST(LeerImagenPegada, LosBytesOfrecidosPasanPorLaPuerta)
+{
+    using namespace imagenes_segmentos;
+    const QImage base = degradado(40, 30);
+    const QByteArray png = guardada(base, "PNG");
+    const QByteArray xpm = guardada(base, "XPM");
+    ASSERT_EQ(QImage::fromData(xpm).size(), base.size()); // Qt's own readers take it
+    const struct
+    {
+        const char *caso;
+        QList<std::pair<const char *, QByteArray>> formatos;
+        QSize leida; // 0 x 0: none
+    } casos[] = {
+        { "png", { { "image/png", png } }, { 40, 30 } },
+        { "jpeg", { { "image/jpeg", guardada(base, "JPEG") } }, { 40, 30 } },
+        { "bmp", { { "image/bmp", guardada(degradado(20, 10), "BMP") } }, { 20, 10 } },
+        { "gif", { { "image/gif", gif() } }, { 1, 1 } },
+        { "png offered as jpeg", { { "image/jpeg", png } }, { 40, 30 } },
+        { "xpm offered as png", { { "image/png", xpm } }, { 0, 0 } },
+        { "xpm first, png second", { { "image/x-xpixmap", xpm }, { "image/png", png } },
+            { 40, 30 } },
+        { "the offerer's order",
+            { { "image/bmp", guardada(degradado(20, 10), "BMP") }, { "image/png", png } },
+            { 20, 10 } },
+        { "png as text", { { "text/plain", png }, { "application/x-qt-image", png } }, { 0, 0 } },
+        { "text, then png", { { "text/plain", "hola" }, { "image/png", png } }, { 40, 30 } },
+        { "nothing", {}, { 0, 0 } },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QImage leida = LeerImagenPegada(*oferta(c.formatos));
+        EXPECT_EQ(leida.size(), c.leida);
+    }
+    EXPECT_EQ(
+        LeerImagenPegada(*oferta({ { "image/png", png } })).pixel(31, 17), base.pixel(31, 17));
+}
+
+// An XPM of 64 MB offered as a PNG (which the clipboard's own image would decode whole) is
+// refused unread, under an address limit below its size.
+TEST(LeerImagenPegada, UnXpmGrandeNoOcupaMemoria)
+{
+    using namespace imagenes_segmentos;
+    if (testsupport::kConAsan)
+        GTEST_SKIP() << testsupport::kSinSombra;
+    QByteArray xpm = guardada(degradado(16, 16), "XPM");
+    xpm.insert(xpm.indexOf('"') + 1, QByteArray(qint64(64) << 20, ' '));
+    const auto datos = oferta({ { "image/png", xpm } });
+    const testsupport::LimiteDirecciones limite(quint64(32) << 20);
+    ASSERT_TRUE(limite.puesto());
+    EXPECT_TRUE(LeerImagenPegada(*datos).isNull());
 }
 
 TEST(GuardarImagenConThumb, FotoDe48MegapixelesTieneThumb)

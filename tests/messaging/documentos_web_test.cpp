@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -290,9 +291,10 @@ TEST_F(DocumentosWeb, FotoDe48MegapixelesSeEligeYSeSube)
 TEST_F(DocumentosWeb, ImagenPegadaDosVecesEnElMismoSegundo)
 {
     rt::ScopedClock reloj(QDateTime(rt::today(), QTime(11, 0, 5)));
-    QImage img(1200, 1150, QImage::Format_RGB32);
-    img.fill(Qt::darkGreen);
-    QGuiApplication::clipboard()->setImage(img);
+    // The bytes another program offers.
+    auto *ofrecido = new QMimeData;
+    ofrecido->setData(QStringLiteral("image/jpeg"), jpeg(1200, 1150));
+    QGuiApplication::clipboard()->setMimeData(ofrecido);
     FrmEnviar &f = FrmEnviar::instance();
     f.optMetodoEnvio[1]->setChecked(true);
     f.cmdPegar_Click();

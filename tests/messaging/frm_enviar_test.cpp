@@ -6,8 +6,10 @@
 #include "core/routines.h"
 #include "messaging/frm_enviar.h"
 #include "platform/runtime/environment.h"
+#include "tests/support/imagenes_segmentos.h"
 #include "tests/support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -17,6 +19,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 using testsupport::S;
 
@@ -93,6 +96,69 @@ TEST_F(Formulario, NavegadorSegunArchivoWebYMostrarAntes)
     // The tall box, kept inside its frame.
     EXPECT_GT(f.txtfields[3]->height(), 5000 / 15);
     EXPECT_LT(f.txtfields[3]->geometry().bottom(), f.Frame3->height());
+}
+
+// The preview's pictures come through the door or are a 1x1 transparent image: a PNG file and
+// data: URLs (base64 or percent-encoded) decoded; an XPM file or data: URL (which Qt's own
+// readers take), a missing file, a folder and the network never reach a decoder, and the
+// document holds an image for each once the preview is shown and painted (given bytes it would
+// decode them itself; given no image it would load the name itself).
+TEST_F(Formulario, LasImagenesDeLaVistaPreviaPasanPorLaPuerta)
+{
+    using namespace imagenes_segmentos;
+    const QImage foto = degradado(30, 20);
+    const QByteArray xpm = guardada(degradado(24, 24), "XPM");
+    ASSERT_FALSE(QImage::fromData(xpm).isNull());
+    testsupport::writeFile(carpeta + QStringLiteral("foto.png"), guardada(foto, "PNG"));
+    testsupport::writeFile(carpeta + QStringLiteral("dibujo.xpm"), xpm);
+    QDir(carpeta).mkdir(QStringLiteral("carpeta.png"));
+    const QByteArray bmp = guardada(degradado(6, 5), "BMP");
+    const struct
+    {
+        const char *caso;
+        QByteArray src;
+        QSize tamano; // 1 x 1: the transparent image
+    } casos[] = {
+        { "png file", "foto.png", { 30, 20 } },
+        { "png file, absolute",
+            QUrl::fromLocalFile(carpeta + QStringLiteral("foto.png")).toEncoded(), { 30, 20 } },
+        { "png data, base64",
+            "data:image/png;base64," + guardada(degradado(12, 8), "PNG").toBase64(), { 12, 8 } },
+        { "bmp data, percent-encoded", "data:image/bmp," + bmp.toPercentEncoding(), { 6, 5 } },
+        { "xpm file", "dibujo.xpm", { 1, 1 } },
+        { "xpm file, absolute path", (carpeta + QStringLiteral("dibujo.xpm")).toUtf8(), { 1, 1 } },
+        { "xpm data", "data:image/x-xpixmap;base64," + xpm.toBase64(), { 1, 1 } },
+        { "xpm data as png", "data:image/png;base64," + xpm.toBase64(), { 1, 1 } },
+        { "missing file", "falta.png", { 1, 1 } },
+        { "a folder", "carpeta.png", { 1, 1 } },
+        { "network", "http://example.invalid/x.png", { 1, 1 } },
+    };
+    QByteArray html = "<HTML><BODY><b>Factura</b>";
+    for (const auto &c : casos)
+        html += "<img src=\"" + c.src + "\">";
+    FrmEnviar::ArchivoWeb
+        = testsupport::writeFile(carpeta + QStringLiteral("v.htm"), html + "</BODY></HTML>");
+    FrmEnviar::MostrarAntes = true;
+    FrmEnviar &f = FrmEnviar::instance();
+    ASSERT_TRUE(f.WebBrowser1->isVisibleTo(&f));
+    f.show();
+    f.WebBrowser1->grab();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QVariant recurso = f.WebBrowser1->document()->resource(
+            QTextDocument::ImageResource, QUrl(QString::fromLatin1(c.src)));
+        EXPECT_EQ(recurso.userType(), QMetaType::QImage); // never bytes
+        const QImage imagen = recurso.value<QImage>();
+        EXPECT_EQ(imagen.size(), c.tamano);
+        if (c.tamano == QSize(1, 1)) {
+            EXPECT_EQ(qAlpha(imagen.pixel(0, 0)), 0);
+        }
+    }
+    const QImage leida
+        = f.WebBrowser1->document()
+              ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("foto.png")))
+              .value<QImage>();
+    EXPECT_EQ(leida.pixel(21, 13), foto.pixel(21, 13));
 }
 
 TEST_F(Formulario, ConsultaDeDestinatarios)

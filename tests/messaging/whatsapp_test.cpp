@@ -6,6 +6,7 @@
 #include "messaging/frm_img_new.h"
 #include "messaging/visor_imagen.h"
 #include "messaging/whatsapp.h"
+#include "tests/support/imagenes_segmentos.h"
 #include "tests/support/test_support.h"
 
 #include "platform/ado/recordset.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -244,15 +246,34 @@ TEST_F(Whatsapp, AbrirSinImagenNoHaceNada)
     EXPECT_FALSE(FrmImgNew::isLoaded());
 }
 
+// Nothing offered that the door decodes: text, or an XPM offered as a PNG (which the
+// clipboard's own image would decode).
 TEST_F(Whatsapp, PegarSinImagenEsImagenNoValida)
 {
-    QGuiApplication::clipboard()->setText(QStringLiteral("texto, no imagen"));
-    testsupport::dialogs().expectMsgBox(
-        QStringLiteral("Imagen no válida"), QStringLiteral("Aviso"), ui::OK);
+    const QByteArray xpm = imagenes_segmentos::guardada(imagenes_segmentos::degradado(8, 8), "XPM");
+    ASSERT_FALSE(QImage::fromData(xpm).isNull());
+    const struct
+    {
+        const char *caso;
+        const char *formato;
+        QByteArray bytes;
+    } casos[] = {
+        { "text", "text/plain", "texto, no imagen" },
+        { "xpm offered as png", "image/png", xpm },
+    };
     FrmEnviar &f = FrmEnviar::instance();
-    f.cmdPegar_Click();
-    EXPECT_TRUE(f.frmEspera->isHidden());
-    EXPECT_TRUE(f.PicLogo->imagen().isNull());
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto *ofrecido = new QMimeData;
+        ofrecido->setData(QLatin1String(c.formato), c.bytes);
+        QGuiApplication::clipboard()->setMimeData(ofrecido);
+        testsupport::dialogs().expectMsgBox(
+            QStringLiteral("Imagen no válida"), QStringLiteral("Aviso"), ui::OK);
+        f.cmdPegar_Click();
+        EXPECT_TRUE(f.frmEspera->isHidden());
+        EXPECT_TRUE(f.PicLogo->imagen().isNull());
+        EXPECT_TRUE(f.imglogo.isNull());
+    }
 }
 
 } // namespace
