@@ -12,7 +12,9 @@
 #include "outside/motorrep/reporte.h"
 #include "tests/outside/motorrep/hojas_xlsx.h"
 #include "tests/outside/motorrep/imagenes_hechas.h"
+#include "tests/support/flujo_imagen.h"
 #include "tests/support/imagenes_segmentos.h"
+#include "tests/support/jpeg_hecho.h"
 #include "tests/support/limite_direcciones.h"
 #include "tests/support/test_support.h"
 
@@ -282,6 +284,8 @@ TEST(ImagenPropia, MetadataTakesNoMemoryAndGoesOutOnlyBelowTheBound)
         { "PNG with 40 zTXt chunks of 7.9 MB of text",
             [&] { return conTrozos(png, ztxt(7900000).repeated(40)); }, {}, {} },
         { "a camera's JPEG", [&] { return camara; }, camara, {} },
+        // The fill byte no decoder reads is left out, its metadata kept.
+        { "a camera's JPEG with a fill byte", [&] { return conRelleno(camara); }, camara, {} },
         { "JPEG with 64 MB of comments",
             [&] { return conSegmentos(jpeg, segmentosJpeg(0xFE, "c", kMegas)); }, jpeg, {} },
         { "JPEG with 64 MB of APP5 segments and a fill byte",
@@ -420,6 +424,66 @@ TEST(ImagenPropia, PicturesADecoderWouldReadOtherwiseAreLeftOutOrGoOutAsItIsHand
         EXPECT_EQ(i ? i->datos : QByteArray(), c.sale);
         if (i) {
             EXPECT_EQ(i->decodificar(), QImage::fromData(c.sale));
+        }
+    }
+}
+
+// What decoding a picture costs is read off its frame and scans before it is decoded: a JPEG
+// whose coefficients of the whole frame would pass the door's budget, or whose scans would work
+// past its bound, is left out; scan data past what the frame can need is not kept, the picture
+// goes out as its decoder is handed it. Each saved report opens and exports under an address
+// limit far below what the claims would make a decoder take.
+TEST(ImagenPropia, WhatDecodingCostsIsBoundedByTheFrame)
+{
+    using namespace imagenes_segmentos;
+    if (testsupport::kConAsan)
+        GTEST_SKIP() << testsupport::kSinSombra;
+    const QByteArray cmyk = jpeg_hecho::jpegHecho(QSize(16, 16), { 4, 1, 1, true });
+    const qsizetype sof = cmyk.indexOf("\xFF\xC2");
+    ASSERT_GT(sof, 0);
+    QByteArray grande = cmyk;
+    grande.replace(sof + 5, 4, QByteArray("\x16\xA0\x16\xA0", 4)); // 5,792 x 5,792
+    const QByteArray progresiva = jpeg_hecho::jpegHecho(QSize(16, 16), { 3, 2, 2, true });
+    const qsizetype sos = progresiva.indexOf("\xFF\xDA");
+    const QByteArray vacio
+        = progresiva.mid(sos, 2 + 12); // the first scan's header, of 3 components
+    const QByteArray base = jpeg_hecho::jpegHecho(QSize(16, 16), {});
+    const struct
+    {
+        const char *caso;
+        QByteArray guardada;
+        int megasCola; // zero bytes after the picture's bytes
+        QByteArray sale; // the picture every export carries; none: left out
+    } casos[] = {
+        { "a progressive CMYK JPEG claiming 5,792 px a side", grande, 0, {} },
+        { "a progressive JPEG of 150,000 empty scans",
+            QByteArray(progresiva).insert(sos, vacio.repeated(150000)), 0, {} },
+        { "a 16 x 16 JPEG cut in its scan, then 128 MB of scan data it does not need",
+            base.chopped(2), 128, flujo(base.chopped(2) + QByteArray(8192, '\0')) },
+    };
+    testsupport::ProgramFolder carpeta;
+    constexpr int kGrupos = 2;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString guardado = carpeta.filePath(S("costes.rpt"));
+        testsupport::writeFile(guardado, imagenesEnGrupos({ c.guardada }, kGrupos, c.megasCola));
+        ASSERT_LT(QFileInfo(guardado).size(), 4 << 20);
+        const QList<QByteArray> todas
+            = c.sale.isNull() ? QList<QByteArray>() : QList<QByteArray>(kGrupos, c.sale);
+        enCadaLugar(guardado, todas);
+        const QList<QByteArray> medios
+            = motorrep_test::mediosXlsx(exportarEn300MB(guardado, TipoXlsx, "xlsx")).values();
+        EXPECT_TRUE(medios == todas.mid(0, 1)) << largos(medios);
+        EXPECT_LT(QFileInfo(exportarEn300MB(guardado, TipoPdf, "pdf")).size(), 1 << 20);
+        Documento d;
+        {
+            const testsupport::LimiteDirecciones limite(quint64(300) << 20);
+            d = abrirDocumento(exportarEn300MB(guardado, TipoReporte, "otra.rpt"));
+        }
+        const ImagenReporte *i = d.imagenes.imagen(0);
+        EXPECT_EQ(i ? i->datos : QByteArray(), c.sale);
+        if (i) {
+            EXPECT_EQ(i->decodificar(), QImage::fromData(base));
         }
     }
 }
