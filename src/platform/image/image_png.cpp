@@ -1,18 +1,30 @@
 // PNG: its signature, then chunks (a data length, a type, the data and a checksum) up to IEND,
-// each as libpng reads it.
+// each as libpng reads it; the header checked as libpng checks it, and the deflate stream of the
+// IDAT chunks inflated to find where the pixel data must end.
 #include "platform/image/image_walker.h"
+
+#include <QList>
+#include <array>
+#include <zlib.h>
 
 namespace image {
 
 namespace {
 
 constexpr qint64 kSignature = 8;
+// libpng's default limits of a width and a height, which Qt's reader leaves as they are.
+constexpr quint32 kMostSide = 1000000;
+// What libpng and Qt's row scaler hold for each pixel of a row whatever the size read: two
+// libpng row buffers of up to 8 bytes a pixel, Qt's accumulating rows of 24.
+constexpr qint64 kHeldPerPixel = 40;
 
 constexpr quint32 chunkType(const char (&t)[5])
 {
     return quint32(quint8(t[0])) << 24 | quint32(quint8(t[1])) << 16 | quint32(quint8(t[2])) << 8
         | quint32(quint8(t[3]));
 }
+
+constexpr quint32 kIdat = chunkType("IDAT");
 
 bool isLetters(quint32 type)
 {
@@ -30,7 +42,7 @@ bool isLetters(quint32 type)
 // text, palette suggestions, EXIF, animation, private chunks.
 Role role(quint32 type)
 {
-    if (type == chunkType("IDAT"))
+    if (type == kIdat)
         return Role::Pixels;
     const bool critical = (type & 0x20000000) == 0;
     if (critical || !isLetters(type) || type == chunkType("tRNS") || type == chunkType("gAMA")
@@ -40,6 +52,109 @@ Role role(quint32 type)
     return Role::Metadata;
 }
 
+// What IHDR says of the image.
+struct Header
+{
+    qint64 width = 0, height = 0;
+    int depth = 0, colour = 0;
+    bool interlaced = false;
+
+    int channels() const
+    {
+        static constexpr int kChannels[7] = { 1, 0, 3, 1, 2, 0, 4 };
+        return kChannels[colour];
+    }
+    // The bytes of a row of `pixels`, without its filter byte.
+    qint64 rowBytes(qint64 pixels) const { return (pixels * channels() * depth + 7) / 8; }
+    // The inflated bytes the rows take: each row a filter byte and its pixels; interlaced, the
+    // rows of each of Adam7's passes that has pixels.
+    qint64 rowsBytes() const
+    {
+        if (!interlaced)
+            return height * (1 + rowBytes(width));
+        static constexpr int kXStart[7] = { 0, 4, 0, 2, 0, 1, 0 };
+        static constexpr int kXStep[7] = { 8, 8, 4, 4, 2, 2, 1 };
+        static constexpr int kYStart[7] = { 0, 0, 4, 0, 2, 0, 1 };
+        static constexpr int kYStep[7] = { 8, 8, 8, 4, 4, 2, 2 };
+        qint64 n = 0;
+        for (int p = 0; p < 7; ++p) {
+            const qint64 w = (width - kXStart[p] + kXStep[p] - 1) / kXStep[p];
+            const qint64 h = (height - kYStart[p] + kYStep[p] - 1) / kYStep[p];
+            if (w > 0 && h > 0)
+                n += h * (1 + rowBytes(w));
+        }
+        return n;
+    }
+};
+
+// IHDR's 13 bytes as png_check_IHDR takes them; none when libpng refuses them.
+std::optional<Header> readHeader(QByteArrayView d)
+{
+    const quint32 w = qFromBigEndian<quint32>(d.data());
+    const quint32 h = qFromBigEndian<quint32>(d.data() + 4);
+    if (w == 0 || h == 0 || w > kMostSide || h > kMostSide)
+        return std::nullopt;
+    const Header r { w, h, quint8(d[8]), quint8(d[9]), d[12] == 1 };
+    // The depths of each colour type: grey, RGB, palette, grey and alpha, RGBA.
+    static constexpr int kDepths[7]
+        = { 1 | 2 | 4 | 8 | 16, 0, 8 | 16, 1 | 2 | 4 | 8, 8 | 16, 0, 8 | 16 };
+    const bool depth = r.depth <= 16 && (r.depth & (r.depth - 1)) == 0;
+    if (r.colour > 6 || !depth || (kDepths[r.colour] & r.depth) == 0 || d[10] != 0 || d[11] != 0
+        || quint8(d[12]) > 1)
+        return std::nullopt;
+    return r;
+}
+
+// The deflate stream of the IDAT chunks, inflated a piece at a time into a scratch buffer whose
+// output is thrown away: whether it ends having given the rows' bytes exactly, no more.
+class Inflater
+{
+public:
+    enum class State { More, Ended, Damaged };
+
+    explicit Inflater(qint64 need)
+        : m_need(need)
+    {
+        if (inflateInit(&m_z) != Z_OK)
+            m_state = State::Damaged;
+    }
+    ~Inflater() { inflateEnd(&m_z); }
+    Inflater(const Inflater &) = delete;
+    Inflater &operator=(const Inflater &) = delete;
+
+    State state() const { return m_state; }
+    // The compressed bytes taken so far.
+    qint64 taken() const { return m_taken; }
+
+    // Takes `in` up to the stream's end; how many of its bytes it took. Output past the rows'
+    // bytes is not inflated.
+    qint64 feed(QByteArrayView in)
+    {
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
+        m_z.avail_in = uInt(in.size());
+        while (m_state == State::More && m_z.avail_in > 0) {
+            const qint64 room = std::min<qint64>(m_scratch.size(), m_need - m_out + 1);
+            m_z.next_out = m_scratch.data();
+            m_z.avail_out = uInt(room);
+            const int r = inflate(&m_z, Z_NO_FLUSH);
+            m_out += room - m_z.avail_out;
+            if (m_out > m_need || (r != Z_OK && r != Z_STREAM_END))
+                m_state = State::Damaged;
+            else if (r == Z_STREAM_END)
+                m_state = m_out == m_need ? State::Ended : State::Damaged;
+        }
+        const qint64 n = in.size() - m_z.avail_in;
+        m_taken += n;
+        return n;
+    }
+
+private:
+    z_stream m_z {};
+    std::array<Bytef, 32 * 1024> m_scratch;
+    qint64 m_need = 0, m_out = 0, m_taken = 0;
+    State m_state = State::More;
+};
+
 class PngWalker final : public Walker
 {
 public:
@@ -48,6 +163,8 @@ public:
 protected:
     std::optional<Segment> step() override
     {
+        if (!m_queue.isEmpty())
+            return m_queue.takeFirst();
         if (m_pos == 0)
             return upTo(kSignature, 0, Role::Structure);
         if (m_ended)
@@ -66,27 +183,130 @@ protected:
             return fail();
         if (first && !header(length))
             return fail();
+        if (type == kIdat)
+            return pixels(length);
+        // libpng reads the rows from consecutive IDAT chunks: another chunk before the stream's
+        // end leaves them short, and IEND before any has no image.
+        if (m_data == Data::Inflating || (m_data == Data::Before && type == chunkType("IEND")))
+            return fail();
+        if (type == chunkType("tRNS") && m_data == Data::Before)
+            m_transparent = true;
         m_ended = type == chunkType("IEND");
         return upTo(m_pos + 12 + qint64(length), type, role(type));
     }
 
 private:
-    // IHDR: the width and height, each from 1 to 2^31 - 1.
+    // IHDR, as libpng checks it.
     bool header(quint32 length)
     {
-        const QByteArrayView d = at(m_pos + 8, 8);
-        if (length != 13 || d.size() < 8)
+        const QByteArrayView d = at(m_pos + 8, 13);
+        if (length != 13 || d.size() < 13)
             return false;
-        const quint32 w = qFromBigEndian<quint32>(d.data());
-        const quint32 h = qFromBigEndian<quint32>(d.data() + 4);
-        if (w == 0 || h == 0 || w > 0x7FFFFFFFu || h > 0x7FFFFFFFu)
+        const std::optional<Header> h = readHeader(d);
+        if (!h)
             return false;
-        m_size = QSize(int(w), int(h));
+        m_header = *h;
+        m_size = QSize(int(h->width), int(h->height));
+        m_decoding.pixels = h->width * h->height;
+        m_decoding.held = kHeldPerPixel * h->width;
         return true;
     }
 
+    // What Qt's reader makes of the image, set up as IHDR and a tRNS chunk before the first
+    // IDAT have it: 64-bit pixels of 16-bit colour, or of 16-bit grey made transparent; rows
+    // scaled as they are read for 8-bit colour not interlaced.
+    void setUpDecoding()
+    {
+        const Header &h = m_header;
+        const bool colour = h.colour == 2 || h.colour == 4 || h.colour == 6;
+        m_decoding.bytesPerPixel = h.depth == 16 && (colour || m_transparent) ? 8 : 4;
+        m_decoding.scaling
+            = colour && h.depth == 8 && !h.interlaced ? Scaling::Rows : Scaling::None;
+    }
+
+    // Whether what the header says decoding costs is within the limits: a picture past them
+    // is not taken whatever its stream, which is then not inflated.
+    bool withinLimits() const
+    {
+        Walk w;
+        w.size = m_size;
+        w.decoding = m_decoding;
+        return m_decoding.pixels <= kPixels && memory(w, QSize(1, 1)) <= kMemory;
+    }
+
+    // At the first IDAT chunk.
+    void startData()
+    {
+        setUpDecoding();
+        if (!withinLimits()) {
+            m_data = Data::Unread;
+            return;
+        }
+        m_data = Data::Inflating;
+        const qint64 need = m_header.rowsBytes();
+        m_inflater = std::make_unique<Inflater>(need);
+        // Stored blocks, or literals of 9 bits at the most, and headers, generously: empty
+        // blocks cost nothing to emit, and would take a decoder through any amount of them.
+        m_mostTaken = need + need / 8 + 64 * 1024;
+    }
+
+    std::optional<Segment> pixels(quint32 length);
+
+    // Where the walk is in the image data.
+    enum class Data {
+        Before, // no IDAT chunk yet
+        Inflating, // in the IDAT chunks, before the stream's end
+        Ended, // past the stream's end
+        Unread, // the IDAT chunks of a picture past the limits, not inflated
+    };
+
+    Header m_header;
+    bool m_transparent = false; // a tRNS chunk before the first IDAT
+    Data m_data = Data::Before;
+    std::unique_ptr<Inflater> m_inflater; // while Inflating and after
+    qint64 m_mostTaken = 0; // the compressed bytes the stream may take
+    QList<Segment> m_queue; // segments read ahead
     bool m_ended = false;
 };
+
+// An IDAT chunk. Its data is inflated up to the stream's end; what follows that end (the rest of
+// the chunk, IDAT chunks after it, consecutive or not) is pixel data no decoder reads, and is
+// left: the chunk holding the end is written anew as a chunk of its data up to there.
+std::optional<Segment> PngWalker::pixels(quint32 length)
+{
+    const qint64 data = m_pos + 8, end = data + length;
+    if (m_data == Data::Before)
+        startData();
+    if (m_data != Data::Inflating)
+        return upTo(end + 4, kIdat, m_data == Data::Ended ? Role::Left : Role::Pixels);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef *>("IDAT"), 4);
+    qint64 p = data;
+    while (p < end && m_inflater->state() == Inflater::State::More) {
+        const QByteArrayView in = at(p, std::min(Bytes::kPiece, end - p));
+        if (in.isEmpty())
+            return fail();
+        const qint64 n = m_inflater->feed(in);
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(in.data()), uInt(n));
+        p += n;
+        if (m_inflater->state() == Inflater::State::Damaged || m_inflater->taken() > m_mostTaken)
+            return fail();
+    }
+    if (m_inflater->state() == Inflater::State::Ended)
+        m_data = Data::Ended;
+    if (p == end)
+        return upTo(end + 4, kIdat, Role::Pixels);
+    QByteArray header(8, '\0'), check(4, '\0');
+    qToBigEndian<quint32>(quint32(p - data), header.data());
+    qToBigEndian<quint32>(kIdat, header.data() + 4);
+    qToBigEndian<quint32>(quint32(crc), check.data());
+    m_queue = {
+        { m_pos, data, kIdat, Role::Left, {} },
+        { data, p, kIdat, Role::Pixels, {} },
+        { p, p, kIdat, Role::Pixels, check },
+        { p, end + 4, kIdat, Role::Left, {} },
+    };
+    return Segment { m_pos, m_pos, kIdat, Role::Pixels, header };
+}
 
 } // namespace
 

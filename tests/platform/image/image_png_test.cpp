@@ -1,0 +1,548 @@
+// PNG walks as libpng reads the bytes: every colour type and bit depth, interlaced or not, is
+// taken as it is when its deflate stream gives its rows exactly, and decodes as Qt decodes it;
+// deflate past the rows, a stream short of them, a damaged stream and a header libpng refuses
+// are damage; compressed bytes after the stream's end are cut from what the decoder is handed;
+// what decoding costs is read off the header; and 1 GB of pixel data past a 1 x 1 image costs
+// the walk and the reading no memory.
+#include "platform/image/image_reader.h"
+#include "platform/image/image_structure.h"
+#include "tests/support/flujo_imagen.h"
+#include "tests/support/imagenes_segmentos.h"
+#include "tests/support/limite_direcciones.h"
+#include "tests/support/test_support.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+using namespace image;
+using namespace imagenes_segmentos;
+
+namespace {
+
+const QByteArray kFirma("\x89PNG\r\n\x1a\n", 8);
+constexpr quint32 kIdat = 0x49444154; // "IDAT" as a segment's code
+
+// What Qt decodes of the bytes themselves.
+QImage deQt(const QByteArray &bytes)
+{
+    QBuffer buf;
+    buf.setData(bytes);
+    buf.open(QIODevice::ReadOnly);
+    QImageReader r(&buf, "png");
+    r.setAutoDetectImageFormat(false);
+    return r.read();
+}
+
+// A PNG's chunks in order, each its type and its data.
+QList<std::pair<QByteArray, QByteArray>> trozos(const QByteArray &png)
+{
+    QList<std::pair<QByteArray, QByteArray>> r;
+    for (qsizetype i = 8; i + 12 <= png.size();) {
+        const qsizetype largo = qFromBigEndian<quint32>(png.constData() + i);
+        r.append({ png.mid(i + 4, 4), png.mid(i + 8, largo) });
+        i += 12 + largo;
+    }
+    return r;
+}
+
+// The data of the PNG's IDAT chunks, each.
+QByteArrayList idats(const QByteArray &png)
+{
+    QByteArrayList r;
+    for (const auto &[tipo, datos] : trozos(png))
+        if (tipo == "IDAT")
+            r << datos;
+    return r;
+}
+
+// The PNG with its IDAT chunks in place of its own, one of each of `datos`, and the chunks
+// `tras` after them.
+QByteArray conIdats(const QByteArray &png, const QByteArrayList &datos, const QByteArray &tras = {})
+{
+    QByteArray r = kFirma, resto;
+    bool despues = false;
+    for (const auto &[tipo, d] : trozos(png)) {
+        despues = despues || tipo == "IDAT" || tipo == "IEND";
+        if (tipo != "IDAT")
+            (despues ? resto : r) += trozoPng(tipo.constData(), d);
+    }
+    for (const QByteArray &d : datos)
+        r += trozoPng("IDAT", d);
+    return r + tras + resto;
+}
+
+// The shape of a PNG made here: its header's fields.
+struct Forma
+{
+    int ancho, alto, bits, color;
+    bool entrelazada = false;
+};
+
+int canales(int color)
+{
+    return color == 2 ? 3 : color == 4 ? 2 : color == 6 ? 4 : 1;
+}
+
+// The bytes its rows inflate to: each row a filter byte and its pixels; interlaced, the rows of
+// each of Adam7's passes that hold pixels, the passes counted off the pattern they draw.
+qint64 bytesDeFilas(const Forma &f)
+{
+    const auto fila
+        = [&](qint64 pixeles) { return 1 + (pixeles * canales(f.color) * f.bits + 7) / 8; };
+    if (!f.entrelazada)
+        return f.alto * fila(f.ancho);
+    static const char kAdam7[8][9] = { "16462646", "77777777", "56565656", "77777777", "36463646",
+        "77777777", "56565656", "77777777" };
+    qint64 n = 0;
+    for (char pasada = '1'; pasada <= '7'; ++pasada)
+        for (int y = 0; y < f.alto; ++y) {
+            qint64 pixeles = 0;
+            for (int x = 0; x < f.ancho; ++x)
+                pixeles += kAdam7[y % 8][x % 8] == pasada;
+            if (pixeles > 0)
+                n += fila(pixeles);
+        }
+    return n;
+}
+
+QByteArray comprimida(const QByteArray &datos)
+{
+    QByteArray z(qsizetype(compressBound(uLong(datos.size()))), '\0');
+    uLongf largo = uLongf(z.size());
+    compress2(reinterpret_cast<Bytef *>(z.data()), &largo,
+        reinterpret_cast<const Bytef *>(datos.constData()), uLong(datos.size()), 9);
+    return z.left(qsizetype(largo));
+}
+
+QByteArray ihdr(quint32 ancho, quint32 alto, int bits, int color, int compresion = 0,
+    int filtro = 0, int entrelazado = 0)
+{
+    QByteArray r(13, '\0');
+    qToBigEndian<quint32>(ancho, r.data());
+    qToBigEndian<quint32>(alto, r.data() + 4);
+    r[8] = char(bits);
+    r[9] = char(color);
+    r[10] = char(compresion);
+    r[11] = char(filtro);
+    r[12] = char(entrelazado);
+    return r;
+}
+
+QByteArray ihdr(const Forma &f)
+{
+    return ihdr(quint32(f.ancho), quint32(f.alto), f.bits, f.color, 0, 0, f.entrelazada);
+}
+
+// A PNG of shape `f` whose stream inflates to its rows' bytes and `demas` more (fewer when
+// negative): every byte a filter type, so the rows filter to pixels that change across them.
+QByteArray hecha(const Forma &f, qint64 demas = 0)
+{
+    QByteArray filas(bytesDeFilas(f) + demas, '\0');
+    for (qsizetype i = 0; i < filas.size(); ++i)
+        filas[i] = char((i * 3 + i / 7) % 5);
+    QByteArray paleta;
+    for (int i = 0; f.color == 3 && i < 1 << f.bits; ++i)
+        paleta += QByteArray(1, char(i * 255 / ((1 << f.bits) - 1))) + char(255 - i) + char(i * 7);
+    return kFirma + trozoPng("IHDR", ihdr(f)) + (paleta.isEmpty() ? "" : trozoPng("PLTE", paleta))
+        + trozoPng("IDAT", comprimida(filas)) + trozoPng("IEND", {});
+}
+
+// A picture of noise: its PNG holds several IDAT chunks.
+QImage ruido(int ancho, int alto, QImage::Format formato = QImage::Format_RGB32)
+{
+    QImage im(ancho, alto, QImage::Format_ARGB32);
+    quint32 x = 12345;
+    for (int y = 0; y < alto; ++y)
+        for (int i = 0; i < ancho; ++i) {
+            x = x * 1103515245u + 12345u;
+            im.setPixel(i, y, qRgba(x >> 24, x >> 16, x >> 8, x >> 4));
+        }
+    return im.convertToFormat(formato);
+}
+
+// The bytes taken as they are: their stream is themselves, and they decode as Qt decodes them.
+void tomadaComoEsta(const QByteArray &bytes)
+{
+    const Walk w = walk(bytes);
+    ASSERT_TRUE(w.taken());
+    EXPECT_TRUE(w.asIs);
+    EXPECT_EQ(w.end, bytes.size());
+    EXPECT_EQ(flujo(bytes), bytes);
+    const QImage qt = deQt(bytes);
+    ASSERT_FALSE(qt.isNull());
+    EXPECT_EQ(ImageReader(bytes).read(), qt);
+}
+
+// The segments cover the bytes in order.
+void cubren(const QByteArray &bytes)
+{
+    MemoryBytes b(bytes);
+    Segments segments(b);
+    qint64 hasta = 0;
+    while (const std::optional<Segment> s = segments.next()) {
+        EXPECT_EQ(s->from, hasta);
+        EXPECT_TRUE(s->to > s->from || !s->written.isEmpty());
+        hasta = s->to;
+    }
+    EXPECT_EQ(hasta, bytes.size());
+}
+
+} // namespace
+
+// Every colour type and bit depth, of Qt's writer and made here, interlaced or not: taken as it
+// is when its stream gives its rows' bytes exactly, damaged one byte either side of them (a
+// byte short, libpng refuses it; a byte more, it would inflate the rest of the stream).
+TEST(ImagePng, EachShapeIsTakenWhenItsStreamGivesItsRowsExactly)
+{
+    const QImage base = degradado(37, 23);
+    const struct
+    {
+        const char *caso;
+        QImage imagen;
+        int bits, color; // of the PNG Qt writes of it
+    } deQtWriter[] = {
+        { "palette of 1 bit",
+            base.convertToFormat(QImage::Format_Mono, { qRgb(255, 0, 0), qRgb(0, 0, 255) }), 1, 3 },
+        { "palette of 8 bits", base.convertToFormat(QImage::Format_Indexed8), 8, 3 },
+        { "grey of 8 bits", base.convertToFormat(QImage::Format_Grayscale8), 8, 0 },
+        { "grey of 16 bits", base.convertToFormat(QImage::Format_Grayscale16), 16, 0 },
+        { "RGB of 8 bits", base, 8, 2 },
+        { "RGBA of 8 bits", ruido(37, 23, QImage::Format_ARGB32), 8, 6 },
+        { "RGB of 16 bits", base.convertToFormat(QImage::Format_RGBX64), 16, 2 },
+        { "RGBA of 16 bits", ruido(37, 23, QImage::Format_RGBA64), 16, 6 },
+        { "RGB of noise, in several IDAT chunks", ruido(300, 200), 8, 2 },
+    };
+    for (const auto &c : deQtWriter) {
+        SCOPED_TRACE(c.caso);
+        const QByteArray png = guardada(c.imagen, "PNG");
+        ASSERT_EQ(png.mid(8 + 8, 13),
+            ihdr(quint32(c.imagen.width()), quint32(c.imagen.height()), c.bits, c.color));
+        tomadaComoEsta(png);
+    }
+    ASSERT_GT(idats(guardada(ruido(300, 200), "PNG")).size(), 3);
+    const struct
+    {
+        int color;
+        std::initializer_list<int> bits;
+    } tipos[] = { { 0, { 1, 2, 4, 8, 16 } }, { 2, { 8, 16 } }, { 3, { 1, 2, 4, 8 } },
+        { 4, { 8, 16 } }, { 6, { 8, 16 } } };
+    for (const auto &t : tipos)
+        for (const int bits : t.bits)
+            for (const QSize tamano : { QSize(1, 1), QSize(3, 2), QSize(13, 9), QSize(8, 17) })
+                for (const bool entrelazada : { false, true }) {
+                    const Forma f { tamano.width(), tamano.height(), bits, t.color, entrelazada };
+                    SCOPED_TRACE(testing::Message()
+                        << "colour " << t.color << ", " << bits << " bits, " << tamano.width()
+                        << " x " << tamano.height() << (entrelazada ? ", interlaced" : ""));
+                    tomadaComoEsta(hecha(f));
+                    EXPECT_TRUE(walk(hecha(f, -1)).damaged);
+                    EXPECT_TRUE(deQt(hecha(f, -1)).isNull());
+                    EXPECT_TRUE(walk(hecha(f, 1)).damaged);
+                }
+}
+
+// What Qt's reader makes of each shape: 64-bit pixels of 16-bit colour, and of 16-bit grey a
+// tRNS chunk before the image data makes transparent; rows scaled as they are read for 8-bit
+// colour not interlaced; the rows libpng and Qt hold.
+TEST(ImagePng, WhatDecodingCostsIsReadOffTheHeader)
+{
+    const QByteArray trns = trozoPng("tRNS", QByteArray("\0\x05", 2));
+    const auto trasIdat = [&](QByteArray png) { return png.insert(png.size() - 12, trns); };
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        int bytesPorPixel;
+        Scaling escala;
+    } casos[] = {
+        { "RGB of 8 bits", hecha({ 13, 9, 8, 2 }), 4, Scaling::Rows },
+        { "RGBA of 8 bits", hecha({ 13, 9, 8, 6 }), 4, Scaling::Rows },
+        { "grey and alpha of 8 bits", hecha({ 13, 9, 8, 4 }), 4, Scaling::Rows },
+        { "RGB of 8 bits, interlaced", hecha({ 13, 9, 8, 2, true }), 4, Scaling::None },
+        { "RGB of 16 bits", hecha({ 13, 9, 16, 2 }), 8, Scaling::None },
+        { "RGBA of 16 bits, interlaced", hecha({ 13, 9, 16, 6, true }), 8, Scaling::None },
+        { "grey and alpha of 16 bits", hecha({ 13, 9, 16, 4 }), 8, Scaling::None },
+        { "grey of 16 bits", hecha({ 13, 9, 16, 0 }), 4, Scaling::None },
+        { "grey of 16 bits, transparent", conTrozos(hecha({ 13, 9, 16, 0 }), trns), 8,
+            Scaling::None },
+        { "grey of 16 bits, tRNS after the image data", trasIdat(hecha({ 13, 9, 16, 0 })), 4,
+            Scaling::None },
+        { "grey of 8 bits", hecha({ 13, 9, 8, 0 }), 4, Scaling::None },
+        { "palette of 4 bits", hecha({ 13, 9, 4, 3 }), 4, Scaling::None },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Walk w = walk(c.bytes);
+        ASSERT_TRUE(w.taken());
+        EXPECT_EQ(w.decoding.bytesPerPixel, c.bytesPorPixel);
+        EXPECT_EQ(w.decoding.bytesPerPixel, std::max(4, deQt(c.bytes).depth() / 8));
+        EXPECT_EQ(w.decoding.scaling, c.escala);
+        EXPECT_EQ(w.decoding.held, 40 * 13);
+        EXPECT_EQ(w.decoding.pixels, 13 * 9);
+    }
+}
+
+// Compressed bytes after the stream's end, in the IDAT chunk that holds it or in IDAT chunks
+// after it (libpng skips an IDAT chunk after other chunks with a warning), are cut: the chunk
+// holding the end is written anew up to there. The stream walks again to itself, as it is, and
+// decodes to the pixels of the picture without them.
+TEST(ImagePng, CompressedBytesAfterTheStreamsEndAreCut)
+{
+    const QByteArray png = hecha({ 13, 9, 8, 2, true });
+    const QByteArray z = idats(png).value(0);
+    const QByteArray varias = guardada(ruido(300, 200), "PNG");
+    const QByteArrayList partes = idats(varias);
+    const QByteArray texto = trozoPng("tEXt", QByteArray("Title\0Logo", 10));
+    QByteArrayList deUnByte;
+    for (const char b : z)
+        deUnByte << QByteArray(1, b);
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        QByteArray flujo; // what the decoder is handed
+        std::string idat; // the segments of its IDAT chunks: role, and a star when written anew
+    } casos[] = {
+        { "bytes after the end in its IDAT", conIdats(png, { z + "trailing" }), png,
+            "P* L P P* L" },
+        { "IDAT chunks after the one holding the end", conIdats(png, { z, "more", "", "x" }), png,
+            "P L L L" },
+        { "both", conIdats(png, { z + "trailing", "more" }), png, "P* L P P* L L" },
+        { "an IDAT after a chunk following the IDAT chunks",
+            conIdats(png, { z }, texto + trozoPng("IDAT", "late")), conIdats(png, { z }), "P L" },
+        { "a stream of IDAT chunks of one byte, bytes after its end",
+            conIdats(png, deUnByte + QByteArrayList { "trailing" }), conIdats(png, deUnByte),
+            QByteArray("P ").repeated(z.size()).toStdString() + "L" },
+        { "a stream of several IDAT chunks, bytes after its end",
+            conIdats(
+                varias, partes.first(partes.size() - 1) + QByteArrayList { partes.last() + '\0' }),
+            varias, QByteArray("P ").repeated(partes.size() - 1).toStdString() + "P* L P P* L" },
+        { "a stream of several IDAT chunks ending in the first",
+            conIdats(varias, { partes.join(), "x" }), conIdats(varias, { partes.join() }), "P L" },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        cubren(c.bytes);
+        MemoryBytes b(c.bytes);
+        Segments segmentos(b);
+        QByteArrayList idat;
+        while (const std::optional<Segment> s = segmentos.next())
+            if (s->code == kIdat)
+                idat << QByteArray(1, "PSML"[int(s->role)]) + (s->written.isEmpty() ? "" : "*");
+        EXPECT_EQ(idat.join(' ').toStdString(), c.idat);
+        const Walk w = walk(c.bytes);
+        ASSERT_TRUE(w.taken());
+        EXPECT_FALSE(w.asIs);
+        EXPECT_EQ(flujo(c.bytes), c.flujo);
+        EXPECT_EQ(w.stream, c.flujo.size());
+        const Walk otra = walk(c.flujo);
+        EXPECT_TRUE(otra.taken() && otra.asIs);
+        EXPECT_EQ(flujo(c.flujo), c.flujo);
+        const QImage qt = deQt(c.flujo);
+        ASSERT_FALSE(qt.isNull());
+        EXPECT_EQ(ImageReader(c.bytes).read(), qt);
+        // From a file, a piece at a time, the same stream.
+        QTemporaryDir dir;
+        QFile f(testsupport::writeFile(dir.filePath("imagen"), c.bytes));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        FileBytes archivo(f.handle());
+        EXPECT_EQ(flujo(archivo), c.flujo);
+    }
+}
+
+namespace {
+
+// A zlib stream of the 4 bytes of a 1 x 1 RGB image's row, then `vacios` bytes of stored
+// blocks of no data.
+QByteArray conBloquesVacios(qint64 vacios)
+{
+    const QByteArray fila("\0\x10\x20\x30", 4);
+    QByteArray r = QByteArray("\x78\x01\x00\x04\x00\xFB\xFF", 7) + fila;
+    r += QByteArray("\0\0\0\xFF\xFF", 5).repeated(vacios / 5);
+    r += QByteArray("\x01\0\0\xFF\xFF", 5);
+    QByteArray adler(4, '\0');
+    qToBigEndian<quint32>(
+        quint32(adler32(1, reinterpret_cast<const Bytef *>(fila.constData()), 4)), adler.data());
+    return r + adler;
+}
+
+// `z` with the zlib header of `cmf` and the flags `flg`, its check bits set right.
+QByteArray conCabeceraZlib(QByteArray z, int cmf, int flg)
+{
+    const int cabecera = cmf << 8 | (flg & 0xE0);
+    z[0] = char(cmf);
+    z[1] = char((flg & 0xE0) | (31 - cabecera % 31) % 31);
+    return z;
+}
+
+} // namespace
+
+// A stream that stops short of the rows, is damaged, reaches past the IDAT chunks (another
+// chunk among them, or none after them), or goes on far past its rows in empty blocks, is
+// damage; where libpng refuses it, Qt's reader reads nothing of the bytes themselves.
+TEST(ImagePng, AStreamThatDoesNotHoldItsRowsIsDamage)
+{
+    const QByteArray png = guardada(ruido(300, 200), "PNG");
+    const QByteArrayList partes = idats(png);
+    const QByteArray z = partes.join();
+    QByteArray adler = z, datos = z;
+    adler[adler.size() - 1] = char(adler.back() ^ 1);
+    datos[datos.size() / 2] = char(datos[datos.size() / 2] ^ 0x55);
+    const QByteArray texto = trozoPng("tEXt", QByteArray("Title\0Logo", 10));
+    const QByteArray uno = hecha({ 1, 1, 8, 2 });
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        bool damaged;
+        bool qtLee; // Qt's reader reads an image of the bytes themselves
+    } casos[] = {
+        { "stream cut in its Adler-32", conIdats(png, { z.chopped(1) }), true, false },
+        { "stream cut in its rows", conIdats(png, { z.left(z.size() / 2) }), true, false },
+        { "stream of a wrong Adler-32", conIdats(png, { adler }), true, false },
+        { "stream of damaged data", conIdats(png, { datos }), true, false },
+        { "zlib header of a window of 64 KB", conIdats(png, { conCabeceraZlib(z, 0x88, 0) }), true,
+            false },
+        { "zlib header of a preset dictionary", conIdats(png, { conCabeceraZlib(z, 0x78, 0x20) }),
+            true, false },
+        { "IDAT chunks ending before their stream", conIdats(png, partes.first(partes.size() - 1)),
+            true, false },
+        { "a chunk among the IDAT chunks",
+            conIdats(png, partes.first(2), texto + trozoPng("IDAT", partes.mid(2).join())), true,
+            false },
+        { "no IDAT chunk", conIdats(png, {}), true, false },
+        { "60,000 bytes of empty blocks past the rows", conIdats(uno, { conBloquesVacios(60000) }),
+            false, true },
+        { "70,000 bytes of empty blocks past the rows", conIdats(uno, { conBloquesVacios(70000) }),
+            true, true },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        cubren(c.bytes);
+        EXPECT_EQ(walk(c.bytes).damaged, c.damaged);
+        EXPECT_EQ(!deQt(c.bytes).isNull(), c.qtLee);
+    }
+}
+
+// A header libpng refuses is damage: a width or height of 0 or past 1,000,000 (libpng's limits,
+// which Qt leaves), a bit depth its colour type does not take, an unknown colour type,
+// compression, filter or interlace method.
+TEST(ImagePng, AHeaderLibpngRefusesIsDamage)
+{
+    // A PNG of 4 x 3 RGB pixels of 8 bits under the header `h`.
+    const auto con = [](const QByteArray &h) {
+        return hecha({ 4, 3, 8, 2 }).replace(8, 25, trozoPng("IHDR", h));
+    };
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+    } casos[] = {
+        { "0 pixels wide", con(ihdr(0, 3, 8, 2)) },
+        { "0 pixels high", con(ihdr(4, 0, 8, 2)) },
+        { "1,000,001 pixels wide", con(ihdr(1000001, 3, 8, 2)) },
+        { "1,000,001 pixels high", con(ihdr(4, 1000001, 8, 2)) },
+        { "2^31 pixels wide", con(ihdr(0x80000000u, 3, 8, 2)) },
+        { "RGB of 4 bits", con(ihdr(4, 3, 4, 2)) },
+        { "grey of 3 bits", con(ihdr(4, 3, 3, 0)) },
+        { "grey and alpha of 4 bits", con(ihdr(4, 3, 4, 4)) },
+        { "RGBA of 1 bit", con(ihdr(4, 3, 1, 6)) },
+        { "palette of 16 bits", con(ihdr(4, 3, 16, 3)) },
+        { "colour type 1", con(ihdr(4, 3, 8, 1)) },
+        { "colour type 5", con(ihdr(4, 3, 8, 5)) },
+        { "colour type 7", con(ihdr(4, 3, 8, 7)) },
+        { "compression 1", con(ihdr(4, 3, 8, 2, 1)) },
+        { "filter 1", con(ihdr(4, 3, 8, 2, 0, 1)) },
+        { "filter 64", con(ihdr(4, 3, 8, 2, 0, 64)) },
+        { "interlace 2", con(ihdr(4, 3, 8, 2, 0, 0, 2)) },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        cubren(c.bytes);
+        EXPECT_TRUE(walk(c.bytes).damaged);
+        EXPECT_TRUE(deQt(c.bytes).isNull());
+    }
+    // The largest sides libpng takes.
+    tomadaComoEsta(hecha({ 1000000, 1, 8, 2 }));
+    tomadaComoEsta(hecha({ 1, 1000000, 8, 0 }));
+}
+
+namespace {
+
+// A zlib stream of `megas` MB of zeros, made without holding them: a block of 1 MB after a full
+// flush refers to nothing before it, and is repeated.
+QByteArray ceros(int megas)
+{
+    const QByteArray mega(1 << 20, '\0');
+    z_stream z {};
+    deflateInit(&z, 9);
+    const auto bloque = [&](int flush, const QByteArray &entrada) {
+        QByteArray r(1 << 16, '\0');
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(entrada.constData()));
+        z.avail_in = uInt(entrada.size());
+        z.next_out = reinterpret_cast<Bytef *>(r.data());
+        z.avail_out = uInt(r.size());
+        deflate(&z, flush);
+        return r.left(r.size() - qsizetype(z.avail_out));
+    };
+    const QByteArray primero = bloque(Z_FULL_FLUSH, mega);
+    const QByteArray otro = bloque(Z_FULL_FLUSH, mega);
+    QByteArray fin = bloque(Z_FINISH, {});
+    deflateEnd(&z);
+    uLong adler = adler32(1, reinterpret_cast<const Bytef *>(mega.constData()), uInt(mega.size()));
+    const uLong deUno = adler;
+    for (int i = 1; i < megas; ++i)
+        adler = adler32_combine(adler, deUno, mega.size());
+    qToBigEndian<quint32>(quint32(adler), fin.data() + fin.size() - 4);
+    return primero + otro.repeated(megas - 1) + fin;
+}
+
+} // namespace
+
+// 1 GB of pixel data past a 1 x 1 image: as deflate past its rows (libpng would inflate it all)
+// it is damage, in a PNG and in an icon's PNG; as bytes after its stream's end it is cut. Under
+// a header past the limits it is not even inflated. The walk and the reading fit in a few
+// megabytes.
+TEST(ImagePng, PixelDataPastTheImageTakesNoMemory)
+{
+    if (testsupport::kConAsan)
+        GTEST_SKIP() << testsupport::kSinSombra;
+    // The stream made here is the stream of its zeros.
+    tomadaComoEsta(conIdats(hecha({ 1023, 2048, 8, 0 }), { ceros(2) }));
+    const QByteArray uno = hecha({ 1, 1, 8, 2 });
+    const QByteArray gigas = conIdats(uno, { ceros(1024) });
+    const QByteArray enorme
+        = QByteArray(gigas).replace(8, 25, trozoPng("IHDR", ihdr(1000000, 1000000, 8, 2)));
+    const QImage propia = deQt(uno);
+    // The 1 x 1 PNG whose one IDAT chunk holds 1 GB of bytes after its stream, in a sparse file.
+    const QByteArray z = idats(uno).value(0);
+    const qint64 largo = qint64(1) << 30;
+    QByteArray cabecera = conIdats(uno, {}).chopped(12) + QByteArray(4, '\0') + "IDAT" + z;
+    qToBigEndian<quint32>(quint32(largo), cabecera.data() + cabecera.size() - z.size() - 8);
+    QTemporaryDir dir;
+    QFile disperso(dir.filePath("disperso.png"));
+    ASSERT_TRUE(disperso.open(QIODevice::ReadWrite));
+    ASSERT_EQ(disperso.write(cabecera), cabecera.size());
+    ASSERT_TRUE(disperso.seek(cabecera.size() - z.size() + largo + 4));
+    ASSERT_EQ(disperso.write(trozoPng("IEND", {})), 12);
+    ASSERT_TRUE(disperso.flush());
+    const testsupport::LimiteDirecciones limite(quint64(8) << 20);
+    ASSERT_TRUE(limite.puesto());
+    for (const QByteArray &bytes : { gigas, icono(gigas) }) {
+        ImageReader r(bytes);
+        EXPECT_TRUE(r.walk().damaged);
+        EXPECT_TRUE(r.read().isNull());
+    }
+    const Walk w = walk(enorme);
+    EXPECT_FALSE(w.damaged);
+    EXPECT_FALSE(w.taken());
+    ImageReader r(disperso);
+    EXPECT_TRUE(r.taken());
+    EXPECT_EQ(r.walk().stream, uno.size());
+    EXPECT_EQ(r.read(), propia);
+}
