@@ -147,9 +147,11 @@ QImage ImageReader::read(QSize scaled)
     reader.setDevice(&device);
     const QSize size = readSize(m_walk, scaled.isEmpty() ? m_walk.size : scaled);
     QImage image;
-    if (m_walk.decoding.undrawn) {
-        image = readCleared(reader);
-        if (!image.isNull() && size != m_walk.size)
+    if (m_walk.decoding.scaling == Scaling::None) {
+        // Decoded whole, its palette made whole, then scaled as Qt's reader would scale it.
+        image = m_walk.decoding.undrawn ? readCleared(reader) : reader.read();
+        completePalette(image);
+        if (!image.isNull() && size != image.size())
             image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     } else {
         if (size != m_walk.size)
@@ -158,6 +160,31 @@ QImage ImageReader::read(QSize scaled)
     }
     m_error = image.isNull() ? reader.error() : QImageReader::UnknownError;
     return image;
+}
+
+void ImageReader::completePalette(QImage &image)
+{
+    const QImage::Format f = image.format();
+    if (f != QImage::Format_Indexed8 && f != QImage::Format_Mono && f != QImage::Format_MonoLSB)
+        return;
+    int top = 1;
+    if (f == QImage::Format_Indexed8) {
+        top = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const uchar *line = image.constScanLine(y);
+            top = std::max<int>(top, *std::max_element(line, line + image.width()));
+        }
+    }
+    QList<QRgb> table = image.colorTable();
+    if (top < table.size())
+        return;
+    if (table.isEmpty()) { // as Qt converts an image of no palette: grey
+        for (int i = 0; i <= top; ++i)
+            table << qRgb(i, i, i);
+    } else {
+        table.resize(top + 1, table.first());
+    }
+    image.setColorTable(table);
 }
 
 QImage ImageReader::readCleared(QImageReader &reader)

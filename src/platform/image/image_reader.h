@@ -73,8 +73,9 @@ public:
 
     // The picture decoded at `scaled` pixels (its own size when empty), or at the largest size
     // of those proportions whose decoding holds no more than kMemory (image::readSize); each
-    // call decodes anew. Pixels its data leaves undrawn are index 0 of its palette. A null
-    // image when it is not taken or does not decode.
+    // call decodes anew. Pixels its data leaves undrawn are index 0 of its palette, an index
+    // past its palette is its palette's first colour. A null image when it is not taken or
+    // does not decode.
     QImage read(QSize scaled = {});
     // Why the last read() gave no image.
     QImageReader::ImageReaderError error() const { return m_error; }
@@ -84,6 +85,10 @@ private:
     // Reads into an image made and cleared here at the picture's size: one its decoder made
     // would keep where the pixel data draws nothing what that memory held before.
     QImage readCleared(QImageReader &reader);
+    // A palette as long as the image's largest index: Qt paints an index past it with what
+    // lies past the palette in memory. The colours added are the palette's first, as Qt's PNG
+    // reader makes such an index.
+    static void completePalette(QImage &image);
 
     Walk m_walk;
     std::unique_ptr<Bytes> m_bytes;

@@ -2,12 +2,13 @@
 // are the palette's first colour whatever the memory they are decoded into held before, at the
 // picture's size and scaled; and what BMP writers slip on reads as Qt reads it: a pixel offset
 // of 0 or inside the headers, a last row without its padding, a colour table longer than the
-// bit count needs.
+// bit count needs, an index past the palette.
 #include "platform/image/image_reader.h"
 #include "tests/support/imagenes_segmentos.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QPainter>
 #include <QtEndian>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -184,4 +185,35 @@ TEST(ImageBmp, WriterSlipsReadAsQtReadsThem)
     }
     // Cut inside the last row's pixels, it is damaged as a BMP cut anywhere else.
     EXPECT_FALSE(image::ImageReader(bmp24.chopped(2)).taken());
+}
+
+// An index past a BMP's palette is the palette's first colour, as Qt's PNG reader makes it: the
+// palette holds every index the pixels use (Qt paints an index past it with what lies past the
+// palette in memory), and painting the picture gives the colours its conversion gives.
+TEST(ImageBmp, IndicesPastThePaletteAreItsFirstColour)
+{
+    const QList<QRgb> cuatro { qRgb(10, 200, 30), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(9, 9, 9) };
+    QByteArray bmp
+        = guardada(degradado(8, 6).convertToFormat(QImage::Format_Indexed8, cuatro), "BMP");
+    ASSERT_EQ(qFromLittleEndian<quint32>(bmp.constData() + 46), 4u);
+    const qint64 desde = qFromLittleEndian<quint32>(bmp.constData() + 10);
+    bmp[desde] = char(0xC8); // 4 bits a pixel: the bottom row's first pixels are 12 and 8
+    bmp[desde + 5] = char(0x04); // and the fourth of the row above it 4
+    for (const QSize escala : { QSize(), QSize(4, 3) }) {
+        SCOPED_TRACE(escala.width());
+        const QImage leida = image::ImageReader(bmp).read(escala);
+        ASSERT_FALSE(leida.isNull());
+        if (leida.format() == QImage::Format_Indexed8) {
+            for (int y = 0; y < leida.height(); ++y)
+                for (int x = 0; x < leida.width(); ++x)
+                    EXPECT_LT(leida.pixelIndex(x, y), leida.colorCount());
+            EXPECT_EQ(leida.pixel(0, 5), cuatro[0]);
+            EXPECT_EQ(leida.pixel(1, 5), cuatro[0]);
+            EXPECT_EQ(leida.pixel(3, 4), cuatro[0]);
+        }
+        QImage pintada(leida.size(), QImage::Format_RGB32);
+        pintada.fill(Qt::white);
+        QPainter(&pintada).drawImage(0, 0, leida);
+        EXPECT_EQ(pintada, leida.convertToFormat(QImage::Format_RGB32));
+    }
 }
