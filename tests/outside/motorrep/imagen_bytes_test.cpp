@@ -10,6 +10,7 @@
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/lienzo.h"
 #include "outside/motorrep/reporte.h"
+#include "tests/outside/motorrep/guardados_grandes.h"
 #include "tests/outside/motorrep/hojas_xlsx.h"
 #include "tests/outside/motorrep/imagenes_hechas.h"
 #include "tests/support/flujo_imagen.h"
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -485,5 +487,93 @@ TEST(ImagenPropia, WhatDecodingCostsIsBoundedByTheFrame)
         if (i) {
             EXPECT_EQ(i->decodificar(), QImage::fromData(base));
         }
+    }
+}
+
+namespace {
+
+// A PNG of `s` pixels of 8-bit colour (`canales` 3 or 4), black, its rows deflated without
+// holding them: zero bytes deflate to the same bytes each megabyte.
+QByteArray pngNegro(QSize s, int canales)
+{
+    using imagenes_segmentos::trozoPng;
+    const qint64 filas = qint64(s.height()) * (1 + qint64(s.width()) * canales);
+    const qint64 mega = qint64(1) << 20;
+    const guardados_grandes::Bomba z
+        = guardados_grandes::ceros(QByteArray(), int(filas / mega), QByteArray(filas % mega, '\0'));
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(quint32(s.width()), ihdr.data());
+    qToBigEndian<quint32>(quint32(s.height()), ihdr.data() + 4);
+    ihdr[8] = 8;
+    ihdr[9] = char(canales == 4 ? 6 : 2);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + trozoPng("IHDR", ihdr) + trozoPng("IDAT", z.zlib)
+        + trozoPng("IEND", {});
+}
+
+} // namespace
+
+// One verdict a picture: the page and the printer show what every export carries. A PNG its
+// decoder refuses (an unknown critical chunk, a second palette, a palette after the image data,
+// rows cut short, a wrong checksum of its data) is left out of every export as the page leaves it
+// out; a genuine PNG whose whole image would pass Qt's allocation limit (128 MB) is read as much
+// smaller as the page shows it, and shows on the page as it does in the PDF.
+TEST(ImagenPropia, ThePageAndEveryExportShowTheSamePictures)
+{
+    using namespace imagenes_segmentos;
+    const QByteArray png = guardada(degradado(16, 16), "PNG");
+    QList<QRgb> tabla { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9) };
+    const QByteArray paleta
+        = guardada(degradado(16, 16).convertToFormat(QImage::Format_Indexed8, tabla), "PNG");
+    const qsizetype plte = paleta.indexOf("PLTE") - 4;
+    const qsizetype idat = paleta.indexOf("IDAT") - 4;
+    ASSERT_GT(plte, 0);
+    const QByteArray trozoPlte = paleta.mid(plte, idat - plte);
+    const qsizetype iend = paleta.indexOf("IEND") - 4;
+    QByteArray paletaDespues = paleta;
+    paletaDespues.insert(iend, trozoPlte).remove(plte, trozoPlte.size());
+    const qsizetype datos = png.indexOf("IDAT") + 4;
+    const quint32 largoDatos = qFromBigEndian<quint32>(png.constData() + datos - 8);
+    QByteArray adler = png;
+    adler[datos + largoDatos - 1] = char(adler[datos + largoDatos - 1] ^ 0x55);
+    const QByteArray adlerBien = png.left(datos - 8)
+        + trozoPng("IDAT", adler.mid(datos, largoDatos)) + png.mid(datos + largoDatos + 4);
+    const QByteArray cortas = png.left(datos - 8)
+        + trozoPng("IDAT", png.mid(datos, largoDatos - 12)) + png.mid(datos + largoDatos + 4);
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        bool muestra;
+    } casos[] = {
+        { "PNG", png, true },
+        { "an unknown critical chunk", conTrozos(png, trozoPng("XYZW", "data")), false },
+        { "a second palette", QByteArray(paleta).insert(idat, trozoPlte), false },
+        { "a palette after the image data", paletaDespues, false },
+        { "rows cut short", cortas, false },
+        { "a wrong checksum of its data", adlerBien, false },
+        { "6,000 x 5,600 of colour", pngNegro(QSize(6000, 5600), 3), true },
+        { "6,000 x 5,600 of colour and transparency", pngNegro(QSize(6000, 5600), 4), true },
+    };
+    testsupport::ProgramFolder carpeta;
+    constexpr int kGrupos = 2;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString guardado = carpeta.filePath(S("veredicto.rpt"));
+        testsupport::writeFile(guardado, imagenesEnGrupos({ c.bytes }, kGrupos));
+        Documento d;
+        {
+            const testsupport::LimiteDirecciones limite(quint64(600) << 20);
+            d = abrirDocumento(guardado);
+        }
+        const ImagenReporte *i = d.imagenes.imagen(0);
+        EXPECT_EQ(i != nullptr, c.muestra);
+        if (i) {
+            const testsupport::LimiteDirecciones limite(quint64(600) << 20);
+            EXPECT_FALSE(i->decodificar(QSize(300, 280)).isNull());
+        }
+        const QByteArray pdf = testsupport::readFile(exportarEn300MB(guardado, TipoPdf, "pdf"));
+        EXPECT_EQ(pdf.contains("/Subtype /Image"), c.muestra);
+        EXPECT_EQ(
+            enHtml(exportarEn300MB(guardado, TipoHtml, "html")).size(), c.muestra ? kGrupos : 0);
     }
 }
