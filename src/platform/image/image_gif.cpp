@@ -1,6 +1,11 @@
+// GIF: its header, logical screen and colour table, the blocks before its first image, and that
+// image, as Qt's reader reads them; the image's LZW codes read as that reader decodes them, to
+// the frame's last pixel: data past it is no decoder's.
 #include "platform/image/image_walker.h"
 
+#include <QRect>
 #include <algorithm>
+#include <array>
 
 namespace image {
 
@@ -9,11 +14,170 @@ namespace {
 constexpr int kExtension = 0x21, kImage = 0x2C, kTrailer = 0x3B;
 constexpr int kGraphicControl = 0xF9, kApplication = 0xFF;
 
+// Qt's reader's LZW decoding of an image's data (QGIFFormat::decode), drawing nothing: the codes
+// each data byte completes, the pixels each code gives, until the frame's last pixel is given,
+// the end code comes, or a code it takes as an error. What Qt's reader draws past the frame's
+// last pixel lands on the rows below the frame, or nowhere: only the end code, and the clear
+// codes before it, are read past it.
+class LzwCount
+{
+public:
+    // `bits`: the minimum code size (at most 12); `pixels`: the frame's.
+    LzwCount(int bits, qint64 pixels);
+
+    // Takes the next data byte.
+    void take(quint8 byte);
+    // Qt's reader stopped decoding, or the codes read go past the frame's last pixel.
+    bool stopped() const { return m_stopped; }
+    // The last byte taken holds bits of a code the frame needs.
+    bool needed() const { return m_needed; }
+
+private:
+    static constexpr int kCodes = 1 << 12;
+    // Qt's reader's stack of a code's pixels: a code reaching its size is an error.
+    static constexpr int kStack = 2 * kCodes;
+
+    void decode(int code);
+    // The pixels `code` gives and the table entry it adds; -1 when it is an error.
+    int pixels(int code);
+    // The table entries from `code` down to its root, `pushed` pixels before them; -1 when
+    // Qt's reader takes them as an error: an entry past the table, an entry of itself, a
+    // string longer than its stack. Entries gone through to their root once are gone through
+    // the same way whenever they come, until the next clear code: their counts are kept.
+    int chain(int code, int pushed);
+    // The count of a new entry of `prefix`, when it is known already.
+    quint16 depth(int prefix) const;
+    void clear();
+
+    const int m_minimum; // the minimum code size
+    const int m_clear;
+    qint64 m_left; // pixels of the frame not yet given
+    int m_bits = 0, m_max = 0, m_maxSize = 0; // code size, next code, next code size's start
+    int m_old = 0; // the last code
+    bool m_needFirst = true;
+    quint32 m_accum = 0;
+    int m_count = 0; // bits in m_accum
+    bool m_stopped = false, m_needed = false;
+    std::array<quint16, kCodes> m_prefix {}; // each entry's prefix
+    // Each entry's count of entries down to its root; 0 while it is not known.
+    std::array<quint16, kCodes> m_depth {};
+};
+
+LzwCount::LzwCount(int bits, qint64 pixels)
+    : m_minimum(bits)
+    , m_clear(1 << bits)
+    , m_left(pixels)
+{
+    clear();
+}
+
+void LzwCount::clear()
+{
+    m_bits = m_minimum + 1;
+    m_maxSize = 2 * m_clear;
+    m_max = m_clear + 2;
+}
+
+void LzwCount::take(quint8 byte)
+{
+    // Up to the frame's last pixel every byte is needed; past it, one that ends the end code.
+    m_needed = m_left > 0;
+    m_accum |= quint32(byte) << m_count;
+    m_count += 8;
+    while (!m_stopped && m_count >= m_bits) {
+        const int code = int(m_accum & ((1u << m_bits) - 1));
+        m_accum >>= m_bits;
+        m_count -= m_bits;
+        decode(code);
+    }
+}
+
+void LzwCount::decode(int code)
+{
+    if (code == m_clear) {
+        if (!m_needFirst)
+            clear();
+        m_needFirst = true;
+    } else if (code == m_clear + 1) {
+        m_stopped = m_needed = true;
+    } else if (m_left <= 0) {
+        m_stopped = true;
+    } else {
+        const int n = pixels(code);
+        if (n < 0)
+            m_stopped = true;
+        else
+            m_left -= n;
+    }
+}
+
+int LzwCount::pixels(int code)
+{
+    if (m_needFirst) {
+        m_needFirst = false;
+        m_old = code;
+        return 1;
+    }
+    const int in = code;
+    int n = 1; // the root's
+    if (code >= m_max) {
+        ++n;
+        code = m_old;
+    }
+    const int entries = chain(code, n - 1);
+    if (entries < 0)
+        return -1;
+    if (m_max < kCodes) {
+        m_prefix[size_t(m_max)] = quint16(m_old);
+        m_depth[size_t(m_max)] = depth(m_old);
+        if (++m_max >= m_maxSize && m_maxSize < kCodes) {
+            m_maxSize *= 2;
+            ++m_bits;
+        }
+    }
+    m_old = in;
+    return n + entries;
+}
+
+quint16 LzwCount::depth(int prefix) const
+{
+    if (prefix < m_clear + 2)
+        return 1;
+    if (prefix < m_max && m_depth[size_t(prefix)] != 0)
+        return m_depth[size_t(prefix)] + 1;
+    return 0;
+}
+
+int LzwCount::chain(int code, int pushed)
+{
+    int n = 0;
+    for (int c = code; c >= m_clear + 2;) {
+        if (c >= m_max)
+            return -1;
+        if (m_depth[size_t(c)] != 0) {
+            n += m_depth[size_t(c)];
+            break;
+        }
+        ++n;
+        const int prefix = m_prefix[size_t(c)];
+        if (prefix == c || pushed + n >= kStack)
+            return -1;
+        c = prefix;
+    }
+    for (int d = n; code >= m_clear + 2 && m_depth[size_t(code)] == 0; --d) {
+        m_depth[size_t(code)] = quint16(d);
+        code = m_prefix[size_t(code)];
+    }
+    return n;
+}
+
 // A GIF as Qt's reader reads its first frame: the header, the logical screen and its colour
 // table; the blocks before the first image (graphic control extensions, which give its
-// transparency; the other extensions, comments, application data and plain text, are metadata);
-// the image's descriptor, local colour table and LZW data; the trailer, written anew when the
-// image is not followed by one. The frames after the first are left: the reader is handed one.
+// transparency and disposal; the other extensions, comments, application data and plain text,
+// are metadata); the image's descriptor, local colour table and LZW data; the trailer, written
+// anew when the image is not followed by one. The frames after the first are left: the reader
+// is handed one. The LZW data past the last byte the frame needs is left, a terminator written
+// in its place; the sub-block holding that byte is written anew as long as the bytes needed.
 class GifWalker final : public Walker
 {
 public:
@@ -25,9 +189,22 @@ protected:
 private:
     enum class Stage { Header, Screen, Table, Blocks, Data, Trailer, Done };
 
+    // Where the LZW data needed ends: the sub-block holding its last byte (its length byte), and
+    // where that byte ends; -1 when the data holds no byte or the frame needs it whole.
+    struct Needed
+    {
+        qint64 block = -1, end = -1;
+    };
+
     std::optional<Segment> screen();
+    // What decoding the first image costs: `frame`, where it lies on the screen; `restores`,
+    // whether its graphic control asks to restore what it covers once it is shown.
+    void cost(QRect frame, bool restores);
+    std::optional<Segment> data();
     // Where the sub-blocks from `p` end, past their terminator; -1 when they run past the bytes.
     qint64 subBlocksEnd(qint64 p);
+    // The same, for the LZW data of minimum code size `bits`, reading `needed` of it.
+    qint64 dataEnd(qint64 p, int bits, Needed &needed);
     // Where the extension at `p` ends; -1 when it runs past the bytes.
     qint64 extensionEnd(qint64 p);
 
@@ -35,6 +212,10 @@ private:
     qint64 m_table = 0; // where the global colour table ends
     qint64 m_image = 0; // the first image's descriptor
     qint64 m_imageEnd = 0; // where its descriptor and local colour table end
+    qint64 m_frame = 0; // its pixels
+    // The segments of its data still to be given, in order.
+    std::array<Segment, 5> m_queue;
+    int m_queued = 0, m_given = 0;
 };
 
 // 3 bytes for each of the 2^(n+1) colours a table's flags claim.
@@ -55,6 +236,28 @@ qint64 GifWalker::subBlocksEnd(qint64 p)
         p += n;
         if (p > size())
             return -1;
+    }
+}
+
+qint64 GifWalker::dataEnd(qint64 p, int bits, Needed &needed)
+{
+    // A frame past kPixels is refused whatever its data: its pixels are not counted.
+    LzwCount lzw(bits, m_frame);
+    bool counting = m_frame <= kPixels;
+    for (;;) {
+        const int n = byte(p);
+        if (n <= 0)
+            return n < 0 ? -1 : p + 1;
+        if (p + 1 + n > size())
+            return -1;
+        const QByteArrayView d = counting ? at(p + 1, n) : QByteArrayView();
+        for (qsizetype i = 0; i < d.size() && !lzw.stopped(); ++i) {
+            lzw.take(quint8(d[i]));
+            if (lzw.needed())
+                needed = { p, p + 2 + i };
+        }
+        counting = counting && !lzw.stopped();
+        p += 1 + n;
     }
 }
 
@@ -88,9 +291,15 @@ std::optional<Segment> GifWalker::screen()
     if (m_table > size())
         return fail();
     qint64 p = m_table;
+    bool restores = false; // the last graphic control's disposal: Qt's reader keeps that one
     for (int c = byte(p); c != kImage; c = byte(p)) {
+        const qint64 start = p;
         if (c != kExtension || (p = extensionEnd(p)) < 0)
             return fail();
+        // Of an empty first block Qt's reader takes the disposal from a byte it held before:
+        // it may be 3.
+        if (byte(start + 1) == kGraphicControl)
+            restores = byte(start + 2) == 0 || (byte(start + 3) >> 2 & 7) == 3;
     }
     const QByteArray d = at(p, 10).toByteArray();
     if (d.size() < 10)
@@ -122,11 +331,58 @@ std::optional<Segment> GifWalker::screen()
         qToLittleEndian<quint16>(quint16(h), s.written.data() + 2);
     }
     m_size = QSize(w, h);
+    cost(QRect(left, top, width, height), restores);
     return s;
+}
+
+void GifWalker::cost(QRect frame, bool restores)
+{
+    m_frame = qint64(frame.width()) * frame.height();
+    // Qt's reader fills the screen and goes through every pixel of the frame.
+    m_decoding.pixels = std::max(m_frame, qint64(m_size.width()) * m_size.height());
+    m_decoding.bytesPerPixel = 4; // ARGB32, or RGB32
+    // Before drawing a frame to be restored, it copies what the frame covers of the screen (at
+    // least a pixel), 4 bytes a pixel.
+    const auto covered = [](int screen, int from, int extent) {
+        const int last = std::max(0, std::min(from + extent, screen) - 1);
+        return std::min(screen - 1, last) - std::min(screen - 1, from) + 1;
+    };
+    if (restores)
+        m_decoding.held = 4 * qint64(covered(m_size.width(), frame.x(), frame.width()))
+            * covered(m_size.height(), frame.y(), frame.height());
+}
+
+// The LZW minimum code size (Qt's reader refuses one past 12 bits) and the data's sub-blocks.
+std::optional<Segment> GifWalker::data()
+{
+    const int bits = byte(m_pos);
+    Needed needed;
+    const qint64 end = bits < 0 || bits > 12 ? -1 : dataEnd(m_pos + 1, bits, needed);
+    if (end < 0)
+        return fail();
+    m_stage = Stage::Trailer;
+    if (needed.end < 0 || needed.end == end - 1)
+        return upTo(end, kImage, Role::Pixels);
+    const qint64 block = needed.block, blockEnd = block + 1 + byte(block);
+    Segment first = upTo(needed.end, kImage, Role::Pixels);
+    const auto queue = [&](qint64 from, qint64 to, Role role, QByteArray written = {}) {
+        m_queue[size_t(m_queued++)] = Segment { from, to, kImage, role, std::move(written) };
+    };
+    if (needed.end < blockEnd) {
+        first.to = block;
+        queue(block, block, Role::Pixels, QByteArray(1, char(needed.end - block - 1)));
+        queue(block, block + 1, Role::Left);
+        queue(block + 1, needed.end, Role::Pixels);
+    }
+    queue(needed.end, end, Role::Left);
+    queue(end, end, Role::Pixels, QByteArray(1, '\0'));
+    return first;
 }
 
 std::optional<Segment> GifWalker::step()
 {
+    if (m_given < m_queued)
+        return m_queue[size_t(m_given++)];
     switch (m_stage) {
     case Stage::Header:
         if (size() < 6)
@@ -153,15 +409,8 @@ std::optional<Segment> GifWalker::step()
         return upTo(end, quint32(kExtension << 8 | label),
             label == kGraphicControl ? Role::Structure : Role::Metadata);
     }
-    case Stage::Data: {
-        // The LZW minimum code size (Qt's reader refuses one past 12 bits) and the data blocks.
-        const int bits = byte(m_pos);
-        const qint64 end = subBlocksEnd(m_pos + 1);
-        if (bits < 0 || bits > 12 || end < 0)
-            return fail();
-        m_stage = Stage::Trailer;
-        return upTo(end, kImage, Role::Pixels);
-    }
+    case Stage::Data:
+        return data();
     case Stage::Trailer:
         m_stage = Stage::Done;
         if (byte(m_pos) == kTrailer)

@@ -64,7 +64,7 @@ struct Decoding
     // kScanBlocks (what a scan costs besides its blocks).
     qint64 blocks = 0;
     // Bytes it holds besides its image whatever size it is read at: a JPEG's coefficients when
-    // it has several scans, a PNG reader's rows.
+    // it has several scans, a PNG reader's rows, the copy of a GIF's frame it keeps to restore.
     qint64 held = 0;
     // Bytes a pixel of the image it makes, as Qt's allocation limit counts them (4 at least).
     int bytesPerPixel = 4;

@@ -5,6 +5,7 @@
 // header claims of frames, palettes and icon entries takes no memory beyond the image.
 #include "platform/image/image_structure.h"
 #include "tests/support/flujo_imagen.h"
+#include "tests/support/gif_hecho.h"
 #include "tests/support/imagenes_segmentos.h"
 #include "tests/support/limite_direcciones.h"
 #include "tests/support/test_support.h"
@@ -21,6 +22,7 @@
 
 using namespace image;
 using namespace imagenes_segmentos;
+using namespace gif_hecho;
 
 namespace {
 
@@ -44,105 +46,6 @@ QByteArray conCampo(QByteArray bytes, qsizetype en, qint64 valor, int ancho = 4)
     QByteArray campo = le32(valor);
     campo.truncate(ancho);
     return bytes.replace(en, ancho, campo);
-}
-
-// --- GIF, written by hand: Qt has no GIF writer.
-
-// Sub-blocks of `datos`, and their terminator.
-QByteArray bloques(const QByteArray &datos)
-{
-    QByteArray r;
-    for (qsizetype i = 0; i < datos.size(); i += 255) {
-        const QByteArray b = datos.mid(i, 255);
-        r += char(b.size()) + b;
-    }
-    return r + '\0';
-}
-
-// The LZW data of `indices` (colours below 4): the code size and the blocks. A clear code every
-// other index keeps every code 3 bits wide.
-QByteArray lzw(const QByteArray &indices)
-{
-    constexpr int kLimpiar = 4, kFin = 5, kAncho = 3;
-    QByteArray codigos;
-    quint32 acumulado = 0;
-    int n = 0;
-    const auto poner = [&](int codigo) {
-        acumulado |= quint32(codigo) << n;
-        for (n += kAncho; n >= 8; n -= 8) {
-            codigos += char(acumulado & 0xFF);
-            acumulado >>= 8;
-        }
-    };
-    for (qsizetype i = 0; i < indices.size(); ++i) {
-        if (i % 2 == 0)
-            poner(kLimpiar);
-        poner(quint8(indices[i]));
-    }
-    poner(kFin);
-    if (n > 0)
-        codigos += char(acumulado);
-    return char(2) + bloques(codigos);
-}
-
-// Red, green, blue and white: a colour table's flags of 4 colours are 0x81.
-const QByteArray kPaleta("\xFF\0\0\0\xFF\0\0\0\xFF\xFF\xFF\xFF", 12);
-
-// The colours of the pixels of an image of size `s`, changing across it.
-QByteArray patron(QSize s, int semilla)
-{
-    QByteArray r;
-    for (int y = 0; y < s.height(); ++y)
-        for (int x = 0; x < s.width(); ++x)
-            r += char((x / 2 + y + semilla) % 4);
-    return r;
-}
-
-// An image block: its descriptor, a local colour table (`tabla`: 4 colours or none) and its data.
-QByteArray imagenGif(
-    QRect r, int semilla = 0, const QByteArray &tabla = {}, bool entrelazada = false)
-{
-    const char banderas = char((tabla.isEmpty() ? 0 : 0x81) | (entrelazada ? 0x40 : 0));
-    return ',' + le16(r.x()) + le16(r.y()) + le16(r.width()) + le16(r.height()) + banderas + tabla
-        + lzw(patron(r.size(), semilla));
-}
-
-// A graphic control extension: the colour `transparente` (none when -1), what is done with the
-// image before the next (`disposicion`).
-QByteArray controlGrafico(int transparente = -1, int disposicion = 0)
-{
-    return QByteArray("\x21\xF9\x04", 3) + char(disposicion << 2 | (transparente >= 0 ? 1 : 0))
-        + QByteArray("\x0A\0", 2) + char(std::max(transparente, 0)) + '\0';
-}
-
-QByteArray comentario(const QByteArray &texto)
-{
-    return QByteArray("\x21\xFE", 2) + bloques(texto);
-}
-
-// The application extension of a loop that repeats for ever.
-const QByteArray kBucle("\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19);
-
-// The header and screen of `pantalla` with the global table of kPaleta, its background the
-// second colour.
-QByteArray cabeceraGif(QSize pantalla, const char *version = "GIF89a")
-{
-    return version + le16(pantalla.width()) + le16(pantalla.height()) + QByteArray("\x81\x01\0", 3)
-        + kPaleta;
-}
-
-QByteArray gif(QSize pantalla, const QByteArray &bloquesGif, const char *version = "GIF89a")
-{
-    return cabeceraGif(pantalla, version) + bloquesGif + ';';
-}
-
-// Three frames, comments and a loop; the first frame transparent in one colour.
-QByteArray animada()
-{
-    return gif(QSize(20, 16),
-        kBucle + comentario("made by hand") + controlGrafico(3) + imagenGif(QRect(0, 0, 20, 16))
-            + comentario("second") + controlGrafico(-1, 2) + imagenGif(QRect(3, 4, 10, 8), 1)
-            + controlGrafico(0, 1) + imagenGif(QRect(0, 0, 20, 16), 2));
 }
 
 // --- BMP and icons, through Qt's writer and changed by hand.
