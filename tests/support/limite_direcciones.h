@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QFile>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtGlobal>
 #include <sys/resource.h>
 
@@ -42,6 +44,18 @@ class LimiteDirecciones
 public:
     explicit LimiteDirecciones(quint64 libre)
     {
+        // Qt scales and converts large images on its global thread pool: one thread, started
+        // before the limit and kept, so that no thread's stack and memory arena (64 MB of
+        // address space each) is taken under it, as many as the machine's load lets start.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        pool->setMaxThreadCount(1);
+        pool->setExpiryTimeout(-1);
+        QSemaphore hecho;
+        pool->start([&hecho] {
+            delete[] new char[64];
+            hecho.release();
+        });
+        hecho.acquire();
         getrlimit(RLIMIT_AS, &m_antes);
         const rlimit nuevo { rlim_t(espacioDeDirecciones() + libre), m_antes.rlim_max };
         m_puesto = setrlimit(RLIMIT_AS, &nuevo) == 0;
