@@ -214,7 +214,8 @@ private:
 
     // What Qt's reader makes of the image, set up as IHDR and a tRNS chunk before the first
     // IDAT have it: 64-bit pixels of 16-bit colour, or of 16-bit grey made transparent; rows
-    // scaled as they are read for 8-bit colour not interlaced.
+    // scaled as they are read for 8-bit colour not interlaced. Of 16-bit RGB made transparent
+    // it has libpng write 6 bytes a pixel into rows of 8: the rest of each row it leaves.
     void setUpDecoding()
     {
         const Header &h = m_header;
@@ -222,6 +223,7 @@ private:
         m_decoding.bytesPerPixel = h.depth == 16 && (colour || m_transparent) ? 8 : 4;
         m_decoding.scaling
             = colour && h.depth == 8 && !h.interlaced ? Scaling::Rows : Scaling::None;
+        m_decoding.undrawn = h.depth == 16 && h.colour == 2 && m_transparent;
     }
 
     // Whether what the header says decoding costs is within the limits: a picture past them

@@ -69,8 +69,9 @@ struct Decoding
     // Bytes a pixel of the image it makes, as Qt's allocation limit counts them (4 at least).
     int bytesPerPixel = 4;
     Scaling scaling = Scaling::None;
-    // Its pixel data may leave pixels of the image undrawn (a BMP's runs that skip them): the
-    // image is made, cleared to index 0, before the decoder draws into it.
+    // Its decoder may leave pixels of the image undrawn (a BMP's runs that skip them, the
+    // quarter of each row Qt's reader leaves of a 16-bit RGB PNG made transparent): the image
+    // is made, cleared to 0 (index 0 of a palette), before the decoder draws into it.
     bool undrawn = false;
 };
 

@@ -546,3 +546,33 @@ TEST(ImagePng, PixelDataPastTheImageTakesNoMemory)
     EXPECT_EQ(r.walk().stream, uno.size());
     EXPECT_EQ(r.read(), propia);
 }
+
+// Of 16-bit RGB made transparent by a tRNS chunk, Qt's reader has libpng write 6 bytes a pixel
+// into rows of 8: the rest of each row is cleared before, whatever the memory held.
+TEST(ImagePng, SixteenBitColourMadeTransparentLeavesNoMemoryInItsRows)
+{
+    const QImage base = degradado(64, 32).convertToFormat(QImage::Format_RGBX64);
+    const QByteArray png
+        = conTrozos(guardada(base, "PNG"), trozoPng("tRNS", QByteArray("\0\x10\0\x20\0\x30", 6)));
+    ImageReader lector(png);
+    ASSERT_TRUE(lector.taken());
+    EXPECT_TRUE(lector.walk().decoding.undrawn);
+    QImage leidas[2];
+    for (int vez = 0; vez < 2; ++vez) {
+        {
+            // Blocks of the image's size, full of other bytes, taken and let go.
+            std::vector<QByteArray> bloques;
+            for (int k = 0; k < 8; ++k)
+                bloques.emplace_back(64 * 32 * 8 + 64 * k, char(0x5A + vez));
+        }
+        leidas[vez] = ImageReader(png).read();
+    }
+    ASSERT_EQ(leidas[0].format(), QImage::Format_RGBA64);
+    for (int y = 0; y < 32; ++y) {
+        const QByteArrayView fila(
+            reinterpret_cast<const char *>(leidas[0].constScanLine(y)), 64 * 8);
+        EXPECT_EQ(fila.sliced(64 * 6), QByteArray(64 * 2, '\0'));
+        EXPECT_EQ(fila,
+            QByteArrayView(reinterpret_cast<const char *>(leidas[1].constScanLine(y)), 64 * 8));
+    }
+}
