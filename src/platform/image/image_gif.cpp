@@ -197,6 +197,11 @@ private:
     };
 
     std::optional<Segment> screen();
+    // Whether the first image's local colour table is handed on as the global one: Qt's reader
+    // fills the screen about an image smaller than it before it reads that image's table, with
+    // a colour of the table it has made for it and not yet filled.
+    bool tableFirst(
+        const QByteArray &lsd, const QByteArray &descriptor, QRect frame, bool transparent) const;
     // What decoding the first image costs: `frame`, where it lies on the screen; `restores`,
     // whether its graphic control asks to restore what it covers once it is shown.
     void cost(QRect frame, bool restores);
@@ -213,8 +218,10 @@ private:
     qint64 m_image = 0; // the first image's descriptor
     qint64 m_imageEnd = 0; // where its descriptor and local colour table end
     qint64 m_frame = 0; // its pixels
+    QByteArray m_localTable; // when handed on as the global one (tableFirst)
+    QByteArray m_descriptor; // the image's descriptor, as handed on
     // The segments of its data still to be given, in order.
-    std::array<Segment, 5> m_queue;
+    std::array<Segment, 8> m_queue;
     int m_queued = 0, m_given = 0;
 };
 
@@ -291,15 +298,19 @@ std::optional<Segment> GifWalker::screen()
     if (m_table > size())
         return fail();
     qint64 p = m_table;
-    bool restores = false; // the last graphic control's disposal: Qt's reader keeps that one
+    // The last graphic control's disposal and transparency: Qt's reader keeps that one's.
+    bool restores = false, transparent = false;
     for (int c = byte(p); c != kImage; c = byte(p)) {
         const qint64 start = p;
         if (c != kExtension || (p = extensionEnd(p)) < 0)
             return fail();
-        // Of an empty first block Qt's reader takes the disposal from a byte it held before:
-        // it may be 3.
-        if (byte(start + 1) == kGraphicControl)
-            restores = byte(start + 2) == 0 || (byte(start + 3) >> 2 & 7) == 3;
+        // Of an empty first block Qt's reader takes the fields from bytes it held before: the
+        // disposal may be 3, the image transparent.
+        if (byte(start + 1) == kGraphicControl) {
+            const int n = byte(start + 2);
+            restores = n == 0 || (byte(start + 3) >> 2 & 7) == 3;
+            transparent = n == 0 || (byte(start + 3) & 1);
+        }
     }
     const QByteArray d = at(p, 10).toByteArray();
     if (d.size() < 10)
@@ -323,16 +334,36 @@ std::optional<Segment> GifWalker::screen()
     };
     const int w = side(screenWidth, left, width), h = side(screenHeight, top, height);
     Segment s = upTo(13, 0, Role::Structure);
+    QByteArray written = lsd;
     if ((screenWidth != 0 && w != screenWidth) || (screenHeight != 0 && h != screenHeight)) {
         if (w > 0xFFFF || h > 0xFFFF)
             return fail();
-        s.written = lsd;
-        qToLittleEndian<quint16>(quint16(w), s.written.data());
-        qToLittleEndian<quint16>(quint16(h), s.written.data() + 2);
+        qToLittleEndian<quint16>(quint16(w), written.data());
+        qToLittleEndian<quint16>(quint16(h), written.data() + 2);
     }
     m_size = QSize(w, h);
+    m_descriptor = d;
+    if (tableFirst(lsd, d, QRect(left, top, width, height), transparent)) {
+        m_localTable = at(p + 10, m_imageEnd - p - 10).toByteArray();
+        if (m_localTable.size() != m_imageEnd - p - 10)
+            return fail();
+        written[4] = char((quint8(lsd[4]) & 0x70) | 0x80 | (quint8(d[9]) & 7));
+        m_descriptor[9] = char(quint8(d[9]) & 0x7F);
+    }
+    if (written != lsd)
+        s.written = written;
     cost(QRect(left, top, width, height), restores);
     return s;
+}
+
+bool GifWalker::tableFirst(
+    const QByteArray &lsd, const QByteArray &descriptor, QRect frame, bool transparent) const
+{
+    // It fills only about an image that does not cover the screen, with its transparent colour
+    // or, of a screen with a global table, its background.
+    const bool covers = frame.x() == 0 && frame.y() == 0 && frame.width() >= m_size.width()
+        && frame.height() >= m_size.height();
+    return (quint8(descriptor[9]) & 0x80) && !covers && (transparent || (quint8(lsd[4]) & 0x80));
 }
 
 void GifWalker::cost(QRect frame, bool restores)
@@ -394,13 +425,22 @@ std::optional<Segment> GifWalker::step()
         return screen();
     case Stage::Table:
         m_stage = Stage::Blocks;
+        if (!m_localTable.isEmpty()) { // the image's table in the global one's place
+            if (m_table > m_pos)
+                m_queue[size_t(m_queued++)] = upTo(m_table, 0, Role::Left);
+            return Segment { m_pos, m_pos, 0, Role::Structure, m_localTable };
+        }
         if (m_table > m_pos)
             return upTo(m_table, 0, Role::Structure);
         [[fallthrough]];
     case Stage::Blocks: {
         if (m_pos == m_image) {
             m_stage = Stage::Data;
-            return upTo(m_imageEnd, kImage, Role::Structure);
+            if (m_localTable.isEmpty())
+                return upTo(m_imageEnd, kImage, Role::Structure);
+            m_queue[size_t(m_queued++)]
+                = Segment { m_image + 10, m_imageEnd, kImage, Role::Left, {} };
+            return Segment { m_pos, m_image + 10, kImage, Role::Structure, m_descriptor };
         }
         const qint64 end = extensionEnd(m_pos);
         const int label = byte(m_pos + 1);

@@ -353,3 +353,65 @@ TEST(ImageGif, AFramesClaimsAreItsCost)
         EXPECT_EQ(r.taken(), c.pixeles <= kPixels);
     }
 }
+
+// About a first frame smaller than its screen Qt's reader fills the screen (with the frame's
+// transparent colour, or the screen's background) before it reads the frame's local colour
+// table, from the table it has made for it and not yet filled: what that memory held. The
+// frame's table is handed on as the global one, and the screen is filled from it, whatever the
+// memory held; with no fill to make, or a frame covering its screen, nothing is written anew.
+TEST(ImageGif, TheScreenAboutAFrameIsFilledFromItsTableOnceRead)
+{
+    const QByteArray local("\x10\x11\x12\x20\x21\x22\x30\x31\x32\x40\x41\x42", 12);
+    const QRect dentro(1, 1, 3, 2);
+    const QByteArray sinTabla = "GIF89a" + palabra(6) + palabra(5) + QByteArray("\x00\x01\x00", 3);
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        bool reescrita;
+        QRgb fondo; // the pixel at (0, 0)
+        // Within the frame as Qt's reader draws the bytes themselves: but of a graphic control
+        // too short to say, whose fields it takes from what it read before (the table).
+        bool comoQt = true;
+    } casos[] = {
+        { "the screen's background of the frame's table",
+            gif(QSize(6, 5), imagenGif(dentro, 0, local)), true, qRgb(0x20, 0x21, 0x22) },
+        { "transparent in a colour of the frame's table",
+            gif(QSize(6, 5), controlGrafico(2) + imagenGif(dentro, 0, local)), true,
+            qRgba(0x30, 0x31, 0x32, 0) },
+        { "no global table, a graphic control too short to say",
+            sinTabla + QByteArray("\x21\xF9\x00\x00", 4) + imagenGif(dentro, 0, local) + ';', true,
+            0, false },
+        { "no global table and no transparency", sinTabla + imagenGif(dentro, 0, local) + ';',
+            false, qRgb(0, 0, 0) },
+        { "a frame covering its screen", gif(QSize(6, 5), imagenGif(QRect(0, 0, 6, 5), 0, local)),
+            false, 0 },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Walk w = walk(c.bytes);
+        ASSERT_TRUE(w.taken());
+        EXPECT_EQ(w.asIs, !c.reescrita);
+        const QByteArray corriente = flujo(c.bytes);
+        EXPECT_TRUE(walk(corriente).asIs);
+        EXPECT_EQ(flujo(corriente), corriente);
+        QImage leidas[2];
+        for (int vez = 0; vez < 2; ++vez) {
+            {
+                // Blocks of a colour table's size, full of other bytes, taken and let go.
+                std::vector<QByteArray> bloques;
+                for (int k = 0; k < 32; ++k)
+                    bloques.emplace_back(5 * 4 + (k % 4) * 8, char(0x5A + 0x50 * vez));
+            }
+            leidas[vez] = ImageReader(c.bytes).read();
+        }
+        ASSERT_FALSE(leidas[0].isNull());
+        EXPECT_EQ(leidas[0], leidas[1]);
+        if (c.comoQt) {
+            EXPECT_EQ(leidas[0].copy(dentro), deQt(c.bytes).copy(dentro));
+        }
+        if (c.fondo != 0) {
+            EXPECT_EQ(leidas[0].pixel(0, 0), c.fondo);
+        }
+    }
+}
