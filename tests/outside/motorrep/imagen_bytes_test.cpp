@@ -10,10 +10,12 @@
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/lienzo.h"
 #include "outside/motorrep/reporte.h"
+#include "platform/image/image_reader.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
 #include "tests/outside/motorrep/hojas_xlsx.h"
 #include "tests/outside/motorrep/imagenes_hechas.h"
 #include "tests/support/flujo_imagen.h"
+#include "tests/support/gif_hecho.h"
 #include "tests/support/imagenes_segmentos.h"
 #include "tests/support/jpeg_hecho.h"
 #include "tests/support/limite_direcciones.h"
@@ -432,8 +434,9 @@ TEST(ImagenPropia, PicturesADecoderWouldReadOtherwiseAreLeftOutOrGoOutAsItIsHand
 
 // What decoding a picture costs is read off its frame and scans before it is decoded: a JPEG
 // whose coefficients of the whole frame would pass the door's budget, or whose scans would work
-// past its bound, is left out; scan data past what the frame can need is not kept, the picture
-// goes out as its decoder is handed it. Each saved report opens and exports under an address
+// past its bound, is left out, and so is a PNG inflating past its rows; scan data past what the
+// frame can need, and a GIF's codes past its frame's last pixel, are not kept, the picture goes
+// out as its decoder is handed it. Each saved report opens and exports under an address
 // limit far below what the claims would make a decoder take.
 TEST(ImagenPropia, WhatDecodingCostsIsBoundedByTheFrame)
 {
@@ -450,6 +453,24 @@ TEST(ImagenPropia, WhatDecodingCostsIsBoundedByTheFrame)
     const QByteArray vacio
         = progresiva.mid(sos, 2 + 12); // the first scan's header, of 3 components
     const QByteArray base = jpeg_hecho::jpegHecho(QSize(16, 16), {});
+    // A GIF frame of one pixel and 10 MB of codes after it, each of which has Qt's reader go
+    // through 4,091 pixels; it is kept as the PNG of its pixel.
+    QList<int> codigos { 4, 0 };
+    for (int c = 6; c < 4096; ++c)
+        codigos << c;
+    const QByteArray gif = gif_hecho::gif(QSize(1, 1),
+        gif_hecho::descriptor(QRect(0, 0, 1, 1)) + char(2)
+            + gif_hecho::bloques(
+                gif_hecho::codigosLzw(codigos, 2, true) + QByteArray(10 << 20, '\xFF')));
+    QByteArray pngDelGif;
+    QBuffer b(&pngDelGif);
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image::ImageReader(gif).read().save(&b, "PNG"));
+    // A 1 x 1 PNG whose stream inflates to 256 MB past its row, in an icon.
+    QByteArray ihdr("\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0", 13);
+    const QByteArray pasado = QByteArray("\x89PNG\r\n\x1a\n", 8) + trozoPng("IHDR", ihdr)
+        + trozoPng("IDAT", guardados_grandes::ceros(QByteArray(4, '\0'), 256, {}).zlib)
+        + trozoPng("IEND", {});
     const struct
     {
         const char *caso;
@@ -462,6 +483,8 @@ TEST(ImagenPropia, WhatDecodingCostsIsBoundedByTheFrame)
             QByteArray(progresiva).insert(sos, vacio.repeated(150000)), 0, {} },
         { "a 16 x 16 JPEG cut in its scan, then 128 MB of scan data it does not need",
             base.chopped(2), 128, flujo(base.chopped(2) + QByteArray(8192, '\0')) },
+        { "a 1 x 1 GIF frame with 10 MB of LZW data", gif, 0, pngDelGif },
+        { "an icon whose PNG inflates to 256 MB past its 1 x 1 image", icono(pasado), 0, {} },
     };
     testsupport::ProgramFolder carpeta;
     constexpr int kGrupos = 2;
@@ -485,7 +508,7 @@ TEST(ImagenPropia, WhatDecodingCostsIsBoundedByTheFrame)
         const ImagenReporte *i = d.imagenes.imagen(0);
         EXPECT_EQ(i ? i->datos : QByteArray(), c.sale);
         if (i) {
-            EXPECT_EQ(i->decodificar(), QImage::fromData(base));
+            EXPECT_FALSE(i->decodificar(QSize(100, 100)).isNull());
         }
     }
 }
