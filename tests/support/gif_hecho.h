@@ -3,6 +3,8 @@
 // and LZW codes of any value and width packed as a decoder reads them.
 #pragma once
 
+#include "tests/support/imagenes_segmentos.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -12,13 +14,7 @@
 
 namespace gif_hecho {
 
-// A 16-bit little-endian number.
-inline QByteArray palabra(int v)
-{
-    QByteArray b(2, '\0');
-    qToLittleEndian<quint16>(quint16(v), b.data());
-    return b;
-}
+using imagenes_segmentos::le16;
 
 // Sub-blocks of `datos`, `largo` bytes each at the most, and their terminator.
 inline QByteArray bloques(const QByteArray &datos, int largo = 255)
@@ -147,8 +143,7 @@ inline QByteArray patron(QSize s, int semilla)
 // An image descriptor of `r` and its flags.
 inline QByteArray descriptor(QRect r, char banderas = 0)
 {
-    return ',' + palabra(r.x()) + palabra(r.y()) + palabra(r.width()) + palabra(r.height())
-        + banderas;
+    return ',' + le16(r.x()) + le16(r.y()) + le16(r.width()) + le16(r.height()) + banderas;
 }
 
 // An image block: its descriptor, a local colour table (`tabla`: 4 colours or none) and its data.
@@ -179,8 +174,8 @@ inline const QByteArray kBucle("\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19);
 // second colour.
 inline QByteArray cabeceraGif(QSize pantalla, const char *version = "GIF89a")
 {
-    return version + palabra(pantalla.width()) + palabra(pantalla.height())
-        + QByteArray("\x81\x01\0", 3) + kPaleta;
+    return version + le16(pantalla.width()) + le16(pantalla.height()) + QByteArray("\x81\x01\0", 3)
+        + kPaleta;
 }
 
 inline QByteArray gif(QSize pantalla, const QByteArray &bloquesGif, const char *version = "GIF89a")

@@ -1,6 +1,7 @@
-// Pictures made with segments of their own for the tests: PNG chunks and JPEG segments of any
-// kind and size put into a picture (text, comments, camera and editor data, an ICC profile in
-// chunks), an icon of a PNG, and a JPEG with a fill byte before a marker.
+// Pictures made with segments of their own for the tests: little-endian fields set in a
+// picture's header, PNG chunks and JPEG segments of any kind and size put into a picture (text,
+// comments, camera and editor data, an ICC profile in chunks), an icon of a PNG, and a JPEG with a
+// fill byte before a marker.
 #pragma once
 
 #include <QBuffer>
@@ -12,6 +13,27 @@
 #include <zlib.h>
 
 namespace imagenes_segmentos {
+
+// Little-endian numbers of 16 and 32 bits.
+inline QByteArray le16(int v)
+{
+    QByteArray b(2, '\0');
+    qToLittleEndian<quint16>(quint16(v), b.data());
+    return b;
+}
+
+inline QByteArray le32(qint64 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian<quint32>(quint32(v), b.data());
+    return b;
+}
+
+// `bytes` with the little-endian field of `ancho` bytes (1, 2 or 4) at `en` set to `valor`.
+inline QByteArray conCampo(QByteArray bytes, qsizetype en, qint64 valor, int ancho = 4)
+{
+    return bytes.replace(en, ancho, le32(valor).left(ancho));
+}
 
 // `im` in `formato` as Qt's writer writes it.
 inline QByteArray guardada(const QImage &im, const char *formato, bool progresiva = false)

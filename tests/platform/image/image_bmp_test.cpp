@@ -19,26 +19,6 @@ using namespace imagenes_segmentos;
 
 namespace {
 
-QByteArray le16(int v)
-{
-    QByteArray b(2, '\0');
-    qToLittleEndian<quint16>(quint16(v), b.data());
-    return b;
-}
-
-QByteArray le32(qint64 v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian<quint32>(quint32(v), b.data());
-    return b;
-}
-
-// `bytes` with the little-endian field of `ancho` bytes at `en` set to `valor`.
-QByteArray conCampo(QByteArray bytes, qsizetype en, qint64 valor, int ancho = 4)
-{
-    return bytes.replace(en, ancho, le32(valor).left(ancho));
-}
-
 // A run-length coded BMP of `bits` (4 or 8) and `s` pixels, a table of 16 colours (the first
 // green) and `datos` as its runs.
 QByteArray rle(int bits, QSize s, const QByteArray &datos)

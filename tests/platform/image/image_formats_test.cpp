@@ -26,28 +26,6 @@ using namespace gif_hecho;
 
 namespace {
 
-QByteArray le16(int v)
-{
-    QByteArray b(2, '\0');
-    qToLittleEndian<quint16>(quint16(v), b.data());
-    return b;
-}
-
-QByteArray le32(qint64 v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian<quint32>(quint32(v), b.data());
-    return b;
-}
-
-// `bytes` with the little-endian field of `ancho` bytes (1, 2 or 4) at `en` set to `valor`.
-QByteArray conCampo(QByteArray bytes, qsizetype en, qint64 valor, int ancho = 4)
-{
-    QByteArray campo = le32(valor);
-    campo.truncate(ancho);
-    return bytes.replace(en, ancho, campo);
-}
-
 // --- BMP and icons, through Qt's writer and changed by hand.
 
 // A picture of size `s` in `colores` colours of a table of its own.
@@ -174,28 +152,6 @@ Leida leer(const QByteArray &bytes, Format formato)
     r.setAutoDetectImageFormat(false);
     const QSize tamano = r.size();
     return { tamano, r.read() };
-}
-
-std::vector<Segment> segmentos(const QByteArray &bytes)
-{
-    MemoryBytes b(bytes);
-    Segments s(b);
-    std::vector<Segment> r;
-    while (const std::optional<Segment> x = s.next())
-        r.push_back(*x);
-    return r;
-}
-
-// The segments cover the bytes in order.
-void cubren(const QByteArray &bytes)
-{
-    qint64 hasta = 0;
-    for (const Segment &s : segmentos(bytes)) {
-        EXPECT_EQ(s.from, hasta);
-        EXPECT_TRUE(s.to > s.from || !s.written.isEmpty());
-        hasta = s.to;
-    }
-    EXPECT_EQ(hasta, bytes.size());
 }
 
 } // namespace

@@ -18,30 +18,12 @@
 
 using namespace image;
 using namespace gif_hecho;
+using imagenes_segmentos::cubren;
+using imagenes_segmentos::deQt;
 using imagenes_segmentos::flujo;
+using imagenes_segmentos::segmentos;
 
 namespace {
-
-// What Qt's reader decodes of the bytes themselves.
-QImage deQt(const QByteArray &bytes)
-{
-    QBuffer buf;
-    buf.setData(bytes);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader r(&buf, "gif");
-    r.setAutoDetectImageFormat(false);
-    return r.read();
-}
-
-std::vector<Segment> segmentos(const QByteArray &bytes)
-{
-    MemoryBytes b(bytes);
-    Segments s(b);
-    std::vector<Segment> r;
-    while (const std::optional<Segment> x = s.next())
-        r.push_back(*x);
-    return r;
-}
 
 // Each segment: its role's letter (Pixels, Structure, Metadata, Left), its code in hexadecimal
 // and, when it is written anew, a star. The segments cover the bytes in order.
@@ -148,7 +130,7 @@ TEST(ImageGif, GenuinePicturesAreHandedOnAsTheyAre)
         EXPECT_EQ(w.decoding.held, c.guardados);
         EXPECT_EQ(w.decoding.bytesPerPixel, 4);
         EXPECT_TRUE(walk(flujo(c.bytes)).asIs);
-        const QImage qt = deQt(c.bytes);
+        const QImage qt = deQt(c.bytes, "gif");
         ASSERT_FALSE(qt.isNull());
         EXPECT_EQ(ImageReader(c.bytes).read(), qt);
     }
@@ -228,7 +210,7 @@ TEST(ImageGif, PixelDataPastWhatTheFrameNeedsIsCut)
         EXPECT_EQ(corriente, conDatos(c.codigos.left(c.necesarios)));
         EXPECT_EQ(w.stream, corriente.size());
         EXPECT_TRUE(walk(corriente).asIs);
-        const QImage qt = deQt(bytes), leida = ImageReader(bytes).read();
+        const QImage qt = deQt(bytes, "gif"), leida = ImageReader(bytes).read();
         ASSERT_FALSE(qt.isNull());
         EXPECT_EQ(leida.copy(c.marco), qt.copy(c.marco));
         EXPECT_TRUE(fondoFuera(leida, c.marco));
@@ -283,7 +265,7 @@ TEST(ImageGif, CodesOfEveryKindCountAsQtDecodesThem)
         const QByteArray corriente = flujo(bytes);
         EXPECT_TRUE(walk(corriente).asIs);
         cortadas += corriente.size() < bytes.size();
-        EXPECT_EQ(ImageReader(bytes).read().copy(marco), deQt(bytes).copy(marco));
+        EXPECT_EQ(ImageReader(bytes).read().copy(marco), deQt(bytes, "gif").copy(marco));
     }
     EXPECT_GT(cortadas, 100);
 }
@@ -363,7 +345,7 @@ TEST(ImageGif, TheScreenAboutAFrameIsFilledFromItsTableOnceRead)
 {
     const QByteArray local("\x10\x11\x12\x20\x21\x22\x30\x31\x32\x40\x41\x42", 12);
     const QRect dentro(1, 1, 3, 2);
-    const QByteArray sinTabla = "GIF89a" + palabra(6) + palabra(5) + QByteArray("\x00\x01\x00", 3);
+    const QByteArray sinTabla = "GIF89a" + le16(6) + le16(5) + QByteArray("\x00\x01\x00", 3);
     const struct
     {
         const char *caso;
@@ -408,7 +390,7 @@ TEST(ImageGif, TheScreenAboutAFrameIsFilledFromItsTableOnceRead)
         ASSERT_FALSE(leidas[0].isNull());
         EXPECT_EQ(leidas[0], leidas[1]);
         if (c.comoQt) {
-            EXPECT_EQ(leidas[0].copy(dentro), deQt(c.bytes).copy(dentro));
+            EXPECT_EQ(leidas[0].copy(dentro), deQt(c.bytes, "gif").copy(dentro));
         }
         if (c.fondo != 0) {
             EXPECT_EQ(leidas[0].pixel(0, 0), c.fondo);

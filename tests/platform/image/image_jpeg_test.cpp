@@ -23,17 +23,6 @@ using jpeg_hecho::jpegHecho;
 
 namespace {
 
-QImage deQt(const QByteArray &bytes, QSize escala = {})
-{
-    QBuffer buf;
-    buf.setData(bytes);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader r(&buf, "jpeg");
-    if (escala.isValid())
-        r.setScaledSize(escala);
-    return r.read();
-}
-
 // `jpeg` with its frame (the first SOF) claiming `s` pixels.
 QByteArray conTamano(QByteArray jpeg, QSize s)
 {
@@ -105,10 +94,10 @@ TEST(ImageJpeg, WhatGenuinePicturesCostIsReadOffTheirFrameAndScans)
         EXPECT_EQ(w.decoding.held, c.coeficientes);
         EXPECT_EQ(w.decoding.scaling, Scaling::Jpeg);
         EXPECT_EQ(flujo(bytes), bytes);
-        const QImage qt = deQt(bytes);
+        const QImage qt = deQt(bytes, "jpeg");
         ASSERT_FALSE(qt.isNull());
         EXPECT_EQ(ImageReader(bytes).read(), qt);
-        EXPECT_EQ(ImageReader(bytes).read(QSize(16, 12)), deQt(bytes, QSize(16, 12)));
+        EXPECT_EQ(ImageReader(bytes).read(QSize(16, 12)), deQt(bytes, "jpeg", QSize(16, 12)));
     }
 }
 
@@ -223,8 +212,8 @@ TEST(ImageJpeg, ScanBytesPastWhatTheBlocksCanNeedAreCut)
         const Walk otra = walk(corriente);
         EXPECT_TRUE(otra.taken() && otra.asIs);
         EXPECT_EQ(flujo(corriente), corriente);
-        EXPECT_EQ(ImageReader(c.bytes).read(), deQt(c.bytes));
-        EXPECT_EQ(ImageReader(c.bytes).read(), deQt(c.propia));
+        EXPECT_EQ(ImageReader(c.bytes).read(), deQt(c.bytes, "jpeg"));
+        EXPECT_EQ(ImageReader(c.bytes).read(), deQt(c.propia, "jpeg"));
     }
 }
 
@@ -248,7 +237,7 @@ TEST(ImageJpeg, ScanDataTheFrameDoesNotNeedTakesNoMemory)
     ImageReader lector(f);
     ASSERT_TRUE(lector.taken());
     EXPECT_LT(lector.walk().stream, base.size() + 64 * 1024);
-    EXPECT_EQ(lector.read(), deQt(base));
+    EXPECT_EQ(lector.read(), deQt(base, "jpeg"));
 }
 
 // Frames and scans libjpeg refuses are damage: no decoder is handed them.
@@ -286,6 +275,6 @@ TEST(ImageJpeg, FramesAndScansLibjpegRefusesAreDamage)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         EXPECT_TRUE(walk(c.bytes).damaged);
-        EXPECT_TRUE(deQt(c.bytes).isNull());
+        EXPECT_TRUE(deQt(c.bytes, "jpeg").isNull());
     }
 }

@@ -27,17 +27,6 @@ namespace {
 const QByteArray kFirma("\x89PNG\r\n\x1a\n", 8);
 constexpr quint32 kIdat = 0x49444154; // "IDAT" as a segment's code
 
-// What Qt decodes of the bytes themselves.
-QImage deQt(const QByteArray &bytes)
-{
-    QBuffer buf;
-    buf.setData(bytes);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader r(&buf, "png");
-    r.setAutoDetectImageFormat(false);
-    return r.read();
-}
-
 // A PNG's chunks in order, each its type and its data.
 QList<std::pair<QByteArray, QByteArray>> trozos(const QByteArray &png)
 {
@@ -173,23 +162,9 @@ void tomadaComoEsta(const QByteArray &bytes)
     EXPECT_TRUE(w.asIs);
     EXPECT_EQ(w.end, bytes.size());
     EXPECT_EQ(flujo(bytes), bytes);
-    const QImage qt = deQt(bytes);
+    const QImage qt = deQt(bytes, "png");
     ASSERT_FALSE(qt.isNull());
     EXPECT_EQ(ImageReader(bytes).read(), qt);
-}
-
-// The segments cover the bytes in order.
-void cubren(const QByteArray &bytes)
-{
-    MemoryBytes b(bytes);
-    Segments segments(b);
-    qint64 hasta = 0;
-    while (const std::optional<Segment> s = segments.next()) {
-        EXPECT_EQ(s->from, hasta);
-        EXPECT_TRUE(s->to > s->from || !s->written.isEmpty());
-        hasta = s->to;
-    }
-    EXPECT_EQ(hasta, bytes.size());
 }
 
 } // namespace
@@ -241,7 +216,7 @@ TEST(ImagePng, EachShapeIsTakenWhenItsStreamGivesItsRowsExactly)
                         << " x " << tamano.height() << (entrelazada ? ", interlaced" : ""));
                     tomadaComoEsta(hecha(f));
                     EXPECT_TRUE(walk(hecha(f, -1)).damaged);
-                    EXPECT_TRUE(deQt(hecha(f, -1)).isNull());
+                    EXPECT_TRUE(deQt(hecha(f, -1), "png").isNull());
                     EXPECT_TRUE(walk(hecha(f, 1)).damaged);
                 }
 }
@@ -280,7 +255,7 @@ TEST(ImagePng, WhatDecodingCostsIsReadOffTheHeader)
         const Walk w = walk(c.bytes);
         ASSERT_TRUE(w.taken());
         EXPECT_EQ(w.decoding.bytesPerPixel, c.bytesPorPixel);
-        EXPECT_EQ(w.decoding.bytesPerPixel, std::max(4, deQt(c.bytes).depth() / 8));
+        EXPECT_EQ(w.decoding.bytesPerPixel, std::max(4, deQt(c.bytes, "png").depth() / 8));
         EXPECT_EQ(w.decoding.scaling, c.escala);
         EXPECT_EQ(w.decoding.held, 40 * 13);
         EXPECT_EQ(w.decoding.pixels, 13 * 9);
@@ -343,7 +318,7 @@ TEST(ImagePng, CompressedBytesAfterTheStreamsEndAreCut)
         const Walk otra = walk(c.flujo);
         EXPECT_TRUE(otra.taken() && otra.asIs);
         EXPECT_EQ(flujo(c.flujo), c.flujo);
-        const QImage qt = deQt(c.flujo);
+        const QImage qt = deQt(c.flujo, "png");
         ASSERT_FALSE(qt.isNull());
         EXPECT_EQ(ImageReader(c.bytes).read(), qt);
         // From a file, a piece at a time, the same stream.
@@ -425,7 +400,7 @@ TEST(ImagePng, AStreamThatDoesNotHoldItsRowsIsDamage)
         SCOPED_TRACE(c.caso);
         cubren(c.bytes);
         EXPECT_EQ(walk(c.bytes).damaged, c.damaged);
-        EXPECT_EQ(!deQt(c.bytes).isNull(), c.qtLee);
+        EXPECT_EQ(!deQt(c.bytes, "png").isNull(), c.qtLee);
     }
 }
 
@@ -465,7 +440,7 @@ TEST(ImagePng, AHeaderLibpngRefusesIsDamage)
         SCOPED_TRACE(c.caso);
         cubren(c.bytes);
         EXPECT_TRUE(walk(c.bytes).damaged);
-        EXPECT_TRUE(deQt(c.bytes).isNull());
+        EXPECT_TRUE(deQt(c.bytes, "png").isNull());
     }
     // The largest sides libpng takes.
     tomadaComoEsta(hecha({ 1000000, 1, 8, 2 }));
@@ -518,7 +493,7 @@ TEST(ImagePng, PixelDataPastTheImageTakesNoMemory)
     const QByteArray gigas = conIdats(uno, { ceros(1024) });
     const QByteArray enorme
         = QByteArray(gigas).replace(8, 25, trozoPng("IHDR", ihdr(1000000, 1000000, 8, 2)));
-    const QImage propia = deQt(uno);
+    const QImage propia = deQt(uno, "png");
     // The 1 x 1 PNG whose one IDAT chunk holds 1 GB of bytes after its stream, in a sparse file.
     const QByteArray z = idats(uno).value(0);
     const qint64 largo = qint64(1) << 30;

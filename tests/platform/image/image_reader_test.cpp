@@ -4,6 +4,7 @@
 // what Qt would keep of hundreds of megabytes of text, comments, XMP and ICC chunks takes no
 // memory.
 #include "platform/image/image_reader.h"
+#include "tests/support/flujo_imagen.h"
 #include "tests/support/imagenes_segmentos.h"
 #include "tests/support/limite_direcciones.h"
 #include "tests/support/test_support.h"
@@ -20,18 +21,6 @@
 using namespace imagenes_segmentos;
 
 namespace {
-
-// What Qt decodes of the bytes themselves; `escala` when valid.
-QImage deQt(const QByteArray &bytes, QSize escala = {})
-{
-    QBuffer buf;
-    buf.setData(bytes);
-    buf.open(QIODevice::ReadOnly);
-    QImageReader r(&buf);
-    if (escala.isValid())
-        r.setScaledSize(escala);
-    return r.read();
-}
 
 QImage leer(image::ImageReader &&r, QSize escala = {})
 {
@@ -104,7 +93,7 @@ TEST(ImageReader, PixelsAndColoursAreThoseOfThePictureItself)
             EXPECT_EQ(leida.colorSpace(), qt.colorSpace());
         }
         const QSize escala(24, 16);
-        EXPECT_EQ(leer(image::ImageReader(c.bytes), escala), deQt(c.bytes, escala));
+        EXPECT_EQ(leer(image::ImageReader(c.bytes), escala), deQt(c.bytes, nullptr, escala));
     }
 }
 

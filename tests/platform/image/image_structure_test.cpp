@@ -33,20 +33,6 @@ QByteArray basura()
     return jpeg() + png() + QByteArray(70000, '\0');
 }
 
-// The segments cover the bytes in order.
-void cubren(const QByteArray &bytes)
-{
-    MemoryBytes b(bytes);
-    Segments segments(b);
-    qint64 hasta = 0;
-    while (const std::optional<Segment> s = segments.next()) {
-        EXPECT_EQ(s->from, hasta);
-        EXPECT_TRUE(s->to > s->from || !s->written.isEmpty());
-        hasta = s->to;
-    }
-    EXPECT_EQ(hasta, bytes.size());
-}
-
 // `jpeg` with a segment of `marcador` whose length field says `largo`, and `resto` after it.
 QByteArray conLargo(int marcador, int largo, const QByteArray &resto = {})
 {
