@@ -1,16 +1,21 @@
 // A picture's walk and the one door to its decoder: the segments cover the bytes in order; the
 // device a decoder reads holds the stream the walk writes, byte for byte, read straight through
 // and after seeking back; that stream walks again to itself, with nothing left out and no byte
-// of metadata; the bytes a report keeps hand its decoder the same stream; and what decodes is
-// of the size the walk read, within the fuzzer's memory limit (scripts/fuzz runs this target
-// with -malloc_limit_mb and -rss_limit_mb well below what a picture's claims could make a
-// decoder take).
+// of metadata; the bytes a report keeps (its own, or the stream with its metadata) hand its
+// decoder the same stream; and every taken picture decodes through the door whole, at a
+// thumbnail's size and at a preview's, at the size the door gives, each read twice over memory
+// left holding different bytes, to the same pixels. scripts/fuzz runs this target with
+// -malloc_limit_mb at the door's budget (image::kMemory), the most a decoder may hold, so no claim
+// of a picture's bytes can make a decoder take more; and with AddressSanitizer reusing freed
+// memory at once, unfilled, so that a pixel left undrawn shows what that memory held.
 #include "platform/image/image_reader.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -20,11 +25,12 @@ void check(bool ok)
         std::abort();
 }
 
-QByteArray stream(QByteArrayView bytes)
+QByteArray stream(QByteArrayView bytes, bool metadata = false)
 {
     image::MemoryBytes b(bytes);
     QByteArray r;
-    image::writeStream(b, [&](QByteArrayView v) { r += v; });
+    image::writeStream(
+        b, [&](QByteArrayView v) { r += v; }, metadata);
     return r;
 }
 
@@ -58,13 +64,77 @@ void checkDevice(QByteArrayView bytes, const image::Walk &w, const QByteArray &w
     }
 }
 
-QImage decode(image::ImageReader &reader)
+// What a report keeps of a taken picture walks to a picture handing its decoder the same stream.
+void checkKept(QByteArrayView bytes, const image::Walk &w, const QByteArray &written)
 {
-    const QSize s = reader.size();
-    // What a decoder allocates for the pixels is bounded by Qt's limit, not by the walk.
-    if (!reader.taken() || qint64(s.width()) * s.height() > 512 * 512)
-        return {};
-    return reader.read();
+    const image::Walk again = image::walk(written);
+    check(again.taken() && again.asIs && again.metadata == 0 && again.size == w.size);
+    check(again.structure == w.structure && again.end == written.size());
+    check(stream(written) == written);
+    switch (image::kept(w)) {
+    case image::Kept::AsIs:
+        check(stream(bytes.first(w.end)) == written);
+        break;
+    case image::Kept::WithMetadata: {
+        const QByteArray kept = stream(bytes, true);
+        const image::Walk k = image::walk(kept);
+        check(k.taken() && k.asIs && k.metadata == w.metadata && stream(kept) == written);
+        break;
+    }
+    case image::Kept::Stream:
+        break;
+    }
+}
+
+// Takes and lets go of blocks of the sizes an image of `s` pixels takes, filled with `fill`:
+// the decoder's next allocations of those sizes find those bytes there.
+void leave(QSize s, char fill)
+{
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (const int bits : { 1, 8, 16, 32, 64 }) {
+        const qint64 n = (qint64(s.width()) * bits + 31) / 32 * 4 * s.height();
+        if (n <= 0 || n > (qint64(4) << 20))
+            continue;
+        blocks.push_back(std::make_unique<char[]>(size_t(n)));
+        std::memset(blocks.back().get(), fill, size_t(n));
+    }
+}
+
+// The same pixels (QImage's own comparison reads past the colour table for an index past it).
+bool same(const QImage &a, const QImage &b)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return a.isNull() == b.isNull() && a.size() == b.size();
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    for (int line = 0; line < x.height(); ++line)
+        if (std::memcmp(x.constScanLine(line), y.constScanLine(line), size_t(x.width()) * 4) != 0)
+            return false;
+    return true;
+}
+
+// `s` fitted into `box` as the thumbnails and the preview read a picture: never larger.
+QSize fitted(QSize s, QSize box)
+{
+    if (s.width() <= box.width() && s.height() <= box.height())
+        return s;
+    return s.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// The picture read at `size` twice, over memory left holding other bytes each time: the same
+// pixels, of the size the door reads at.
+void checkRead(QByteArrayView bytes, const image::Walk &w, QSize size)
+{
+    const QSize at = image::readSize(w, size.isEmpty() ? w.size : size);
+    check(image::memory(w, at) <= image::kMemory);
+    QImage read[2];
+    for (int i = 0; i < 2; ++i) {
+        leave(w.size, char(0x5A + i * 0x50));
+        leave(at, char(0x5A + i * 0x50));
+        read[i] = image::ImageReader(bytes).read(size);
+    }
+    check(same(read[0], read[1]));
+    check(read[0].isNull() || read[0].size() == at);
 }
 
 } // namespace
@@ -85,21 +155,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray written = stream(bytes);
     check(written.size() == w.stream);
     checkDevice(bytes, w, written);
+    if (w.taken())
+        checkKept(bytes, w, written);
 
-    if (w.taken()) {
-        // The stream is a picture of the walk's own: it walks to itself.
-        const image::Walk again = image::walk(written);
-        check(again.taken() && again.asIs && again.metadata == 0 && again.size == w.size);
-        check(again.structure == w.structure && again.end == written.size());
-        check(stream(written) == written);
-        // A report keeps the bytes up to their end when they are what the walk hands on with
-        // their metadata: its decoder is handed the same stream.
-        if (w.asIs)
-            check(stream(bytes.first(w.end)) == written);
+    // The door's walk (of an icon's PNG, the PNG's): nothing decodes of what it does not take;
+    // what it takes decodes whole (as the door allows), and as the thumbnails and the preview
+    // read it.
+    image::ImageReader door(bytes);
+    const image::Walk &d = door.walk();
+    if (!door.taken()) {
+        check(door.read().isNull());
+        return 0;
     }
-
-    image::ImageReader reader(bytes);
-    const QImage img = decode(reader);
-    check(img.isNull() || img.size() == reader.size());
+    checkRead(bytes, d, {});
+    checkRead(bytes, d, fitted(d.size, QSize(64, 48)));
+    checkRead(bytes, d, fitted(d.size, QSize(300, 200)));
     return 0;
 }

@@ -1,8 +1,11 @@
 // Seeds of fuzz_image: small pictures in every format taken, as Qt's writers write them (PNG,
 // baseline and progressive JPEG, BMP of a palette and of true colour, an icon), with text
-// chunks, comments, camera data and a colour profile, an icon of a PNG, and a GIF of two frames
-// with a comment. seeds_image FOLDER
+// chunks, comments, camera data and a colour profile, an icon of a PNG, a GIF of two frames
+// with a comment, run-length coded BMPs whose runs skip pixels, a 16-bit RGB PNG made
+// transparent, and JPEGs of the codings libjpeg writes (restart intervals, arithmetic coding,
+// a scan a component, CMYK). seeds_image FOLDER
 #include "tests/support/imagenes_segmentos.h"
+#include "tests/support/jpeg_hecho.h"
 
 #include <QColorSpace>
 #include <QDir>
@@ -32,6 +35,24 @@ QByteArray gif()
     return cabecera + bucle + control + cuadro + comentario + control + cuadro + ";";
 }
 
+// A run-length coded BMP of `bits` (4 or 8), 12 x 10 pixels, 4 colours, whose runs draw a few
+// pixels, skip to the next line and jump ahead.
+QByteArray rle(int bits)
+{
+    const auto le = [](qint64 v, int n) {
+        QByteArray b(n, '\0');
+        for (int i = 0; i < n; ++i)
+            b[i] = char(v >> (8 * i));
+        return b;
+    };
+    const QByteArray tabla("\0\0\0\0\xFF\0\0\0\0\xFF\0\0\0\0\xFF\0", 16);
+    const QByteArray datos("\x03\x12\0\0\0\x02\x02\x01\x04\x21\0\x01", 12);
+    const QByteArray info = le(40, 4) + le(12, 4) + le(10, 4) + le(1, 2) + le(bits, 2)
+        + le(bits == 8 ? 1 : 2, 4) + le(datos.size(), 4) + le(0, 8) + le(4, 4) + le(0, 4);
+    return "BM" + le(14 + 40 + 16 + datos.size(), 4) + le(0, 4) + le(14 + 40 + 16, 4) + info + tabla
+        + datos;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -59,6 +80,18 @@ int main(int argc, char **argv)
         { "ico", guardada(degradado(16, 16), "ICO") },
         { "ico-png", icono(guardada(degradado(8, 8), "PNG")) },
         { "gif", gif() },
+        { "png-16-transparent",
+            conTrozos(guardada(degradado(6, 4).convertToFormat(QImage::Format_RGBX64), "PNG"),
+                trozoPng("tRNS", QByteArray("\0\x10\0\x20\0\x30", 6))) },
+        { "bmp-rle4", rle(4) },
+        { "bmp-rle8", rle(8) },
+        { "jpeg-restart",
+            jpeg_hecho::jpegHecho(QSize(24, 16), { 3, 2, 2, false, false, false, 1 }) },
+        { "jpeg-progressive-restart",
+            jpeg_hecho::jpegHecho(QSize(24, 16), { 3, 1, 1, true, false, false, 2 }) },
+        { "jpeg-arithmetic", jpeg_hecho::jpegHecho(QSize(16, 16), { 3, 2, 2, false, true }) },
+        { "jpeg-scans", jpeg_hecho::jpegHecho(QSize(16, 16), { 3, 2, 2, false, false, true }) },
+        { "jpeg-cmyk", jpeg_hecho::jpegHecho(QSize(16, 8), { 4, 1, 1, true }) },
     };
     for (const auto &[nombre, bytes] : semillas) {
         QFile f(carpeta.filePath(QString::fromLatin1(nombre)));
