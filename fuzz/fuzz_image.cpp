@@ -125,8 +125,8 @@ QSize fitted(QSize s, QSize box)
 // pixels, of the size the door reads at.
 void checkRead(QByteArrayView bytes, const image::Walk &w, QSize size)
 {
-    const QSize at = image::readSize(w, size.isEmpty() ? w.size : size);
-    check(image::memory(w, at) <= image::kMemory);
+    const QSize at = image::readSize(w, size);
+    check(at.isEmpty() || image::fits(w, at));
     QImage read[2];
     for (int i = 0; i < 2; ++i) {
         leave(w.size, char(0x5A + i * 0x50));
@@ -135,6 +135,7 @@ void checkRead(QByteArrayView bytes, const image::Walk &w, QSize size)
     }
     check(same(read[0], read[1]));
     check(read[0].isNull() || read[0].size() == at);
+    check(!at.isEmpty() || read[0].isNull());
 }
 
 } // namespace
@@ -168,6 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     checkRead(bytes, d, {});
+    // A PNG or JPEG is kept on its walk's verdict alone: what the door takes, its decoder reads.
+    if (d.format == image::Format::Png || d.format == image::Format::Jpeg)
+        check(!image::ImageReader(bytes).read(QSize(1, 1)).isNull());
     checkRead(bytes, d, fitted(d.size, QSize(64, 48)));
     checkRead(bytes, d, fitted(d.size, QSize(300, 200)));
     return 0;

@@ -42,7 +42,7 @@ QImage leer(image::ImageReader &lectura, QSize maximo, QImageReader::ImageReader
         return {};
     }
     QSize leido = maximo.isValid() ? TamanoAjustado(propio, maximo) : propio;
-    if (image::memory(lectura.walk(), leido) > image::kMemory)
+    if (!image::fits(lectura.walk(), leido))
         leido = TamanoAjustado(propio, kTamanoLectura);
     QImage imagen = lectura.read(leido.expandedTo(QSize(1, 1)));
     if (imagen.isNull() && error)

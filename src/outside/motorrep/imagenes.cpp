@@ -80,7 +80,7 @@ bool examinarImagen(
     // kept as PNG.
     if (forma)
         *forma = image::Kept::AsIs;
-    const QImage img = lector.read();
+    const QImage img = lector.read({}, true);
     if (img.isNull())
         return false;
     QBuffer png(&r->datos);
@@ -103,7 +103,7 @@ QImage decodificarImagen(QByteArrayView datos, QSize caja)
     QSize leer;
     if (!caja.isEmpty() && (s.width() > caja.width() || s.height() > caja.height()))
         leer = s.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    return lector.read(leer);
+    return lector.read(leer, true);
 }
 
 QByteArray leerArchivoImagen(const QString &ruta)

@@ -56,8 +56,9 @@ struct ImagenReporte
 
 // Picture bytes decoded through image::ImageReader; a null image when they are not taken, their
 // decoder would go through more than kPixelesMaximos, or they do not decode. With a `caja`
-// (pixels) smaller than the picture, it is decoded scaled down to fit in it; smaller still where
-// decoding at that size would hold more than image::kMemory.
+// (pixels) smaller than the picture, it is decoded scaled down to fit in it; whole, or smaller
+// where the image or a copy a read makes of it would pass image::kMemory (every export carries
+// what the page shows).
 QImage decodificarImagen(QByteArrayView datos, QSize caja = {});
 
 class TablaImagenes

@@ -112,6 +112,10 @@ bool BmpWalker::readHeaders()
     }
     m_size = QSize(int(width), int(std::abs(height)));
     m_decoding.undrawn = compression != kRgb;
+    // Qt's reader makes a 1-bit picture Mono, one of 4 or 8 bits Indexed8, any other 32-bit.
+    m_decoding.format = bits == 1 ? QImage::Format_Mono
+        : bits <= 8               ? QImage::Format_Indexed8
+                                  : QImage::Format_ARGB32;
     return true;
 }
 

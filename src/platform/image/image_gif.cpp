@@ -248,9 +248,9 @@ qint64 GifWalker::subBlocksEnd(qint64 p)
 
 qint64 GifWalker::dataEnd(qint64 p, int bits, Needed &needed)
 {
-    // A frame past kPixels is refused whatever its data: its pixels are not counted.
+    // A frame past the pixels taken is refused whatever its data: its pixels are not counted.
     LzwCount lzw(bits, m_frame);
-    bool counting = m_frame <= kPixels;
+    bool counting = m_frame <= m_mostPixels;
     for (;;) {
         const int n = byte(p);
         if (n <= 0)
@@ -371,7 +371,7 @@ void GifWalker::cost(QRect frame, bool restores)
     m_frame = qint64(frame.width()) * frame.height();
     // Qt's reader fills the screen and goes through every pixel of the frame.
     m_decoding.pixels = std::max(m_frame, qint64(m_size.width()) * m_size.height());
-    m_decoding.bytesPerPixel = 4; // ARGB32, or RGB32
+    m_decoding.format = QImage::Format_ARGB32; // or RGB32, of as many bytes
     // Before drawing a frame to be restored, it copies what the frame covers of the screen (at
     // least a pixel), 4 bytes a pixel.
     const auto covered = [](int screen, int from, int extent) {

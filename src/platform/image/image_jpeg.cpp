@@ -234,6 +234,8 @@ bool JpegWalker::frame(int code, qint64 k, qint64 length)
     m_arithmetic = code == 0xC9 || code == 0xCA;
     m_size = QSize(int(width), int(height));
     m_decoding.scaling = Scaling::Jpeg;
+    // Qt's reader makes grey of one component, RGB of three or four (CMYK converted).
+    m_decoding.format = n == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
     return true;
 }
 

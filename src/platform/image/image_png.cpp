@@ -220,27 +220,46 @@ private:
     {
         const Header &h = m_header;
         const bool colour = h.colour == 2 || h.colour == 4 || h.colour == 6;
-        m_decoding.bytesPerPixel = h.depth == 16 && (colour || m_transparent) ? 8 : 4;
+        m_decoding.format = imageFormat();
         m_decoding.scaling
             = colour && h.depth == 8 && !h.interlaced ? Scaling::Rows : Scaling::None;
         m_decoding.undrawn = h.depth == 16 && h.colour == 2 && m_transparent;
     }
 
+    // The format of the image Qt's reader makes: grey of 1, 8 or 16 bits as such, palettes
+    // and other grey indexed; colour of 8 bits as 32-bit RGB, of 16 as 64-bit; transparency as
+    // an alpha channel.
+    QImage::Format imageFormat() const
+    {
+        const Header &h = m_header;
+        switch (h.colour) {
+        case 0:
+            if (m_transparent)
+                return h.depth == 16 ? QImage::Format_RGBA64 : QImage::Format_Indexed8;
+            return h.depth == 16 ? QImage::Format_Grayscale16
+                : h.depth == 8   ? QImage::Format_Grayscale8
+                : h.depth == 1   ? QImage::Format_Mono
+                                 : QImage::Format_Indexed8;
+        case 3:
+            return h.depth == 1 ? QImage::Format_Mono : QImage::Format_Indexed8;
+        case 2:
+            if (h.depth == 16)
+                return m_transparent ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
+            return m_transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        default:
+            return h.depth == 16 ? QImage::Format_RGBA64 : QImage::Format_ARGB32;
+        }
+    }
+
     // Whether what the header says decoding costs is within the limits: a picture past them
     // is not taken whatever its stream, which is then not inflated.
-    bool withinLimits() const
-    {
-        Walk w;
-        w.size = m_size;
-        w.decoding = m_decoding;
-        return m_decoding.pixels <= kPixels && memory(w, QSize(1, 1)) <= kMemory;
-    }
+    bool readable() const { return withinLimits(m_size, m_decoding, m_mostPixels); }
 
     // At the first IDAT chunk.
     void startData()
     {
         setUpDecoding();
-        if (!withinLimits()) {
+        if (!readable()) {
             m_data = Data::Unread;
             return;
         }

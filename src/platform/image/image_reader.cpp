@@ -1,5 +1,7 @@
 #include "platform/image/image_reader.h"
 
+#include "platform/image/image_scale.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -96,9 +98,9 @@ ImageReader::ImageReader(const QFile &file)
     open(std::make_unique<FileBytes>(file.handle()));
 }
 
-ImageReader::ImageReader(std::unique_ptr<Bytes> bytes)
+ImageReader::ImageReader(std::unique_ptr<Bytes> bytes, qint64 mostPixels)
 {
-    open(std::move(bytes));
+    open(std::move(bytes), mostPixels);
 }
 
 ImageReader::~ImageReader() = default;
@@ -126,33 +128,35 @@ const char *qtFormat(Format f)
 
 } // namespace
 
-void ImageReader::open(std::unique_ptr<Bytes> bytes)
+void ImageReader::open(std::unique_ptr<Bytes> bytes, qint64 mostPixels)
 {
     if (formatOf(bytes->at(0, 8)) == Format::Ico)
         if (std::unique_ptr<Bytes> png = pngOfIcon(*bytes))
             bytes = std::move(png);
-    m_walk = image::walk(*bytes);
+    m_walk = image::walk(*bytes, mostPixels);
     m_bytes = std::move(bytes);
 }
 
-QImage ImageReader::read(QSize scaled)
+QImage ImageReader::read(QSize scaled, bool within)
 {
     m_error = QImageReader::InvalidDataError;
     if (!taken())
+        return {};
+    const QSize size = readSize(m_walk, scaled, within);
+    if (size.isEmpty())
         return {};
     StreamDevice device(m_bytes->window(0, m_bytes->size()), m_walk.stream);
     QImageReader reader;
     reader.setAutoDetectImageFormat(false);
     reader.setFormat(qtFormat(m_walk.format));
     reader.setDevice(&device);
-    const QSize size = readSize(m_walk, scaled.isEmpty() ? m_walk.size : scaled);
     QImage image;
     if (m_walk.decoding.scaling == Scaling::None) {
-        // Decoded whole, its palette made whole, then scaled as Qt's reader would scale it.
+        // Decoded whole, its palette made whole, then scaled without a converted copy.
         image = m_walk.decoding.undrawn ? readCleared(reader) : reader.read();
         completePalette(image);
         if (!image.isNull() && size != image.size())
-            image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image = scaledDown(std::move(image), size);
     } else {
         if (size != m_walk.size)
             reader.setScaledSize(size);
@@ -189,7 +193,11 @@ void ImageReader::completePalette(QImage &image)
 
 QImage ImageReader::readCleared(QImageReader &reader)
 {
-    QImage image(m_walk.size, reader.imageFormat());
+    // Made here, the image escapes Qt's allocation limit: it is held to it here.
+    const QImage::Format format = reader.imageFormat();
+    if (imageBytes(m_walk.size, format) > kMemory)
+        return {};
+    QImage image(m_walk.size, format);
     if (image.isNull())
         return {};
     image.fill(0);

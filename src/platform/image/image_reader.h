@@ -60,7 +60,8 @@ public:
     explicit ImageReader(QByteArrayView bytes);
     // An open regular file's bytes, read without moving its position; it must stay open.
     explicit ImageReader(const QFile &file);
-    explicit ImageReader(std::unique_ptr<Bytes> bytes);
+    // `mostPixels`: a caller's own limit, checked before the pixel data are walked (Walk).
+    explicit ImageReader(std::unique_ptr<Bytes> bytes, qint64 mostPixels = kPixels);
     ImageReader(const ImageReader &) = delete;
     ImageReader &operator=(const ImageReader &) = delete;
     ~ImageReader();
@@ -71,17 +72,18 @@ public:
     // The picture's size as its header gives it and its decoder reads it.
     QSize size() const { return m_walk.size; }
 
-    // The picture decoded at `scaled` pixels (its own size when empty), or at the largest size
-    // of those proportions whose decoding holds no more than kMemory (image::readSize); each
-    // call decodes anew. Pixels its data leaves undrawn are index 0 of its palette, an index
-    // past its palette is its palette's first colour. A null image when it is not taken or
-    // does not decode.
-    QImage read(QSize scaled = {});
+    // The picture decoded at its own size (`scaled` empty or its own), or fitted to `scaled`:
+    // at that size, or at the largest of its proportions whose image and copies stay within
+    // kMemory (image::readSize); each call decodes anew. Its own size past kMemory as Qt counts
+    // it gives a null image, as Qt's reader does, or with `within` the largest that fits. Pixels
+    // its data leaves undrawn are index 0 of its palette, an index past its palette is its
+    // palette's first colour. A null image when it is not taken or does not decode.
+    QImage read(QSize scaled = {}, bool within = false);
     // Why the last read() gave no image.
     QImageReader::ImageReaderError error() const { return m_error; }
 
 private:
-    void open(std::unique_ptr<Bytes> bytes);
+    void open(std::unique_ptr<Bytes> bytes, qint64 mostPixels = kPixels);
     // Reads into an image made and cleared here at the picture's size: one its decoder made
     // would keep where the pixel data draws nothing what that memory held before.
     QImage readCleared(QImageReader &reader);

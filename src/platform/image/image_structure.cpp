@@ -1,5 +1,6 @@
 #include "platform/image/image_structure.h"
 
+#include "platform/image/image_scale.h"
 #include "platform/image/image_walker.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ protected:
 
 } // namespace
 
-Segments::Segments(Bytes &bytes)
+Segments::Segments(Bytes &bytes, qint64 mostPixels)
     : m_format(formatOf(bytes.at(0, kPngSignature.size())))
 {
     switch (m_format) {
@@ -96,6 +97,7 @@ Segments::Segments(Bytes &bytes)
         m_walker = std::make_unique<Refused>(bytes);
         break;
     }
+    m_walker->setMostPixels(mostPixels);
 }
 
 Segments::~Segments() = default;
@@ -127,19 +129,10 @@ qint64 area(QSize s)
     return qint64(s.width()) * qint64(s.height());
 }
 
-} // namespace
-
-bool Walk::taken() const
+// The size of the image the decoder of `w` makes when `read` pixels are asked for.
+QSize made(const Walk &w, QSize read)
 {
-    return !damaged && structure <= kBound && !size.isEmpty() && decoding.pixels <= kPixels
-        && decoding.blocks <= kBlocks && memory(*this, QSize(1, 1)) <= kMemory;
-}
-
-qint64 memory(const Walk &w, QSize read)
-{
-    const Decoding &d = w.decoding;
-    QSize made = w.size; // the image the decoder makes, scaled to `read` when other
-    switch (d.scaling) {
+    switch (w.decoding.scaling) {
     case Scaling::None:
         break;
     case Scaling::Jpeg: {
@@ -147,28 +140,94 @@ qint64 memory(const Walk &w, QSize read)
         const double f = std::min(double(w.size.width()) / std::max(read.width(), 1),
             double(w.size.height()) / std::max(read.height(), 1));
         const qint64 m = std::clamp(qint64(std::ceil(8 / f)), qint64(1), qint64(8));
-        made = QSize(int((w.size.width() * m + 7) / 8), int((w.size.height() * m + 7) / 8));
-        break;
+        return QSize(int((w.size.width() * m + 7) / 8), int((w.size.height() * m + 7) / 8));
     }
     case Scaling::Rows:
         if (!read.isEmpty() && read.width() <= w.size.width() && read.height() <= w.size.height())
-            made = read;
+            return read;
         break;
     }
-    const qint64 scaled = read == made ? 0 : area(read);
-    return d.held + (area(made) + scaled) * d.bytesPerPixel;
+    return w.size;
 }
 
-QSize readSize(const Walk &w, QSize want)
+// What a read of `w` at `read` holds, a part at a time: the image its decoder makes, Qt's
+// converted copy of it where it makes one, and the scaled image.
+struct Parts
 {
-    if (want.isEmpty())
-        want = w.size;
-    QSize s = want;
+    qint64 image = 0, converted = 0, scaled = 0, rows = 0;
+};
+
+Parts parts(const Walk &w, QSize read)
+{
+    const QSize m = made(w, read);
+    Parts p;
+    p.image = imageBytes(m, w.decoding.format);
+    if (read == m)
+        return p;
+    // Qt's smooth scaling makes a JPEG's image RGB32, converting one of grey first; the door
+    // scales other images in their format or turned into premultiplied in place, or converts a
+    // source row at a time (image_scale.h).
+    p.scaled = imageBytes(read,
+        w.decoding.scaling == Scaling::None ? scaledFormat(w.decoding.format)
+                                            : QImage::Format_RGB32);
+    if (w.decoding.scaling == Scaling::Jpeg && w.decoding.format != QImage::Format_RGB32)
+        p.converted = imageBytes(m, QImage::Format_RGB32);
+    p.rows = 64 * (qint64(m.width()) + read.width() + read.height());
+    return p;
+}
+
+} // namespace
+
+qint64 imageBytes(QSize size, QImage::Format format)
+{
+    if (size.isEmpty())
+        return 0;
+    const qint64 bits = QImage::toPixelFormat(format).bitsPerPixel();
+    return (qint64(size.width()) * bits + 31) / 32 * 4 * size.height();
+}
+
+bool withinLimits(QSize size, const Decoding &d, qint64 mostPixels)
+{
+    if (size.isEmpty() || d.pixels > std::min(mostPixels, kPixels) || d.blocks > kBlocks
+        || d.held > kHeld)
+        return false;
+    Walk w;
+    w.size = size;
+    w.decoding = d;
+    // The smallest image its decoder makes: a JPEG's eighth, a row scaler's pixel, else whole.
+    return imageBytes(made(w, QSize(1, 1)), d.format) <= kMemory;
+}
+
+bool Walk::taken() const
+{
+    return !damaged && structure <= kBound && withinLimits(size, decoding, mostPixels);
+}
+
+qint64 memory(const Walk &w, QSize read)
+{
+    const Parts p = parts(w, read);
+    return w.decoding.held + p.image + p.converted + p.scaled + p.rows;
+}
+
+bool fits(const Walk &w, QSize read)
+{
+    const Parts p = parts(w, read);
+    return p.image <= kMemory && p.converted <= kMemory && p.scaled <= kMemory;
+}
+
+QSize readSize(const Walk &w, QSize box, bool within)
+{
+    if (box.isEmpty() || box == w.size) {
+        if (fits(w, w.size) || !within)
+            return fits(w, w.size) ? w.size : QSize();
+        box = w.size;
+    }
+    QSize s = box;
     // A tenth smaller at a time: the eighths a JPEG decodes at change in steps.
-    while (memory(w, s) > kMemory && (s.width() > 1 || s.height() > 1))
+    while (!fits(w, s) && (s.width() > 1 || s.height() > 1))
         s = QSize(std::max(1, s.width() - std::max(1, s.width() / 10)),
             std::max(1, s.height() - std::max(1, s.height() / 10)));
-    return s;
+    return fits(w, s) ? s : QSize();
 }
 
 Kept kept(const Walk &w)
@@ -178,10 +237,11 @@ Kept kept(const Walk &w)
     return w.asIs ? Kept::AsIs : Kept::WithMetadata;
 }
 
-Walk walk(Bytes &picture)
+Walk walk(Bytes &picture, qint64 mostPixels)
 {
     Walk w;
-    Segments segments(picture);
+    w.mostPixels = std::min(mostPixels, kPixels);
+    Segments segments(picture, w.mostPixels);
     w.format = segments.format();
     bool leftBefore = false; // bytes of no role since the last segment handed on
     bool written = false;
@@ -211,10 +271,10 @@ Walk walk(Bytes &picture)
     return w;
 }
 
-Walk walk(QByteArrayView picture)
+Walk walk(QByteArrayView picture, qint64 mostPixels)
 {
     MemoryBytes b(picture);
-    return walk(b);
+    return walk(b, mostPixels);
 }
 
 void writeStream(Bytes &picture, const std::function<void(QByteArrayView)> &write, bool metadata)

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QImage>
 #include <QSize>
 #include <functional>
 #include <memory>
@@ -37,20 +38,28 @@ enum class Role {
 };
 
 // What decoding a picture costs, in memory and in work: limits the walk checks before any
-// decoder runs. A decoder may hold kMemory (Qt's default allocation limit): the image it makes
-// and its buffers that grow with the frame; it may go through kPixels pixels (a frame of 16384
-// x 16384, the most Qt's BMP and GIF readers take) and a JPEG's scans kBlocks blocks of 8 x 8.
+// decoder runs. The image a decoder makes may take kMemory, counted as Qt's allocation limit
+// counts it (imageBytes); each copy a read makes of it (a converted or scaled image) is held to
+// kMemory too. What the decoder holds besides its image that grows with the frame (a JPEG's
+// coefficients, a PNG reader's rows, a GIF's restore copy) has a bound of its own, kHeld. It
+// may go through kPixels pixels (a frame of 16384 x 16384, the most Qt's BMP and GIF readers
+// take) and a JPEG's scans kBlocks blocks of 8 x 8.
 constexpr qint64 kMemory = qint64(128) << 20;
+constexpr qint64 kHeld = qint64(1) << 30;
 constexpr qint64 kPixels = qint64(1) << 28;
 constexpr qint64 kBlocks = qint64(1) << 25;
 // What a JPEG scan costs its decoder besides its blocks, in blocks: setting up its tables and
 // passes.
 constexpr qint64 kScanBlocks = 256;
 
+// The bytes of an image of `size` in `format` as Qt's allocation limit counts them: its rows,
+// each padded to 32 bits.
+qint64 imageBytes(QSize size, QImage::Format format);
+
 // How a decoder makes a picture smaller than its own size.
 enum class Scaling {
-    None, // it decodes the whole, which is then scaled
-    Jpeg, // it decodes at 1/8 to 8/8 of the size, the rest then scaled
+    None, // it decodes the whole, which the door then scales without a converted copy
+    Jpeg, // it decodes at 1/8 to 8/8 of the size, the rest then scaled by Qt's smooth scaling
     Rows, // it scales the rows as it reads them (Qt's PNG reader, 8-bit colour not interlaced)
 };
 
@@ -66,14 +75,20 @@ struct Decoding
     // Bytes it holds besides its image whatever size it is read at: a JPEG's coefficients when
     // it has several scans, a PNG reader's rows, the copy of a GIF's frame it keeps to restore.
     qint64 held = 0;
-    // Bytes a pixel of the image it makes, as Qt's allocation limit counts them (4 at least).
-    int bytesPerPixel = 4;
+    // The format of the image it makes.
+    QImage::Format format = QImage::Format_ARGB32;
     Scaling scaling = Scaling::None;
     // Its decoder may leave pixels of the image undrawn (a BMP's runs that skip them, the
     // quarter of each row Qt's reader leaves of a 16-bit RGB PNG made transparent): the image
     // is made, cleared to 0 (index 0 of a palette), before the decoder draws into it.
     bool undrawn = false;
 };
+
+// Whether a picture of `size` whose decoding is `d` reads within the limits: no more pixels
+// than `mostPixels` (at most kPixels), blocks than kBlocks, bytes held than kHeld, and its
+// image at the smallest its decoder makes within kMemory. A walk checks it before it inflates or
+// counts a picture's pixel data.
+bool withinLimits(QSize size, const Decoding &d, qint64 mostPixels = kPixels);
 
 struct Segment
 {
@@ -95,7 +110,8 @@ class Walker;
 class Segments
 {
 public:
-    explicit Segments(Bytes &bytes);
+    // `mostPixels`: past it, what a picture's pixel data costs is not counted (see Walk).
+    explicit Segments(Bytes &bytes, qint64 mostPixels = kPixels);
     ~Segments();
     Segments(const Segments &) = delete;
     Segments &operator=(const Segments &) = delete;
@@ -132,20 +148,28 @@ struct Walk
     // byte of no role among them, none written anew.
     bool asIs = false;
     Decoding decoding;
+    // The most pixels the walk was made to take (at most kPixels): a caller's own limit, checked
+    // from the header before the pixel data are inflated or counted.
+    qint64 mostPixels = kPixels;
 
-    // Readable by its decoder within the bound, within kPixels and kBlocks, and read at its
-    // smallest within kMemory.
+    // Readable by its decoder within the bound and withinLimits().
     bool taken() const;
 };
-Walk walk(Bytes &picture);
-Walk walk(QByteArrayView picture);
+Walk walk(Bytes &picture, qint64 mostPixels = kPixels);
+Walk walk(QByteArrayView picture, qint64 mostPixels = kPixels);
 
-// What decoding `w` read at `read` pixels holds: its image (for a JPEG, the eighths it decodes
-// at and the image scaled from them), and what it holds whatever the size.
+// What a read of `w` at `read` pixels holds at its peak: the image its decoder makes (for a
+// JPEG, at the eighths it decodes at), each copy made of it (Qt's converted copy of a grey
+// JPEG it scales; the scaled image and the scaler's rows), and what the decoder holds whatever
+// the size.
 qint64 memory(const Walk &w, QSize read);
-// The size `w` is read at when `want` pixels are asked for: `want`, or when reading at it would
-// pass kMemory the largest size of its proportions within it.
-QSize readSize(const Walk &w, QSize want);
+// Whether reading `w` at `read` keeps its image and each copy within kMemory.
+bool fits(const Walk &w, QSize read);
+// The size `w` is read at: its own when `box` is empty or its own, if that fits (else none, or
+// with `within` the largest size of its proportions that fits: a picture is read smaller only
+// where a box is asked, or a caller takes it smaller); else `box`, or, where reading at it would
+// not fit, the largest size of its proportions that does.
+QSize readSize(const Walk &w, QSize box, bool within = false);
 
 // What is kept of a taken picture's bytes.
 enum class Kept {

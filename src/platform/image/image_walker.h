@@ -5,6 +5,7 @@
 #include "platform/image/image_structure.h"
 
 #include <QtEndian>
+#include <algorithm>
 
 namespace image {
 
@@ -23,6 +24,7 @@ public:
     bool damaged() const { return m_damaged; }
     QSize pixelSize() const { return m_size; }
     const Decoding &decoding() const { return m_decoding; }
+    void setMostPixels(qint64 n) { m_mostPixels = std::min(n, kPixels); }
 
 protected:
     // The segment that starts at m_pos (it may hold no bytes only when it is written anew);
@@ -50,6 +52,8 @@ protected:
     qint64 m_pos = 0;
     QSize m_size;
     Decoding m_decoding;
+    // Past it, a picture's pixel data are not inflated or counted: it is not taken.
+    qint64 m_mostPixels = kPixels;
 
 private:
     bool m_damaged = false;

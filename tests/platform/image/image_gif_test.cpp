@@ -128,7 +128,7 @@ TEST(ImageGif, GenuinePicturesAreHandedOnAsTheyAre)
         EXPECT_TRUE(w.taken());
         EXPECT_EQ(w.decoding.pixels, c.pixeles);
         EXPECT_EQ(w.decoding.held, c.guardados);
-        EXPECT_EQ(w.decoding.bytesPerPixel, 4);
+        EXPECT_EQ(QImage::toPixelFormat(w.decoding.format).bitsPerPixel(), 32);
         EXPECT_TRUE(walk(flujo(c.bytes)).asIs);
         const QImage qt = deQt(c.bytes, "gif");
         ASSERT_FALSE(qt.isNull());

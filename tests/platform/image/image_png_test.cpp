@@ -221,9 +221,9 @@ TEST(ImagePng, EachShapeIsTakenWhenItsStreamGivesItsRowsExactly)
                 }
 }
 
-// What Qt's reader makes of each shape: 64-bit pixels of 16-bit colour, and of 16-bit grey a
-// tRNS chunk before the image data makes transparent; rows scaled as they are read for 8-bit
-// colour not interlaced; the rows libpng and Qt hold.
+// What Qt's reader makes of each shape, in the format it makes: 64-bit pixels of 16-bit colour,
+// and of 16-bit grey a tRNS chunk before the image data makes transparent; rows scaled as they are
+// read for 8-bit colour not interlaced; the rows libpng and Qt hold.
 TEST(ImagePng, WhatDecodingCostsIsReadOffTheHeader)
 {
     const QByteArray trns = trozoPng("tRNS", QByteArray("\0\x05", 2));
@@ -232,30 +232,27 @@ TEST(ImagePng, WhatDecodingCostsIsReadOffTheHeader)
     {
         const char *caso;
         QByteArray bytes;
-        int bytesPorPixel;
         Scaling escala;
     } casos[] = {
-        { "RGB of 8 bits", hecha({ 13, 9, 8, 2 }), 4, Scaling::Rows },
-        { "RGBA of 8 bits", hecha({ 13, 9, 8, 6 }), 4, Scaling::Rows },
-        { "grey and alpha of 8 bits", hecha({ 13, 9, 8, 4 }), 4, Scaling::Rows },
-        { "RGB of 8 bits, interlaced", hecha({ 13, 9, 8, 2, true }), 4, Scaling::None },
-        { "RGB of 16 bits", hecha({ 13, 9, 16, 2 }), 8, Scaling::None },
-        { "RGBA of 16 bits, interlaced", hecha({ 13, 9, 16, 6, true }), 8, Scaling::None },
-        { "grey and alpha of 16 bits", hecha({ 13, 9, 16, 4 }), 8, Scaling::None },
-        { "grey of 16 bits", hecha({ 13, 9, 16, 0 }), 4, Scaling::None },
-        { "grey of 16 bits, transparent", conTrozos(hecha({ 13, 9, 16, 0 }), trns), 8,
+        { "RGB of 8 bits", hecha({ 13, 9, 8, 2 }), Scaling::Rows },
+        { "RGBA of 8 bits", hecha({ 13, 9, 8, 6 }), Scaling::Rows },
+        { "grey and alpha of 8 bits", hecha({ 13, 9, 8, 4 }), Scaling::Rows },
+        { "RGB of 8 bits, interlaced", hecha({ 13, 9, 8, 2, true }), Scaling::None },
+        { "RGB of 16 bits", hecha({ 13, 9, 16, 2 }), Scaling::None },
+        { "RGBA of 16 bits, interlaced", hecha({ 13, 9, 16, 6, true }), Scaling::None },
+        { "grey and alpha of 16 bits", hecha({ 13, 9, 16, 4 }), Scaling::None },
+        { "grey of 16 bits", hecha({ 13, 9, 16, 0 }), Scaling::None },
+        { "grey of 16 bits, transparent", conTrozos(hecha({ 13, 9, 16, 0 }), trns), Scaling::None },
+        { "grey of 16 bits, tRNS after the image data", trasIdat(hecha({ 13, 9, 16, 0 })),
             Scaling::None },
-        { "grey of 16 bits, tRNS after the image data", trasIdat(hecha({ 13, 9, 16, 0 })), 4,
-            Scaling::None },
-        { "grey of 8 bits", hecha({ 13, 9, 8, 0 }), 4, Scaling::None },
-        { "palette of 4 bits", hecha({ 13, 9, 4, 3 }), 4, Scaling::None },
+        { "grey of 8 bits", hecha({ 13, 9, 8, 0 }), Scaling::None },
+        { "palette of 4 bits", hecha({ 13, 9, 4, 3 }), Scaling::None },
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         const Walk w = walk(c.bytes);
         ASSERT_TRUE(w.taken());
-        EXPECT_EQ(w.decoding.bytesPerPixel, c.bytesPorPixel);
-        EXPECT_EQ(w.decoding.bytesPerPixel, std::max(4, deQt(c.bytes, "png").depth() / 8));
+        EXPECT_EQ(w.decoding.format, deQt(c.bytes, "png").format());
         EXPECT_EQ(w.decoding.scaling, c.escala);
         EXPECT_EQ(w.decoding.held, 40 * 13);
         EXPECT_EQ(w.decoding.pixels, 13 * 9);
