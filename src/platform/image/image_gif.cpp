@@ -197,6 +197,9 @@ private:
     };
 
     std::optional<Segment> screen();
+    // The screen's background colour: the global table's entry at its index (transparent when
+    // the table has none).
+    QRgb background(const QByteArray &lsd);
     // Whether the first image's local colour table is handed on as the global one: Qt's reader
     // fills the screen about an image smaller than it before it reads that image's table, with
     // a colour of the table it has made for it and not yet filled.
@@ -349,11 +352,24 @@ std::optional<Segment> GifWalker::screen()
             return fail();
         written[4] = char((quint8(lsd[4]) & 0x70) | 0x80 | (quint8(d[9]) & 7));
         m_descriptor[9] = char(quint8(d[9]) & 0x7F);
+        // The screen about it is the background colour of the global table, or transparent
+        // where the image is.
+        m_decoding.frame = QRect(left, top, width, height) & QRect(QPoint(0, 0), m_size);
+        m_decoding.margin = transparent ? 0 : background(lsd);
     }
     if (written != lsd)
         s.written = written;
     cost(QRect(left, top, width, height), restores);
     return s;
+}
+
+QRgb GifWalker::background(const QByteArray &lsd)
+{
+    const qint64 entry = 13 + 3 * qint64(quint8(lsd[5]));
+    const QByteArrayView c = at(entry, 3);
+    if (!(quint8(lsd[4]) & 0x80) || entry + 3 > m_table || c.size() < 3)
+        return 0;
+    return qRgb(quint8(c[0]), quint8(c[1]), quint8(c[2]));
 }
 
 bool GifWalker::tableFirst(

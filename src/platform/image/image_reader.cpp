@@ -155,6 +155,7 @@ QImage ImageReader::read(QSize scaled, bool within)
         // Decoded whole, its palette made whole, then scaled without a converted copy.
         image = m_walk.decoding.undrawn ? readCleared(reader) : reader.read();
         completePalette(image);
+        drawMargin(image);
         if (!image.isNull() && size != image.size())
             image = scaledDown(std::move(image), size);
     } else {
@@ -164,6 +165,22 @@ QImage ImageReader::read(QSize scaled, bool within)
     }
     m_error = image.isNull() ? reader.error() : QImageReader::UnknownError;
     return image;
+}
+
+void ImageReader::drawMargin(QImage &image) const
+{
+    const QRect frame = m_walk.decoding.frame;
+    if (frame.isEmpty() || image.isNull() || image.depth() != 32)
+        return;
+    const QRgb margin
+        = image.hasAlphaChannel() ? m_walk.decoding.margin : (m_walk.decoding.margin | 0xFF000000u);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const bool in = y >= frame.top() && y <= frame.bottom();
+        for (int x = 0; x < image.width(); ++x)
+            if (!in || x < frame.left() || x > frame.right())
+                line[x] = margin;
+    }
 }
 
 void ImageReader::completePalette(QImage &image)

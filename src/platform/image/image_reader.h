@@ -91,6 +91,9 @@ private:
     // lies past the palette in memory. The colours added are the palette's first, as Qt's PNG
     // reader makes such an index.
     static void completePalette(QImage &image);
+    // What lies about a GIF's first image its reader filled from the wrong table, drawn as the
+    // walk says (Decoding::frame).
+    void drawMargin(QImage &image) const;
 
     Walk m_walk;
     std::unique_ptr<Bytes> m_bytes;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <functional>
 #include <memory>
@@ -82,6 +83,10 @@ struct Decoding
     // quarter of each row Qt's reader leaves of a 16-bit RGB PNG made transparent): the image
     // is made, cleared to 0 (index 0 of a palette), before the decoder draws into it.
     bool undrawn = false;
+    // GIF: where its first image lies on a screen it does not cover, when Qt's reader fills the
+    // screen about it from the wrong table: what lies outside it is drawn anew as `margin`.
+    QRect frame;
+    QRgb margin = 0;
 };
 
 // Whether a picture of `size` whose decoding is `d` reads within the limits: no more pixels

@@ -14,6 +14,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 
 using namespace image;
@@ -339,8 +340,10 @@ TEST(ImageGif, AFramesClaimsAreItsCost)
 // About a first frame smaller than its screen Qt's reader fills the screen (with the frame's
 // transparent colour, or the screen's background) before it reads the frame's local colour
 // table, from the table it has made for it and not yet filled: what that memory held. The
-// frame's table is handed on as the global one, and the screen is filled from it, whatever the
-// memory held; with no fill to make, or a frame covering its screen, nothing is written anew.
+// frame's table is handed on as the global one, so that the fill reads no leftover memory, and
+// the screen about the frame is drawn anew: the background colour of the global table, or
+// transparent where the frame is; with no fill to make, or a frame covering its screen, nothing
+// is written anew.
 TEST(ImageGif, TheScreenAboutAFrameIsFilledFromItsTableOnceRead)
 {
     const QByteArray local("\x10\x11\x12\x20\x21\x22\x30\x31\x32\x40\x41\x42", 12);
@@ -351,23 +354,23 @@ TEST(ImageGif, TheScreenAboutAFrameIsFilledFromItsTableOnceRead)
         const char *caso;
         QByteArray bytes;
         bool reescrita;
-        QRgb fondo; // the pixel at (0, 0)
+        std::optional<QRgb> fondo; // the pixel at (0, 0)
         // Within the frame as Qt's reader draws the bytes themselves: but of a graphic control
         // too short to say, whose fields it takes from what it read before (the table).
         bool comoQt = true;
     } casos[] = {
-        { "the screen's background of the frame's table",
-            gif(QSize(6, 5), imagenGif(dentro, 0, local)), true, qRgb(0x20, 0x21, 0x22) },
+        { "the screen's background of the global table",
+            gif(QSize(6, 5), imagenGif(dentro, 0, local)), true, qRgb(0, 0xFF, 0) },
         { "transparent in a colour of the frame's table",
             gif(QSize(6, 5), controlGrafico(2) + imagenGif(dentro, 0, local)), true,
-            qRgba(0x30, 0x31, 0x32, 0) },
+            qRgba(0, 0, 0, 0) },
         { "no global table, a graphic control too short to say",
             sinTabla + QByteArray("\x21\xF9\x00\x00", 4) + imagenGif(dentro, 0, local) + ';', true,
             0, false },
         { "no global table and no transparency", sinTabla + imagenGif(dentro, 0, local) + ';',
             false, qRgb(0, 0, 0) },
         { "a frame covering its screen", gif(QSize(6, 5), imagenGif(QRect(0, 0, 6, 5), 0, local)),
-            false, 0 },
+            false, std::nullopt },
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
@@ -392,8 +395,9 @@ TEST(ImageGif, TheScreenAboutAFrameIsFilledFromItsTableOnceRead)
         if (c.comoQt) {
             EXPECT_EQ(leidas[0].copy(dentro), deQt(c.bytes, "gif").copy(dentro));
         }
-        if (c.fondo != 0) {
-            EXPECT_EQ(leidas[0].pixel(0, 0), c.fondo);
+        if (c.fondo) {
+            EXPECT_EQ(leidas[0].pixel(0, 0), *c.fondo);
+            EXPECT_EQ(leidas[0].pixel(5, 4), *c.fondo);
         }
     }
 }
