@@ -214,19 +214,24 @@ int LienzoPdf::escribirImagen(const ImagenReporte &im)
             return n;
         }
     }
-    const QImage img = im.decodificar();
+    QImage img = im.decodificar();
     if (img.isNull())
         return 0;
-    const bool gris = img.allGray();
-    const QImage rgb = img.convertToFormat(
-        img.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    const int w = rgb.width(), h = rgb.height(), paso = img.hasAlphaChannel() ? 4 : 3;
+    const bool gris = img.allGray(), conAlfa = img.hasAlphaChannel();
+    const QSize tamano = img.size();
+    const int w = tamano.width(), h = tamano.height(), paso = conAlfa ? 4 : 3;
     QByteArray muestras, alfa;
     muestras.reserve(qsizetype(w) * h * (gris ? 1 : 3));
-    if (img.hasAlphaChannel())
+    if (conAlfa)
         alfa.reserve(qsizetype(w) * h);
+    // A row converted at a time: no converted copy of the whole picture.
     for (int yy = 0; yy < h; ++yy) {
-        const char *p = reinterpret_cast<const char *>(rgb.constScanLine(yy));
+        QImage fila(img.constScanLine(yy), w, 1, img.bytesPerLine(), img.format());
+        if (img.colorCount() > 0)
+            fila.setColorTable(img.colorTable());
+        const QImage rgb
+            = fila.convertToFormat(conAlfa ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+        const char *p = reinterpret_cast<const char *>(rgb.constScanLine(0));
         for (int xx = 0; xx < w; ++xx, p += paso) {
             if (gris)
                 muestras += p[1];
@@ -236,10 +241,11 @@ int LienzoPdf::escribirImagen(const ImagenReporte &im)
                 alfa += p[3];
         }
     }
-    QByteArray d = dic(rgb.size(), gris ? "DeviceGray" : "DeviceRGB");
+    img = QImage(); // let it go before the samples are deflated
+    QByteArray d = dic(tamano, gris ? "DeviceGray" : "DeviceRGB");
     if (!alfa.isEmpty()) {
         const int mascara = m_w.reservar();
-        m_w.flujo(mascara, alfa, dic(rgb.size(), "DeviceGray"));
+        m_w.flujo(mascara, alfa, dic(tamano, "DeviceGray"));
         d += " /SMask " + QByteArray::number(mascara) + " 0 R";
     }
     const int n = m_w.reservar();
