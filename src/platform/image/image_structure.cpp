@@ -182,8 +182,9 @@ qint64 imageBytes(QSize size, QImage::Format format)
 {
     if (size.isEmpty())
         return 0;
-    const qint64 bits = QImage::toPixelFormat(format).bitsPerPixel();
-    return (qint64(size.width()) * bits + 31) / 32 * 4 * size.height();
+    // Qt's readers count a pixel as 4 bytes at least, whatever the format they make.
+    const qint64 bits = std::max(32, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    return qint64(size.width()) * bits / 8 * size.height();
 }
 
 bool withinLimits(QSize size, const Decoding &d, qint64 mostPixels)

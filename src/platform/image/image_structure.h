@@ -53,8 +53,8 @@ constexpr qint64 kBlocks = qint64(1) << 25;
 // passes.
 constexpr qint64 kScanBlocks = 256;
 
-// The bytes of an image of `size` in `format` as Qt's allocation limit counts them: its rows,
-// each padded to 32 bits.
+// The bytes of an image of `size` in `format` as Qt's allocation limit counts them: 4 bytes a
+// pixel, or 8 of a 64-bit format (a palette, grey or 1-bit image counts as 4 bytes a pixel).
 qint64 imageBytes(QSize size, QImage::Format format);
 
 // How a decoder makes a picture smaller than its own size.
