@@ -43,7 +43,8 @@ QImage leer(image::ImageReader &lectura, QSize maximo, QImageReader::ImageReader
     }
     QSize leido = maximo.isValid() ? TamanoAjustado(propio, maximo) : propio;
     if (image::memory(lectura.walk(), leido) > image::kMemory)
-        leido = TamanoAjustado(propio, kTamanoLectura);
+        leido = TamanoAjustado(
+            propio, maximo.isValid() ? maximo.boundedTo(kTamanoLectura) : kTamanoLectura);
     QImage imagen = lectura.read(leido.expandedTo(QSize(1, 1)));
     if (imagen.isNull() && error)
         *error = lectura.error();
@@ -150,11 +151,16 @@ QImage LeerImagenPegada(const QMimeData &datos)
 
 bool EscribirThumb(const QString &origen, const QString &destino, QSize maximo)
 {
-    const QImage imagen = LeerImagen(origen, maximo);
+    QFile archivo;
+    if (!rt::openRegularFile(archivo, origen))
+        return false;
+    image::ImageReader lectura(archivo);
+    const QImage imagen = leer(lectura, maximo, nullptr);
     if (imagen.isNull())
         return false;
-    // A bitmap has at least one pixel a side.
-    const QSize tamano = TamanoAjustado(imagen.size(), maximo).expandedTo(QSize(1, 1));
+    // The picture's own size fitted (the image may have been read smaller still, within the
+    // door's memory); a bitmap has at least one pixel a side.
+    const QSize tamano = TamanoAjustado(lectura.size(), maximo).expandedTo(QSize(1, 1));
     QImage thumb(tamano, QImage::Format_RGB32);
     thumb.fill(Qt::white);
     {

@@ -49,16 +49,16 @@ bool GuardarImagenConThumb(const QString &Carpeta, const QString &Origen, const 
 // screen's) are refused unread (the largest phone photos are 200 megapixels; a few bytes can
 // claim far more).
 inline constexpr qint64 kPixelesMaximos = 200'000'000;
-// A picture whose full decode would hold more than the door allows (image::kMemory) is read
-// fitted into this.
+// A picture whose decode at the size asked would hold more than the door allows
+// (image::kMemory) is read fitted into this (and into the box asked, when there is one).
 inline constexpr QSize kTamanoLectura { 4096, 4096 };
 
 // Reads the picture file `ruta` through the one door (image::ImageReader), scaled down as it is
-// decoded: fitted into `maximo` when given, else at its own size unless decoding that would hold
-// more than image::kMemory, then fitted into kTamanoLectura (or smaller, within it). Only a
-// regular file is opened (FileNotFoundError for anything else, as for a missing or unreadable
-// file). A null image when it cannot be read or claims more than kPixelesMaximos; `error` (when
-// given) then says why.
+// decoded: fitted into `maximo` when given, else at its own size; when decoding that would hold
+// more than image::kMemory, fitted into kTamanoLectura and `maximo` both (or smaller, within
+// them), so an image read for a box is never larger than the box. Only a regular file is opened
+// (FileNotFoundError for anything else, as for a missing or unreadable file). A null image when
+// it cannot be read or claims more than kPixelesMaximos; `error` (when given) then says why.
 QImage LeerImagen(
     const QString &ruta, QSize maximo = {}, QImageReader::ImageReaderError *error = nullptr);
 

@@ -172,6 +172,34 @@ TEST(LeerImagen, GrandesSeLeenReducidasYBombasSeRechazan)
     }
 }
 
+// A picture asked for a box comes back within it, also when reading it at the fitted size would
+// hold more than the door allows: a 16-bit PNG of 4000 x 4000 (128 MB decoded whole) for the
+// thumbnail's box, and the thumbnail written from it.
+TEST(LeerImagen, ConCajaNuncaMayorQueLaCaja)
+{
+    testsupport::ProgramFolder programa;
+    const QString ruta = [&] {
+        QImage img(4000, 4000, QImage::Format_RGBA64);
+        img.fill(QColor(200, 120, 30));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        return programa.write(QStringLiteral("png16.png"), bytes);
+    }();
+    QImageReader lector(ruta);
+    ASSERT_EQ(lector.imageFormat(), QImage::Format_RGBA64); // 16 bits a sample
+    const QSize caja(1100, 950);
+    const QImage leida = LeerImagen(ruta, caja);
+    ASSERT_FALSE(leida.isNull());
+    EXPECT_EQ(leida.size().boundedTo(caja), leida.size()) << leida.width() << "x" << leida.height();
+    EXPECT_EQ(leida.width(), leida.height());
+    EXPECT_EQ(leida.pixelColor(leida.width() / 2, leida.height() / 2).red() / 10, 20);
+    const QString thumb = programa.filePath(QStringLiteral("thumb.bmp"));
+    ASSERT_TRUE(EscribirThumb(ruta, thumb, caja));
+    EXPECT_EQ(QImage(thumb).size(), QSize(950, 950));
+}
+
 // What Qt's readers would keep of a picture's text chunks and comments (hundreds of megabytes
 // from a file of 320 KB, or of an icon's PNG) is never handed to them, nor what a decoder would
 // read on where the walk cannot (a comment of length 0 before 96 MB of comments, a chunk
