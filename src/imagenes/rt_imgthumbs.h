@@ -63,9 +63,14 @@ QImage LeerImagen(
     const QString &ruta, QSize maximo = {}, QImageReader::ImageReaderError *error = nullptr);
 
 // The picture another program offers on the clipboard, from the bytes it offers: its "image/..."
-// formats in its order, each handed to the one door (which tells the format from the bytes,
-// whatever the offer names) and read as LeerImagen reads a file; the first that decodes. A null
-// image when none does.
+// formats, the full lossless ones first (image/png, then a BMP: image/bmp, image/x-bmp,
+// image/x-ms-bmp, image/x-win-bitmap, ...), then the others in the offerer's order, each handed
+// to the one door (which tells the format from the bytes, whatever the offer names) and read as
+// LeerImagen reads a file; the first that decodes. An icon or cursor rendition (image/x-icon,
+// image/vnd.microsoft.icon, image/ico, image/x-win-icon, any cursor type, ...) is never taken:
+// it is a smaller stand-in that the offerer makes of the picture, offered beside it (a
+// transfer of the picture itself may come back empty when the clipboard's time runs out). A
+// null image when no offer decodes.
 QImage LeerImagenPegada(const QMimeData &datos);
 
 // Writes the thumbnail of the picture file `origen` into `destino` as BMP, fitted into
