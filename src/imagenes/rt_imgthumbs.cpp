@@ -33,25 +33,6 @@ int redondear(float valor)
     return int(std::nearbyint(double(valor)));
 }
 
-// A picture walked by the door, read as LeerImagen reads it.
-QImage leer(image::ImageReader &lectura, QSize maximo, QImageReader::ImageReaderError *error)
-{
-    const QSize propio = lectura.size();
-    if (!lectura.taken() || lectura.walk().decoding.pixels > kPixelesMaximos) {
-        if (error)
-            *error = QImageReader::InvalidDataError;
-        return {};
-    }
-    QSize leido = maximo.isValid() ? TamanoAjustado(propio, maximo) : propio;
-    if (image::memory(lectura.walk(), leido) > image::kMemory)
-        leido = TamanoAjustado(
-            propio, maximo.isValid() ? maximo.boundedTo(kTamanoLectura) : kTamanoLectura);
-    QImage imagen = lectura.read(leido.expandedTo(QSize(1, 1)));
-    if (imagen.isNull() && error)
-        *error = lectura.error();
-    return imagen;
-}
-
 // The subtype of an "image/..." format, lower case, without its parameters; empty for any
 // other format.
 QString subtipoImagen(const QString &formato)
@@ -167,6 +148,24 @@ QSize TamanoAjustado(QSize original, QSize maximo)
     return { redondear(ancho), redondear(alto) };
 }
 
+QImage LeerImagen(image::ImageReader &lectura, QSize maximo, QImageReader::ImageReaderError *error)
+{
+    const QSize propio = lectura.size();
+    if (!lectura.taken() || lectura.walk().decoding.pixels > kPixelesMaximos) {
+        if (error)
+            *error = QImageReader::InvalidDataError;
+        return {};
+    }
+    QSize leido = maximo.isValid() ? TamanoAjustado(propio, maximo) : propio;
+    if (image::memory(lectura.walk(), leido) > image::kMemory)
+        leido = TamanoAjustado(
+            propio, maximo.isValid() ? maximo.boundedTo(kTamanoLectura) : kTamanoLectura);
+    QImage imagen = lectura.read(leido.expandedTo(QSize(1, 1)));
+    if (imagen.isNull() && error)
+        *error = lectura.error();
+    return imagen;
+}
+
 QImage LeerImagen(const QString &ruta, QSize maximo, QImageReader::ImageReaderError *error)
 {
     QFile archivo;
@@ -178,7 +177,7 @@ QImage LeerImagen(const QString &ruta, QSize maximo, QImageReader::ImageReaderEr
     // Its decoder sees only the stream the walk wrote of it: its other segments would take
     // memory without bound.
     image::ImageReader lectura(archivo);
-    return leer(lectura, maximo, error);
+    return LeerImagen(lectura, maximo, error);
 }
 
 QImage LeerImagenPegada(const QMimeData &datos)
@@ -186,7 +185,7 @@ QImage LeerImagenPegada(const QMimeData &datos)
     for (const QString &formato : ofertasPegadas(datos.formats())) {
         const QByteArray bytes = datos.data(formato);
         image::ImageReader lectura(bytes);
-        QImage imagen = leer(lectura, {}, nullptr);
+        QImage imagen = LeerImagen(lectura);
         if (!imagen.isNull())
             return imagen;
     }
@@ -199,7 +198,7 @@ bool EscribirThumb(const QString &origen, const QString &destino, QSize maximo)
     if (!rt::openRegularFile(archivo, origen))
         return false;
     image::ImageReader lectura(archivo);
-    const QImage imagen = leer(lectura, maximo, nullptr);
+    const QImage imagen = LeerImagen(lectura, maximo);
     if (imagen.isNull())
         return false;
     // The picture's own size fitted (the image may have been read smaller still, within the

@@ -10,6 +10,9 @@
 #include <QString>
 
 class QMimeData;
+namespace image {
+class ImageReader;
+}
 
 namespace Rt_ImgThumbs {
 
@@ -61,6 +64,10 @@ inline constexpr QSize kTamanoLectura { 4096, 4096 };
 // it cannot be read or claims more than kPixelesMaximos; `error` (when given) then says why.
 QImage LeerImagen(
     const QString &ruta, QSize maximo = {}, QImageReader::ImageReaderError *error = nullptr);
+
+// A picture walked by the door (its file or bytes), read as LeerImagen reads a file.
+QImage LeerImagen(image::ImageReader &lectura, QSize maximo = {},
+    QImageReader::ImageReaderError *error = nullptr);
 
 // The picture another program offers on the clipboard, from the bytes it offers: its "image/..."
 // formats, the full lossless ones first (image/png, then a BMP: image/bmp, image/x-bmp,
