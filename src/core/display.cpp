@@ -76,6 +76,7 @@ Lbf_CtrlDisplay::Lbf_CtrlDisplay()
         l->setObjectName(QStringLiteral("LblCtrol%1").arg(i));
         l->setGeometry(0, filas[i], 521, 17);
         l->setAlignment(Qt::AlignCenter);
+        l->setTextFormat(Qt::PlainText); // the caller's values
         l->setFont(letra);
         l->setAutoFillBackground(true);
         l->setPalette(pal);

@@ -125,6 +125,9 @@ FrmNotificacionRecepcioon::FrmNotificacionRecepcioon()
     LblTitulo->setAlignment(Qt::AlignCenter);
     LblInfo = new QLabel(QStringLiteral("..."), this);
     LblInfo->setObjectName(QStringLiteral("LblInfo"));
+    // It shows names from outside (a file's, an upload list's lines): as the characters they
+    // are, never as rich text (which would decode any picture an <img> in them names).
+    LblInfo->setTextFormat(Qt::PlainText);
     LblInfo->setAlignment(Qt::AlignCenter);
     LblInfo->setMinimumHeight(px(735) / 2);
     LblInfo->setWordWrap(true);

@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace Rt_ImgThumbs {
@@ -32,22 +33,50 @@ int redondear(float valor)
     return int(std::nearbyint(double(valor)));
 }
 
-// A picture walked by the door, read as LeerImagen reads it.
-QImage leer(image::ImageReader &lectura, QSize maximo, QImageReader::ImageReaderError *error)
+// The subtype of an "image/..." format, lower case, without its parameters; empty for any
+// other format.
+QString subtipoImagen(const QString &formato)
 {
-    const QSize propio = lectura.size();
-    if (!lectura.taken() || lectura.walk().decoding.pixels > kPixelesMaximos) {
-        if (error)
-            *error = QImageReader::InvalidDataError;
+    static const QLatin1String imagen("image/");
+    if (!formato.startsWith(imagen, Qt::CaseInsensitive))
         return {};
-    }
-    QSize leido = maximo.isValid() ? TamanoAjustado(propio, maximo) : propio;
-    if (!image::fits(lectura.walk(), leido))
-        leido = TamanoAjustado(propio, kTamanoLectura);
-    QImage imagen = lectura.read(leido.expandedTo(QSize(1, 1)));
-    if (imagen.isNull() && error)
-        *error = lectura.error();
-    return imagen;
+    return formato.mid(imagen.size()).section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+}
+
+// How good a rendition of the whole picture an offer is: 0 lossless (PNG), 1 lossless but
+// larger (BMP), 2 any other picture; -1 an icon or a cursor (a small rendition) or no picture.
+int rangoOferta(const QString &formato)
+{
+    const QString subtipo = subtipoImagen(formato);
+    if (subtipo.isEmpty())
+        return -1;
+    if (subtipo == QLatin1String("png"))
+        return 0;
+    // Its words: "vnd.microsoft.icon" is vnd, microsoft and icon.
+    static const QRegularExpression separadores(QStringLiteral("[-.+_]"));
+    const QStringList palabras = subtipo.split(separadores, Qt::SkipEmptyParts);
+    static const QStringList iconos { QStringLiteral("ico"), QStringLiteral("icns"),
+        QStringLiteral("cur") };
+    for (const QString &palabra : palabras)
+        if (iconos.contains(palabra) || palabra.contains(QLatin1String("icon"))
+            || palabra.contains(QLatin1String("cursor")))
+            return -1;
+    // image/bmp, image/x-bmp, image/x-ms-bmp, image/ms-bmp, image/x-win-bitmap,
+    // image/x-windows-bmp: a Windows bitmap (image/x-bitmap alone is an XBM).
+    if (palabras.contains(QLatin1String("bmp")) || subtipo == QLatin1String("x-win-bitmap"))
+        return 1;
+    return 2;
+}
+
+// The offers of a paste in the order they are tried: PNG, then BMP, then the other pictures,
+// each kind in the offerer's order; no icon or cursor.
+QStringList ofertasPegadas(const QStringList &formatos)
+{
+    QList<QStringList> porRango(3);
+    for (const QString &formato : formatos)
+        if (const int rango = rangoOferta(formato); rango >= 0)
+            porRango[rango] << formato;
+    return porRango[0] + porRango[1] + porRango[2];
 }
 
 } // namespace
@@ -119,6 +148,24 @@ QSize TamanoAjustado(QSize original, QSize maximo)
     return { redondear(ancho), redondear(alto) };
 }
 
+QImage LeerImagen(image::ImageReader &lectura, QSize maximo, QImageReader::ImageReaderError *error)
+{
+    const QSize propio = lectura.size();
+    if (!lectura.taken() || lectura.walk().decoding.pixels > kPixelesMaximos) {
+        if (error)
+            *error = QImageReader::InvalidDataError;
+        return {};
+    }
+    QSize leido = maximo.isValid() ? TamanoAjustado(propio, maximo) : propio;
+    if (!image::fits(lectura.walk(), leido))
+        leido = TamanoAjustado(
+            propio, maximo.isValid() ? maximo.boundedTo(kTamanoLectura) : kTamanoLectura);
+    QImage imagen = lectura.read(leido.expandedTo(QSize(1, 1)));
+    if (imagen.isNull() && error)
+        *error = lectura.error();
+    return imagen;
+}
+
 QImage LeerImagen(const QString &ruta, QSize maximo, QImageReader::ImageReaderError *error)
 {
     QFile archivo;
@@ -130,18 +177,15 @@ QImage LeerImagen(const QString &ruta, QSize maximo, QImageReader::ImageReaderEr
     // Its decoder sees only the stream the walk wrote of it: its other segments would take
     // memory without bound.
     image::ImageReader lectura(archivo);
-    return leer(lectura, maximo, error);
+    return LeerImagen(lectura, maximo, error);
 }
 
 QImage LeerImagenPegada(const QMimeData &datos)
 {
-    const QStringList formatos = datos.formats();
-    for (const QString &formato : formatos) {
-        if (!formato.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
-            continue;
+    for (const QString &formato : ofertasPegadas(datos.formats())) {
         const QByteArray bytes = datos.data(formato);
         image::ImageReader lectura(bytes);
-        QImage imagen = leer(lectura, {}, nullptr);
+        QImage imagen = LeerImagen(lectura);
         if (!imagen.isNull())
             return imagen;
     }
@@ -150,11 +194,16 @@ QImage LeerImagenPegada(const QMimeData &datos)
 
 bool EscribirThumb(const QString &origen, const QString &destino, QSize maximo)
 {
-    const QImage imagen = LeerImagen(origen, maximo);
+    QFile archivo;
+    if (!rt::openRegularFile(archivo, origen))
+        return false;
+    image::ImageReader lectura(archivo);
+    const QImage imagen = LeerImagen(lectura, maximo);
     if (imagen.isNull())
         return false;
-    // A bitmap has at least one pixel a side.
-    const QSize tamano = TamanoAjustado(imagen.size(), maximo).expandedTo(QSize(1, 1));
+    // The picture's own size fitted (the image may have been read smaller still, within the
+    // door's memory); a bitmap has at least one pixel a side.
+    const QSize tamano = TamanoAjustado(lectura.size(), maximo).expandedTo(QSize(1, 1));
     QImage thumb(tamano, QImage::Format_RGB32);
     thumb.fill(Qt::white);
     {

@@ -10,6 +10,9 @@
 #include <QString>
 
 class QMimeData;
+namespace image {
+class ImageReader;
+}
 
 namespace Rt_ImgThumbs {
 
@@ -49,23 +52,32 @@ bool GuardarImagenConThumb(const QString &Carpeta, const QString &Origen, const 
 // screen's) are refused unread (the largest phone photos are 200 megapixels; a few bytes can
 // claim far more).
 inline constexpr qint64 kPixelesMaximos = 200'000'000;
-// A picture whose full decode would hold more than the door allows (image::kMemory) is read
-// fitted into this.
+// A picture whose decode at the size asked would hold more than the door allows
+// (image::kMemory) is read fitted into this (and into the box asked, when there is one).
 inline constexpr QSize kTamanoLectura { 4096, 4096 };
 
 // Reads the picture file `ruta` through the one door (image::ImageReader), scaled down as it is
-// decoded: fitted into `maximo` when given, else at its own size unless decoding that would hold
-// more than image::kMemory, then fitted into kTamanoLectura (or smaller, within it). Only a
-// regular file is opened (FileNotFoundError for anything else, as for a missing or unreadable
-// file). A null image when it cannot be read or claims more than kPixelesMaximos; `error` (when
-// given) then says why.
+// decoded: fitted into `maximo` when given, else at its own size; when decoding that would hold
+// more than image::kMemory, fitted into kTamanoLectura and `maximo` both (or smaller, within
+// them), so an image read for a box is never larger than the box. Only a regular file is opened
+// (FileNotFoundError for anything else, as for a missing or unreadable file). A null image when
+// it cannot be read or claims more than kPixelesMaximos; `error` (when given) then says why.
 QImage LeerImagen(
     const QString &ruta, QSize maximo = {}, QImageReader::ImageReaderError *error = nullptr);
 
+// A picture walked by the door (its file or bytes), read as LeerImagen reads a file.
+QImage LeerImagen(image::ImageReader &lectura, QSize maximo = {},
+    QImageReader::ImageReaderError *error = nullptr);
+
 // The picture another program offers on the clipboard, from the bytes it offers: its "image/..."
-// formats in its order, each handed to the one door (which tells the format from the bytes,
-// whatever the offer names) and read as LeerImagen reads a file; the first that decodes. A null
-// image when none does.
+// formats, the full lossless ones first (image/png, then a BMP: image/bmp, image/x-bmp,
+// image/x-ms-bmp, image/x-win-bitmap, ...), then the others in the offerer's order, each handed
+// to the one door (which tells the format from the bytes, whatever the offer names) and read as
+// LeerImagen reads a file; the first that decodes. An icon or cursor rendition (image/x-icon,
+// image/vnd.microsoft.icon, image/ico, image/x-win-icon, any cursor type, ...) is never taken:
+// it is a smaller stand-in that the offerer makes of the picture, offered beside it (a
+// transfer of the picture itself may come back empty when the clipboard's time runs out). A
+// null image when no offer decodes.
 QImage LeerImagenPegada(const QMimeData &datos);
 
 // Writes the thumbnail of the picture file `origen` into `destino` as BMP, fitted into

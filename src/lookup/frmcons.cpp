@@ -38,6 +38,17 @@ long anchoSinValores(long tamano)
     return tamano > MayorTamano ? 60 : tamano;
 }
 
+// A tooltip showing `texto` (a column's name, from the database) as the characters it holds: a
+// tooltip takes text that looks like rich text for rich text, and rich text decodes the picture
+// an <img> names. On one line, as a plain tooltip shows it.
+QString tooltipDeTexto(const QString &texto)
+{
+    if (texto.isEmpty())
+        return {};
+    return QStringLiteral("<p style='white-space:pre'>") + texto.toHtmlEscaped()
+        + QStringLiteral("</p>");
+}
+
 } // namespace
 
 FrmCons::FrmCons(QWidget *parent)
@@ -129,7 +140,7 @@ void FrmCons::Form_Load()
             tamanos.append(campos->Item(i)->DefinedSize());
             QComboBox *c = cajaBusqueda(int(i));
             c->setProperty("DataField", encabezados.last());
-            c->setToolTip(encabezados.last());
+            c->setToolTip(tooltipDeTexto(encabezados.last()));
             c->show();
         }
         m_modelo->setEncabezados(encabezados);

@@ -137,6 +137,7 @@ void FrmEnviar::crearControles()
                 optMetodoEnvio_Click(i);
         });
     LblMailWSapp = new QLabel(QStringLiteral("..."), Frame1);
+    LblMailWSapp->setTextFormat(Qt::PlainText); // a number from the database
     LblMailWSapp->setGeometry(px(6000), px(240), px(5600), px(400));
     QFont negrita = LblMailWSapp->font();
     negrita.setBold(true);

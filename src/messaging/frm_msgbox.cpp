@@ -45,6 +45,7 @@ FrmMsgBox::FrmMsgBox()
         | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     setFixedSize(404, 124); // 6060 x 1860 twips
     LblMensaje = new QLabel(QStringLiteral("Atencion!"), this);
+    LblMensaje->setTextFormat(Qt::PlainText); // the caller's text, as a message box shows it
     LblMensaje->setAlignment(Qt::AlignCenter);
     LblMensaje->setWordWrap(true);
     CmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);

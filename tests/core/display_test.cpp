@@ -1,6 +1,7 @@
 // The wait window "Procesando Datos" driven through Dll_Display.
 #include "core/display.h"
 #include "tests/support/test_support.h"
+#include "tests/support/texto_ajeno.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,6 +63,20 @@ TEST_F(DisplayTest, ShownUpdatedAndClosed)
     const QWidgetList ventanas = QApplication::topLevelWidgets();
     EXPECT_TRUE(std::none_of(ventanas.begin(), ventanas.end(),
         [](QWidget *t) { return t->objectName() == QLatin1String("Lbf_CtrlDisplay"); }));
+}
+
+// Its lines are the caller's values, shown as the characters they hold: never as rich text,
+// which would decode the picture an <img> in them names.
+TEST_F(DisplayTest, LinesAreShownAsPlainText)
+{
+    d.CartelInicio(QStringLiteral("Procesando Datos"), false);
+    bool cancelado = false;
+    const rt::Variant texto(testsupport::kTextoAjeno);
+    d.CartelMostrar(cancelado, texto, texto, texto);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(
+            testsupport::muestraTextoPlano(d.ventana()->LblCtrol[i], testsupport::kTextoAjeno))
+            << i;
 }
 
 TEST_F(DisplayTest, CancelStaysPressedUntilClosed)

@@ -5,12 +5,14 @@
 #include "ftp/swftpc.h"
 #include "tests/ftp/ftp_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/texto_ajeno.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace ftptest;
@@ -123,6 +125,19 @@ TEST_F(Procesador, ListModeResumesACutUploadAndRefusesEscapingLines)
     EXPECT_TRUE(ejecutar(comando(QStringLiteral("ARCHIVO=ComandosI.txt;DOWNLOAD=NO;"), dest)));
     EXPECT_FALSE(QFile::exists(serverPath(QStringLiteral("secreto.key"))));
     EXPECT_FALSE(QFile::exists(serverPath(QStringLiteral("hostname"))));
+}
+
+// The notice shows a list's line as the characters it holds, never as rich text that would
+// decode the picture an <img> in it names.
+TEST_F(Procesador, TheNoticeShowsAListLineAsPlainText)
+{
+    const QString dest = local(QStringLiteral("docs/"));
+    QDir().mkpath(dest);
+    writeFile(local(QStringLiteral("ComandosI.txt")), testsupport::kTextoAjeno.toUtf8() + "\r\n");
+    EXPECT_TRUE(ejecutar(comando(QStringLiteral("ARCHIVO=ComandosI.txt;DOWNLOAD=NO;"), dest)));
+    ASSERT_TRUE(FrmNotificacionRecepcioon::isLoaded());
+    EXPECT_TRUE(testsupport::muestraTextoPlano(
+        FrmNotificacionRecepcioon::instance().LblInfo, testsupport::kTextoAjeno));
 }
 
 TEST_F(Procesador, AllFilesInLowerCaseAndAnInjectedPassword)

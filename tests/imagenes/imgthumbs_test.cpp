@@ -172,6 +172,34 @@ TEST(LeerImagen, GrandesSeLeenReducidasYBombasSeRechazan)
     }
 }
 
+// A picture asked for a box comes back within it, also when reading it at the fitted size would
+// hold more than the door allows: a 16-bit PNG of 4000 x 4000 (128 MB decoded whole) for the
+// thumbnail's box, and the thumbnail written from it.
+TEST(LeerImagen, ConCajaNuncaMayorQueLaCaja)
+{
+    testsupport::ProgramFolder programa;
+    const QString ruta = [&] {
+        QImage img(4000, 4000, QImage::Format_RGBA64);
+        img.fill(QColor(200, 120, 30));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "PNG");
+        return programa.write(QStringLiteral("png16.png"), bytes);
+    }();
+    QImageReader lector(ruta);
+    ASSERT_EQ(lector.imageFormat(), QImage::Format_RGBA64); // 16 bits a sample
+    const QSize caja(1100, 950);
+    const QImage leida = LeerImagen(ruta, caja);
+    ASSERT_FALSE(leida.isNull());
+    EXPECT_EQ(leida.size().boundedTo(caja), leida.size()) << leida.width() << "x" << leida.height();
+    EXPECT_EQ(leida.width(), leida.height());
+    EXPECT_EQ(leida.pixelColor(leida.width() / 2, leida.height() / 2).red() / 10, 20);
+    const QString thumb = programa.filePath(QStringLiteral("thumb.bmp"));
+    ASSERT_TRUE(EscribirThumb(ruta, thumb, caja));
+    EXPECT_EQ(QImage(thumb).size(), QSize(950, 950));
+}
+
 // What Qt's readers would keep of a picture's text chunks and comments (hundreds of megabytes
 // from a file of 320 KB, or of an icon's PNG) is never handed to them, nor what a decoder would
 // read on where the walk cannot (a comment of length 0 before 96 MB of comments, a chunk
@@ -283,9 +311,11 @@ TEST(LeerImagenPegada, LosBytesOfrecidosPasanPorLaPuerta)
         { "xpm offered as png", { { "image/png", xpm } }, { 0, 0 } },
         { "xpm first, png second", { { "image/x-xpixmap", xpm }, { "image/png", png } },
             { 40, 30 } },
-        { "the offerer's order",
+        { "png before bmp, whatever the order",
             { { "image/bmp", guardada(degradado(20, 10), "BMP") }, { "image/png", png } },
-            { 20, 10 } },
+            { 40, 30 } },
+        { "the offerer's order past png and bmp",
+            { { "image/gif", gif() }, { "image/jpeg", guardada(base, "JPEG") } }, { 1, 1 } },
         { "png as text", { { "text/plain", png }, { "application/x-qt-image", png } }, { 0, 0 } },
         { "text, then png", { { "text/plain", "hola" }, { "image/png", png } }, { 40, 30 } },
         { "nothing", {}, { 0, 0 } },
@@ -297,6 +327,59 @@ TEST(LeerImagenPegada, LosBytesOfrecidosPasanPorLaPuerta)
     }
     EXPECT_EQ(
         LeerImagenPegada(*oferta({ { "image/png", png } })).pixel(31, 17), base.pixel(31, 17));
+}
+
+// A program offers a picture in a dozen formats, an icon rendition of it among them. When the
+// PNG transfer comes back empty (the clipboard's time limit), the full BMP, or the next full
+// picture, is taken, never the icon or a cursor, whatever the order; with only such stand-ins
+// left nothing is pasted. The icon's bytes themselves go through the door (offered as a BMP).
+TEST(LeerImagenPegada, NuncaUnIconoEnLugarDeLaImagen)
+{
+    using namespace imagenes_segmentos;
+    const QImage foto = degradado(600, 450);
+    const QByteArray bmp = guardada(foto, "BMP");
+    const QByteArray ico = guardada(degradado(64, 48), "ICO");
+    ASSERT_EQ(QImage::fromData(ico).size(), QSize(64, 48));
+    const QSize entera(600, 450);
+    const struct
+    {
+        const char *caso;
+        QList<std::pair<const char *, QByteArray>> formatos;
+        QSize leida; // 0 x 0: none
+    } casos[] = {
+        { "png empty, icon, bmp",
+            { { "image/png", {} }, { "image/x-icon", ico }, { "image/bmp", bmp } }, entera },
+        { "icons first",
+            { { "image/vnd.microsoft.icon", ico }, { "image/ico", ico }, { "image/png", {} },
+                { "image/x-ms-bmp", bmp } },
+            entera },
+        { "bmp by other names",
+            { { "image/x-ico", ico }, { "image/x-bmp", {} }, { "image/x-win-bitmap", bmp } },
+            entera },
+        { "no bmp: the next full picture",
+            { { "image/png", {} }, { "image/icon", ico },
+                { "image/jpeg", guardada(foto, "JPEG") } },
+            entera },
+        { "only an icon", { { "image/x-icon", ico } }, { 0, 0 } },
+        { "png empty and stand-ins",
+            { { "image/png", {} }, { "image/x-icon", ico }, { "image/vnd.microsoft.icon", ico },
+                { "image/ico", ico }, { "image/x-ico", ico }, { "image/icon", ico },
+                { "image/x-win-icon", ico }, { "image/x-icns", ico }, { "image/x-cursor", ico },
+                { "image/x-win-cursor", ico }, { "image/vnd.microsoft.cursor", ico },
+                { "image/x-xcursor", ico }, { "IMAGE/X-ICON; name=a", ico } },
+            { 0, 0 } },
+        { "the icon's bytes offered as a bmp", { { "image/bmp", ico } }, { 64, 48 } },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto datos = oferta(c.formatos);
+        ASSERT_EQ(datos->formats().size(), c.formatos.size()); // empty offers too
+        const QImage leida = LeerImagenPegada(*datos);
+        EXPECT_EQ(leida.size(), c.leida);
+        if (leida.size() == entera) {
+            EXPECT_EQ(leida.pixelColor(411, 222).red() / 8, foto.pixelColor(411, 222).red() / 8);
+        }
+    }
 }
 
 // An XPM of 64 MB offered as a PNG (which the clipboard's own image would decode whole) is

@@ -5,6 +5,7 @@
 #include "platform/ui/dialogs.h"
 #include "tests/db/db_fixture.h"
 #include "tests/support/test_support.h"
+#include "tests/support/texto_ajeno.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -169,6 +170,27 @@ TEST_F(SimpleTest, SearchBoxesListDistinctValuesAndEnterReturnsTheColumns)
     EXPECT_EQ(*c.Valores, QStringList({ "ZONA SUR", "2202" }));
     EXPECT_FALSE(columnas);
     EXPECT_TRUE(c.CampoDevuelto.isEmpty());
+}
+
+// The columns' names come from the database: each search box's tooltip shows its column's name
+// as the characters it holds, never as rich text that would decode the picture an <img> in it
+// names.
+TEST_F(SimpleTest, ColumnNamesAreTooltipsOfPlainText)
+{
+    QStringList tooltips;
+    esperar([&](FrmCons &d) {
+        for (QComboBox *caja : d.CmbSearch)
+            tooltips << caja->toolTip();
+        d.CmdCancelar->click();
+    });
+    ClsCons c;
+    c.ConsultaSearch(QStringLiteral("SELECT CODIGO AS [<img src=\"x.xpm\"><b>a</b>], DESCRIPCION, "
+                                    "DESCRIPCION AS [x < y & z] FROM TA_CCOSTO"));
+    const QStringList nombres { testsupport::kTextoAjeno, QStringLiteral("DESCRIPCION"),
+        QStringLiteral("x < y & z") };
+    ASSERT_EQ(tooltips.size(), nombres.size());
+    for (qsizetype i = 0; i < nombres.size(); ++i)
+        EXPECT_TRUE(testsupport::tooltipTextoPlano(tooltips[i], nombres[i]));
 }
 
 TEST_F(SimpleTest, CheckedRowsSortingCancelAndNothingSelected)

@@ -5,14 +5,17 @@
 #include "core/config.h"
 #include "core/routines.h"
 #include "messaging/frm_enviar.h"
+#include "messaging/frm_msgbox.h"
 #include "platform/runtime/environment.h"
 #include "tests/support/imagenes_segmentos.h"
 #include "tests/support/test_support.h"
+#include "tests/support/texto_ajeno.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -159,6 +162,38 @@ TEST_F(Formulario, LasImagenesDeLaVistaPreviaPasanPorLaPuerta)
               ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("foto.png")))
               .value<QImage>();
     EXPECT_EQ(leida.pixel(21, 13), foto.pixel(21, 13));
+}
+
+// What the sender shows from outside (the WhatsApp number read from the customer's row, a
+// message a caller hands the timed message box) is shown as the characters it holds, never as
+// rich text that would decode the picture an <img> in it names.
+TEST_F(Formulario, LosTextosDeAfueraSeMuestranComoTexto)
+{
+    const QString texto = testsupport::kTextoAjeno;
+    const struct
+    {
+        const char *caso;
+        std::function<const QLabel *()> mostrar;
+    } casos[] = {
+        { "WhatsApp number",
+            [&] {
+                FrmEnviar &f = FrmEnviar::instance();
+                f.LblMailWSapp->setText(texto);
+                return f.LblMailWSapp;
+            } },
+        { "timed message",
+            [&] {
+                FrmMsgBox &caja = FrmMsgBox::instance();
+                caja.mensaje = texto;
+                caja.ActualizarLeyenda();
+                return caja.LblMensaje;
+            } },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_TRUE(testsupport::muestraTextoPlano(c.mostrar(), texto));
+    }
+    FrmMsgBox::Unload();
 }
 
 TEST_F(Formulario, ConsultaDeDestinatarios)

@@ -146,6 +146,8 @@ void VistaPrevia::construir()
 
     m_estado = new QLabel(this);
     m_estado->setObjectName(QStringLiteral("estado"));
+    // It shows the text searched for and errors' descriptions: as the characters they are.
+    m_estado->setTextFormat(Qt::PlainText);
     m_progreso = new QProgressBar(this);
     m_progreso->setMaximumWidth(220);
     m_progreso->setRange(0, 0);

@@ -11,6 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
 #include "tests/support/test_support.h"
+#include "tests/support/texto_ajeno.h"
 
 #include <QAction>
 #include <QApplication>
@@ -136,6 +137,17 @@ TEST_F(VistaPreviaTest, KeysTurnPagesAndEscapeCloses)
 
     tecla(Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(v.isNull(), 2000);
+}
+
+// The status bar shows the text searched for as the characters it holds, never as rich text
+// that would decode the picture an <img> in it names.
+TEST_F(VistaPreviaTest, TheStatusShowsTheTextSearchedForAsPlainText)
+{
+    QPointer<VistaPrevia> v = abrir();
+    const auto cerrar = qScopeGuard([&] { delete v.data(); });
+    EXPECT_FALSE(v->buscar(testsupport::kTextoAjeno));
+    EXPECT_TRUE(testsupport::muestraTextoPlano(
+        v->findChild<QLabel *>(S("estado")), testsupport::kTextoAjeno));
 }
 
 TEST_F(VistaPreviaTest, SearchMarksEachMatchInTurnAndClearsAnOldMessage)

@@ -1,0 +1,270 @@
+// The sender's mail preview: its pictures read once, no larger than it shows them, all of a
+// document's within one budget that each new document has whole.
+#include "messaging/navegador_mensaje.h"
+#include "platform/image/image_structure.h"
+#include "tests/support/gif_hecho.h"
+#include "tests/support/imagenes_segmentos.h"
+#include "tests/support/limite_direcciones.h"
+#include "tests/support/test_support.h"
+
+#include <QFile>
+#include <QSet>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+using imagenes_segmentos::degradado;
+using imagenes_segmentos::guardada;
+
+// A GIF of `tamano` pixels of the colour `indice` of gif_hecho::kPaleta, a few KB: decoded,
+// 4 bytes a pixel.
+QByteArray gifLiso(QSize tamano, int indice)
+{
+    const QRect r(QPoint(0, 0), tamano);
+    return gif_hecho::gif(r.size(),
+        gif_hecho::descriptor(r) + char(2)
+            + gif_hecho::bloques(gif_hecho::comprimidos(
+                QByteArray(qsizetype(r.width()) * r.height(), char(indice)), 2)));
+}
+
+// A GIF of 5600 x 5600 in 21 KB: decoded, 120 MiB.
+const QByteArray &gifGrande()
+{
+    static const QByteArray bytes = gifLiso({ 5600, 5600 }, 2);
+    return bytes;
+}
+
+// The preview, shown and painted, so that it loads the pictures its document names.
+struct Vista
+{
+    NavegadorMensaje navegador;
+
+    Vista()
+    {
+        navegador.resize(800, 600);
+        navegador.show();
+    }
+    void pintar() { navegador.grab(); }
+    void html(const QString &texto)
+    {
+        navegador.setHtml(texto);
+        pintar();
+    }
+    // The image the document holds for the name `src` (as written in the document).
+    QImage imagen(const QString &src) const
+    {
+        const QVariant recurso
+            = navegador.document()->resource(QTextDocument::ImageResource, QUrl(src));
+        EXPECT_EQ(recurso.userType(), QMetaType::QImage) << src.left(80).toStdString();
+        return recurso.value<QImage>();
+    }
+    // The bytes of the distinct images (not the 1x1 of none) the document holds for `srcs`.
+    qint64 ocupados(const QStringList &srcs) const
+    {
+        QSet<qint64> vistas;
+        qint64 bytes = 0;
+        for (const QString &src : srcs) {
+            const QImage im = imagen(src);
+            if (im.width() > 1 && !vistas.contains(im.cacheKey())) {
+                vistas.insert(im.cacheKey());
+                bytes += im.sizeInBytes();
+            }
+        }
+        return bytes;
+    }
+};
+
+QString img(const QString &src, const QString &atributos = {})
+{
+    return QStringLiteral("<img src=\"%1\" %2>").arg(src, atributos);
+}
+
+// Sixteen names of one GIF of 5600 x 5600 in 21 KB (a fragment makes another name to the
+// document) and forty data: URLs of such GIFs, each payload its own: a document holds the one
+// image of the file, and of the payloads the first within the budget, the rest nothing, under an
+// address limit far below what reading each name apart holds (2 and 5 GB).
+TEST(NavegadorMensaje, MuchosNombresDeUnaImagenGrandeBajoUnLimite)
+{
+    if (testsupport::kConAsan)
+        GTEST_SKIP() << testsupport::kSinSombra;
+    testsupport::ProgramFolder carpeta;
+    carpeta.write(QStringLiteral("g.gif"), gifGrande());
+    QStringList nombres;
+    QString html;
+    for (int i = 1; i <= 16; ++i) {
+        nombres << QStringLiteral("g.gif#%1").arg(i);
+        html += img(nombres.last());
+    }
+    const QString pagina = carpeta.write(QStringLiteral("g.htm"), html.toUtf8());
+    QStringList datos;
+    QString htmlDatos;
+    for (int i = 0; i < 40; ++i) {
+        datos << QStringLiteral("data:image/gif;base64,")
+                + QLatin1String(gifGrande()
+                                    .chopped(1)
+                                    .append(gif_hecho::comentario(QByteArray::number(i)) + ';')
+                                    .toBase64());
+        htmlDatos += img(datos.last());
+    }
+    Vista vista;
+    const testsupport::LimiteDirecciones limite(quint64(400) << 20);
+    ASSERT_TRUE(limite.puesto());
+    vista.navegador.setSource(QUrl::fromLocalFile(pagina));
+    vista.pintar();
+    {
+        const QImage primera = vista.imagen(nombres[0]);
+        EXPECT_EQ(primera.size(), QSize(5600, 5600));
+        for (const QString &nombre : nombres)
+            EXPECT_EQ(vista.imagen(nombre).cacheKey(), primera.cacheKey()) << nombre.toStdString();
+        EXPECT_EQ(vista.ocupados(nombres), primera.sizeInBytes());
+    }
+    vista.html(htmlDatos);
+    EXPECT_EQ(vista.imagen(datos[0]).size(), QSize(5600, 5600));
+    for (const QString &dato : datos.mid(1))
+        EXPECT_EQ(vista.imagen(dato).size(), QSize(1, 1));
+    EXPECT_LE(vista.ocupados(datos), image::kMemory);
+}
+
+// A picture is read at the size the <img> shows it, fitted keeping its proportions and never
+// enlarged; of two names of it, at the larger, one image for both. Each case is a new document.
+TEST(NavegadorMensaje, UnaImagenSeLeeAlTamanoQueSeMuestra)
+{
+    testsupport::ProgramFolder carpeta;
+    const QImage foto = degradado(400, 300);
+    const QString p
+        = QUrl::fromLocalFile(carpeta.write(QStringLiteral("p.png"), guardada(foto, "PNG")))
+              .toString();
+    const QString datos = QStringLiteral("data:image/png;base64,")
+        + QLatin1String(guardada(foto, "PNG").toBase64());
+    const struct
+    {
+        const char *caso;
+        QString html;
+        QString src; // the name looked at
+        QSize leida;
+    } casos[] = {
+        { "width and height", img(p, "width=40 height=30"), p, { 40, 30 } },
+        { "width", img(p, "width=100"), p, { 100, 75 } },
+        { "height", img(p, "height=60"), p, { 80, 60 } },
+        { "another shape: fitted", img(p, "width=40 height=100"), p, { 40, 30 } },
+        { "larger: its own size", img(p, "width=800 height=600"), p, { 400, 300 } },
+        { "no size", img(p), p, { 400, 300 } },
+        { "data: URL", img(datos, "width=40 height=30"), datos, { 40, 30 } },
+        { "two names, the larger",
+            img(p + "#a", "width=40") + img(p + "#b", "width=100 height=300"), p + "#a",
+            { 100, 75 } },
+        { "shown smaller and at its size", img(p + "#a", "width=40") + img(p + "#b"), p + "#a",
+            { 400, 300 } },
+    };
+    Vista vista;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        vista.html(c.html);
+        const QImage leida = vista.imagen(c.src);
+        EXPECT_EQ(leida.size(), c.leida);
+        const QColor centro = leida.pixelColor(leida.width() / 2, leida.height() / 2);
+        EXPECT_NEAR(centro.red(), foto.pixelColor(200, 150).red(), 8);
+        EXPECT_NEAR(centro.green(), foto.pixelColor(200, 150).green(), 8);
+    }
+    vista.html(img(p + "#a", "width=40") + img(p + "#b", "width=100"));
+    EXPECT_EQ(vista.imagen(p + "#a").cacheKey(), vista.imagen(p + "#b").cacheKey());
+}
+
+// Every name of one file (whatever its fragment or query, relative or absolute, through a
+// link) is one image, read once; so are data: URLs of the same payload, however encoded.
+TEST(NavegadorMensaje, LosNombresDeUnaImagenSonUnaImagen)
+{
+    testsupport::ProgramFolder carpeta;
+    const QByteArray png = guardada(degradado(64, 48), "PNG");
+    const QString ruta = carpeta.write(QStringLiteral("p.png"), png);
+    carpeta.write(QStringLiteral("sub/x.txt"), "x");
+    ASSERT_TRUE(QFile::link(ruta, carpeta.filePath(QStringLiteral("enlace.png"))));
+    const QStringList archivo { QStringLiteral("p.png"), QStringLiteral("p.png#1"),
+        QStringLiteral("p.png?v=2"), QStringLiteral("./p.png"), QStringLiteral("sub/../p.png"),
+        QUrl::fromLocalFile(ruta).toString() + QStringLiteral("#x"), QStringLiteral("enlace.png") };
+    const QStringList datos { QStringLiteral("data:image/png;base64,")
+            + QLatin1String(png.toBase64()),
+        QStringLiteral("data:image/png;base64,") + QLatin1String(png.toBase64()) + "#otra",
+        QStringLiteral("data:image/png,") + QLatin1String(png.toPercentEncoding()) };
+    QString html;
+    for (const QString &src : archivo + datos)
+        html += img(src);
+    Vista vista;
+    vista.navegador.setSource(
+        QUrl::fromLocalFile(carpeta.write(QStringLiteral("v.htm"), html.toUtf8())));
+    vista.pintar();
+    for (const QStringList &nombres : { archivo, datos }) {
+        const QImage primera = vista.imagen(nombres[0]);
+        EXPECT_EQ(primera.size(), QSize(64, 48));
+        for (const QString &src : nombres) {
+            SCOPED_TRACE(src.left(60).toStdString());
+            EXPECT_EQ(vista.imagen(src).cacheKey(), primera.cacheKey());
+        }
+    }
+}
+
+// Pictures past the budget are left out (a smaller one after them still fits), an edit of the
+// document adds to its count, and a new document has it whole: after setHtml, setSource and
+// clear alike.
+TEST(NavegadorMensaje, PasadoElPresupuestoLasImagenesQuedanFuera)
+{
+    testsupport::ProgramFolder carpeta;
+    // 48 MiB each when read.
+    const QSize grande(3500, 3600);
+    QStringList grandes;
+    for (int i = 0; i < 3; ++i)
+        grandes << QUrl::fromLocalFile(
+            carpeta.write(QStringLiteral("%1.gif").arg(i), gifLiso(grande, i)))
+                       .toString();
+    const QString chica = QUrl::fromLocalFile(
+        carpeta.write(QStringLiteral("chica.png"), guardada(degradado(640, 480), "PNG")))
+                              .toString();
+    Vista vista;
+    vista.html(img(grandes[0]) + img(grandes[1]) + img(grandes[2]) + img(chica));
+    EXPECT_EQ(vista.imagen(grandes[0]).size(), grande);
+    EXPECT_EQ(vista.imagen(grandes[1]).size(), grande);
+    EXPECT_EQ(vista.imagen(grandes[2]).size(), QSize(1, 1));
+    EXPECT_EQ(qAlpha(vista.imagen(grandes[2]).pixel(0, 0)), 0);
+    EXPECT_EQ(vista.imagen(chica).size(), QSize(640, 480));
+    EXPECT_LE(vista.ocupados(grandes + QStringList { chica }), image::kMemory);
+
+    // An edit keeps the count: the new picture does not fit.
+    QTextCursor(vista.navegador.document()).insertHtml(img(grandes[2] + "#editado"));
+    vista.pintar();
+    EXPECT_EQ(vista.imagen(grandes[2] + "#editado").size(), QSize(1, 1));
+
+    const QString pagina = carpeta.write(
+        QStringLiteral("v.htm"), (img(grandes[2]) + img(grandes[1]) + img(grandes[0])).toUtf8());
+    const struct
+    {
+        const char *caso;
+        std::function<void()> reemplazar;
+    } casos[] = {
+        { "setHtml", [&] { vista.html(img(grandes[2]) + img(grandes[1]) + img(grandes[0])); } },
+        { "setSource",
+            [&] {
+                vista.navegador.setSource(QUrl::fromLocalFile(pagina));
+                vista.pintar();
+            } },
+        { "clear",
+            [&] {
+                vista.navegador.clear();
+                QTextCursor(vista.navegador.document())
+                    .insertHtml(img(grandes[2]) + img(grandes[1]) + img(grandes[0]));
+                vista.pintar();
+            } },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        vista.html(img(grandes[0]) + img(grandes[1]));
+        c.reemplazar();
+        EXPECT_EQ(vista.imagen(grandes[2]).size(), grande);
+        EXPECT_EQ(vista.imagen(grandes[1]).size(), grande);
+        EXPECT_EQ(vista.imagen(grandes[0]).size(), QSize(1, 1));
+    }
+}
+
+} // namespace
