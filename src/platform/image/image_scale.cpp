@@ -8,51 +8,61 @@ namespace image {
 
 namespace {
 
-// Where each new pixel of a side lies over the old ones: the old pixels it covers, from
-// `first`, with the part of each it covers.
+// Where new pixel `i` of a side of `to` lies over the `from` old ones: the old pixels it
+// covers, from `first` to before `last`, and the part of old pixel `k` it covers.
 struct Span
 {
-    int first = 0;
-    int count = 0;
-    qsizetype weights = 0; // into Spans::weights
-};
+    double a = 0, b = 0, step = 1;
+    int first = 0, last = 0;
 
-struct Spans
-{
-    std::vector<Span> spans;
-    std::vector<float> weights;
-};
-
-// The spans of `to` new pixels over `from` old ones (to <= from).
-Spans spansOf(int from, int to)
-{
-    Spans r;
-    r.spans.reserve(size_t(to));
-    r.weights.reserve(size_t(from) + size_t(to));
-    const double step = double(from) / to;
-    for (int i = 0; i < to; ++i) {
-        const double a = i * step, b = std::min(double(from), (i + 1) * step);
-        Span s;
-        s.first = std::min(from - 1, int(std::floor(a)));
-        s.weights = qsizetype(r.weights.size());
-        for (int k = s.first; k < from && k < b; ++k) {
-            const double cover = std::min(b, double(k + 1)) - std::max(a, double(k));
-            r.weights.push_back(float(cover / step));
-            ++s.count;
-        }
-        r.spans.push_back(s);
+    Span(int from, int to, int i)
+        : a(i * double(from) / to)
+        , b(std::min(double(from), (i + 1) * double(from) / to))
+        , step(double(from) / to)
+        , first(std::min(from - 1, int(std::floor(a))))
+        , last(std::max(first + 1, std::min(from, int(std::ceil(b)))))
+    {
     }
-    return r;
-}
+    float weight(int k) const
+    {
+        return float((std::min(b, double(k + 1)) - std::max(a, double(k))) / step);
+    }
+};
 
-// Row `y` of `source` as premultiplied ARGB32, converted alone.
-QImage rowOf(const QImage &source, int y)
+// The rows of an image as premultiplied ARGB32, converted a band of them at a time.
+class Rows
 {
-    QImage row(source.constScanLine(y), source.width(), 1, source.bytesPerLine(), source.format());
-    if (source.colorCount() > 0)
-        row.setColorTable(source.colorTable());
-    return row.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
+public:
+    explicit Rows(const QImage &source)
+        : m_source(source)
+        , m_band(std::max(1, kPixels / std::max(1, source.width())))
+    {
+    }
+    // Row `y`, valid until a row of another band is asked for; none when it cannot be made.
+    const QRgb *row(int y)
+    {
+        if (y < m_from || y >= m_from + m_converted.height()) {
+            m_converted = QImage();
+            m_from = y;
+            const int n = std::min(m_band, m_source.height() - y);
+            QImage band(m_source.constScanLine(y), m_source.width(), n, m_source.bytesPerLine(),
+                m_source.format());
+            if (m_source.colorCount() > 0)
+                band.setColorTable(m_source.colorTable());
+            m_converted = band.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            if (m_converted.isNull())
+                return nullptr;
+        }
+        return reinterpret_cast<const QRgb *>(m_converted.constScanLine(y - m_from));
+    }
+
+private:
+    static constexpr int kPixels = 64 * 1024; // a band's
+    const QImage &m_source;
+    const int m_band;
+    QImage m_converted;
+    int m_from = 0;
+};
 
 } // namespace
 
@@ -107,25 +117,27 @@ QImage scaledDown(QImage source, QSize size)
     QImage out(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (out.isNull())
         return {};
-    const Spans across = spansOf(source.width(), size.width());
-    const Spans down = spansOf(source.height(), size.height());
+    std::vector<Span> across;
+    across.reserve(size_t(size.width()));
+    for (int x = 0; x < size.width(); ++x)
+        across.emplace_back(source.width(), size.width(), x);
+    Rows rows(source);
     // The new row being summed, four channels a pixel.
     std::vector<float> sum(size_t(size.width()) * 4);
     for (int y = 0; y < size.height(); ++y) {
         std::fill(sum.begin(), sum.end(), 0.0f);
-        const Span &v = down.spans[size_t(y)];
-        for (int k = 0; k < v.count; ++k) {
-            const QImage row = rowOf(source, v.first + k);
-            if (row.isNull())
+        const Span down(source.height(), size.height(), y);
+        for (int k = down.first; k < down.last; ++k) {
+            const QRgb *px = rows.row(k);
+            if (!px)
                 return {};
-            const auto *px = reinterpret_cast<const QRgb *>(row.constScanLine(0));
-            const float wy = down.weights[size_t(v.weights + k)];
+            const float wy = down.weight(k);
             for (int x = 0; x < size.width(); ++x) {
-                const Span &h = across.spans[size_t(x)];
+                const Span &h = across[size_t(x)];
                 float a = 0, r = 0, g = 0, b = 0;
-                for (int j = 0; j < h.count; ++j) {
-                    const float w = across.weights[size_t(h.weights + j)];
-                    const QRgb p = px[h.first + j];
+                for (int j = h.first; j < h.last; ++j) {
+                    const float w = h.weight(j);
+                    const QRgb p = px[j];
                     a += w * float(qAlpha(p));
                     r += w * float(qRed(p));
                     g += w * float(qGreen(p));

@@ -172,7 +172,8 @@ Parts parts(const Walk &w, QSize read)
                                             : QImage::Format_RGB32);
     if (w.decoding.scaling == Scaling::Jpeg && w.decoding.format != QImage::Format_RGB32)
         p.converted = imageBytes(m, QImage::Format_RGB32);
-    p.rows = 64 * (qint64(m.width()) + read.width() + read.height());
+    // The scalers' tables and sums, and a band of 64 K rows' pixels converted.
+    p.rows = 64 * (qint64(read.width()) + read.height()) + 256 * 1024;
     return p;
 }
 

@@ -2,7 +2,7 @@
 // editor segments, text chunks and an ICC profile decode as Qt decodes their own bytes, from
 // memory and from a file, whole and scaled; an icon whose image is a PNG is read as that PNG; and
 // what Qt would keep of hundreds of megabytes of text, comments, XMP and ICC chunks takes no
-// memory.
+// memory; a picture decoded whole and then scaled makes no converted copy of the whole.
 #include "platform/image/image_reader.h"
 #include "tests/support/flujo_imagen.h"
 #include "tests/support/imagenes_segmentos.h"
@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace imagenes_segmentos;
 
@@ -142,5 +143,114 @@ TEST(ImageReader, WhatQtKeepsOfOtherSegmentsTakesNoMemory)
         ASSERT_TRUE(limite.puesto());
         EXPECT_TRUE(mismosPixeles(leer(image::ImageReader(bytes)), propia));
         EXPECT_TRUE(mismosPixeles(leer(image::ImageReader(f)), propia));
+    }
+}
+
+namespace {
+
+// A PNG of `s` whose rows are all zeros: a few kilobytes of any size.
+QByteArray pngDeCeros(QSize s, int profundidad, int color, bool entrelazada)
+{
+    static constexpr int kCanales[7] = { 1, 0, 3, 1, 2, 0, 4 };
+    const auto fila = [&](qint64 w) { return 1 + (w * kCanales[color] * profundidad + 7) / 8; };
+    qint64 bytes = 0;
+    if (!entrelazada) {
+        bytes = s.height() * fila(s.width());
+    } else {
+        static constexpr int kX[7] = { 0, 4, 0, 2, 0, 1, 0 }, kDx[7] = { 8, 8, 4, 4, 2, 2, 1 };
+        static constexpr int kY[7] = { 0, 0, 4, 0, 2, 0, 1 }, kDy[7] = { 8, 8, 8, 4, 4, 2, 2 };
+        for (int p = 0; p < 7; ++p) {
+            const qint64 w = (s.width() - kX[p] + kDx[p] - 1) / kDx[p];
+            const qint64 h = (s.height() - kY[p] + kDy[p] - 1) / kDy[p];
+            if (w > 0 && h > 0)
+                bytes += h * fila(w);
+        }
+    }
+    QByteArray z;
+    z_stream zs {};
+    deflateInit(&zs, 9);
+    const QByteArray ceros(1 << 20, '\0');
+    QByteArray salida(1 << 16, '\0');
+    for (qint64 quedan = bytes; quedan >= 0;) {
+        const qint64 n = std::min<qint64>(quedan, ceros.size());
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(ceros.constData()));
+        zs.avail_in = uInt(n);
+        quedan -= n;
+        const int flush = quedan == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int r = Z_OK;
+        do {
+            zs.next_out = reinterpret_cast<Bytef *>(salida.data());
+            zs.avail_out = uInt(salida.size());
+            r = deflate(&zs, flush);
+            z.append(salida.constData(), salida.size() - qsizetype(zs.avail_out));
+        } while (zs.avail_out == 0);
+        if (flush == Z_FINISH && r == Z_STREAM_END)
+            break;
+    }
+    deflateEnd(&zs);
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(quint32(s.width()), ihdr.data());
+    qToBigEndian<quint32>(quint32(s.height()), ihdr.data() + 4);
+    ihdr[8] = char(profundidad);
+    ihdr[9] = char(color);
+    ihdr[12] = char(entrelazada ? 1 : 0);
+    const QByteArray plte = color == 3 ? trozoPng("PLTE", QByteArray(3 * 4, '\x40')) : QByteArray();
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + trozoPng("IHDR", ihdr) + plte + trozoPng("IDAT", z)
+        + trozoPng("IEND", {});
+}
+
+// A BMP of 4-bit runs claiming `s` whose pixel data end at once: 82 bytes.
+QByteArray bmpRle4(QSize s)
+{
+    QByteArray h(54, '\0');
+    h[0] = 'B';
+    h[1] = 'M';
+    qToLittleEndian<quint32>(54 + 16 * 4 + 2, h.data() + 2);
+    qToLittleEndian<quint32>(54 + 16 * 4, h.data() + 10);
+    qToLittleEndian<quint32>(40, h.data() + 14);
+    qToLittleEndian<qint32>(s.width(), h.data() + 18);
+    qToLittleEndian<qint32>(s.height(), h.data() + 22);
+    qToLittleEndian<quint16>(1, h.data() + 26);
+    qToLittleEndian<quint16>(4, h.data() + 28);
+    qToLittleEndian<quint32>(2, h.data() + 30); // RLE4
+    qToLittleEndian<quint32>(2, h.data() + 34);
+    qToLittleEndian<quint32>(16, h.data() + 46);
+    return h + QByteArray(16 * 4, '\x7F') + QByteArray("\0\1", 2);
+}
+
+} // namespace
+
+// A picture decoded whole and scaled holds its image, as Qt's allocation limit counts it, and
+// the scaled one: no converted copy of the whole (a palette's to ARGB32, ARGB32 to premultiplied,
+// 16-bit RGBA to premultiplied), whatever the box a place asks; the whole read of each is Qt's.
+TEST(ImageReader, AScaledReadHoldsTheImageAndNoConvertedCopyOfIt)
+{
+    if (testsupport::kConAsan)
+        GTEST_SKIP() << testsupport::kSinSombra;
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+    } casos[] = {
+        { "16-bit RGBA, interlaced, 4,096 a side", pngDeCeros(QSize(4096, 4096), 16, 6, true) },
+        { "RGBA, interlaced, 5,792 a side", pngDeCeros(QSize(5792, 5792), 8, 6, true) },
+        { "grey and alpha, interlaced, 5,792 a side", pngDeCeros(QSize(5792, 5792), 8, 4, true) },
+        { "palette of 8,192 x 4,096", pngDeCeros(QSize(8192, 4096), 8, 3, false) },
+        { "grey of 8,192 x 4,096", pngDeCeros(QSize(8192, 4096), 8, 0, false) },
+        { "4-bit runs of 1 x 33,554,000", bmpRle4(QSize(1, 33554000)) },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        image::ImageReader lector(c.bytes);
+        ASSERT_TRUE(lector.taken());
+        const QSize propio = lector.size();
+        for (const QSize caja : { QSize(64, 48), QSize(300, 200), QSize(1100, 950) }) {
+            const QSize s = propio.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            const testsupport::LimiteDirecciones limite(image::kMemory + (quint64(40) << 20));
+            ASSERT_TRUE(limite.puesto());
+            const QImage leida = lector.read(s);
+            ASSERT_FALSE(leida.isNull());
+            EXPECT_EQ(leida.size(), s);
+        }
     }
 }
