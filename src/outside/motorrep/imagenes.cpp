@@ -50,7 +50,8 @@ bool examinarImagen(
         return false;
     image::MemoryBytes memoria(bytes);
     image::Bytes &b = lectura ? *lectura : memoria;
-    image::ImageReader lector(b.window(0, b.size()));
+    // The engine's bound checked off the header before the walk inflates or counts the pixel data.
+    image::ImageReader lector(b.window(0, b.size()), kPixelesMaximos);
     const image::Walk &w = lector.walk();
     if (!lector.taken() || !tamanoAdmitido(w))
         return false;
@@ -66,10 +67,8 @@ bool examinarImagen(
         r->componentes = s.components;
     }
     if (comoSon) {
-        // Kept only when its decoder reads it: the page, the printer and every export show the
-        // same pictures.
-        if (lector.read(QSize(1, 1)).isNull())
-            return false;
+        // Kept on its walk's verdict, which is its decoder's: the page, the printer and every
+        // export show the same pictures, and keeping it decodes nothing.
         if (forma)
             *forma = image::kept(w);
         r->datos = hasta(bytes, qsizetype(w.end));
@@ -95,7 +94,7 @@ bool examinarImagen(
 
 QImage decodificarImagen(QByteArrayView datos, QSize caja)
 {
-    image::ImageReader lector(datos);
+    image::ImageReader lector(std::make_unique<image::MemoryBytes>(datos), kPixelesMaximos);
     const QSize s = lector.size();
     if (!lector.taken() || !tamanoAdmitido(lector.walk()))
         return {};
