@@ -181,14 +181,15 @@ int TablaImagenes::agregar(const QByteArray &bytes)
         i = m_porClave.value(r.clave, -1);
         if (i < 0) {
             i = size();
-            m_porClave.insert(r.clave, i);
+            const QByteArray propia = r.clave;
             if (recortar)
                 agregarReescrita(std::move(r), propios, forma);
             else
                 agregarImagen(std::move(r));
+            m_porClave.insert(propia, i);
         }
     }
-    // Bad bytes are remembered too: the same damaged cell is not examined again.
+    // Bad bytes are remembered too (-1): the same damaged cell is not walked again.
     m_porClave.insert(clave, i);
     return i;
 }
@@ -356,9 +357,30 @@ bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
         if (!m_almacen->agregarDesde(s, n, &hash))
             return false;
     }
+    const QByteArray clave = hash.result();
+    // Numbers must stay as they were saved. The same bytes as an earlier entry's are its
+    // picture, walked and judged once: the entry takes its verdict and its bytes' place (or
+    // none, as it has), and the bytes go back to the file.
+    if (const auto it = m_porClave.constFind(clave); it != m_porClave.constEnd()) {
+        if (n > 0)
+            m_almacen->recortar(desde);
+        if (const int j = it.value(); j < 0)
+            agregarImagen(ImagenReporte());
+        else
+            agregarImagen(m_imagenes[size_t(j)], m_desde[size_t(j)]);
+        return true;
+    }
+    const int i = size();
+    agregarGuardada(desde, n, clave);
+    m_porClave.insert(clave, i);
+    return true;
+}
+
+void TablaImagenes::agregarGuardada(quint64 desde, quint32 n, const QByteArray &clave)
+{
     const QByteArray guardados
         = n > 0 ? QByteArray::fromRawData(m_almacen->datos() + desde, qsizetype(n)) : QByteArray();
-    // Numbers must stay as they were saved: a picture that no longer reads is kept empty.
+    // A picture that no longer reads is kept empty.
     const int i = size();
     ImagenReporte r;
     std::optional<BytesAlmacen> lectura; // its pages handed back as they are read
@@ -366,27 +388,33 @@ bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
         lectura.emplace(*m_almacen, desde, guardados.size());
     image::Kept forma = image::Kept::AsIs;
     if (!examinarImagen(guardados, &r, lectura ? &*lectura : nullptr, &forma)) {
+        if (n > 0)
+            m_almacen->recortar(desde);
         agregarImagen(ImagenReporte());
-    } else {
-        // Its own bytes where they were read, or kept in another form (then they go to the file).
-        const bool enArchivo = r.datos.constData() == guardados.constData();
-        BytesAlmacen propios(*m_almacen, desde, enArchivo ? r.datos.size() : 0);
-        const bool recortar = enArchivo && forma != image::Kept::AsIs;
-        r.clave = recortar ? claveReescrita(propios, forma)
-            : mismos(r.datos, guardados)
-            ? hash.result()
-            : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
-        m_porClave.insert(r.clave, i);
-        if (recortar)
-            agregarReescrita(std::move(r), propios, forma);
-        else if (enArchivo)
-            agregarImagen(std::move(r), desde);
-        else
-            agregarImagen(std::move(r));
-        leyendo(size_t(i));
+        return;
     }
-    m_porClave.insert(hash.result(), i);
-    return true;
+    // Its own bytes where they were read, what follows them given back; or kept in another
+    // form, which goes to the file after them.
+    const bool enArchivo = r.datos.constData() == guardados.constData();
+    BytesAlmacen propios(*m_almacen, desde, enArchivo ? r.datos.size() : 0);
+    const bool recortar = enArchivo && forma != image::Kept::AsIs;
+    r.clave = recortar               ? claveReescrita(propios, forma)
+        : mismos(r.datos, guardados) ? clave
+                                     : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+    const QByteArray propia = r.clave;
+    if (recortar) {
+        // Written from the bytes saved, which stay where they were read.
+        agregarReescrita(std::move(r), propios, forma);
+    } else if (enArchivo) {
+        m_almacen->recortar(desde + quint64(r.datos.size()));
+        agregarImagen(std::move(r), desde);
+    } else {
+        // The PNG of its pixels, in the place of the bytes saved.
+        m_almacen->recortar(desde);
+        agregarImagen(std::move(r));
+    }
+    m_porClave.insert(propia, i);
+    leyendo(size_t(i));
 }
 
 } // namespace MotorRep

@@ -102,6 +102,9 @@ private:
     // The next picture of a saved report, its bytes read into the file a block at a time and
     // counted in `leido` (false past `largo` or when damaged).
     bool leerImagen(QDataStream &s, quint32 largo, quint64 &leido);
+    // The picture of the `n` bytes saved at `desde`, the last in the file, whose hash is `clave`,
+    // added: examined, the bytes no picture refers to given back to the file.
+    void agregarGuardada(quint64 desde, quint32 n, const QByteArray &clave);
 
     std::shared_ptr<AlmacenFilas> m_almacen; // shared by copies; only ever appended to
     // The pictures, their bytes pointing into the file as it lay when they were last handed out.
