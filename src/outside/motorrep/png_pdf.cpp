@@ -1,5 +1,6 @@
 #include "outside/motorrep/png_pdf.h"
 
+#include "outside/motorrep/imagenes.h"
 #include "platform/image/image_structure.h"
 
 #include <zlib.h>
@@ -19,7 +20,7 @@ quint32 entero(const char *p)
 bool recorrerPng(QByteArrayView png, const std::function<void(QByteArrayView, QByteArrayView)> &f)
 {
     image::MemoryBytes b(png);
-    image::Segments trozos(b);
+    image::Segments trozos(b, kPixelesMaximos);
     if (trozos.format() != image::Format::Png || !trozos.next()) // the signature
         return false;
     while (const std::optional<image::Segment> t = trozos.next()) {
