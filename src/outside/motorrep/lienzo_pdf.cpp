@@ -218,15 +218,17 @@ int LienzoPdf::escribirImagen(const ImagenReporte &im)
     if (img.isNull())
         return 0;
     const bool gris = img.allGray();
-    const QImage rgb = img.convertToFormat(
-        img.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    const int w = rgb.width(), h = rgb.height(), paso = img.hasAlphaChannel() ? 4 : 3;
+    const QImage::Format formato
+        = img.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
+    const int w = img.width(), h = img.height(), paso = img.hasAlphaChannel() ? 4 : 3;
     QByteArray muestras, alfa;
     muestras.reserve(qsizetype(w) * h * (gris ? 1 : 3));
     if (img.hasAlphaChannel())
         alfa.reserve(qsizetype(w) * h);
     for (int yy = 0; yy < h; ++yy) {
-        const char *p = reinterpret_cast<const char *>(rgb.constScanLine(yy));
+        // Converted a row at a time: no copy of the whole picture besides its samples.
+        const QImage fila = img.copy(0, yy, w, 1).convertToFormat(formato);
+        const char *p = reinterpret_cast<const char *>(fila.constScanLine(0));
         for (int xx = 0; xx < w; ++xx, p += paso) {
             if (gris)
                 muestras += p[1];
@@ -236,10 +238,10 @@ int LienzoPdf::escribirImagen(const ImagenReporte &im)
                 alfa += p[3];
         }
     }
-    QByteArray d = dic(rgb.size(), gris ? "DeviceGray" : "DeviceRGB");
+    QByteArray d = dic(img.size(), gris ? "DeviceGray" : "DeviceRGB");
     if (!alfa.isEmpty()) {
         const int mascara = m_w.reservar();
-        m_w.flujo(mascara, alfa, dic(rgb.size(), "DeviceGray"));
+        m_w.flujo(mascara, alfa, dic(img.size(), "DeviceGray"));
         d += " /SMask " + QByteArray::number(mascara) + " 0 R";
     }
     const int n = m_w.reservar();
