@@ -150,14 +150,6 @@ private:
     qint64 m_n;
 };
 
-QByteArray claveReescrita(image::Bytes &propios, image::Kept forma)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    image::writeStream(
-        propios, [&](QByteArrayView v) { hash.addData(v); }, forma == image::Kept::WithMetadata);
-    return hash.result();
-}
-
 } // namespace
 
 int TablaImagenes::agregar(const QByteArray &bytes)
@@ -173,19 +165,21 @@ int TablaImagenes::agregar(const QByteArray &bytes)
     image::Kept forma = image::Kept::AsIs;
     if (examinarImagen(bytes, &r, nullptr, &forma)) {
         image::MemoryBytes propios(r.datos);
-        const bool recortar = forma != image::Kept::AsIs;
-        r.clave = recortar           ? claveReescrita(propios, forma)
-            : mismos(r.datos, bytes) ? clave
-                                     : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+        std::optional<quint64> desde; // of the stream written, for a picture kept so
+        if (forma != image::Kept::AsIs)
+            desde = escribirReescrita(r, propios, forma);
+        else
+            r.clave = mismos(r.datos, bytes)
+                ? clave
+                : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
         // The same picture with other bytes after it is the same picture.
         i = m_porClave.value(r.clave, -1);
-        if (i < 0) {
+        if (i >= 0 && desde) {
+            m_almacen->recortar(*desde);
+        } else if (i < 0) {
             i = size();
             const QByteArray propia = r.clave;
-            if (recortar)
-                agregarReescrita(std::move(r), propios, forma);
-            else
-                agregarImagen(std::move(r));
+            agregarImagen(std::move(r), desde);
             m_porClave.insert(propia, i);
         }
     }
@@ -208,11 +202,12 @@ void TablaImagenes::agregarImagen(ImagenReporte r, std::optional<quint64> desde)
         m_imagenes.back().datos = bytes(m_imagenes.size() - 1);
 }
 
-void TablaImagenes::agregarReescrita(ImagenReporte r, image::Bytes &propios, image::Kept forma)
+quint64 TablaImagenes::escribirReescrita(ImagenReporte &r, image::Bytes &propios, image::Kept forma)
 {
     if (!m_almacen)
         m_almacen = std::make_shared<AlmacenFilas>();
     const quint64 desde = m_almacen->size();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
     // Through a block of its own: the pieces may lie in the file, which moves as it grows.
     QByteArray bloque;
     image::writeStream(
@@ -220,12 +215,14 @@ void TablaImagenes::agregarReescrita(ImagenReporte r, image::Bytes &propios, ima
         [&](QByteArrayView v) {
             bloque.resize(v.size());
             std::memcpy(bloque.data(), v.data(), size_t(v.size()));
+            hash.addData(bloque);
             m_almacen->agregar(bloque.constData(), size_t(bloque.size()));
         },
         forma == image::Kept::WithMetadata);
+    r.clave = hash.result();
     r.datos
         = QByteArray::fromRawData(m_almacen->datos() + desde, qsizetype(m_almacen->size() - desde));
-    agregarImagen(std::move(r), desde);
+    return desde;
 }
 
 QByteArray TablaImagenes::bytes(size_t i) const
@@ -393,26 +390,25 @@ void TablaImagenes::agregarGuardada(quint64 desde, quint32 n, const QByteArray &
         agregarImagen(ImagenReporte());
         return;
     }
-    // Its own bytes where they were read, what follows them given back; or kept in another
-    // form, which goes to the file after them.
     const bool enArchivo = r.datos.constData() == guardados.constData();
-    BytesAlmacen propios(*m_almacen, desde, enArchivo ? r.datos.size() : 0);
-    const bool recortar = enArchivo && forma != image::Kept::AsIs;
-    r.clave = recortar               ? claveReescrita(propios, forma)
-        : mismos(r.datos, guardados) ? clave
-                                     : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
-    const QByteArray propia = r.clave;
-    if (recortar) {
-        // Written from the bytes saved, which stay where they were read.
-        agregarReescrita(std::move(r), propios, forma);
-    } else if (enArchivo) {
-        m_almacen->recortar(desde + quint64(r.datos.size()));
-        agregarImagen(std::move(r), desde);
+    std::optional<quint64> en; // where its bytes lie in the file
+    if (enArchivo && forma != image::Kept::AsIs) {
+        // The stream its decoder is handed, written after the bytes saved, which stay where they
+        // were read.
+        BytesAlmacen propios(*m_almacen, desde, r.datos.size());
+        en = escribirReescrita(r, propios, forma);
     } else {
-        // The PNG of its pixels, in the place of the bytes saved.
-        m_almacen->recortar(desde);
-        agregarImagen(std::move(r));
+        // Its own bytes where they were read, what follows them given back; or the PNG of its
+        // pixels, in the place of the bytes saved.
+        r.clave = mismos(r.datos, guardados)
+            ? clave
+            : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+        m_almacen->recortar(desde + (enArchivo ? quint64(r.datos.size()) : 0));
+        if (enArchivo)
+            en = desde;
     }
+    const QByteArray propia = r.clave;
+    agregarImagen(std::move(r), en);
     m_porClave.insert(propia, i);
     leyendo(size_t(i));
 }

@@ -107,9 +107,10 @@ public:
 private:
     // `r` added, its bytes moved into the file when `desde` is not given (where they are).
     void agregarImagen(ImagenReporte r, std::optional<quint64> desde = std::nullopt);
-    // `r` added as the stream its decoder is handed of `propios` (its own bytes), with their
-    // metadata for Kept::WithMetadata.
-    void agregarReescrita(ImagenReporte r, image::Bytes &propios, image::Kept forma);
+    // Writes at the end of the file the stream its decoder is handed of `propios` (the
+    // picture's own bytes), with their metadata for Kept::WithMetadata, as `r`'s bytes, its key
+    // made on the way; where it starts.
+    quint64 escribirReescrita(ImagenReporte &r, image::Bytes &propios, image::Kept forma);
     // The bytes of picture `i` where the file lies now.
     QByteArray bytes(size_t i) const;
     // Tells the file that the bytes of picture `i` are being read.

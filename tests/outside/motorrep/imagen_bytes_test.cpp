@@ -6,8 +6,9 @@
 // goes into the spreadsheet and decodes; the spreadsheet's pictures are held to the budget; and
 // a picture's metadata (text chunks, comments, camera and editor segments) takes no memory when
 // it is opened and exported, goes out byte for byte below kMetadatosMaximos and is left out past
-// it, the picture's pixels and colours as they were; and a saved report of many copies of a
-// picture at the engine's bounds, the same bytes or distinct ones, judges each picture once.
+// it, the picture's pixels and colours as they were; a saved report of many copies of a picture
+// at the engine's bounds, the same bytes or distinct ones, judges each picture once; and cells of
+// the same picture in other bytes keep its bytes once.
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/lienzo.h"
 #include "outside/motorrep/reporte.h"
@@ -670,5 +671,35 @@ TEST(ImagenPropia, EachPictureOfManyCopiesIsJudgedOnce)
             cuales << (!c.queda ? -1 : c.distintas ? k : 1);
         cuales << 1 + distintas;
         EXPECT_EQ(numeros, cuales);
+    }
+}
+
+// Cells holding the same picture in other bytes (bytes of no use after its end, a fill byte its
+// decoder skips), before or after the picture's own: one number, and the picture's bytes once in
+// the file, the next picture right after them.
+TEST(ImagenTabla, TheSamePictureInOtherBytesIsKeptOnce)
+{
+    const QByteArray jpeg = guardar("JPEG");
+    const struct
+    {
+        const char *caso;
+        QByteArray propia, otra;
+    } casos[] = {
+        { "a PNG followed by bytes of no use", guardar("PNG"), guardar("PNG") + basura() },
+        { "a JPEG followed by bytes of no use", jpeg, jpeg + basura() },
+        { "a JPEG with a fill byte", jpeg, imagenes_hechas::conRelleno(jpeg) },
+    };
+    const QByteArray siguiente = imagenes_hechas::png(8);
+    for (const auto &c : casos) {
+        for (const bool primeroLaOtra : { false, true }) {
+            SCOPED_TRACE(std::string(c.caso) + (primeroLaOtra ? ", the other bytes first" : ""));
+            TablaImagenes t;
+            EXPECT_EQ(t.agregar(primeroLaOtra ? c.otra : c.propia), 0);
+            EXPECT_EQ(t.agregar(primeroLaOtra ? c.propia : c.otra), 0);
+            ASSERT_EQ(t.agregar(siguiente), 1);
+            EXPECT_TRUE(t.imagen(0)->datos == c.propia);
+            const char *lugar = t.imagen(0)->datos.constData();
+            EXPECT_EQ(t.imagen(1)->datos.constData(), lugar + c.propia.size());
+        }
     }
 }
