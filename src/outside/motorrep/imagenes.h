@@ -7,15 +7,16 @@
 // one copy, and a saved report keeps the bytes.
 //
 // What the pictures cost. Each distinct picture is walked and judged once a report, however many
-// cells or saved entries hold its bytes: its header checked against kPixelesMaximos before the
-// walk inflates or counts its pixel data, a PNG or JPEG kept on the walk's verdict without being
-// decoded, a picture of another format decoded once to be kept as PNG. Its bytes lie in a
-// temporary file (AlmacenFilas), not in memory, whatever the number of pictures. Each decode
-// holds at most what image::memory says for the size asked, one picture at a time: the page and
-// the printer decode at the device pixels of a picture's box, keeping the last one for the next
-// place that shows it as large (LienzoQt); the PDF writer decodes, whole, only a picture it cannot
-// pass as it is, once a file, holding its samples besides; the spreadsheet, only a picture
-// libxlsxwriter cannot size, once, to write it as PNG; HTML and RTF decode none.
+// cells or saved entries hold its bytes: its header checked against kPixelesMaximos before the walk
+// inflates or counts its pixel data, a PNG or JPEG kept on the walk's verdict without being decoded
+// (kept as its decoder's stream, it is walked once more to write that stream), a picture of another
+// format decoded once to be kept as PNG. Its bytes lie in a temporary file (AlmacenFilas), not in
+// memory, whatever the number of pictures. Each decode holds at most what image::memory says for
+// the size asked, one picture at a time: the page and the printer decode at the device pixels of a
+// picture's box, keeping the last one for the next place that shows it as large (LienzoQt); the PDF
+// writer decodes, whole, only a picture it cannot pass as it is, once a file, holding its samples
+// besides; the spreadsheet, only a picture libxlsxwriter cannot size, once, to write it as PNG;
+// HTML and RTF decode none.
 #pragma once
 
 #include <QByteArray>
