@@ -1,17 +1,19 @@
 // The report engine on the demo database: 100,000 articles read and laid out to PDF, HTML, RTF
 // and a spreadsheet; the same rows read through the ADO layer alone; a 5,000-article
 // database printed with a three-range formula; and 3,000 rows of distinct 100 KB pictures to PDF,
-// to a saved report, and from that saved report to PDF; saved reports that inflate far past
-// their size opened: one row of 1 GB of zeros in 1.1 MB, also exported to every type, and 83,137
-// rows of an 8-digit code and 1,000 repeated letters, also turned into PDF; 1,100,000 short rows
-// turned into a spreadsheet of two sheets; saved reports made by hand whose counts claim far more
-// than they hold, or whose template's one line holds millions of pieces, opened and turned into
-// PDF or refused; saved reports whose group headers show one picture: a 16 x 16 PNG followed by
-// 16 MB of zeros in 40 headers, to a spreadsheet, HTML and RTF, a 31 MP grey JPEG with a fill
-// byte before a marker in 40 and 400 headers, a 48 MP colour one in 40, and a small logo in
-// 1,000,000, to a spreadsheet; a footer naming 10,000 fields to PDF and a template of 40,000
-// fields listing them; and reports of millions of rows, made without a database, laid out to PDF
-// within the budget.
+// to a saved report, and from that saved report to PDF; one 24 MP progressive photo kept in a
+// report and turned into PDF; saved reports that inflate far past their size opened: one row of
+// 1 GB of zeros in 1.1 MB, also exported to every type, and 83,137 rows of an 8-digit code and
+// 1,000 repeated letters, also turned into PDF; 1,100,000 short rows turned into a spreadsheet of
+// two sheets; saved reports made by hand whose counts claim far more than they hold, or whose
+// template's one line holds millions of pieces, opened and turned into PDF or refused; saved
+// reports whose group headers show one picture: a 16 x 16 PNG followed by 16 MB of zeros in 40
+// headers, to a spreadsheet, HTML and RTF, a 31 MP grey JPEG with a fill byte before a marker in
+// 40 and 400 headers, a 48 MP colour one in 40, and a small logo in 1,000,000, to a spreadsheet;
+// saved reports of 100 distinct copies of a picture at the engine's bounds (a 6 MP progressive
+// JPEG, a PNG of 64 MP of zeros, one of 200 MP), opened; a footer naming 10,000 fields to PDF and
+// a template of 40,000 fields listing them; and reports of millions of rows, made without a
+// database, laid out to PDF within the budget.
 //
 //   bench_motorrep [--articles=N] [benchmark options]
 //
@@ -264,6 +266,36 @@ void BM_FotosGuardadoPdf(benchmark::State &state)
     state.counters["file_mb"] = double(QFileInfo(pdf).size()) / 1e6;
 }
 
+// One photo of 24 MP (6,000 x 4,000, in Qt's writer's progressive JPEG; made first, outside the
+// measure) kept in a report of one group whose header shows it, and the report turned into PDF.
+void BM_Foto24MPPdf(benchmark::State &state)
+{
+    const QByteArray foto = imagenes_hechas::fotoProgresiva(6000, 4000, 10, 90);
+    const QString pdf = QDir(g_chica->path()).filePath(QStringLiteral("foto24.pdf"));
+    const MotorRep::Plantilla plantilla
+        = MotorRep::leerPlantilla(imagenes_hechas::kPlantillaGrupos);
+    reiniciarPico();
+    bool guardada = true;
+    for (auto _ : state) {
+        MotorRep::Documento d;
+        d.plantilla = plantilla;
+        d.campos = d.plantilla.campos();
+        const int i = d.imagenes.agregar(foto);
+        guardada = guardada && i >= 0;
+        QStringList fila;
+        for (const MotorRep::CampoRef &c : d.campos) {
+            d.tipos << MotorRep::TipoDato::Texto;
+            fila << (c.columna == u"Foto" ? MotorRep::referenciaImagen(i) : QStringLiteral("1"));
+        }
+        d.filas.agregar(fila);
+        MotorRep::exportarDocumento(d, MotorRep::TipoPdf, pdf);
+    }
+    contadores(state, state.iterations());
+    state.counters["kept"] = guardada ? 1 : 0;
+    state.counters["photo_mb"] = double(foto.size()) / 1e6;
+    state.counters["file_mb"] = double(QFileInfo(pdf).size()) / 1e6;
+}
+
 void registrarFotos()
 {
     benchmark::RegisterBenchmark("FotosPdf", BM_Fotos<MotorRep::TipoPdf>)
@@ -273,6 +305,9 @@ void registrarFotos()
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
     benchmark::RegisterBenchmark("FotosGuardadoPdf", BM_FotosGuardadoPdf)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("Foto24MPPdf", BM_Foto24MPPdf)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
 }
@@ -602,6 +637,19 @@ void registrarHechos()
     });
     registrar("HechoLogo1MXlsx", xlsx,
         [] { return imagenesEnGrupos({ imagenes_hechas::png(16) }, 1'000'000); });
+    // 100 distinct copies of a picture (a comment or a text chunk each), each in a group's header.
+    const auto copias = [](const QByteArray &imagen) {
+        QList<QByteArray> l;
+        for (int k = 0; k < 100; ++k)
+            l << imagenes_hechas::copiaDistinta(imagen, k);
+        return imagenesEnGrupos(l, int(l.size()));
+    };
+    registrar("HechoCopias100Jpeg6MP", 0,
+        [=] { return copias(imagenes_hechas::fotoProgresiva(3000, 2000, 0)); });
+    registrar("HechoCopias100Png64MP", 0,
+        [=] { return copias(imagenes_hechas::pngNegro(QSize(8192, 8192), 3)); });
+    registrar("HechoCopias100Png200MP", 0,
+        [=] { return copias(imagenes_hechas::pngNegro(QSize(16000, 12500), 3)); });
 
     // A picture's metadata: what Qt's readers keep of it, and what a header's rewriting copied.
     using namespace imagenes_segmentos;

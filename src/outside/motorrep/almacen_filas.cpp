@@ -167,6 +167,11 @@ bool AlmacenFilas::agregarDesde(QDataStream &s, quint64 n, QCryptographicHash *h
     return true;
 }
 
+void AlmacenFilas::recortar(quint64 largo)
+{
+    m_largo = std::min(m_largo, largo);
+}
+
 void AlmacenFilas::leyendo(quint64 desplazamiento) const
 {
     const quint64 distancia = desplazamiento > m_ultimaLectura ? desplazamiento - m_ultimaLectura

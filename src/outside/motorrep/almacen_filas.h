@@ -33,6 +33,9 @@ public:
     // Adds the next `n` bytes of `s` a block at a time, each block also to `hash` when given;
     // false when the stream ends or fails first. Raises ErrorVB as agregar does.
     bool agregarDesde(QDataStream &s, quint64 n, QCryptographicHash *hash = nullptr);
+    // Gives back the bytes from `largo` on, the last ones added, which nothing may refer to any
+    // more: the next ones added take their place in the file.
+    void recortar(quint64 largo);
     // Called with the place being read: every few megabytes gone through, the mapped pages are
     // handed back (read again from the file when needed).
     void leyendo(quint64 desplazamiento) const;

@@ -50,7 +50,8 @@ bool examinarImagen(
         return false;
     image::MemoryBytes memoria(bytes);
     image::Bytes &b = lectura ? *lectura : memoria;
-    image::ImageReader lector(b.window(0, b.size()));
+    // The engine's bound checked off the header before the walk inflates or counts the pixel data.
+    image::ImageReader lector(b.window(0, b.size()), kPixelesMaximos);
     const image::Walk &w = lector.walk();
     if (!lector.taken() || !tamanoAdmitido(w))
         return false;
@@ -66,10 +67,8 @@ bool examinarImagen(
         r->componentes = s.components;
     }
     if (comoSon) {
-        // Kept only when its decoder reads it: the page, the printer and every export show the
-        // same pictures.
-        if (lector.read(QSize(1, 1)).isNull())
-            return false;
+        // Kept on its walk's verdict, which is its decoder's: the page, the printer and every
+        // export show the same pictures, and keeping it decodes nothing.
         if (forma)
             *forma = image::kept(w);
         r->datos = hasta(bytes, qsizetype(w.end));
@@ -95,7 +94,7 @@ bool examinarImagen(
 
 QImage decodificarImagen(QByteArrayView datos, QSize caja)
 {
-    image::ImageReader lector(datos);
+    image::ImageReader lector(std::make_unique<image::MemoryBytes>(datos), kPixelesMaximos);
     const QSize s = lector.size();
     if (!lector.taken() || !tamanoAdmitido(lector.walk()))
         return {};
@@ -151,14 +150,6 @@ private:
     qint64 m_n;
 };
 
-QByteArray claveReescrita(image::Bytes &propios, image::Kept forma)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    image::writeStream(
-        propios, [&](QByteArrayView v) { hash.addData(v); }, forma == image::Kept::WithMetadata);
-    return hash.result();
-}
-
 } // namespace
 
 int TablaImagenes::agregar(const QByteArray &bytes)
@@ -174,22 +165,25 @@ int TablaImagenes::agregar(const QByteArray &bytes)
     image::Kept forma = image::Kept::AsIs;
     if (examinarImagen(bytes, &r, nullptr, &forma)) {
         image::MemoryBytes propios(r.datos);
-        const bool recortar = forma != image::Kept::AsIs;
-        r.clave = recortar           ? claveReescrita(propios, forma)
-            : mismos(r.datos, bytes) ? clave
-                                     : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+        std::optional<quint64> desde; // of the stream written, for a picture kept so
+        if (forma != image::Kept::AsIs)
+            desde = escribirReescrita(r, propios, forma);
+        else
+            r.clave = mismos(r.datos, bytes)
+                ? clave
+                : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
         // The same picture with other bytes after it is the same picture.
         i = m_porClave.value(r.clave, -1);
-        if (i < 0) {
+        if (i >= 0 && desde) {
+            m_almacen->recortar(*desde);
+        } else if (i < 0) {
             i = size();
-            m_porClave.insert(r.clave, i);
-            if (recortar)
-                agregarReescrita(std::move(r), propios, forma);
-            else
-                agregarImagen(std::move(r));
+            const QByteArray propia = r.clave;
+            agregarImagen(std::move(r), desde);
+            m_porClave.insert(propia, i);
         }
     }
-    // Bad bytes are remembered too: the same damaged cell is not examined again.
+    // Bad bytes are remembered too (-1): the same damaged cell is not walked again.
     m_porClave.insert(clave, i);
     return i;
 }
@@ -208,11 +202,12 @@ void TablaImagenes::agregarImagen(ImagenReporte r, std::optional<quint64> desde)
         m_imagenes.back().datos = bytes(m_imagenes.size() - 1);
 }
 
-void TablaImagenes::agregarReescrita(ImagenReporte r, image::Bytes &propios, image::Kept forma)
+quint64 TablaImagenes::escribirReescrita(ImagenReporte &r, image::Bytes &propios, image::Kept forma)
 {
     if (!m_almacen)
         m_almacen = std::make_shared<AlmacenFilas>();
     const quint64 desde = m_almacen->size();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
     // Through a block of its own: the pieces may lie in the file, which moves as it grows.
     QByteArray bloque;
     image::writeStream(
@@ -220,12 +215,14 @@ void TablaImagenes::agregarReescrita(ImagenReporte r, image::Bytes &propios, ima
         [&](QByteArrayView v) {
             bloque.resize(v.size());
             std::memcpy(bloque.data(), v.data(), size_t(v.size()));
+            hash.addData(bloque);
             m_almacen->agregar(bloque.constData(), size_t(bloque.size()));
         },
         forma == image::Kept::WithMetadata);
+    r.clave = hash.result();
     r.datos
         = QByteArray::fromRawData(m_almacen->datos() + desde, qsizetype(m_almacen->size() - desde));
-    agregarImagen(std::move(r), desde);
+    return desde;
 }
 
 QByteArray TablaImagenes::bytes(size_t i) const
@@ -357,9 +354,30 @@ bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
         if (!m_almacen->agregarDesde(s, n, &hash))
             return false;
     }
+    const QByteArray clave = hash.result();
+    // Numbers must stay as they were saved. The same bytes as an earlier entry's are its
+    // picture, walked and judged once: the entry takes its verdict and its bytes' place (or
+    // none, as it has), and the bytes go back to the file.
+    if (const auto it = m_porClave.constFind(clave); it != m_porClave.constEnd()) {
+        if (n > 0)
+            m_almacen->recortar(desde);
+        if (const int j = it.value(); j < 0)
+            agregarImagen(ImagenReporte());
+        else
+            agregarImagen(m_imagenes[size_t(j)], m_desde[size_t(j)]);
+        return true;
+    }
+    const int i = size();
+    agregarGuardada(desde, n, clave);
+    m_porClave.insert(clave, i);
+    return true;
+}
+
+void TablaImagenes::agregarGuardada(quint64 desde, quint32 n, const QByteArray &clave)
+{
     const QByteArray guardados
         = n > 0 ? QByteArray::fromRawData(m_almacen->datos() + desde, qsizetype(n)) : QByteArray();
-    // Numbers must stay as they were saved: a picture that no longer reads is kept empty.
+    // A picture that no longer reads is kept empty.
     const int i = size();
     ImagenReporte r;
     std::optional<BytesAlmacen> lectura; // its pages handed back as they are read
@@ -367,27 +385,32 @@ bool TablaImagenes::leerImagen(QDataStream &s, quint32 largo, quint64 &leido)
         lectura.emplace(*m_almacen, desde, guardados.size());
     image::Kept forma = image::Kept::AsIs;
     if (!examinarImagen(guardados, &r, lectura ? &*lectura : nullptr, &forma)) {
+        if (n > 0)
+            m_almacen->recortar(desde);
         agregarImagen(ImagenReporte());
-    } else {
-        // Its own bytes where they were read, or kept in another form (then they go to the file).
-        const bool enArchivo = r.datos.constData() == guardados.constData();
-        BytesAlmacen propios(*m_almacen, desde, enArchivo ? r.datos.size() : 0);
-        const bool recortar = enArchivo && forma != image::Kept::AsIs;
-        r.clave = recortar ? claveReescrita(propios, forma)
-            : mismos(r.datos, guardados)
-            ? hash.result()
-            : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
-        m_porClave.insert(r.clave, i);
-        if (recortar)
-            agregarReescrita(std::move(r), propios, forma);
-        else if (enArchivo)
-            agregarImagen(std::move(r), desde);
-        else
-            agregarImagen(std::move(r));
-        leyendo(size_t(i));
+        return;
     }
-    m_porClave.insert(hash.result(), i);
-    return true;
+    const bool enArchivo = r.datos.constData() == guardados.constData();
+    std::optional<quint64> en; // where its bytes lie in the file
+    if (enArchivo && forma != image::Kept::AsIs) {
+        // The stream its decoder is handed, written after the bytes saved, which stay where they
+        // were read.
+        BytesAlmacen propios(*m_almacen, desde, r.datos.size());
+        en = escribirReescrita(r, propios, forma);
+    } else {
+        // Its own bytes where they were read, what follows them given back; or the PNG of its
+        // pixels, in the place of the bytes saved.
+        r.clave = mismos(r.datos, guardados)
+            ? clave
+            : QCryptographicHash::hash(r.datos, QCryptographicHash::Sha1);
+        m_almacen->recortar(desde + (enArchivo ? quint64(r.datos.size()) : 0));
+        if (enArchivo)
+            en = desde;
+    }
+    const QByteArray propia = r.clave;
+    agregarImagen(std::move(r), en);
+    m_porClave.insert(propia, i);
+    leyendo(size_t(i));
 }
 
 } // namespace MotorRep

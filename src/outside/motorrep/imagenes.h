@@ -2,10 +2,21 @@
 // or JPEG bytes, checked from its header before anything is decoded, kept only when its decoder
 // reads it, and only its own bytes (none after its format's end; as its decoder is handed them,
 // with or without their metadata, when they hold more than it reads or too much metadata).
-// Decoders see only that stream (image::ImageReader). The bytes lie in a
-// temporary file (AlmacenFilas), not in memory, whatever the number of pictures. The cells of
-// binary columns hold a reference to their picture ("\x02" and its number), so many rows
-// showing the same logo share one copy, and a saved report keeps the bytes.
+// Decoders see only that stream (image::ImageReader). The cells of binary columns hold a
+// reference to their picture ("\x02" and its number), so many rows showing the same logo share
+// one copy, and a saved report keeps the bytes.
+//
+// What the pictures cost. Each distinct picture is walked and judged once a report, however many
+// cells or saved entries hold its bytes: its header checked against kPixelesMaximos before the walk
+// inflates or counts its pixel data, a PNG or JPEG kept on the walk's verdict without being decoded
+// (kept as its decoder's stream, it is walked once more to write that stream), a picture of another
+// format decoded once to be kept as PNG. Its bytes lie in a temporary file (AlmacenFilas), not in
+// memory, whatever the number of pictures. Each decode holds at most what image::memory says for
+// the size asked, one picture at a time: the page and the printer decode at the device pixels of a
+// picture's box, keeping the last one for the next place that shows it as large (LienzoQt); the PDF
+// writer decodes, whole, only a picture it cannot pass as it is, once a file, holding its samples
+// besides; the spreadsheet, only a picture libxlsxwriter cannot size, once, to write it as PNG;
+// HTML and RTF decode none.
 #pragma once
 
 #include <QByteArray>
@@ -27,7 +38,8 @@ namespace MotorRep {
 
 class Presupuesto;
 
-// Pictures larger than this (width x height) are refused without being decoded.
+// Pictures larger than this (width x height, and a GIF's screen) are refused from their header,
+// their pixel data neither inflated nor counted (the walk's own limit), and never decoded.
 constexpr qint64 kPixelesMaximos = qint64(64) << 20;
 
 // A picture keeps at most this many bytes besides its compressed pixels (headers, tables,
@@ -54,11 +66,11 @@ struct ImagenReporte
     QImage decodificar(QSize caja = {}) const;
 };
 
-// Picture bytes decoded through image::ImageReader; a null image when they are not taken, their
-// decoder would go through more than kPixelesMaximos, or they do not decode. With a `caja`
-// (pixels) smaller than the picture, it is decoded scaled down to fit in it; whole, or smaller
-// where the image or a copy a read makes of it would pass image::kMemory (every export carries
-// what the page shows).
+// Picture bytes decoded through image::ImageReader, walked within kPixelesMaximos; a null image
+// when they are not taken or do not decode. With a `caja` (pixels) smaller than the picture, it
+// is decoded scaled down to fit in it; whole, or smaller where the image or a copy a read makes
+// of it would pass image::kMemory (every export carries what the page shows). The decode holds
+// what image::memory says for that size.
 QImage decodificarImagen(QByteArrayView datos, QSize caja = {});
 
 class TablaImagenes
@@ -66,7 +78,8 @@ class TablaImagenes
 public:
     // The number of the picture of `bytes`, added when new (the same picture with other bytes
     // after it is not; as its decoder is handed it where kMetadatosMaximos says); -1 when they
-    // are empty, not a picture or too large. GIF, BMP and icon pictures are kept as PNG.
+    // are empty, not a picture or too large. GIF, BMP and icon pictures are kept as PNG. Bytes
+    // seen before, kept or refused, give the same answer without being walked again.
     // Raises ErrorVB when the bytes cannot be kept (disk full, more than 4 GB of pictures).
     int agregar(const QByteArray &bytes);
     int size() const { return int(m_imagenes.size()); }
@@ -85,16 +98,20 @@ public:
     void escribir(QDataStream &s) const;
     // False when the data are damaged; their number and `archivos`' are checked against the
     // byte array's length and charged to `p` before any is read. Each picture keeps its number
-    // and, of the bytes saved, its own (left where they were read; as its decoder is handed
-    // them, written after them, where kMetadatosMaximos says).
+    // and, of the bytes saved, its own (left where they were read, what follows them given
+    // back; as its decoder is handed them, written after them, where kMetadatosMaximos says). An
+    // entry of the same bytes as an earlier one is its picture, or none as it is: not walked
+    // again, it takes that entry's verdict and bytes' place, its own bytes given back, as are
+    // those of a picture left out.
     bool leer(QDataStream &s, Presupuesto &p);
 
 private:
     // `r` added, its bytes moved into the file when `desde` is not given (where they are).
     void agregarImagen(ImagenReporte r, std::optional<quint64> desde = std::nullopt);
-    // `r` added as the stream its decoder is handed of `propios` (its own bytes), with their
-    // metadata for Kept::WithMetadata.
-    void agregarReescrita(ImagenReporte r, image::Bytes &propios, image::Kept forma);
+    // Writes at the end of the file the stream its decoder is handed of `propios` (the
+    // picture's own bytes), with their metadata for Kept::WithMetadata, as `r`'s bytes, its key
+    // made on the way; where it starts.
+    quint64 escribirReescrita(ImagenReporte &r, image::Bytes &propios, image::Kept forma);
     // The bytes of picture `i` where the file lies now.
     QByteArray bytes(size_t i) const;
     // Tells the file that the bytes of picture `i` are being read.
@@ -102,8 +119,13 @@ private:
     // The next picture of a saved report, its bytes read into the file a block at a time and
     // counted in `leido` (false past `largo` or when damaged).
     bool leerImagen(QDataStream &s, quint32 largo, quint64 &leido);
+    // The picture of the `n` bytes saved at `desde`, the last in the file, whose hash is `clave`,
+    // added: examined, the bytes no picture refers to given back to the file.
+    void agregarGuardada(quint64 desde, quint32 n, const QByteArray &clave);
 
-    std::shared_ptr<AlmacenFilas> m_almacen; // shared by copies; only ever appended to
+    // Shared by copies; appended to, and of the bytes just read only those no picture refers to
+    // given back.
+    std::shared_ptr<AlmacenFilas> m_almacen;
     // The pictures, their bytes pointing into the file as it lay when they were last handed out.
     mutable std::vector<ImagenReporte> m_imagenes;
     std::vector<quint64> m_desde; // where each picture's bytes start in the file
@@ -120,12 +142,14 @@ int indiceImagen(QByteArrayView celda);
 constexpr qsizetype kLargoReferencia = 11;
 
 // Reads picture bytes into `r` (bytes, format, size); false when they are no picture the walk
-// takes (image::Walk), a too large one, or one its decoder does not read: one verdict for the
-// page, the printer and every export. `r->datos` are a PNG's bytes up to its IEND chunk and a
-// JPEG's up to its EOI: `bytes` themselves or their start, sharing their memory (valid while they
-// are); a picture of another format decoded and kept as PNG. `lectura`, when given, reads the
-// same bytes (from a file, handing its pages back as they are gone through). `forma`, when
-// given, says in what form a PNG or JPEG kept so is to be kept (image::kept).
+// takes (image::Walk, within kPixelesMaximos, which is its decoder's verdict), or, of another
+// format than PNG and JPEG, one its decoder does not read: one verdict for the page, the printer
+// and every export. `r->datos` are a PNG's bytes up to its IEND chunk and a JPEG's up to its EOI,
+// kept undecoded: `bytes` themselves or their start, sharing their memory (valid while they
+// are); a picture of another format decoded whole (within image::kMemory) and kept as PNG.
+// `lectura`, when given, reads the same bytes (from a file, handing its pages back as they are gone
+// through). `forma`, when given, says in what form a PNG or JPEG kept so is to be kept
+// (image::kept).
 bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura = nullptr,
     image::Kept *forma = nullptr);
 

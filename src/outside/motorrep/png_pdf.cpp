@@ -15,11 +15,13 @@ quint32 entero(const char *p)
 }
 
 // Calls `f` with each chunk's name and data up to IEND (image::Segments), whose checksums
-// must hold; false when one does not, or the chunks end first.
+// must hold; false when one does not, or the chunks end first. The picture was walked and judged
+// when it was kept: its chunks are walked again without its pixel data, which a limit of no
+// pixels leaves uninflated.
 bool recorrerPng(QByteArrayView png, const std::function<void(QByteArrayView, QByteArrayView)> &f)
 {
     image::MemoryBytes b(png);
-    image::Segments trozos(b);
+    image::Segments trozos(b, 0);
     if (trozos.format() != image::Format::Png || !trozos.next()) // the signature
         return false;
     while (const std::optional<image::Segment> t = trozos.next()) {

@@ -16,7 +16,8 @@ struct PngParaPdf
 
 // The PNG as it can go into a PDF as it is (FlateDecode with the PNG predictor): grey, RGB and
 // palette pictures of 8 bits or fewer, not interlaced, without transparency, whose chunks are
-// whole and end in IEND. Anything else gives nothing, and the caller decodes the picture.
+// whole and end in IEND. Anything else gives nothing, and the caller decodes the picture. The
+// PNG is one a report keeps, its pixel data judged then: only its chunks are walked here.
 std::optional<PngParaPdf> pngParaPdf(QByteArrayView png);
 
 // Calls `parte` with each IDAT chunk's data of a PNG pngParaPdf takes, in order.

@@ -6,7 +6,9 @@
 // goes into the spreadsheet and decodes; the spreadsheet's pictures are held to the budget; and
 // a picture's metadata (text chunks, comments, camera and editor segments) takes no memory when
 // it is opened and exported, goes out byte for byte below kMetadatosMaximos and is left out past
-// it, the picture's pixels and colours as they were.
+// it, the picture's pixels and colours as they were; a saved report of many copies of a picture
+// at the engine's bounds, the same bytes or distinct ones, judges each picture once; and cells of
+// the same picture in other bytes keep its bytes once.
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/lienzo.h"
 #include "outside/motorrep/reporte.h"
@@ -35,6 +37,7 @@
 
 using namespace MotorRep;
 using imagenes_hechas::imagenesEnGrupos;
+using imagenes_hechas::pngNegro;
 using testsupport::errorText;
 using testsupport::S;
 
@@ -513,28 +516,6 @@ TEST(ImagenPropia, WhatDecodingCostsIsBoundedByTheFrame)
     }
 }
 
-namespace {
-
-// A PNG of `s` pixels of 8-bit colour (`canales` 3 or 4), black, its rows deflated without
-// holding them: zero bytes deflate to the same bytes each megabyte.
-QByteArray pngNegro(QSize s, int canales)
-{
-    using imagenes_segmentos::trozoPng;
-    const qint64 filas = qint64(s.height()) * (1 + qint64(s.width()) * canales);
-    const qint64 mega = qint64(1) << 20;
-    const guardados_grandes::Bomba z
-        = guardados_grandes::ceros(QByteArray(), int(filas / mega), QByteArray(filas % mega, '\0'));
-    QByteArray ihdr(13, '\0');
-    qToBigEndian<quint32>(quint32(s.width()), ihdr.data());
-    qToBigEndian<quint32>(quint32(s.height()), ihdr.data() + 4);
-    ihdr[8] = 8;
-    ihdr[9] = char(canales == 4 ? 6 : 2);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + trozoPng("IHDR", ihdr) + trozoPng("IDAT", z.zlib)
-        + trozoPng("IEND", {});
-}
-
-} // namespace
-
 // One verdict a picture: the page and the printer show what every export carries. A PNG its
 // decoder refuses (an unknown critical chunk, a second palette, a palette after the image data,
 // rows cut short, a wrong checksum of its data) is left out of every export as the page leaves it
@@ -598,5 +579,127 @@ TEST(ImagenPropia, ThePageAndEveryExportShowTheSamePictures)
         EXPECT_EQ(pdf.contains("/Subtype /Image"), c.muestra);
         EXPECT_EQ(
             enHtml(exportarEn300MB(guardado, TipoHtml, "html")).size(), c.muestra ? kGrupos : 0);
+    }
+}
+
+// A picture at the engine's bounds saved many times over, each copy an entry of its own: the same
+// bytes again and again, or copies made distinct by a comment or a text chunk each, between two
+// small PNGs. Each saved report opens and exports to PDF under an address limit; every entry
+// refers to its picture, or to none when it passes 64 megapixels. A picture is walked and judged
+// once: entries of the same bytes share one place in the file, whose room the copies gave back
+// (the next picture lies right after the first copy), distinct copies each keep their own bytes,
+// one after the other, and those left out leave no bytes behind. Cells of a table come out the
+// same: one number a picture, none for those left out.
+TEST(ImagenPropia, EachPictureOfManyCopiesIsJudgedOnce)
+{
+    using imagenes_hechas::copiaDistinta;
+    if (testsupport::kConAsan)
+        GTEST_SKIP() << testsupport::kSinSombra;
+    const QByteArray jpeg = imagenes_hechas::fotoProgresiva(3000, 2000, 0);
+    const QByteArray png64 = pngNegro(QSize(8192, 8192), 3);
+    const QByteArray png200 = pngNegro(QSize(16000, 12500), 3);
+    const struct
+    {
+        const char *caso;
+        QByteArray imagen;
+        int copias;
+        bool distintas;
+        bool queda; // kept
+    } casos[] = {
+        { "a progressive JPEG of 6 MP", jpeg, 100, false, true },
+        { "distinct copies of a progressive JPEG of 6 MP", jpeg, 100, true, true },
+        { "a PNG of 64 MP of zeros", png64, 100, false, true },
+        { "distinct copies of a PNG of 64 MP of zeros", png64, 6, true, true },
+        { "a PNG of 200 MP of zeros", png200, 100, false, false },
+        { "distinct copies of a PNG of 200 MP of zeros", png200, 100, true, false },
+    };
+    const QByteArray antes
+        = imagenes_segmentos::guardada(imagenes_segmentos::degradado(16, 16), "PNG");
+    const QByteArray despues = imagenes_hechas::png(8);
+    testsupport::ProgramFolder carpeta;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        QList<QByteArray> imagenes { antes };
+        for (int k = 0; k < c.copias; ++k)
+            imagenes << (c.distintas ? copiaDistinta(c.imagen, k) : c.imagen);
+        imagenes << despues;
+        const QString guardado = carpeta.filePath(S("copias.rpt"));
+        testsupport::writeFile(guardado, imagenesEnGrupos(imagenes, int(imagenes.size())));
+        Documento d;
+        {
+            const testsupport::LimiteDirecciones limite(quint64(300) << 20);
+            d = abrirDocumento(guardado);
+        }
+        ASSERT_EQ(d.imagenes.size(), imagenes.size());
+        ASSERT_NE(d.imagenes.imagen(0), nullptr);
+        // Each entry's place in the file, from the first picture's (-1: none).
+        const char *base = d.imagenes.imagen(0)->datos.constData();
+        QList<qint64> lugares, esperados;
+        qint64 siguiente = 0; // where the next picture kept lies
+        const qsizetype ultima = imagenes.size() - 1;
+        for (qsizetype k = 0; k <= ultima; ++k) {
+            const ImagenReporte *i = d.imagenes.imagen(int(k));
+            lugares << (i ? i->datos.constData() - base : -1);
+            if (i) {
+                EXPECT_TRUE(i->datos == imagenes[k]) << k;
+            }
+            const bool queda = c.queda || k == 0 || k == ultima;
+            const bool repetida = k > 1 && k < ultima && !c.distintas;
+            esperados << (!queda ? -1 : repetida ? esperados[1] : siguiente);
+            if (queda && !repetida)
+                siguiente += imagenes[k].size();
+        }
+        EXPECT_EQ(lugares, esperados);
+        if (c.queda) {
+            const testsupport::LimiteDirecciones limite(quint64(300) << 20);
+            EXPECT_FALSE(d.imagenes.imagen(1)->decodificar(QSize(300, 200)).isNull());
+        }
+
+        // The PDF holds each distinct picture kept once, the copies of one JPEG as its bytes.
+        const QByteArray pdf = testsupport::readFile(exportarEn300MB(guardado, TipoPdf, "pdf"));
+        const int distintas = !c.queda ? 0 : c.distintas ? c.copias : 1;
+        EXPECT_EQ(pdf.count("/Subtype /Image"), 2 + distintas);
+        if (c.queda && !c.distintas && c.imagen.startsWith("\xFF\xD8")) {
+            EXPECT_EQ(pdf.count(c.imagen + "\nendstream"), 1);
+        }
+
+        TablaImagenes t;
+        QList<int> numeros, cuales { 0 };
+        for (const QByteArray &b : imagenes)
+            numeros << t.agregar(b);
+        for (int k = 1; k <= c.copias; ++k)
+            cuales << (!c.queda ? -1 : c.distintas ? k : 1);
+        cuales << 1 + distintas;
+        EXPECT_EQ(numeros, cuales);
+    }
+}
+
+// Cells holding the same picture in other bytes (bytes of no use after its end, a fill byte its
+// decoder skips), before or after the picture's own: one number, and the picture's bytes once in
+// the file, the next picture right after them.
+TEST(ImagenTabla, TheSamePictureInOtherBytesIsKeptOnce)
+{
+    const QByteArray jpeg = guardar("JPEG");
+    const struct
+    {
+        const char *caso;
+        QByteArray propia, otra;
+    } casos[] = {
+        { "a PNG followed by bytes of no use", guardar("PNG"), guardar("PNG") + basura() },
+        { "a JPEG followed by bytes of no use", jpeg, jpeg + basura() },
+        { "a JPEG with a fill byte", jpeg, imagenes_hechas::conRelleno(jpeg) },
+    };
+    const QByteArray siguiente = imagenes_hechas::png(8);
+    for (const auto &c : casos) {
+        for (const bool primeroLaOtra : { false, true }) {
+            SCOPED_TRACE(std::string(c.caso) + (primeroLaOtra ? ", the other bytes first" : ""));
+            TablaImagenes t;
+            EXPECT_EQ(t.agregar(primeroLaOtra ? c.otra : c.propia), 0);
+            EXPECT_EQ(t.agregar(primeroLaOtra ? c.propia : c.otra), 0);
+            ASSERT_EQ(t.agregar(siguiente), 1);
+            EXPECT_TRUE(t.imagen(0)->datos == c.propia);
+            const char *lugar = t.imagen(0)->datos.constData();
+            EXPECT_EQ(t.imagen(1)->datos.constData(), lugar + c.propia.size());
+        }
     }
 }

@@ -1,7 +1,8 @@
-// Pictures made by hand for the tests and the benchmark: a PNG of one colour, a JPEG of any size
-// in a few bits a block (its blocks all alike, so it deflates to almost nothing), a fill byte
-// before a marker, and a saved report whose groups' headers show its pictures, the last followed
-// by bytes of no use.
+// Pictures made for the tests and the benchmark: a PNG of one colour, a JPEG of any size in a few
+// bits a block (its blocks all alike, so it deflates to almost nothing), a black PNG of any size
+// in a few bytes a megabyte, a photo in Qt's writer's progressive JPEG, a copy of a picture made
+// distinct, a fill byte before a marker, and a saved report whose groups' headers show its
+// pictures, the last followed by bytes of no use.
 #pragma once
 
 #include "outside/motorrep/documento.h"
@@ -11,7 +12,9 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QImage>
+#include <QImageWriter>
 #include <QtEndian>
+#include <cmath>
 
 namespace imagenes_hechas {
 
@@ -55,6 +58,65 @@ inline QByteArray jpegUniforme(int ancho, int alto, int componentes = 1)
     if (bits % 8)
         b += char(0xFF >> (bits % 8)); // the last byte padded with one bits
     return b + QByteArray("\xFF\xD9", 2);
+}
+
+// A PNG of `s` pixels of 8-bit colour (`canales` 3 or 4), black, its rows deflated without
+// holding them: zero bytes deflate to the same bytes each megabyte.
+inline QByteArray pngNegro(QSize s, int canales)
+{
+    using imagenes_segmentos::trozoPng;
+    const qint64 filas = qint64(s.height()) * (1 + qint64(s.width()) * canales);
+    const qint64 mega = qint64(1) << 20;
+    const guardados_grandes::Bomba z
+        = guardados_grandes::ceros(QByteArray(), int(filas / mega), QByteArray(filas % mega, '\0'));
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(quint32(s.width()), ihdr.data());
+    qToBigEndian<quint32>(quint32(s.height()), ihdr.data() + 4);
+    ihdr[8] = 8;
+    ihdr[9] = char(canales == 4 ? 6 : 2);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + trozoPng("IHDR", ihdr) + trozoPng("IDAT", z.zlib)
+        + trozoPng("IEND", {});
+}
+
+// A photo of `ancho` x `alto` pixels, as Qt's writer writes it in a progressive JPEG with
+// optimized tables at `calidad`: colours that change smoothly across it, shapes of a few dozen
+// pixels, and the grain of a camera's sensor (noise of `grano` levels either way).
+inline QByteArray fotoProgresiva(int ancho, int alto, int grano, int calidad = 75)
+{
+    QImage im(ancho, alto, QImage::Format_RGB32);
+    quint32 azar = 1;
+    for (int y = 0; y < alto; ++y) {
+        QRgb *p = reinterpret_cast<QRgb *>(im.scanLine(y));
+        const double cy = std::cos(y / 53.0);
+        for (int x = 0; x < ancho; ++x) {
+            azar = azar * 1103515245u + 12345u;
+            const int g = grano > 0 ? int((azar >> 16) % quint32(2 * grano + 1)) - grano : 0;
+            const int forma = int(40 * std::sin(x / 37.0) * cy);
+            p[x] = qRgb(qBound(0, 60 + 120 * x / ancho + forma + g, 255),
+                qBound(0, 80 + 100 * y / alto - forma + g, 255),
+                qBound(0, 140 - 60 * (x + y) / (ancho + alto) + forma / 2 + g, 255));
+        }
+    }
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter w(&buf, "JPEG");
+    w.setQuality(calidad);
+    w.setProgressiveScanWrite(true);
+    w.setOptimizedWrite(true);
+    w.write(im);
+    return b;
+}
+
+// Copy `k` of a PNG or a JPEG, made distinct by its number: in a text chunk after the PNG's
+// header, in a comment after the JPEG's start.
+inline QByteArray copiaDistinta(const QByteArray &imagen, int k)
+{
+    using namespace imagenes_segmentos;
+    const QByteArray n = "copia " + QByteArray::number(k);
+    return imagen.startsWith("\x89PNG")
+        ? conTrozos(imagen, trozoPng("tEXt", QByteArray("Comment\0", 8) + n))
+        : conSegmentos(imagen, segmentoJpeg(0xFE, n));
 }
 
 using imagenes_segmentos::conRelleno;
