@@ -43,16 +43,21 @@ bool mismos(const QByteArray &a, const QByteArray &b)
 
 } // namespace
 
-bool examinarImagen(
-    const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura, image::Kept *forma)
+bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura,
+    image::Kept *forma, qint64 pixeles, qint64 *recorridos)
 {
+    if (recorridos)
+        *recorridos = 0;
     if (bytes.isEmpty())
         return false;
     image::MemoryBytes memoria(bytes);
     image::Bytes &b = lectura ? *lectura : memoria;
     // The engine's bound checked off the header before the walk inflates or counts the pixel data.
-    image::ImageReader lector(b.window(0, b.size()), kPixelesMaximos);
+    image::ImageReader lector(
+        b.window(0, b.size()), std::clamp<qint64>(pixeles, 0, kPixelesMaximos));
     const image::Walk &w = lector.walk();
+    if (recorridos && w.decoding.pixels <= w.mostPixels)
+        *recorridos = w.decoding.pixels;
     if (!lector.taken() || !tamanoAdmitido(w))
         return false;
     r->pixeles = lector.size();
@@ -163,7 +168,7 @@ int TablaImagenes::agregar(const QByteArray &bytes)
     ImagenReporte r;
     int i = -1;
     image::Kept forma = image::Kept::AsIs;
-    if (examinarImagen(bytes, &r, nullptr, &forma)) {
+    if (examinar(bytes, &r, nullptr, &forma)) {
         image::MemoryBytes propios(r.datos);
         std::optional<quint64> desde; // of the stream written, for a picture kept so
         if (forma != image::Kept::AsIs)
@@ -384,7 +389,7 @@ void TablaImagenes::agregarGuardada(quint64 desde, quint32 n, const QByteArray &
     if (n > 0)
         lectura.emplace(*m_almacen, desde, guardados.size());
     image::Kept forma = image::Kept::AsIs;
-    if (!examinarImagen(guardados, &r, lectura ? &*lectura : nullptr, &forma)) {
+    if (!examinar(guardados, &r, lectura ? &*lectura : nullptr, &forma)) {
         if (n > 0)
             m_almacen->recortar(desde);
         agregarImagen(ImagenReporte());
@@ -411,6 +416,18 @@ void TablaImagenes::agregarGuardada(quint64 desde, quint32 n, const QByteArray &
     agregarImagen(std::move(r), en);
     m_porClave.insert(propia, i);
     leyendo(size_t(i));
+}
+
+bool TablaImagenes::examinar(
+    const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura, image::Kept *forma)
+{
+    m_bytesExaminados += bytes.size();
+    const qint64 quedan
+        = kPixelesReporte + kPixelesPorByte * m_bytesExaminados - m_pixelesRecorridos;
+    qint64 recorridos = 0;
+    const bool tomada = examinarImagen(bytes, r, lectura, forma, quedan, &recorridos);
+    m_pixelesRecorridos += recorridos;
+    return tomada;
 }
 
 } // namespace MotorRep

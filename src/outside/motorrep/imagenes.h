@@ -42,6 +42,13 @@ class Presupuesto;
 // their pixel data neither inflated nor counted (the walk's own limit), and never decoded.
 constexpr qint64 kPixelesMaximos = qint64(64) << 20;
 
+// What a report's pictures may take their walks and decoders through together, each distinct
+// picture counted once: kPixelesReporte pixels, and kPixelesPorByte more for each byte of the
+// pictures examined (genuine pictures carry far more bytes a pixel; a few bytes may claim a
+// frame of millions). A picture past what is left is not kept, refused off its header.
+constexpr qint64 kPixelesReporte = qint64(1) << 30;
+constexpr qint64 kPixelesPorByte = 64;
+
 // A picture keeps at most this many bytes besides its compressed pixels (headers, tables,
 // colour profiles, and metadata: text, comments, camera and editor data; a camera's EXIF block
 // takes 64 KB at most): past it, it is kept as its decoder is handed it, without the metadata,
@@ -122,6 +129,10 @@ private:
     // The picture of the `n` bytes saved at `desde`, the last in the file, whose hash is `clave`,
     // added: examined, the bytes no picture refers to given back to the file.
     void agregarGuardada(quint64 desde, quint32 n, const QByteArray &clave);
+    // examinarImagen within what is left of the pictures' budget (kPixelesReporte), charged
+    // with what its walk went through.
+    bool examinar(
+        const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura, image::Kept *forma);
 
     // Shared by copies; appended to, and of the bytes just read only those no picture refers to
     // given back.
@@ -130,6 +141,8 @@ private:
     mutable std::vector<ImagenReporte> m_imagenes;
     std::vector<quint64> m_desde; // where each picture's bytes start in the file
     QHash<QByteArray, int> m_porClave;
+    // Of the pictures examined: their bytes, and the pixels their walks went through.
+    qint64 m_bytesExaminados = 0, m_pixelesRecorridos = 0;
 };
 
 // The size of a picture of `pixeles` fitted into `caja` keeping its aspect ratio.
@@ -149,9 +162,11 @@ constexpr qsizetype kLargoReferencia = 11;
 // are); a picture of another format decoded whole (within image::kMemory) and kept as PNG.
 // `lectura`, when given, reads the same bytes (from a file, handing its pages back as they are gone
 // through). `forma`, when given, says in what form a PNG or JPEG kept so is to be kept
-// (image::kept).
+// (image::kept). `pixeles` (at most kPixelesMaximos) is the most pixels it may take its walk
+// and decoder through; `recorridos`, when given, says how many the walk went through (0 when it
+// was refused off its header).
 bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura = nullptr,
-    image::Kept *forma = nullptr);
+    image::Kept *forma = nullptr, qint64 pixeles = kPixelesMaximos, qint64 *recorridos = nullptr);
 
 // The bytes of the picture file `ruta`. Only a regular file of at most kPixelesMaximos bytes is
 // read, and it is opened without waiting: a folder, a device, a FIFO, a socket, a larger or a

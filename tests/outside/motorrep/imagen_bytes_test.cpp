@@ -674,6 +674,50 @@ TEST(ImagenPropia, EachPictureOfManyCopiesIsJudgedOnce)
     }
 }
 
+// A report's distinct pictures take their walks and decoders through kPixelesReporte pixels and
+// kPixelesPorByte more a byte of them, each counted once: of many distinct copies of a PNG of 16
+// megapixels of zeros (a few kilobytes each), those past what is left are refused off their
+// header, from a saved report as from a table's cells; copies of one picture cost it once.
+TEST(ImagenPropia, AReportsPicturesTakeTheirDecodersThroughOneBudget)
+{
+    using imagenes_hechas::copiaDistinta;
+    const QByteArray png = pngNegro(QSize(4096, 4096), 3);
+    const qint64 pixeles = qint64(4096) * 4096;
+    const struct
+    {
+        const char *caso;
+        bool distintas;
+    } casos[] = { { "distinct copies", true }, { "copies of one picture", false } };
+    testsupport::ProgramFolder carpeta;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        QList<QByteArray> imagenes;
+        QList<bool> quedan;
+        qint64 bytes = 0, recorridos = 0;
+        for (int k = 0; k < 120; ++k) {
+            imagenes << (c.distintas ? copiaDistinta(png, k) : png);
+            const bool nueva = c.distintas || k == 0;
+            if (nueva)
+                bytes += imagenes.last().size();
+            const bool queda = !nueva
+                ? quedan.first()
+                : kPixelesReporte + kPixelesPorByte * bytes - recorridos >= pixeles;
+            if (nueva && queda)
+                recorridos += pixeles;
+            quedan << queda;
+        }
+        ASSERT_EQ(quedan.contains(false), c.distintas);
+        const QString guardado = carpeta.filePath(S("presupuesto.rpt"));
+        testsupport::writeFile(guardado, imagenesEnGrupos(imagenes, int(imagenes.size())));
+        const Documento d = abrirDocumento(guardado);
+        TablaImagenes t;
+        for (qsizetype k = 0; k < imagenes.size(); ++k) {
+            EXPECT_EQ(d.imagenes.imagen(int(k)) != nullptr, quedan[k]) << k;
+            EXPECT_EQ(t.agregar(imagenes[k]) >= 0, quedan[k]) << k;
+        }
+    }
+}
+
 // Cells holding the same picture in other bytes (bytes of no use after its end, a fill byte its
 // decoder skips), before or after the picture's own: one number, and the picture's bytes once in
 // the file, the next picture right after them.
