@@ -3,7 +3,12 @@
 // libjpeg finds it. The frame and the scans say what decoding costs: the coefficients of the
 // whole frame that libjpeg keeps for a picture of several scans, and the blocks each scan
 // decodes; and how many bytes each restart interval of a scan can need at the most: what a scan
-// holds past that is no decoder's.
+// holds past that is no decoder's. A frame whose coefficients are held must be carried by its
+// scans once they pass kCarried: their entropy-coded data (what the walk hands on, all scans
+// together) hold at least a bit a block of the frame, as the first DC scan of a Huffman-coded
+// progressive picture takes at least a bit a block (arithmetic coding has no such floor, but a
+// genuine picture's data are far more). Else a few hundred bytes would claim a gigabyte of
+// coefficients: such a picture is damaged at its end.
 #include "platform/image/image_walker.h"
 
 #include <algorithm>
@@ -36,6 +41,8 @@ constexpr qint64 kHuffmanBlock = 512;
 constexpr qint64 kArithmeticBlock = 16 * 1024;
 // What a decoder reads ahead of the bits it uses.
 constexpr qint64 kReadAhead = 64;
+// Held coefficients past this must be carried by the scans' data: a bit a block.
+constexpr qint64 kCarried = qint64(16) << 20;
 
 // The limits of libjpeg (libjpeg-turbo, 8-bit samples): beyond them it refuses the picture.
 constexpr int kMaxComponents = 10, kMaxInScan = 4, kMaxBlocksInMcu = 10, kMaxSampling = 4;
@@ -70,6 +77,9 @@ private:
     bool frame(int code, qint64 k, qint64 length);
     bool restartInterval(qint64 k, qint64 length);
     bool scan(qint64 k, qint64 length);
+    // The walk ends (after EOI, or cut after a scan): damaged when the scans do not carry the
+    // frame's held coefficients.
+    std::optional<Segment> ended();
 
     bool m_ended = false; // past EOI
     bool m_inScan = false; // after an SOS, up to the next marker but a restart
@@ -81,6 +91,8 @@ private:
     std::vector<Component> m_components;
     int m_hMax = 1, m_vMax = 1;
     qint64 m_restartInterval = 0; // in MCUs; 0: none
+    qint64 m_frameBlocks = 0; // of every component
+    qint64 m_data = 0; // bytes of entropy-coded data handed on, of all scans
     // Of the scan being read: its intervals, the one being read, the bytes each may take and
     // those it took.
     qint64 m_intervals = 0, m_interval = 0, m_intervalBound = 0, m_intervalBytes = 0;
@@ -91,12 +103,12 @@ std::optional<Segment> JpegWalker::step()
     if (m_pos == 0)
         return upTo(2, 0xD8, Role::Structure);
     if (m_ended)
-        return std::nullopt;
+        return ended();
     const qint64 k = nextMarker(m_pos);
     if (k > m_pos) // a scan's data, or bytes its decoder passes over
         return m_inScan ? scanData(k) : upTo(k, 0, Role::Left);
     if (k >= size()) // cut in a scan, its decoder ends it; before any, there is no picture
-        return m_scans > 0 ? std::nullopt : fail();
+        return m_scans > 0 ? ended() : fail();
     qint64 i = k; // the last 0xFF before the code: those before it are fill bytes
     while (byte(i + 1) == 0xFF)
         ++i;
@@ -162,6 +174,7 @@ Segment JpegWalker::scanData(qint64 k)
     if (n == 0)
         return upTo(k, 0, Role::Left);
     m_intervalBytes += n;
+    m_data += n;
     return upTo(m_pos + n, 0, Role::Pixels);
 }
 
@@ -229,6 +242,7 @@ bool JpegWalker::frame(int code, qint64 k, qint64 length)
     for (Component &c : m_components) {
         c.widthInBlocks = roundUp(width * c.h, 8 * m_hMax);
         c.heightInBlocks = roundUp(height * c.v, 8 * m_vMax);
+        m_frameBlocks += c.widthInBlocks * c.heightInBlocks;
     }
     m_progressive = code == 0xC2 || code == 0xCA;
     m_arithmetic = code == 0xC9 || code == 0xCA;
@@ -284,13 +298,11 @@ bool JpegWalker::scan(qint64 k, qint64 length)
             return false;
     }
     if (m_scans == 0) {
-        qint64 blocks = 0, coefficients = 0;
-        for (const Component &c : m_components) {
-            blocks += c.widthInBlocks * c.heightInBlocks;
+        qint64 coefficients = 0;
+        for (const Component &c : m_components)
             coefficients += roundUp(c.widthInBlocks, c.h) * c.h * roundUp(c.heightInBlocks, c.v)
                 * c.v * 64 * 2;
-        }
-        m_decoding.blocks += blocks; // the output pass goes through the whole frame
+        m_decoding.blocks += m_frameBlocks; // the output pass goes through the whole frame
         if (m_progressive || qsizetype(n) < qsizetype(m_components.size()))
             m_decoding.held = coefficients;
     }
@@ -303,6 +315,13 @@ bool JpegWalker::scan(qint64 k, qint64 length)
     m_interval = m_intervalBytes = 0;
     m_inScan = true;
     return true;
+}
+
+std::optional<Segment> JpegWalker::ended()
+{
+    if (m_decoding.held > kCarried && m_data * 8 < m_frameBlocks)
+        return fail();
+    return std::nullopt;
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // JPEG through the door: what decoding it costs is read off its frame and scans before any
 // decoder runs (the coefficients libjpeg keeps of the whole frame for a picture of several
-// scans, the blocks its scans decode), a picture past kMemory or kBlocks is not taken, scan bytes
-// past what a restart interval's blocks can need are not handed on, and frames and scans libjpeg
-// refuses are damage. Genuine pictures of every coding libjpeg writes decode as Qt decodes them.
+// scans, the blocks its scans decode), a picture past kMemory, kHeld or kBlocks, or whose scans
+// do not carry the coefficients it claims, is not taken, scan bytes past what a restart
+// interval's blocks can need are not handed on, and frames and scans libjpeg refuses are damage.
+// Genuine pictures of every coding libjpeg writes decode as Qt decodes them.
 #include "platform/image/image_reader.h"
 #include "tests/support/flujo_imagen.h"
 #include "tests/support/imagenes_segmentos.h"
@@ -48,11 +49,33 @@ QByteArray conEscaneos(const QByteArray &jpeg, int veces)
     return jpeg.left(sos) + jpeg.mid(sos, jpeg.size() - 2 - sos).repeated(veces) + "\xFF\xD9";
 }
 
-// Where the first scan's data starts in `jpeg`.
-qsizetype datosDelEscaneo(const QByteArray &jpeg)
+// Where the `n`-th scan's data (from 1) starts in `jpeg`.
+qsizetype datosDelEscaneo(const QByteArray &jpeg, int n = 1)
 {
-    const qsizetype sos = jpeg.indexOf("\xFF\xDA");
+    qsizetype sos = -2;
+    for (int i = 0; i < n; ++i)
+        sos = jpeg.indexOf("\xFF\xDA", sos + 2);
     return sos + 2 + (quint8(jpeg[sos + 2]) << 8 | quint8(jpeg[sos + 3]));
+}
+
+// `jpeg` whose second scan, of AC coefficients (libjpeg decodes them whatever they hold), begins
+// with `n` bytes of data: the frame it claims carried by its scans.
+QByteArray conDatos(QByteArray jpeg, qint64 n)
+{
+    return jpeg.insert(datosDelEscaneo(jpeg, 2), QByteArray(qsizetype(n), '\x55'));
+}
+
+// A progressive picture of `componentes` sampled alike (`aritmetica` or Huffman-coded): a scan
+// of their DC coefficients, then one of each component's AC ones in each of `bandas`.
+Hechura enBandas(int componentes, bool aritmetica, int bandas)
+{
+    Hechura h { componentes, 1, 1, true, aritmetica };
+    h.guion.push_back(jpeg_scan_info { componentes, { 0, 1, 2, 3 }, 0, 0, 0, 0 });
+    for (int i = 0; i < bandas; ++i)
+        for (int k = 0; k < componentes; ++k)
+            h.guion.push_back(
+                jpeg_scan_info { 1, { k }, 1 + 2 * i, i == bandas - 1 ? 63 : 2 + 2 * i, 0, 0 });
+    return h;
 }
 
 } // namespace
@@ -101,9 +124,11 @@ TEST(ImageJpeg, WhatGenuinePicturesCostIsReadOffTheirFrameAndScans)
     }
 }
 
-// A few hundred bytes may claim a frame whose coefficients libjpeg keeps whole: 1.2 GB for
-// 14,142 pixels a side in CMYK. Within kMemory, the frame decodes in so much address space; past
-// it, no decoder runs.
+// A frame whose coefficients libjpeg keeps whole is held to kHeld, and past 16 MiB its scans
+// must carry it: their data at least a bit a block of the frame. A few hundred bytes claiming a
+// frame of up to 14,142 pixels a side (1.6 GB of coefficients in CMYK) are not taken, and cost
+// nothing to walk and read; the same frames whose scans carry them are, up to kHeld; below 16
+// MiB a frame need not be carried, and a cut picture decodes as Qt decodes it.
 TEST(ImageJpeg, AFramesCoefficientsAreHeldToTheBudget)
 {
     if (testsupport::kConAsan)
@@ -111,37 +136,61 @@ TEST(ImageJpeg, AFramesCoefficientsAreHeldToTheBudget)
     const QByteArray color = jpegHecho(QSize(16, 16), { 3, 1, 1, true });
     const QByteArray cmyk = jpegHecho(QSize(16, 16), { 4, 1, 1, true });
     const QByteArray gris = jpegHecho(QSize(16, 16), { 1, 1, 1, true });
-    // A 4:4:4 frame of s x s pixels holds 6 bytes a pixel of coefficients; read at 100 x 100
-    // it makes an image of its eighth, scaled to that.
-    const auto memoria = [](qint64 s) { return 6 * s * s + (s / 8) * (s / 8) * 4 + 100 * 100 * 4; };
+    // Of four scans, so that a frame at kHeld is within kBlocks.
+    const QByteArray cuatro = jpegHecho(QSize(16, 16), enBandas(3, false, 1));
+    const QByteArray aritmetica = jpegHecho(QSize(16, 16), enBandas(1, true, 30));
+    ASSERT_EQ(aritmetica.count("\xFF\xDA"), 31);
+    const QByteArray foto = jpegHecho(QSize(1024, 768), { 3, 2, 2, true, false, false, 0, true });
+    // A 4:4:4 frame of s x s pixels has 3 blocks of 128 bytes of coefficients an 8 x 8 square.
+    const auto bloques = [](qint64 s) { return 3 * (s / 8) * (s / 8); };
     qint64 borde = 8;
-    while (memoria(borde + 8) <= kMemory)
+    while (bloques(borde + 8) * 128 <= kHeld)
         borde += 8;
+    const auto cuadro
+        = [](const QByteArray &jpeg, qint64 s) { return conTamano(jpeg, QSize(int(s), int(s))); };
     const struct
     {
         const char *caso;
         QByteArray bytes;
         bool tomada;
+        bool leida; // read at 100 x 100 under an address limit
     } casos[] = {
-        { "4:4:4 at the edge of the budget", conTamano(color, QSize(int(borde), int(borde))),
+        { "4:4:4 of 2,048 a side, carried", conDatos(cuadro(color, 2048), bloques(2048) / 8), true,
             true },
-        { "4:4:4 past it", conTamano(color, QSize(int(borde + 8), int(borde + 8))), false },
-        { "4:4:4 of 8,192 a side", conTamano(color, QSize(8192, 8192)), false },
-        { "CMYK of 5,792 a side", conTamano(cmyk, QSize(5792, 5792)), false },
-        { "CMYK of 14,142 a side", conTamano(cmyk, QSize(14142, 14142)), false },
-        { "grey of 8,000 a side", conTamano(gris, QSize(8000, 8000)), true },
+        { "4:4:4 of 2,048 a side", cuadro(color, 2048), false, true },
+        { "4:4:4 at kHeld, carried", conDatos(cuadro(cuatro, borde), bloques(borde) / 8), true,
+            false },
+        { "4:4:4 past kHeld, carried", conDatos(cuadro(cuatro, borde + 8), bloques(borde + 8) / 8),
+            false, true },
+        { "4:4:4 of 8,192 a side", cuadro(color, 8192), false, true },
+        { "CMYK of 5,792 a side", cuadro(cmyk, 5792), false, true },
+        { "CMYK of 14,142 a side", cuadro(cmyk, 14142), false, true },
+        { "grey of 8,000 a side", cuadro(gris, 8000), false, true },
+        { "grey of 8,000 a side, arithmetic, 31 scans", cuadro(aritmetica, 8000), false, true },
+        // 362 x 362 blocks of 128 bytes are within 16 MiB, 363 x 363 past it.
+        { "grey of 2,896 a side", cuadro(gris, 2896), true, true },
+        { "grey of 2,904 a side", cuadro(gris, 2904), false, true },
+        { "a 4:2:0 photo of 1,024 x 768 cut in its third scan",
+            foto.left(datosDelEscaneo(foto, 3) + 500), true, true },
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
+        const QImage qt = c.tomada && c.leida ? deQt(c.bytes, "jpeg", QSize(100, 100)) : QImage();
+        const testsupport::LimiteDirecciones limite(
+            c.tomada ? kMemory + (qint64(96) << 20) : qint64(32) << 20);
+        ASSERT_TRUE(limite.puesto());
         ImageReader lector(c.bytes);
         ASSERT_EQ(lector.taken(), c.tomada);
+        EXPECT_FALSE(lector.walk().damaged && c.tomada);
         EXPECT_GT(lector.walk().decoding.held, 0);
-        const testsupport::LimiteDirecciones limite(kMemory + (qint64(96) << 20));
-        ASSERT_TRUE(limite.puesto());
+        if (!c.leida)
+            continue;
         const QImage leida = lector.read(QSize(100, 100));
         EXPECT_EQ(leida.isNull(), !c.tomada);
-        if (c.tomada)
-            EXPECT_EQ(leida.size(), QSize(100, 100));
+        if (c.tomada) {
+            ASSERT_FALSE(qt.isNull());
+            EXPECT_EQ(leida, qt);
+        }
     }
 }
 
@@ -150,8 +199,9 @@ TEST(ImageJpeg, AFramesCoefficientsAreHeldToTheBudget)
 TEST(ImageJpeg, ScansPastTheWorkBoundAreNotTaken)
 {
     const QByteArray pequena = jpegHecho(QSize(16, 16), { 3, 2, 2, true });
-    const QByteArray grande
-        = conTamano(jpegHecho(QSize(16, 16), { 1, 1, 1, true }), QSize(8192, 4096));
+    // Its frame carried by its scans' data, a bit a block.
+    const QByteArray grande = conDatos(
+        conTamano(jpegHecho(QSize(16, 16), { 1, 1, 1, true }), QSize(8192, 4096)), 1024 * 512 / 8);
     const struct
     {
         const char *caso;
