@@ -16,7 +16,7 @@ namespace jpeg_hecho {
 // How libjpeg is asked to write a picture.
 struct Hechura
 {
-    int componentes = 3; // 1 grey, 3 colour (YCbCr), 4 CMYK
+    int componentes = 3; // 1 grey, 3 colour (YCbCr), 4 CMYK; any other of no colour space
     int h = 2, v = 2; // the first component's sampling; the others' 1 x 1
     bool progresiva = false, aritmetica = false;
     bool separadas = false; // one scan a component
@@ -53,7 +53,10 @@ inline QByteArray jpegHecho(QSize s, const Hechura &h)
     c.image_width = JDIMENSION(s.width());
     c.image_height = JDIMENSION(s.height());
     c.input_components = h.componentes;
-    c.in_color_space = h.componentes == 1 ? JCS_GRAYSCALE : h.componentes == 4 ? JCS_CMYK : JCS_RGB;
+    c.in_color_space = h.componentes == 1 ? JCS_GRAYSCALE
+        : h.componentes == 3              ? JCS_RGB
+        : h.componentes == 4              ? JCS_CMYK
+                                          : JCS_UNKNOWN;
     jpeg_set_defaults(&c);
     c.comp_info[0].h_samp_factor = h.h;
     c.comp_info[0].v_samp_factor = h.v;

@@ -1,6 +1,12 @@
 // JPEG: its start of image, then marker segments (a length of at least 2 and the data it counts)
 // and markers of none, each scan's entropy-coded data after its SOS, up to EOI; each found as
-// libjpeg finds it. The frame and the scans say what decoding costs: the coefficients of the
+// libjpeg finds it, and read as libjpeg-turbo reads it: whatever it refuses with an error is
+// damage, so that every picture taken is one Qt's reader decodes. That is a marker it does not
+// know; a frame, table or scan header it does not read; a frame of other than the 1, 3 or 4
+// components Qt's reader makes an image of, or sampled otherwise than in whole fractions; a
+// scan, as it starts, of a quantisation or Huffman table not defined, of a Huffman table
+// libjpeg does not build, or of progression parameters it refuses; a second scan in a picture of
+// one; no scan. The frame and the scans say what decoding costs: the coefficients of the
 // whole frame that libjpeg keeps for a picture of several scans, and the blocks each scan
 // decodes; and how many bytes each restart interval of a scan can need at the most: what a scan
 // holds past that is no decoder's. A frame whose coefficients are held must be carried by its
@@ -12,6 +18,7 @@
 #include "platform/image/image_walker.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -47,11 +54,50 @@ constexpr qint64 kCarried = qint64(16) << 20;
 // The limits of libjpeg (libjpeg-turbo, 8-bit samples): beyond them it refuses the picture.
 constexpr int kMaxComponents = 10, kMaxInScan = 4, kMaxBlocksInMcu = 10, kMaxSampling = 4;
 constexpr qint64 kMaxDimension = 65500;
+// The Huffman tables of each kind (DC, AC) and the quantisation tables it keeps.
+constexpr int kTables = 4;
+
+// A Huffman table as a DHT defines it.
+struct Huffman
+{
+    bool defined = false;
+    // libjpeg builds its decoding table of it: no code of all ones (nor more codes of a length
+    // than its bits hold), and a DC table's values at most 15 bits of difference.
+    bool usable = false;
+    std::array<quint8, 17> bits {}; // the codes of each length, from 1
+    std::array<quint8, 256> values {};
+};
+
+bool usable(const Huffman &t, bool dc)
+{
+    qint32 code = 0;
+    int count = 0;
+    for (int l = 1; l <= 16; ++l) {
+        code += t.bits[size_t(l)];
+        count += t.bits[size_t(l)];
+        if (code >= qint32(1) << l)
+            return false;
+        code <<= 1;
+    }
+    return !dc
+        || std::all_of(t.values.begin(), t.values.begin() + count, [](int v) { return v <= 15; });
+}
 
 struct Component
 {
     int id = 0, h = 1, v = 1;
+    int table = 0; // its quantisation table
     qint64 widthInBlocks = 0, heightInBlocks = 0;
+    bool latched = false; // its quantisation table was taken, when its first scan started
+};
+
+// A scan's header as libjpeg reads it.
+struct ScanHeader
+{
+    int n = 0;
+    // Of each component in the scan: its place in the frame, its DC and AC tables.
+    std::array<int, kMaxInScan> component {}, dc {}, ac {};
+    int ss = 0, se = 0, ah = 0, al = 0; // spectral selection, successive approximation
 };
 
 class JpegWalker final : public Walker
@@ -72,11 +118,27 @@ private:
     // A restart marker in a scan: it starts the next interval, or the scan has all it needs.
     Segment restart(qint64 k);
     Role role(int code, qint64 data, qint64 length);
-    // The frame header (SOF), the restart interval (DRI), a scan header (SOS), from the
-    // segment at `k` of `length`; false when libjpeg would refuse them.
-    bool frame(int code, qint64 k, qint64 length);
-    bool restartInterval(qint64 k, qint64 length);
-    bool scan(qint64 k, qint64 length);
+    // The segment of marker `code` at `k`, of `length`, read as libjpeg reads it: false when
+    // it refuses it, or any marker it does not know.
+    bool segment(int code, qint64 k, qint64 length);
+    // The frame header (SOF), the tables (DHT, DQT, DAC), the restart interval (DRI), a scan
+    // header (SOS), from the data `d` of their segment.
+    bool frame(int code, const QByteArray &d);
+    bool huffmanTables(const QByteArray &d);
+    bool quantisationTables(const QByteArray &d);
+    bool conditioning(const QByteArray &d);
+    bool restartInterval(const QByteArray &d);
+    bool scan(const QByteArray &d);
+    // A scan's components as libjpeg finds them, and its parameters.
+    bool scanHeader(const QByteArray &d, ScanHeader &h) const;
+    // The blocks of an MCU of the scan: one of a lone component, else the sampling of each
+    // component interleaved.
+    qint64 blocksInMcu(const ScanHeader &h) const;
+    // What libjpeg checks as a scan starts: the quantisation tables of components first in a
+    // scan, its progression parameters, the Huffman tables it decodes with.
+    bool scanStarts(const ScanHeader &h);
+    // What a scan costs, and the bytes its restart intervals may take.
+    void costs(const ScanHeader &h, qint64 blocksInMcu);
     // The walk ends (after EOI, or cut after a scan): damaged when the scans do not carry the
     // frame's held coefficients.
     std::optional<Segment> ended();
@@ -85,11 +147,14 @@ private:
     bool m_inScan = false; // after an SOS, up to the next marker but a restart
     bool m_frame = false;
     int m_scans = 0;
+    bool m_several = false; // of several scans: libjpeg reads another after the first
     int m_icc = 0; // ICC chunks handed on
 
     bool m_progressive = false, m_arithmetic = false;
     std::vector<Component> m_components;
     int m_hMax = 1, m_vMax = 1;
+    std::array<Huffman, kTables> m_dcTables, m_acTables;
+    std::array<bool, kTables> m_quantisation {};
     qint64 m_restartInterval = 0; // in MCUs; 0: none
     qint64 m_frameBlocks = 0; // of every component
     qint64 m_data = 0; // bytes of entropy-coded data handed on, of all scans
@@ -118,7 +183,7 @@ std::optional<Segment> JpegWalker::step()
     if (m_inScan && isRestart(code))
         return restart(k);
     m_inScan = false;
-    if (code == 0xD8)
+    if (code == 0xD8 || (code == 0xD9 && m_scans == 0)) // a second SOI; EOI before any scan
         return fail();
     if (code == 0xD9) {
         m_ended = true;
@@ -129,16 +194,9 @@ std::optional<Segment> JpegWalker::step()
     // A length below 2 or past the bytes is damage: libjpeg reads on where the walk cannot.
     const int high = byte(k + 2), low = byte(k + 3);
     const qint64 length = qint64(high) << 8 | low;
-    if (high < 0 || low < 0 || length < 2 || k + 2 + length > size())
+    if (high < 0 || low < 0 || length < 2 || k + 2 + length > size() || !segment(code, k, length))
         return fail();
-    const Role r = role(code, k + 4, length - 2);
-    const bool read = isSof(code) ? frame(code, k, length)
-        : code == 0xDD            ? restartInterval(k, length)
-        : code == 0xDA            ? scan(k, length)
-                                  : true;
-    if (!read)
-        return fail();
-    return upTo(k + 2 + length, quint32(code), r);
+    return upTo(k + 2 + length, quint32(code), role(code, k + 4, length - 2));
 }
 
 qint64 JpegWalker::nextMarker(qint64 from)
@@ -212,17 +270,41 @@ Role JpegWalker::role(int code, qint64 data, qint64 length)
     return Role::Metadata;
 }
 
+bool JpegWalker::segment(int code, qint64 k, qint64 length)
+{
+    const auto data = [&] { return at(k + 4, length - 2).toByteArray(); };
+    if (isSof(code))
+        return frame(code, data());
+    switch (code) {
+    case 0xC4:
+        return huffmanTables(data());
+    case 0xCC:
+        return conditioning(data());
+    case 0xDA:
+        return scan(data());
+    case 0xDB:
+        return quantisationTables(data());
+    case 0xDD:
+        return restartInterval(data());
+    case 0xDC: // DNL, which libjpeg passes over
+    case 0xFE: // COM
+        return true;
+    }
+    // APPn; libjpeg refuses JPG (0xC8), DHP, EXP, JPGn and the reserved markers.
+    return code >= 0xE0 && code <= 0xEF;
+}
+
 // The frame as libjpeg takes it: one, of a coding it decodes (baseline, extended or
 // progressive; Huffman or arithmetic), 8-bit samples, a size of 1 to 65,500 a side, 1 to 10
-// components sampled 1 to 4 times each way.
-bool JpegWalker::frame(int code, qint64 k, qint64 length)
+// components sampled 1 to 4 times each way, each a whole fraction of the most (its upsampling
+// refuses any other); and of 1, 3 or 4 components: the images Qt's reader makes.
+bool JpegWalker::frame(int code, const QByteArray &f)
 {
     if (m_frame || m_scans > 0)
         return false;
     m_frame = true;
     if (code != 0xC0 && code != 0xC1 && code != 0xC2 && code != 0xC9 && code != 0xCA)
         return false;
-    const QByteArray f = at(k + 4, length - 2).toByteArray();
     if (f.size() < 6)
         return false;
     const auto u = [&](int i) { return int(quint8(f[i])); };
@@ -235,11 +317,15 @@ bool JpegWalker::frame(int code, qint64 k, qint64 length)
         const int h = u(7 + 3 * c) >> 4, v = u(7 + 3 * c) & 15;
         if (h < 1 || h > kMaxSampling || v < 1 || v > kMaxSampling)
             return false;
-        m_components.push_back(Component { u(6 + 3 * c), h, v });
+        m_components.push_back(Component { u(6 + 3 * c), h, v, u(8 + 3 * c) });
         m_hMax = std::max(m_hMax, h);
         m_vMax = std::max(m_vMax, v);
     }
+    if (n == 2 || n > 4)
+        return false;
     for (Component &c : m_components) {
+        if (m_hMax % c.h != 0 || m_vMax % c.v != 0)
+            return false;
         c.widthInBlocks = roundUp(width * c.h, 8 * m_hMax);
         c.heightInBlocks = roundUp(height * c.v, 8 * m_vMax);
         m_frameBlocks += c.widthInBlocks * c.heightInBlocks;
@@ -253,57 +339,179 @@ bool JpegWalker::frame(int code, qint64 k, qint64 length)
     return true;
 }
 
-bool JpegWalker::restartInterval(qint64 k, qint64 length)
+// Huffman tables as libjpeg reads them: each a class and number of 0 to 3, 16 counts of codes
+// and as many values as they count, at most 256, the tables filling the segment.
+bool JpegWalker::huffmanTables(const QByteArray &d)
 {
-    const QByteArrayView d = at(k + 4, 2);
-    if (length != 4 || d.size() < 2)
+    qsizetype i = 0;
+    while (d.size() - i > 16) {
+        const int index = quint8(d[i]);
+        Huffman t;
+        t.defined = true;
+        int count = 0;
+        for (int l = 1; l <= 16; ++l)
+            count += t.bits[size_t(l)] = quint8(d[i + l]);
+        i += 17;
+        if (count > 256 || count > d.size() - i || (index & ~0x13) != 0)
+            return false;
+        std::copy(d.begin() + i, d.begin() + i + count, t.values.begin());
+        i += count;
+        const bool dc = (index & 0x10) == 0;
+        t.usable = usable(t, dc);
+        (dc ? m_dcTables : m_acTables)[size_t(index & 3)] = t;
+    }
+    return i == d.size();
+}
+
+// Quantisation tables: each a number of 0 to 3 and 64 values of 8 bits, or of 16 when its
+// precision is not 0, the tables filling the segment.
+bool JpegWalker::quantisationTables(const QByteArray &d)
+{
+    for (qsizetype i = 0; i < d.size();) {
+        const int n = quint8(d[i]);
+        if ((n & 15) >= kTables)
+            return false;
+        i += 1 + (n >> 4 ? 128 : 64);
+        if (i > d.size())
+            return false;
+        m_quantisation[size_t(n & 15)] = true;
+    }
+    return true;
+}
+
+// Arithmetic coding's conditioning: pairs of a table (DC 0 to 15, AC 16 to 31) and its value,
+// a DC table's lower bound not past its upper one.
+bool JpegWalker::conditioning(const QByteArray &d)
+{
+    if (d.size() % 2 != 0)
+        return false;
+    for (qsizetype i = 0; i < d.size(); i += 2) {
+        const int index = quint8(d[i]), value = quint8(d[i + 1]);
+        if (index >= 32 || (index < 16 && (value & 15) > value >> 4))
+            return false;
+    }
+    return true;
+}
+
+bool JpegWalker::restartInterval(const QByteArray &d)
+{
+    if (d.size() != 2)
         return false;
     m_restartInterval = qint64(quint8(d[0])) << 8 | quint8(d[1]);
     return true;
 }
 
-// A scan as libjpeg takes it: after the frame, of 1 to 4 distinct components among the frame's
-// first four, of no more than 10 blocks an MCU. What it costs: its blocks; for the first scan
-// of a picture of several (progressive, or not of every component), the coefficients of the
-// whole frame libjpeg keeps, 2 bytes each.
-bool JpegWalker::scan(qint64 k, qint64 length)
+// A scan as libjpeg takes it: after the frame, and after the first only in a picture of
+// several scans (progressive, or whose first scan is not of every component); of 1 to 4
+// components as scanHeader() finds them, of no more than 10 blocks an MCU; its tables and
+// parameters as scanStarts() checks them.
+bool JpegWalker::scan(const QByteArray &d)
 {
-    const QByteArray s = at(k + 4, length - 2).toByteArray();
-    if (!m_frame || s.isEmpty())
+    ScanHeader h;
+    if (!m_frame || (m_scans > 0 && !m_several) || !scanHeader(d, h))
         return false;
-    const int n = quint8(s[0]);
-    if (n < 1 || n > kMaxInScan || s.size() != 4 + 2 * n)
+    const qint64 blocks = blocksInMcu(h);
+    if (blocks > kMaxBlocksInMcu)
         return false;
-    std::vector<const Component *> in;
-    for (int i = 0; i < n; ++i) {
-        const int id = quint8(s[1 + 2 * i]);
-        const auto c = std::find_if(m_components.begin(),
-            m_components.begin() + std::min<qsizetype>(m_components.size(), kMaxInScan),
-            [&](const Component &x) { return x.id == id; });
-        if (c == m_components.begin() + std::min<qsizetype>(m_components.size(), kMaxInScan)
-            || std::find(in.begin(), in.end(), &*c) != in.end())
+    if (m_scans == 0)
+        m_several = m_progressive || qsizetype(h.n) < qsizetype(m_components.size());
+    if (!scanStarts(h))
+        return false;
+    costs(h, blocks);
+    return true;
+}
+
+// Each of the scan's components is, as libjpeg looks for it, the first of the frame's first
+// four from its place in the scan on that has its id (the places before are taken), and none
+// twice.
+bool JpegWalker::scanHeader(const QByteArray &s, ScanHeader &h) const
+{
+    if (s.isEmpty())
+        return false;
+    const auto u = [&](int i) { return int(quint8(s[i])); };
+    h.n = u(0);
+    if (h.n < 1 || h.n > kMaxInScan || s.size() != 4 + 2 * h.n)
+        return false;
+    const int first = std::min(int(m_components.size()), kMaxInScan);
+    for (int i = 0; i < h.n; ++i) {
+        int c = i;
+        while (c < first && m_components[size_t(c)].id != u(1 + 2 * i))
+            ++c;
+        const auto before = h.component.begin() + i;
+        if (c >= first || std::find(h.component.begin(), before, c) != before)
             return false;
-        in.push_back(&*c);
+        h.component[size_t(i)] = c;
+        h.dc[size_t(i)] = u(2 + 2 * i) >> 4;
+        h.ac[size_t(i)] = u(2 + 2 * i) & 15;
     }
-    // An MCU: one block of a lone component, else the sampling of each component interleaved.
-    qint64 mcus = 0, blocksInMcu = 0;
-    if (n == 1) {
-        mcus = in[0]->widthInBlocks * in[0]->heightInBlocks;
-        blocksInMcu = 1;
-    } else {
-        mcus = roundUp(m_size.width(), 8 * m_hMax) * roundUp(m_size.height(), 8 * m_vMax);
-        for (const Component *c : in)
-            blocksInMcu += c->h * c->v;
-        if (blocksInMcu > kMaxBlocksInMcu)
+    h.ss = u(1 + 2 * h.n);
+    h.se = u(2 + 2 * h.n);
+    h.ah = u(3 + 2 * h.n) >> 4;
+    h.al = u(3 + 2 * h.n) & 15;
+    return true;
+}
+
+// A component's quantisation table, defined when its first scan starts; a progressive scan of
+// the DC coefficients alone or of one component's AC ones in order, refining by a bit, to a
+// point of at most 13 bits; Huffman tables defined and usable, the first two of each class
+// standing for libjpeg's own when a sequential picture defines none before its first scan (a
+// progressive picture's DC refinements use none).
+bool JpegWalker::scanStarts(const ScanHeader &h)
+{
+    for (int i = 0; i < h.n; ++i) {
+        Component &c = m_components[size_t(h.component[size_t(i)])];
+        if (!c.latched && (c.table >= kTables || !m_quantisation[size_t(c.table)]))
+            return false;
+        c.latched = true;
+    }
+    if (m_progressive
+        && ((h.ss == 0 ? h.se != 0 : (h.ss > h.se || h.se > 63 || h.n != 1))
+            || (h.ah != 0 && h.al != h.ah - 1) || h.al > 13))
+        return false;
+    if (m_arithmetic)
+        return true;
+    if (m_scans == 0 && !m_progressive)
+        for (std::array<Huffman, kTables> *tables : { &m_dcTables, &m_acTables })
+            for (size_t t = 0; t < 2; ++t)
+                if (!(*tables)[t].defined)
+                    (*tables)[t].defined = (*tables)[t].usable = true;
+    const bool dc = !m_progressive || (h.ss == 0 && h.ah == 0), ac = !m_progressive || h.ss > 0;
+    for (int i = 0; i < h.n; ++i) {
+        const int d = h.dc[size_t(i)], a = h.ac[size_t(i)];
+        if ((dc && (d >= kTables || !m_dcTables[size_t(d)].usable))
+            || (ac && (a >= kTables || !m_acTables[size_t(a)].usable)))
             return false;
     }
+    return true;
+}
+
+qint64 JpegWalker::blocksInMcu(const ScanHeader &h) const
+{
+    if (h.n == 1)
+        return 1;
+    qint64 blocks = 0;
+    for (int i = 0; i < h.n; ++i) {
+        const Component &c = m_components[size_t(h.component[size_t(i)])];
+        blocks += c.h * c.v;
+    }
+    return blocks;
+}
+
+// A scan costs its blocks; the first of a picture of several, the coefficients of the whole
+// frame libjpeg keeps, 2 bytes each, and the output pass through the whole frame.
+void JpegWalker::costs(const ScanHeader &h, qint64 blocksInMcu)
+{
+    const Component &first = m_components[size_t(h.component[0])];
+    const qint64 mcus = h.n == 1
+        ? first.widthInBlocks * first.heightInBlocks
+        : roundUp(m_size.width(), 8 * m_hMax) * roundUp(m_size.height(), 8 * m_vMax);
     if (m_scans == 0) {
         qint64 coefficients = 0;
         for (const Component &c : m_components)
             coefficients += roundUp(c.widthInBlocks, c.h) * c.h * roundUp(c.heightInBlocks, c.v)
                 * c.v * 64 * 2;
-        m_decoding.blocks += m_frameBlocks; // the output pass goes through the whole frame
-        if (m_progressive || qsizetype(n) < qsizetype(m_components.size()))
+        m_decoding.blocks += m_frameBlocks;
+        if (m_several)
             m_decoding.held = coefficients;
     }
     ++m_scans;
@@ -314,7 +522,6 @@ bool JpegWalker::scan(qint64 k, qint64 length)
         + kReadAhead;
     m_interval = m_intervalBytes = 0;
     m_inScan = true;
-    return true;
 }
 
 std::optional<Segment> JpegWalker::ended()

@@ -58,6 +58,31 @@ qsizetype datosDelEscaneo(const QByteArray &jpeg, int n = 1)
     return sos + 2 + (quint8(jpeg[sos + 2]) << 8 | quint8(jpeg[sos + 3]));
 }
 
+// The length of the segment at `en` in `jpeg`, its marker included.
+qsizetype largoDe(const QByteArray &jpeg, qsizetype en)
+{
+    return 2 + (quint8(jpeg[en + 2]) << 8 | quint8(jpeg[en + 3]));
+}
+
+// Where the parameters of the `n`-th scan of `jpeg` (its spectral selection, then its
+// successive approximation) are.
+qsizetype parametros(const QByteArray &jpeg, int n)
+{
+    return datosDelEscaneo(jpeg, n) - 3;
+}
+
+// A DQT segment of 8-bit tables, its tables of 16 bits.
+QByteArray dqtDe16(const QByteArray &dqt)
+{
+    QByteArray tablas;
+    for (qsizetype i = 4; i + 65 <= dqt.size(); i += 65) {
+        tablas += char(0x10 | dqt[i]);
+        for (int k = 1; k <= 64; ++k)
+            tablas += QByteArray(1, '\0') + dqt[i + k];
+    }
+    return segmentoJpeg(0xDB, tablas);
+}
+
 // `jpeg` whose second scan, of AC coefficients (libjpeg decodes them whatever they hold), begins
 // with `n` bytes of data: the frame it claims carried by its scans.
 QByteArray conDatos(QByteArray jpeg, qint64 n)
@@ -290,18 +315,39 @@ TEST(ImageJpeg, ScanDataTheFrameDoesNotNeedTakesNoMemory)
     EXPECT_EQ(lector.read(), deQt(base, "jpeg"));
 }
 
-// Frames and scans libjpeg refuses are damage: no decoder is handed them.
-TEST(ImageJpeg, FramesAndScansLibjpegRefusesAreDamage)
+// The segments and scans libjpeg refuses with an error, as it reads them: each is damage, no
+// decoder is handed it, and Qt's own reader reads nothing of it either. Frames: of a coding, a
+// precision, a size, a sampling or a number of components libjpeg or Qt's reader does not take,
+// or a second; tables: of a number or length libjpeg does not read, a Huffman table it does not
+// build, a DC difference past 15 bits, conditioning out of its bounds; scans: of components the
+// frame has not, or not as libjpeg finds them, of tables not defined, of progression parameters
+// libjpeg refuses, a second in a picture of one; and markers libjpeg does not know.
+TEST(ImageJpeg, WhatLibjpegRefusesIsDamage)
 {
     const QByteArray base = jpegHecho(QSize(16, 16), {});
+    const QByteArray progresiva = jpegHecho(QSize(16, 16), { 3, 2, 2, true });
+    const QByteArray aritmetica = jpegHecho(QSize(16, 16), { 3, 2, 2, true, true });
     const qsizetype sof = base.indexOf("\xFF\xC0");
     const qsizetype sos = base.indexOf("\xFF\xDA");
-    ASSERT_GT(sof, 0);
-    const auto con = [&](qsizetype en, QByteArray valor) {
-        return QByteArray(base).replace(en, valor.size(), valor);
+    const qsizetype dqt = base.indexOf("\xFF\xDB");
+    const qsizetype dht = base.indexOf("\xFF\xC4"); // of the DC table 0, the first scan's
+    ASSERT_TRUE(sof > 0 && sos > 0 && dqt > 0 && dht > 0);
+    ASSERT_EQ(base[dht + 4], '\0');
+    const auto con = [&](qsizetype en, QByteArray valor, const QByteArray &de = {}) {
+        return QByteArray(de.isNull() ? base : de).replace(en, valor.size(), valor);
     };
     const QByteArray frame
         = base.mid(sof, 2 + (quint8(base[sof + 2]) << 8 | quint8(base[sof + 3])));
+    // The DC table 0's counts of codes of each length, 2 more of length 1 and 2 fewer of a
+    // longer one: a code of all ones.
+    QByteArray unos = base.mid(dht + 5, 16);
+    unos[0] = char(unos[0] + 2);
+    unos[unos.indexOf(QByteArray(1, '\x05'))] = 3;
+    ASSERT_EQ(unos.left(3), QByteArray("\x02\x01\x03", 3));
+    // The first scan's parameters (spectral selection, successive approximation) of each.
+    const qsizetype dc = parametros(progresiva, 1), ac = parametros(progresiva, 2);
+    const qsizetype dcAritmetica = parametros(aritmetica, 1);
+    const QByteArray segundoEscaneo = base.mid(sos, 14) + QByteArray(8, '\x55');
     const struct
     {
         const char *caso;
@@ -309,22 +355,121 @@ TEST(ImageJpeg, FramesAndScansLibjpegRefusesAreDamage)
     } casos[] = {
         { "lossless", con(sof + 1, "\xC3") },
         { "hierarchical", con(sof + 1, "\xC5") },
+        { "JPG", con(sof + 1, "\xC8") },
         { "12-bit samples", con(sof + 4, "\x0C") },
         { "0 pixels high", con(sof + 5, QByteArray(2, '\0')) },
         { "65,501 pixels wide", con(sof + 7, "\xFF\xDD") },
         { "a component sampled 0 times", con(sof + 11, QByteArray(1, '\x02')) },
         { "a component sampled 5 times", con(sof + 11, "\x52") },
+        { "sampled 3 and 2 times: not a whole fraction",
+            con(sof + 11, QByteArray("\x32\x00\x02\x21", 4)) },
         { "11 components", con(sof + 9, "\x0B") },
+        { "2 components", jpegHecho(QSize(16, 16), { 2, 1, 1 }) },
+        { "5 components", jpegHecho(QSize(16, 16), { 5, 1, 1, false, false, true }) },
         { "a second frame", QByteArray(base).insert(sos, frame) },
+        { "a quantisation table not defined", con(sof + 12, "\x03") },
+        { "a quantisation table numbered 4", con(sof + 12, "\x04") },
+        { "a DQT of table 4", con(dqt + 4, "\x04") },
+        { "a DQT a byte short of its table", con(dqt + 3, QByteArray(1, char(base[dqt + 3] - 1))) },
+        { "a DHT of class 2", con(dht + 4, "\x20") },
+        { "a DHT of table 4", con(dht + 4, "\x04") },
+        { "a DHT a byte past its tables", con(dht + 3, QByteArray(1, char(base[dht + 3] + 1))) },
+        { "a DHT of more values than its bytes", con(dht + 5, "\xFF") },
+        { "a Huffman table with a code of all ones", con(dht + 5, unos) },
+        { "a DC difference of 16 bits", con(dht + 21, "\x10") },
+        { "a scan of Huffman tables not defined", con(sos + 6, "\x22") },
         { "a scan before the frame", QByteArray(base).insert(2, base.mid(sos, 14)) },
         { "a scan of a component the frame has not", con(sos + 5, "\x09") },
         { "a scan of one component twice", con(sos + 7, "\x01") },
+        { "a scan of the components out of the frame's order",
+            con(sos + 5, QByteArray("\x02\x11\x01\x00", 4)) },
+        { "a second scan in a picture of one",
+            QByteArray(base).insert(base.size() - 2, segundoEscaneo) },
+        { "a progressive DC scan of AC coefficients", con(dc + 1, "\x05", progresiva) },
+        { "an AC scan of three components", con(dc, "\x01\x3F", progresiva) },
+        { "an AC band past 63", con(ac + 1, "\x40", progresiva) },
+        { "an AC band from its end to its start", con(ac, "\x05\x01", progresiva) },
+        { "a refinement by two bits", con(dc + 2, "\x20", progresiva) },
+        { "a point transform of 14 bits", con(dc + 2, "\x0E", progresiva) },
+        { "arithmetic, a DC scan of AC coefficients", con(dcAritmetica + 1, "\x05", aritmetica) },
+        { "arithmetic, a point transform of 14 bits", con(dcAritmetica + 2, "\x0E", aritmetica) },
+        { "a DAC of table 32", QByteArray(base).insert(sos, segmentoJpeg(0xCC, "\x20\x05")) },
+        { "a DAC bound below its lower one",
+            QByteArray(base).insert(sos, segmentoJpeg(0xCC, QByteArray("\x00\x05", 2))) },
+        { "a DAC of an odd length",
+            QByteArray(base).insert(sos, segmentoJpeg(0xCC, QByteArray(1, '\0'))) },
         { "a restart interval of 3 bytes",
             QByteArray(base).insert(sos, QByteArray("\xFF\xDD\x00\x05\x00\x01\x00", 7)) },
+        { "EOI before any scan", base.left(sos) + "\xFF\xD9" },
+        { "JPG0 before the scan", QByteArray(base).insert(sos, segmentoJpeg(0xF0, "ab")) },
+        { "JPG13 after the scan",
+            QByteArray(base).insert(base.size() - 2, segmentoJpeg(0xFD, "ab")) },
+        { "DHP", QByteArray(base).insert(sos, segmentoJpeg(0xDE, "ab")) },
+        { "a reserved marker", QByteArray(base).insert(sos, segmentoJpeg(0x02, "ab")) },
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         EXPECT_TRUE(walk(c.bytes).damaged);
+        EXPECT_FALSE(ImageReader(c.bytes).taken());
         EXPECT_TRUE(deQt(c.bytes, "jpeg").isNull());
+    }
+}
+
+// What libjpeg reads past with no error, or a warning alone, is taken, and decodes as Qt
+// decodes it: tables of a sequential picture left to libjpeg's own, of 16-bit quantisation, a
+// quantisation table defined after the first scan for a component scanned later, Huffman tables
+// defined between scans, a scan's components from a later place in the frame, a sequential
+// scan's parameters not 0 to 63, markers and segments libjpeg passes over.
+TEST(ImageJpeg, WhatLibjpegTakesIsTaken)
+{
+    const QByteArray base = jpegHecho(QSize(16, 16), {});
+    const QByteArray separadas = jpegHecho(QSize(24, 16), { 3, 1, 1, false, false, true });
+    // A scan of the luma, then one of both chromas.
+    Hechura dos { 3, 1, 1 };
+    dos.guion
+        = { jpeg_scan_info { 1, { 0 }, 0, 63, 0, 0 }, jpeg_scan_info { 2, { 1, 2 }, 0, 63, 0, 0 } };
+    const QByteArray cromas = jpegHecho(QSize(24, 16), dos);
+    const qsizetype sos = base.indexOf("\xFF\xDA");
+    const qsizetype segundo = separadas.indexOf("\xFF\xDA", separadas.indexOf("\xFF\xDA") + 2);
+    const qsizetype deCromas = cromas.indexOf("\xFF\xDA", cromas.indexOf("\xFF\xDA") + 2);
+    // libjpeg writes each table in a segment of its own.
+    QByteArray sinTablas = base, dieciseis = base, tardia = separadas;
+    for (qsizetype t; (t = sinTablas.indexOf("\xFF\xC4")) > 0;)
+        sinTablas.remove(t, largoDe(sinTablas, t));
+    const qsizetype dqt = base.indexOf("\xFF\xDB");
+    dieciseis.replace(dqt, largoDe(base, dqt), dqtDe16(base.mid(dqt, largoDe(base, dqt))));
+    const qsizetype croma = separadas.indexOf(QByteArray("\xFF\xDB\x00\x43\x01", 5));
+    ASSERT_GT(croma, 0);
+    tardia.insert(segundo, tardia.mid(croma, 69)).remove(croma, 69);
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+    } casos[] = {
+        { "baseline, its Huffman tables libjpeg's own", sinTablas },
+        { "16-bit quantisation", dieciseis },
+        { "a chroma quantisation table after the first scan", tardia },
+        { "progressive, Huffman tables between its scans",
+            jpegHecho(QSize(16, 16), { 3, 2, 2, true }) },
+        { "a scan of the chromas, the second first",
+            QByteArray(cromas).replace(deCromas + 5, 4, "\x03\x11\x02\x11") },
+        { "a sequential scan of the DC coefficients alone",
+            QByteArray(base).replace(sos + 12, 1, QByteArray(1, '\0')) },
+        { "DNL, TEM and a restart marker before the scan",
+            QByteArray(base).insert(
+                sos, segmentoJpeg(0xDC, QByteArray("\x00\x10", 2)) + "\xFF\x01\xFF\xD3") },
+        { "conditioning in a Huffman-coded picture",
+            QByteArray(base).insert(sos, segmentoJpeg(0xCC, QByteArray("\x00\x10\x10\x05", 4))) },
+        { "a DHT of an unused table of a code of all ones",
+            QByteArray(base).insert(sos,
+                segmentoJpeg(0xC4, QByteArray("\x03\x03", 2) + QByteArray(15, '\0') + "abc")) },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Walk w = walk(c.bytes);
+        EXPECT_TRUE(w.taken());
+        const QImage qt = deQt(c.bytes, "jpeg");
+        ASSERT_FALSE(qt.isNull());
+        EXPECT_EQ(ImageReader(c.bytes).read(), qt);
     }
 }
