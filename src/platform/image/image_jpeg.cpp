@@ -6,20 +6,23 @@
 // components Qt's reader makes an image of, or sampled otherwise than in whole fractions; a
 // scan, as it starts, of a quantisation or Huffman table not defined, of a Huffman table
 // libjpeg does not build, or of progression parameters it refuses; a second scan in a picture of
-// one; no scan. The frame and the scans say what decoding costs: the coefficients of the
-// whole frame that libjpeg keeps for a picture of several scans, and the blocks each scan
-// decodes; and how many bytes each restart interval of a scan can need at the most: what a scan
-// holds past that is no decoder's. A frame whose coefficients are held must be carried by its
-// scans once they pass kCarried: their entropy-coded data (what the walk hands on, all scans
-// together) hold at least a bit a block of the frame, as the first DC scan of a Huffman-coded
-// progressive picture takes at least a bit a block (arithmetic coding has no such floor, but a
-// genuine picture's data are far more). Else a few hundred bytes would claim a gigabyte of
-// coefficients: such a picture is damaged at its end.
+// one; no scan; and the one error it meets in decoding, a progressive Huffman-coded DC scan
+// adding a component's differences up past an int, which the walk decodes as libjpeg does
+// where an interval holds enough blocks for it. The frame and the scans say what decoding costs:
+// the coefficients of the whole frame that libjpeg keeps for a picture of several scans, and the
+// blocks each scan decodes; and how many bytes each restart interval of a scan can need at the
+// most: what a scan holds past that is no decoder's. A frame whose coefficients are held must be
+// carried by its scans once they pass kCarried: their entropy-coded data (what the walk hands on,
+// all scans together) hold at least a bit a block of the frame, as the first DC scan of a
+// Huffman-coded progressive picture takes at least a bit a block (arithmetic coding has no such
+// floor, but a genuine picture's data are far more). Else a few hundred bytes would claim a
+// gigabyte of coefficients: such a picture is damaged at its end.
 #include "platform/image/image_walker.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace image {
@@ -56,6 +59,9 @@ constexpr int kMaxComponents = 10, kMaxInScan = 4, kMaxBlocksInMcu = 10, kMaxSam
 constexpr qint64 kMaxDimension = 65500;
 // The Huffman tables of each kind (DC, AC) and the quantisation tables it keeps.
 constexpr int kTables = 4;
+// A progressive DC scan adds each component's differences (at most 2^15 - 1 each) up in an int,
+// and refuses a sum past it: an interval of more blocks than this can.
+constexpr qint64 kDcBlocks = 65536;
 
 // A Huffman table as a DHT defines it.
 struct Huffman
@@ -82,6 +88,105 @@ bool usable(const Huffman &t, bool dc)
     return !dc
         || std::all_of(t.values.begin(), t.values.begin() + count, [](int v) { return v <= 15; });
 }
+
+// A Huffman table as libjpeg decodes with it: the largest code of each length (-1: none; the
+// 17th ends a code it does not know, read as 0), and what added to a code of that length gives
+// its value's place.
+struct Codes
+{
+    std::array<qint32, 18> largest {}, offset {};
+    std::array<quint8, 256> values {};
+};
+
+Codes codes(const Huffman &t)
+{
+    Codes c;
+    c.values = t.values;
+    qint32 code = 0, place = 0;
+    for (size_t l = 1; l <= 16; ++l) {
+        c.offset[l] = place - code;
+        c.largest[l] = t.bits[l] > 0 ? code + t.bits[l] - 1 : -1;
+        code = (code + t.bits[l]) << 1;
+        place += t.bits[l];
+    }
+    c.largest[17] = 0xFFFFF;
+    return c;
+}
+
+// The bits of a scan's entropy-coded data from `from` to `to` as libjpeg reads them, stuffed
+// bytes undone; past them, zeros.
+class Bits
+{
+public:
+    Bits(Bytes &bytes, qint64 from, qint64 to)
+        : m_bytes(bytes)
+        , m_pos(from)
+        , m_to(to)
+    {
+    }
+    int bit()
+    {
+        if (m_left == 0) {
+            const int b = dataByte();
+            m_past = m_past || b < 0;
+            m_byte = std::max(b, 0);
+            m_left = 8;
+        }
+        return m_byte >> --m_left & 1;
+    }
+    int bits(int n)
+    {
+        int r = 0;
+        while (n-- > 0)
+            r = r << 1 | bit();
+        return r;
+    }
+    // A bit past the data was read.
+    bool past() const { return m_past; }
+    // The value of the next code of `c`.
+    int symbol(const Codes &c)
+    {
+        qint32 code = 0;
+        size_t l = 1;
+        for (code = bit(); code > c.largest[l]; ++l)
+            code = code << 1 | bit();
+        return l > 16 ? 0 : c.values[size_t(code + c.offset[l])];
+    }
+
+private:
+    int next()
+    {
+        if (m_pos >= m_to)
+            return -1;
+        if (m_pos >= m_pieceFrom + m_piece.size()) {
+            m_piece = m_bytes.at(m_pos, std::min(m_to - m_pos, Bytes::kPiece));
+            m_pieceFrom = m_pos;
+            if (m_piece.isEmpty()) {
+                m_pos = m_to;
+                return -1;
+            }
+        }
+        return quint8(m_piece[m_pos++ - m_pieceFrom]);
+    }
+    // A 0xFF is followed by a stuffed 0 (after any fill bytes); the data end before a marker.
+    int dataByte()
+    {
+        int b = next();
+        if (b != 0xFF)
+            return b;
+        do
+            b = next();
+        while (b == 0xFF);
+        return b == 0 ? 0xFF : -1;
+    }
+
+    Bytes &m_bytes;
+    qint64 m_pos = 0, m_to = 0;
+    QByteArrayView m_piece;
+    qint64 m_pieceFrom = 0;
+    int m_byte = 0, m_left = 0;
+    bool m_past = false;
+};
 
 struct Component
 {
@@ -114,7 +219,10 @@ private:
     qint64 nextMarker(qint64 from);
     // A scan's data from m_pos to the marker at `k`: what its restart interval can need, the
     // rest left.
-    Segment scanData(qint64 k);
+    std::optional<Segment> scanData(qint64 k);
+    // Whether the first DC scan of a progressive Huffman-coded picture adds a component's
+    // differences up past an int, libjpeg decoding an interval of the data from `from` to `to`.
+    bool dcOverflows(qint64 from, qint64 to);
     // A restart marker in a scan: it starts the next interval, or the scan has all it needs.
     Segment restart(qint64 k);
     Role role(int code, qint64 data, qint64 length);
@@ -161,6 +269,12 @@ private:
     // Of the scan being read: its intervals, the one being read, the bytes each may take and
     // those it took.
     qint64 m_intervals = 0, m_interval = 0, m_intervalBound = 0, m_intervalBytes = 0;
+    // Of such a DC scan whose intervals hold more than kDcBlocks blocks: the table of each
+    // component, the component of each block of an MCU (none of another scan), the MCUs of an
+    // interval.
+    std::array<Codes, kMaxInScan> m_dcCodes;
+    std::vector<int> m_dcBlocks;
+    qint64 m_dcMcus = 0;
 };
 
 std::optional<Segment> JpegWalker::step()
@@ -224,16 +338,40 @@ qint64 JpegWalker::nextMarker(qint64 from)
     return size();
 }
 
-Segment JpegWalker::scanData(qint64 k)
+std::optional<Segment> JpegWalker::scanData(qint64 k)
 {
     const qint64 room
         = m_interval < m_intervals ? std::max<qint64>(0, m_intervalBound - m_intervalBytes) : 0;
     const qint64 n = std::min(k - m_pos, room);
     if (n == 0)
         return upTo(k, 0, Role::Left);
+    // Each interval libjpeg decodes is the data after a restart marker (the scan's first, after
+    // its header), or none: each is decoded from its start, as its interval.
+    if (m_intervalBytes == 0 && !m_dcBlocks.empty() && dcOverflows(m_pos, m_pos + n))
+        return fail();
     m_intervalBytes += n;
     m_data += n;
     return upTo(m_pos + n, 0, Role::Pixels);
+}
+
+bool JpegWalker::dcOverflows(qint64 from, qint64 to)
+{
+    Bits in(m_bytes, from, to);
+    std::array<qint64, kMaxInScan> sums {};
+    // The MCU the data end in is decoded with zeros; libjpeg leaves the rest of the interval.
+    for (qint64 m = 0; m < m_dcMcus && !in.past(); ++m)
+        for (const int c : m_dcBlocks) {
+            const int s = in.symbol(m_dcCodes[size_t(c)]);
+            if (s == 0)
+                continue;
+            const int r = in.bits(s);
+            qint64 &sum = sums[size_t(c)];
+            sum += r < 1 << (s - 1) ? r - (1 << s) + 1 : r;
+            if (sum > std::numeric_limits<qint32>::max()
+                || sum < std::numeric_limits<qint32>::min())
+                return true;
+        }
+    return false;
 }
 
 Segment JpegWalker::restart(qint64 k)
@@ -522,6 +660,16 @@ void JpegWalker::costs(const ScanHeader &h, qint64 blocksInMcu)
         + kReadAhead;
     m_interval = m_intervalBytes = 0;
     m_inScan = true;
+    m_dcBlocks.clear();
+    if (!m_progressive || m_arithmetic || h.ss != 0 || h.ah != 0
+        || perInterval * blocksInMcu <= kDcBlocks)
+        return;
+    for (int i = 0; i < h.n; ++i) {
+        const Component &c = m_components[size_t(h.component[size_t(i)])];
+        m_dcCodes[size_t(i)] = codes(m_dcTables[size_t(h.dc[size_t(i)])]);
+        m_dcBlocks.insert(m_dcBlocks.end(), size_t(h.n == 1 ? 1 : c.h * c.v), i);
+    }
+    m_dcMcus = perInterval;
 }
 
 std::optional<Segment> JpegWalker::ended()

@@ -103,7 +103,58 @@ Hechura enBandas(int componentes, bool aritmetica, int bandas)
     return h;
 }
 
+// A progressive grey picture of 2,056 x 2,048 pixels (65,792 blocks) whose one scan, of its DC
+// coefficients, adds 32,767 to them (a table of one code, 0, for 15 bits of difference, all of
+// them 1) `bloques` times, a restart marker after each `reinicio` blocks when not 0.
+QByteArray sumaDc(qint64 bloques, int reinicio)
+{
+    QByteArray datos;
+    for (qint64 b = 0; b < bloques; ++b) {
+        if (reinicio > 0 && b > 0 && b % reinicio == 0)
+            datos += QByteArray(1, '\xFF') + char(0xD0 + (b / reinicio - 1) % 8);
+        datos += QByteArray("\x7F\xFF\x00", 3);
+    }
+    const QByteArray frame("\x08\x08\x00\x08\x08\x01\x01\x11\x00", 9);
+    const QByteArray tabla = QByteArray(1, '\0') + char(1) + QByteArray(15, '\0') + char(15);
+    const QByteArray intervalo = reinicio > 0
+        ? segmentoJpeg(0xDD, QByteArray(1, char(reinicio >> 8)) + char(reinicio & 0xFF))
+        : QByteArray();
+    return "\xFF\xD8" + segmentoJpeg(0xDB, QByteArray(1, '\0') + QByteArray(64, '\x01'))
+        + segmentoJpeg(0xC2, frame) + segmentoJpeg(0xC4, tabla) + intervalo
+        + segmentoJpeg(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6)) + datos + "\xFF\xD9";
+}
+
 } // namespace
+
+// A progressive DC scan adds each block's difference to its component's DC coefficient, and
+// libjpeg refuses a sum past an int: the walk decodes such scans as libjpeg does, from each
+// restart interval's start, and a picture whose sums pass it is damage; one whose sums stay
+// within, or whose restart intervals begin anew before, is taken and decodes as Qt decodes it.
+TEST(ImageJpeg, DcSumsPastAnIntAreDamage)
+{
+    const struct
+    {
+        const char *caso;
+        qint64 bloques, reinicio;
+        bool tomada;
+    } casos[] = {
+        { "65,538 blocks: 2,147,483,646", 65538, 0, true },
+        { "65,539 blocks", 65539, 0, false },
+        { "65,539 blocks in intervals of 40,000", 65539, 40000, true },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QByteArray bytes = sumaDc(c.bloques, int(c.reinicio));
+        const Walk w = walk(bytes);
+        EXPECT_EQ(w.taken(), c.tomada);
+        EXPECT_EQ(w.damaged, !c.tomada);
+        const QImage qt = deQt(bytes, "jpeg");
+        EXPECT_EQ(qt.isNull(), !c.tomada);
+        if (c.tomada) {
+            EXPECT_EQ(ImageReader(bytes).read(), qt);
+        }
+    }
+}
 
 // Genuine pictures of each coding: taken as they are, decoded as Qt decodes them whole and
 // scaled, the coefficients of a picture of several scans counted as libjpeg lays them out
