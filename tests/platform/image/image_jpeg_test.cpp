@@ -124,6 +124,29 @@ QByteArray sumaDc(qint64 bloques, int reinicio)
         + segmentoJpeg(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6)) + datos + "\xFF\xD9";
 }
 
+// A progressive picture of `componentes`, the first sampled `h` x `v` times, of a photo's
+// gradients and noise.
+Hechura foto(int componentes, int h, int v)
+{
+    return Hechura { componentes, h, v, true, false, false, 0, true };
+}
+
+// A photo's sizes as the places that show it ask for them: the thumbnails fitted into 1,100 x
+// 950 (never larger), the viewer whole (fitted into 4,096 x 4,096 when whole it is past
+// kMemory), the mail preview whole, the printer and the report's page scaled into their boxes.
+std::vector<std::pair<const char *, QSize>> lugares(QSize s, QImage::Format formato)
+{
+    const auto encajada = [&](QSize caja) { return s.scaled(caja, Qt::KeepAspectRatio); };
+    const QSize entera = imageBytes(s, formato) <= kMemory ? s : encajada(QSize(4096, 4096));
+    return {
+        { "thumbnail", s.boundedTo(QSize(1100, 950)) == s ? s : encajada(QSize(1100, 950)) },
+        { "viewer", entera },
+        { "mail preview", s },
+        { "printer", encajada(QSize(4724, 3149)) },
+        { "report page", encajada(QSize(800, 800)) },
+    };
+}
+
 } // namespace
 
 // A progressive DC scan adds each block's difference to its component's DC coefficient, and
@@ -197,6 +220,74 @@ TEST(ImageJpeg, WhatGenuinePicturesCostIsReadOffTheirFrameAndScans)
         ASSERT_FALSE(qt.isNull());
         EXPECT_EQ(ImageReader(bytes).read(), qt);
         EXPECT_EQ(ImageReader(bytes).read(QSize(16, 12)), deQt(bytes, "jpeg", QSize(16, 12)));
+    }
+}
+
+// Genuine progressive photos of each sampling, written by libjpeg from a photo's gradients and
+// noise, taken as they are and read through the door at the size each place asks for it, to the
+// pixels Qt's own reader makes at that size.
+TEST(ImageJpeg, GenuineProgressivePhotosReadAsQtReadsThem)
+{
+    const struct
+    {
+        const char *caso;
+        QSize s;
+        Hechura h;
+    } casos[] = {
+        { "4:2:0 of 1,600 x 1,200", QSize(1600, 1200), foto(3, 2, 2) },
+        { "4:2:2 of 1,200 x 1,600", QSize(1200, 1600), foto(3, 2, 1) },
+        { "4:4:4 of 2,000 x 1,000", QSize(2000, 1000), foto(3, 1, 1) },
+        { "grey of 1,500 x 1,100", QSize(1500, 1100), foto(1, 1, 1) },
+        { "CMYK of 1,000 x 700", QSize(1000, 700), foto(4, 1, 1) },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QByteArray bytes = jpegHecho(c.s, c.h);
+        const Walk w = walk(bytes);
+        ASSERT_TRUE(w.taken());
+        EXPECT_TRUE(w.asIs);
+        EXPECT_GT(w.decoding.held, 0);
+        for (const auto &[lugar, tamano] : lugares(c.s, w.decoding.format)) {
+            SCOPED_TRACE(lugar);
+            const QImage qt = deQt(bytes, "jpeg", tamano == c.s ? QSize() : tamano);
+            ASSERT_EQ(qt.size(), tamano);
+            EXPECT_EQ(ImageReader(bytes).read(tamano), qt);
+        }
+    }
+}
+
+// Large progressive photos show whole as Qt's reader shows them: a 24 MP one, and of each
+// sampling the largest: 7,680 x 4,368, whose image is within kMemory as Qt's allocation limit
+// counts it, at least 4 bytes a pixel (a grey one too), 8 rows more past it.
+TEST(ImageJpeg, LargeProgressivePhotosShowWhole)
+{
+    if (testsupport::kConAsan)
+        GTEST_SKIP() << testsupport::kSinSombra;
+    const QSize mayor(7680, 4368);
+    ASSERT_LE(imageBytes(mayor, QImage::Format_RGB32), kMemory);
+    ASSERT_GT(imageBytes(mayor + QSize(0, 8), QImage::Format_RGB32), kMemory);
+    const struct
+    {
+        const char *caso;
+        QSize s;
+        Hechura h;
+    } casos[] = {
+        { "4:2:0 of 6,000 x 4,000", QSize(6000, 4000), foto(3, 2, 2) },
+        { "4:2:0, the largest", mayor, foto(3, 2, 2) },
+        { "4:2:2, the largest", mayor, foto(3, 2, 1) },
+        { "4:4:4, the largest", mayor, foto(3, 1, 1) },
+        { "grey, the largest", mayor, foto(1, 1, 1) },
+        { "CMYK, the largest", mayor, foto(4, 1, 1) },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QByteArray bytes = jpegHecho(c.s, c.h);
+        const Walk w = walk(bytes);
+        ASSERT_TRUE(w.taken());
+        EXPECT_EQ(readSize(w, {}), c.s);
+        const QImage qt = deQt(bytes, "jpeg");
+        ASSERT_EQ(qt.size(), c.s);
+        EXPECT_EQ(ImageReader(bytes).read(), qt);
     }
 }
 
