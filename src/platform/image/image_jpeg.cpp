@@ -146,9 +146,9 @@ public:
     // The value of the next code of `c`.
     int symbol(const Codes &c)
     {
-        qint32 code = 0;
+        qint32 code = bit();
         size_t l = 1;
-        for (code = bit(); code > c.largest[l]; ++l)
+        for (; code > c.largest[l]; ++l)
             code = code << 1 | bit();
         return l > 16 ? 0 : c.values[size_t(code + c.offset[l])];
     }
@@ -269,9 +269,9 @@ private:
     // Of the scan being read: its intervals, the one being read, the bytes each may take and
     // those it took.
     qint64 m_intervals = 0, m_interval = 0, m_intervalBound = 0, m_intervalBytes = 0;
-    // Of such a DC scan whose intervals hold more than kDcBlocks blocks: the table of each
-    // component, the component of each block of an MCU (none of another scan), the MCUs of an
-    // interval.
+    // Of a progressive Huffman-coded first DC scan whose intervals hold more than kDcBlocks
+    // blocks: the table of each component, the component of each block of an MCU (none of
+    // another scan), the MCUs of an interval.
     std::array<Codes, kMaxInScan> m_dcCodes;
     std::vector<int> m_dcBlocks;
     qint64 m_dcMcus = 0;
