@@ -17,6 +17,9 @@ constexpr quint32 kMostSide = 1000000;
 // What libpng and Qt's row scaler hold for each pixel of a row whatever the size read: two
 // libpng row buffers of up to 8 bytes a pixel, Qt's accumulating rows of 24.
 constexpr qint64 kHeldPerPixel = 40;
+// What a writer's deflate stream may take for each row besides its bytes: a stored block's
+// header (5 bytes), or a flush (an empty stored block after the bits of the row's block).
+constexpr qint64 kPerRow = 16;
 
 constexpr quint32 chunkType(const char (&t)[5])
 {
@@ -52,6 +55,12 @@ Role role(quint32 type)
     return Role::Metadata;
 }
 
+// Rows of the same length inflated one after the other: an image's, or an interlace pass's.
+struct Pass
+{
+    qint64 rows = 0, bytes = 0; // each row's bytes with its filter byte
+};
+
 // What IHDR says of the image.
 struct Header
 {
@@ -66,26 +75,43 @@ struct Header
     }
     // The bytes of a row of `pixels`, without its filter byte.
     qint64 rowBytes(qint64 pixels) const { return (pixels * channels() * depth + 7) / 8; }
-    // The inflated bytes the rows take: each row a filter byte and its pixels; interlaced, the
-    // rows of each of Adam7's passes that has pixels.
-    qint64 rowsBytes() const
+    // The passes its rows are inflated in: the image's rows; interlaced, Adam7's passes that
+    // have pixels.
+    QList<Pass> passes() const
     {
         if (!interlaced)
-            return height * (1 + rowBytes(width));
+            return { { height, 1 + rowBytes(width) } };
         static constexpr int kXStart[7] = { 0, 4, 0, 2, 0, 1, 0 };
         static constexpr int kXStep[7] = { 8, 8, 4, 4, 2, 2, 1 };
         static constexpr int kYStart[7] = { 0, 0, 4, 0, 2, 0, 1 };
         static constexpr int kYStep[7] = { 8, 8, 8, 4, 4, 2, 2 };
-        qint64 n = 0;
+        QList<Pass> r;
         for (int p = 0; p < 7; ++p) {
             const qint64 w = (width - kXStart[p] + kXStep[p] - 1) / kXStep[p];
             const qint64 h = (height - kYStart[p] + kYStep[p] - 1) / kYStep[p];
             if (w > 0 && h > 0)
-                n += h * (1 + rowBytes(w));
+                r.append({ h, 1 + rowBytes(w) });
         }
-        return n;
+        return r;
     }
 };
+
+// The inflated bytes the rows of `passes` take, and how many rows they are.
+qint64 rowsBytes(const QList<Pass> &passes)
+{
+    qint64 n = 0;
+    for (const Pass &p : passes)
+        n += p.rows * p.bytes;
+    return n;
+}
+
+qint64 rowCount(const QList<Pass> &passes)
+{
+    qint64 n = 0;
+    for (const Pass &p : passes)
+        n += p.rows;
+    return n;
+}
 
 // IHDR's 13 bytes as png_check_IHDR takes them; none when libpng refuses them.
 std::optional<Header> readHeader(QByteArrayView d)
@@ -264,11 +290,13 @@ private:
             return;
         }
         m_data = Data::Inflating;
-        const qint64 need = m_header.rowsBytes();
+        const QList<Pass> passes = m_header.passes();
+        const qint64 need = rowsBytes(passes);
         m_inflater = std::make_unique<Inflater>(need);
-        // Stored blocks, or literals of 9 bits at the most, and headers, generously: empty
-        // blocks cost nothing to emit, and would take a decoder through any amount of them.
-        m_mostTaken = need + need / 8 + 64 * 1024;
+        // Literals of 9 bits at the most, a stored block's header or a flush each row (writers
+        // may flush each row of every pass), and headers, generously: empty blocks cost
+        // nothing to emit, and would take a decoder through any amount of them.
+        m_mostTaken = need + need / 8 + kPerRow * rowCount(passes) + 64 * 1024;
     }
 
     std::optional<Segment> pixels(quint32 length);

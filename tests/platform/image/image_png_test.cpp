@@ -1,9 +1,10 @@
 // PNG walks as libpng reads the bytes: every colour type and bit depth, interlaced or not, is
 // taken as it is when its deflate stream gives its rows exactly, and decodes as Qt decodes it;
-// deflate past the rows, a stream short of them, a damaged stream and a header libpng refuses
-// are damage; compressed bytes after the stream's end are cut from what the decoder is handed;
-// what decoding costs is read off the header; and 1 GB of pixel data past a 1 x 1 image costs
-// the walk and the reading no memory.
+// so are writers' streams that store or flush each row; deflate past the rows, a stream short
+// of them, a damaged stream, empty blocks past what a stream may take and a header libpng
+// refuses are damage; compressed bytes after the stream's end are cut from what the decoder is
+// handed; what decoding costs is read off the header; and 1 GB of pixel data past a 1 x 1 image
+// costs the walk and the reading no memory.
 #include "platform/image/image_reader.h"
 #include "platform/image/image_structure.h"
 #include "tests/support/flujo_imagen.h"
@@ -16,7 +17,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <csetjmp>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 using namespace image;
@@ -442,6 +445,187 @@ TEST(ImagePng, AHeaderLibpngRefusesIsDamage)
     // The largest sides libpng takes.
     tomadaComoEsta(hecha({ 1000000, 1, 8, 2 }));
     tomadaComoEsta(hecha({ 1, 1000000, 8, 0 }));
+}
+
+namespace {
+
+// The rows of `f`'s image as its stream holds them, each a filter byte (none) and bytes of
+// noise; interlaced, the rows of each of Adam7's passes in turn.
+QByteArrayList filas(const Forma &f)
+{
+    static const char kAdam7[8][9] = { "16462646", "77777777", "56565656", "77777777", "36463646",
+        "77777777", "56565656", "77777777" };
+    QByteArrayList r;
+    quint32 x = 99;
+    const auto fila = [&](qint64 pixeles) {
+        QByteArray b(1 + (pixeles * canales(f.color) * f.bits + 7) / 8, '\0');
+        for (qsizetype i = 1; i < b.size(); ++i)
+            b[i] = char((x = x * 1103515245u + 12345u) >> 24);
+        r << b;
+    };
+    for (char pasada = '1'; pasada <= (f.entrelazada ? '7' : '1'); ++pasada)
+        for (int y = 0; y < f.alto; ++y) {
+            qint64 pixeles = f.entrelazada ? 0 : f.ancho;
+            for (int x = 0; f.entrelazada && x < f.ancho; ++x)
+                pixeles += kAdam7[y % 8][x % 8] == pasada;
+            if (pixeles > 0)
+                fila(pixeles);
+        }
+    return r;
+}
+
+// A zlib stream of `filas`, one stored block each, then `vacios` empty stored blocks.
+QByteArray guardadasPorFila(const QByteArrayList &filas, qint64 vacios = 0)
+{
+    QByteArray r("\x78\x01", 2);
+    uLong adler = adler32(0, nullptr, 0);
+    for (const QByteArray &f : filas) {
+        QByteArray cabecera(5, '\0');
+        qToLittleEndian<quint16>(quint16(f.size()), cabecera.data() + 1);
+        qToLittleEndian<quint16>(quint16(~f.size()), cabecera.data() + 3);
+        r += cabecera + f;
+        adler = adler32(adler, reinterpret_cast<const Bytef *>(f.constData()), uInt(f.size()));
+    }
+    r += QByteArray("\0\0\0\xFF\xFF", 5).repeated(vacios) + QByteArray("\x01\0\0\xFF\xFF", 5);
+    QByteArray fin(4, '\0');
+    qToBigEndian<quint32>(quint32(adler), fin.data());
+    return r + fin;
+}
+
+// A zlib stream of `filas` deflated at `nivel`, flushed with `flush` after each.
+QByteArray conFlushPorFila(const QByteArrayList &filas, int nivel, int flush)
+{
+    z_stream z {};
+    deflateInit(&z, nivel);
+    QByteArray r;
+    const auto paso = [&](const QByteArray &entrada, int modo) {
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(entrada.constData()));
+        z.avail_in = uInt(entrada.size());
+        do {
+            char salida[16384];
+            z.next_out = reinterpret_cast<Bytef *>(salida);
+            z.avail_out = sizeof salida;
+            deflate(&z, modo);
+            r.append(salida, qsizetype(sizeof salida - z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    for (const QByteArray &f : filas)
+        paso(f, flush);
+    paso({}, Z_FINISH);
+    deflateEnd(&z);
+    return r;
+}
+
+// A PNG of shape `f` whose one IDAT chunk holds `z`.
+QByteArray conFlujo(const Forma &f, const QByteArray &z)
+{
+    return kFirma + trozoPng("IHDR", ihdr(f)) + trozoPng("IDAT", z) + trozoPng("IEND", {});
+}
+
+// A PNG libpng writes of `f`'s image of noise (8-bit colour), flushing its stream after each
+// row (png_set_flush(1)) at its default level.
+QByteArray deLibpng(const Forma &f)
+{
+    QByteArray pixeles(qsizetype(f.ancho) * f.alto * canales(f.color), '\0');
+    quint32 x = 7;
+    for (char &b : pixeles)
+        b = char((x = x * 1103515245u + 12345u) >> 24);
+    std::vector<png_bytep> lineas;
+    for (int y = 0; y < f.alto; ++y)
+        lineas.push_back(reinterpret_cast<png_bytep>(pixeles.data())
+            + qsizetype(y) * f.ancho * canales(f.color));
+    QByteArray r;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &r,
+        [](png_structp p, png_bytep datos, size_t n) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<char *>(datos), qsizetype(n));
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, png_uint_32(f.ancho), png_uint_32(f.alto), f.bits, f.color,
+        f.entrelazada ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
+    png_set_flush(png, 1);
+    png_write_info(png, info);
+    png_write_image(png, lineas.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return r;
+}
+
+// What a stream of `f`'s rows may take: the rows' bytes, an eighth of them, 16 bytes a row of
+// every pass, and 64 KB.
+qint64 loMasQueToma(const Forma &f)
+{
+    const qint64 bytes = bytesDeFilas(f);
+    return bytes + bytes / 8 + 16 * filas(f).size() + 64 * 1024;
+}
+
+// The compressed bytes of a PNG made here.
+qint64 comprimidos(const QByteArray &png)
+{
+    return idats(png).join().size();
+}
+
+} // namespace
+
+// Streams as PNG writers write them: a stored block a row, a flush after each row (of every pass
+// when interlaced) at each level, and libpng's own flush after each row, are taken as they are
+// (far as they pass the rows' bytes plus an eighth and 64 KB), and read as Qt reads them.
+TEST(ImagePng, WritersStreamsAreTaken)
+{
+    struct Caso
+    {
+        std::string caso;
+        Forma forma;
+        QByteArray bytes;
+    };
+    const Forma guardada { 4, 30000, 8, 2 }, libpng { 8, 20000, 8, 6 },
+        entrelazada { 3, 20000, 8, 2, true };
+    std::vector<Caso> casos = {
+        { "a stored block a row, 4 x 30,000 RGB", guardada,
+            conFlujo(guardada, guardadasPorFila(filas(guardada))) },
+        { "libpng's flush a row, 8 x 20,000 RGBA", libpng, deLibpng(libpng) },
+        { "libpng's flush a row, interlaced", entrelazada, deLibpng(entrelazada) },
+    };
+    for (const Caso &c : casos) {
+        const qint64 bytes = bytesDeFilas(c.forma);
+        ASSERT_GT(comprimidos(c.bytes), bytes + bytes / 8 + 64 * 1024) << c.caso;
+    }
+    for (const Forma f : { Forma { 1, 20000, 1, 0 }, Forma { 3, 9000, 8, 2, true } })
+        for (const int flush : { Z_SYNC_FLUSH, Z_FULL_FLUSH })
+            for (int nivel = 0; nivel <= 9; ++nivel)
+                casos.push_back({ std::to_string(f.ancho) + " x " + std::to_string(f.alto)
+                        + (f.entrelazada ? " interlaced" : "") + ", level " + std::to_string(nivel)
+                        + (flush == Z_SYNC_FLUSH ? ", sync" : ", full") + " flush a row",
+                    f, conFlujo(f, conFlushPorFila(filas(f), nivel, flush)) });
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(walk(c.bytes).size, QSize(c.forma.ancho, c.forma.alto));
+        tomadaComoEsta(c.bytes);
+    }
+}
+
+// Past that, a stream of empty blocks is damage, though Qt reads it: at most the rows' bytes, an
+// eighth of them, 16 bytes a row and 64 KB.
+TEST(ImagePng, EmptyBlocksPastWhatAStreamMayTakeAreDamage)
+{
+    const Forma f { 4, 30000, 8, 2 };
+    const qint64 vacios
+        = (loMasQueToma(f) - comprimidos(conFlujo(f, guardadasPorFila(filas(f))))) / 5;
+    const QByteArray hasta = conFlujo(f, guardadasPorFila(filas(f), vacios));
+    const QByteArray pasado = conFlujo(f, guardadasPorFila(filas(f), vacios + 1));
+    ASSERT_LE(comprimidos(hasta), loMasQueToma(f));
+    ASSERT_GT(comprimidos(pasado), loMasQueToma(f));
+    tomadaComoEsta(hasta);
+    EXPECT_TRUE(walk(pasado).damaged);
+    EXPECT_FALSE(deQt(pasado, "png").isNull());
 }
 
 namespace {
