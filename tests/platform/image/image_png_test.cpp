@@ -449,6 +449,147 @@ TEST(ImagePng, AHeaderLibpngRefusesIsDamage)
 
 namespace {
 
+// `png` with `trozo` before its first IDAT chunk, or before IEND.
+QByteArray antesDeIdat(QByteArray png, const QByteArray &trozo)
+{
+    return png.insert(png.indexOf("IDAT") - 4, trozo);
+}
+QByteArray antesDeIend(QByteArray png, const QByteArray &trozo)
+{
+    return png.insert(png.size() - 12, trozo);
+}
+
+// `png` without its chunks of `tipo`.
+QByteArray sinTrozos(const QByteArray &png, const QByteArray &tipo)
+{
+    QByteArray r = kFirma;
+    for (const auto &[t, d] : trozos(png))
+        if (t != tipo)
+            r += trozoPng(t.constData(), d);
+    return r;
+}
+
+// A chunk whose checksum does not hold.
+QByteArray malSumado(const char *tipo, const QByteArray &datos)
+{
+    QByteArray r = trozoPng(tipo, datos);
+    r[r.size() - 1] = char(r.back() ^ 1);
+    return r;
+}
+
+// The rows of `f`'s image as its stream holds them (below).
+QByteArrayList filas(const Forma &f);
+
+// A PNG of `f` whose rows are those of filas() but row `fila` (of all passes), of filter type
+// `tipo`.
+QByteArray conFiltro(const Forma &f, qsizetype fila, char tipo);
+
+} // namespace
+
+// What libpng, as Qt's reader sets it up, refuses with an error is damage: a critical chunk it
+// does not know or a chunk not named by letters, wherever it is; a critical chunk whose checksum
+// does not hold; a second palette, wherever it is; an image of a palette without one before its
+// image data, or of one of a wrong length; a palette of no entries; a row of a filter type past
+// 4, in any pass. What it only warns of is taken and reads as Qt reads it: ancillary chunks out
+// of place, twice, of a wrong length or checksum (ignored, a tRNS chunk's transparency too), a
+// palette of grey or after the image data, one of more entries than the bit depth indexes.
+TEST(ImagePng, WhatLibpngRefusesIsDamage)
+{
+    const QByteArray rgb = hecha({ 4, 3, 8, 2 });
+    const QByteArray paleta = hecha({ 4, 3, 1, 3 });
+    const QByteArray plte = trozoPng("PLTE", QByteArray("\0\0\0\xFF\x80\x40", 6));
+    const QByteArray trns = trozoPng("tRNS", QByteArray("\0\1\0\2\0\3", 6));
+    const QByteArray z = idats(rgb).value(0);
+    const QByteArray dosIdat = conIdats(rgb, { z.left(5), z.mid(5) });
+    QByteArray ihdrMal = rgb, iendMal = rgb, idatMal = rgb, primerIdatMal = dosIdat;
+    ihdrMal[8 + 8 + 13 + 3] = char(ihdrMal[8 + 8 + 13 + 3] ^ 1);
+    iendMal[iendMal.size() - 1] = char(iendMal.back() ^ 1);
+    idatMal[idatMal.size() - 13] = char(idatMal[idatMal.size() - 13] ^ 1);
+    primerIdatMal[8 + 25 + 12 + 5 - 1] = char(primerIdatMal[8 + 25 + 12 + 5 - 1] ^ 1);
+    const Forma entrelazada { 13, 9, 8, 2, true };
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        bool qtLee = false; // Qt's reader reads an image of the bytes themselves
+    } danadas[] = {
+        { "a critical chunk libpng does not know", conTrozos(rgb, trozoPng("ABCD", "x")) },
+        { "one after the image data", antesDeIend(rgb, trozoPng("ABCD", "x")) },
+        { "a chunk not named by letters", conTrozos(rgb, trozoPng("a1b2", "x")) },
+        { "one after the image data", antesDeIend(rgb, trozoPng("a1b2", "x")) },
+        { "IHDR of a wrong checksum", ihdrMal },
+        { "IEND of a wrong checksum", iendMal },
+        { "the IDAT chunk of a wrong checksum", idatMal },
+        { "the first of two IDAT chunks of a wrong checksum", primerIdatMal },
+        { "PLTE of a wrong checksum",
+            conTrozos(sinTrozos(paleta, "PLTE"), malSumado("PLTE", plte.mid(8, 6))) },
+        { "PLTE of RGB of a wrong checksum", conTrozos(rgb, malSumado("PLTE", plte.mid(8, 6))) },
+        { "PLTE of RGB of a wrong checksum, after the image data",
+            antesDeIend(rgb, malSumado("PLTE", plte.mid(8, 6))) },
+        { "a second PLTE", conTrozos(paleta, plte) },
+        { "a second PLTE of RGB", conTrozos(rgb, plte + plte) },
+        { "a second PLTE of RGB, after the image data", antesDeIend(conTrozos(rgb, plte), plte) },
+        { "a second PLTE of grey", conTrozos(hecha({ 4, 3, 8, 0 }), plte + plte) },
+        { "a palette's image without PLTE", sinTrozos(paleta, "PLTE") },
+        { "its PLTE after the image data", antesDeIend(sinTrozos(paleta, "PLTE"), plte) },
+        { "its PLTE of 2 bytes", conTrozos(sinTrozos(paleta, "PLTE"), trozoPng("PLTE", "ab")) },
+        { "its PLTE of 257 entries",
+            conTrozos(sinTrozos(paleta, "PLTE"), trozoPng("PLTE", QByteArray(771, 'a'))) },
+        { "its PLTE of no entries", conTrozos(sinTrozos(paleta, "PLTE"), trozoPng("PLTE", {})) },
+        { "a PLTE of RGB of no entries", conTrozos(rgb, trozoPng("PLTE", {})) },
+        // libpng cancels the transparency, yet Qt's reader lays the pixels out as if they had
+        // alpha.
+        { "a tRNS before PLTE in RGB", conTrozos(rgb, trns + plte), true },
+        { "the first row of filter type 5", conFiltro({ 4, 3, 8, 2 }, 0, 5) },
+        { "the last row of filter type 255", conFiltro({ 4, 3, 8, 2 }, 2, char(255)) },
+        { "a row of filter type 5 in an interlaced pass", conFiltro(entrelazada, 10, 5) },
+        { "the last row of an interlaced image of filter type 5",
+            conFiltro(entrelazada, filas(entrelazada).size() - 1, 5) },
+    };
+    for (const auto &c : danadas) {
+        SCOPED_TRACE(c.caso);
+        cubren(c.bytes);
+        EXPECT_TRUE(walk(c.bytes).damaged);
+        EXPECT_EQ(!deQt(c.bytes, "png").isNull(), c.qtLee);
+    }
+    const QByteArray gama = trozoPng("gAMA", QByteArray("\0\0\xB1\x8F", 4));
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+    } tomadas[] = {
+        { "gAMA of a wrong checksum", conTrozos(rgb, malSumado("gAMA", gama.mid(8, 4))) },
+        { "tRNS of a wrong checksum", conTrozos(rgb, malSumado("tRNS", trns.mid(8, 6))) },
+        { "tRNS of 16-bit RGB of a wrong checksum",
+            conTrozos(hecha({ 4, 3, 16, 2 }), malSumado("tRNS", trns.mid(8, 6))) },
+        { "tRNS after the image data", antesDeIend(rgb, trns) },
+        { "a second tRNS", conTrozos(rgb, trns + trozoPng("tRNS", QByteArray(6, '\0'))) },
+        { "tRNS of 5 bytes", conTrozos(rgb, trozoPng("tRNS", "abcde")) },
+        { "tRNS of RGBA", conTrozos(hecha({ 4, 3, 8, 6 }), trns) },
+        { "tRNS of a palette, longer than it", antesDeIdat(paleta, trozoPng("tRNS", "abc")) },
+        { "tRNS of a palette, before it", conTrozos(paleta, trozoPng("tRNS", "a")) },
+        { "tRNS of a palette", antesDeIdat(paleta, trozoPng("tRNS", "a")) },
+        { "gAMA after PLTE", antesDeIdat(conTrozos(rgb, plte), gama) },
+        { "gAMA of 3 bytes", conTrozos(rgb, trozoPng("gAMA", "abc")) },
+        { "PLTE of RGB after the image data", antesDeIend(rgb, plte) },
+        { "PLTE of grey", conTrozos(hecha({ 4, 3, 8, 0 }), plte) },
+        { "PLTE of grey of no entries", conTrozos(hecha({ 4, 3, 8, 0 }), trozoPng("PLTE", {})) },
+        { "PLTE of RGB of 2 bytes", conTrozos(rgb, trozoPng("PLTE", "ab")) },
+        { "PLTE of RGB of 257 entries", conTrozos(rgb, trozoPng("PLTE", QByteArray(771, 'a'))) },
+        { "PLTE of more entries than the bit depth indexes",
+            conTrozos(sinTrozos(paleta, "PLTE"), trozoPng("PLTE", QByteArray(30, 'a'))) },
+        { "IEND holding data", sinTrozos(rgb, "IEND") + trozoPng("IEND", "data") },
+        { "IDAT chunks of no bytes among them", conIdats(rgb, { "", z.left(5), "", z.mid(5) }) },
+    };
+    for (const auto &c : tomadas) {
+        SCOPED_TRACE(c.caso);
+        tomadaComoEsta(c.bytes);
+        EXPECT_EQ(walk(c.bytes).decoding.format, deQt(c.bytes, "png").format());
+    }
+}
+
+namespace {
+
 // The rows of `f`'s image as its stream holds them, each a filter byte (none) and bytes of
 // noise; interlaced, the rows of each of Adam7's passes in turn.
 QByteArrayList filas(const Forma &f)
@@ -520,6 +661,13 @@ QByteArray conFlushPorFila(const QByteArrayList &filas, int nivel, int flush)
 QByteArray conFlujo(const Forma &f, const QByteArray &z)
 {
     return kFirma + trozoPng("IHDR", ihdr(f)) + trozoPng("IDAT", z) + trozoPng("IEND", {});
+}
+
+QByteArray conFiltro(const Forma &f, qsizetype fila, char tipo)
+{
+    QByteArrayList r = filas(f);
+    r[fila][0] = tipo;
+    return conFlujo(f, comprimida(r.join()));
 }
 
 // A PNG libpng writes of `f`'s image of noise (8-bit colour), flushing its stream after each
