@@ -261,10 +261,11 @@ protected:
             return fail();
         if (type == kPlte && !palette(length))
             return fail();
+        Segment s = upTo(m_pos + 12 + qint64(length), type, role(type));
         if (type == kTrns)
-            transparency(length);
+            transparency(length, s);
         m_ended = type == kIend;
-        return upTo(m_pos + 12 + qint64(length), type, role(type));
+        return s;
     }
 
 private:
@@ -310,8 +311,9 @@ private:
 
     // tRNS, as libpng takes it: before the image data, the first it takes, of 2 bytes for grey,
     // of 6 for RGB, of one byte an entry (at most as many as it has) after a palette, its
-    // checksum right; any other it ignores.
-    void transparency(quint32 length)
+    // checksum right; any other it ignores. Of 16-bit RGB, Qt's reader would lay the pixels out
+    // wrong: the door applies the colour itself, and the decoder is not handed the chunk `s`.
+    void transparency(quint32 length, Segment &s)
     {
         const Header &h = m_header;
         if (m_data != Data::Before || m_transparent)
@@ -321,6 +323,13 @@ private:
             : h.colour == 3             ? m_palette && length > 0 && length <= m_entries
                                         : false;
         m_transparent = fits && checksumHolds(length);
+        if (m_transparent && h.colour == 2 && h.depth == 16) {
+            const QByteArrayView c = at(m_pos + 8, 6);
+            s.byDoor = true;
+            m_decoding.transparent = QRgba64::fromRgba64(qFromBigEndian<quint16>(c.data()),
+                qFromBigEndian<quint16>(c.data() + 2), qFromBigEndian<quint16>(c.data() + 4),
+                0xFFFF);
+        }
     }
 
     // IHDR, as libpng checks it.
@@ -339,10 +348,10 @@ private:
         return true;
     }
 
-    // What Qt's reader makes of the image, set up as IHDR and a tRNS chunk before the first
-    // IDAT have it: 64-bit pixels of 16-bit colour, or of 16-bit grey made transparent; rows
-    // scaled as they are read for 8-bit colour not interlaced. Of 16-bit RGB made transparent
-    // it has libpng write 6 bytes a pixel into rows of 8: the rest of each row it leaves.
+    // What Qt's reader (and the door, for 16-bit RGB made transparent) makes of the image, set
+    // up as IHDR and the tRNS chunk libpng takes have it: 64-bit pixels of 16-bit colour, or of
+    // 16-bit grey made transparent; rows scaled as they are read for 8-bit colour not
+    // interlaced.
     void setUpDecoding()
     {
         const Header &h = m_header;
@@ -350,7 +359,6 @@ private:
         m_decoding.format = imageFormat();
         m_decoding.scaling
             = colour && h.depth == 8 && !h.interlaced ? Scaling::Rows : Scaling::None;
-        m_decoding.undrawn = h.depth == 16 && h.colour == 2 && m_transparent;
     }
 
     // The format of the image Qt's reader makes: grey of 1, 8 or 16 bits as such, palettes

@@ -851,32 +851,127 @@ TEST(ImagePng, PixelDataPastTheImageTakesNoMemory)
     EXPECT_EQ(r.read(), propia);
 }
 
-// Of 16-bit RGB made transparent by a tRNS chunk, Qt's reader has libpng write 6 bytes a pixel
-// into rows of 8: the rest of each row is cleared before, whatever the memory held.
-TEST(ImagePng, SixteenBitColourMadeTransparentLeavesNoMemoryInItsRows)
+namespace {
+
+// The 16-bit samples of a picture of 64 x 48 pixels, one in five of them of the colour `clave`.
+QRgba64 muestra(int x, int y, QRgba64 clave)
 {
-    const QImage base = degradado(64, 32).convertToFormat(QImage::Format_RGBX64);
-    const QByteArray png
-        = conTrozos(guardada(base, "PNG"), trozoPng("tRNS", QByteArray("\0\x10\0\x20\0\x30", 6)));
-    ImageReader lector(png);
-    ASSERT_TRUE(lector.taken());
-    EXPECT_TRUE(lector.walk().decoding.undrawn);
-    QImage leidas[2];
-    for (int vez = 0; vez < 2; ++vez) {
-        {
-            // Blocks of the image's size, full of other bytes, taken and let go.
-            std::vector<QByteArray> bloques;
-            for (int k = 0; k < 8; ++k)
-                bloques.emplace_back(64 * 32 * 8 + 64 * k, char(0x5A + vez));
+    if ((x + 3 * y) % 5 == 0)
+        return clave;
+    return QRgba64::fromRgba64(
+        quint16(x * 1021 + y), quint16(y * 1301 + 7), quint16((x ^ y) * 517 + 3), 0xFFFF);
+}
+
+// A PNG libpng writes of those samples as 16-bit RGB, `clave` made transparent by its tRNS chunk.
+QByteArray rgb16Transparente(QRgba64 clave)
+{
+    QByteArray pixeles(64 * 48 * 6, '\0');
+    std::vector<png_bytep> lineas;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const QRgba64 c = muestra(x, y, clave);
+            char *p = pixeles.data() + (y * 64 + x) * 6;
+            qToBigEndian<quint16>(c.red(), p);
+            qToBigEndian<quint16>(c.green(), p + 2);
+            qToBigEndian<quint16>(c.blue(), p + 4);
         }
-        leidas[vez] = ImageReader(png).read();
+        lineas.push_back(reinterpret_cast<png_bytep>(pixeles.data()) + y * 64 * 6);
     }
-    ASSERT_EQ(leidas[0].format(), QImage::Format_RGBA64);
-    for (int y = 0; y < 32; ++y) {
-        const QByteArrayView fila(
-            reinterpret_cast<const char *>(leidas[0].constScanLine(y)), 64 * 8);
-        EXPECT_EQ(fila.sliced(64 * 6), QByteArray(64 * 2, '\0'));
-        EXPECT_EQ(fila,
-            QByteArrayView(reinterpret_cast<const char *>(leidas[1].constScanLine(y)), 64 * 8));
+    QByteArray r;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &r,
+        [](png_structp p, png_bytep datos, size_t n) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<char *>(datos), qsizetype(n));
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, 64, 48, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color_16 transparente {};
+    transparente.red = clave.red();
+    transparente.green = clave.green();
+    transparente.blue = clave.blue();
+    png_set_tRNS(png, info, nullptr, 0, &transparente);
+    png_write_info(png, info);
+    png_write_image(png, lineas.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return r;
+}
+
+// `im` of 16-bit RGB with the pixels of `clave` made transparent.
+QImage conClave(QImage im, QRgba64 clave)
+{
+    im = im.convertToFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) {
+            const QRgba64 c = im.pixelColor(x, y).rgba64();
+            if (c.red() == clave.red() && c.green() == clave.green() && c.blue() == clave.blue())
+                im.setPixelColor(x, y, QColor::fromRgba64(c.red(), c.green(), c.blue(), 0));
+        }
+    return im;
+}
+
+// The same pixels, compared in one format.
+bool mismosPixeles(const QImage &a, const QImage &b)
+{
+    return a.convertToFormat(QImage::Format_RGBA64_Premultiplied)
+        == b.convertToFormat(QImage::Format_RGBA64_Premultiplied);
+}
+
+} // namespace
+
+// A 16-bit RGB PNG made transparent by a tRNS chunk, which Qt's reader lays out wrong, reads as
+// its samples say, whole and scaled, the pixels of its colour transparent: its decoder is handed
+// the stream without the chunk and the door applies the colour, as Qt reads the picture without
+// it with the colour applied. Its own bytes, tRNS and all, are what is kept of it.
+TEST(ImagePng, SixteenBitColourMadeTransparentReadsAsItsSamples)
+{
+    const QRgba64 clave = QRgba64::fromRgba64(0x1234, 0x5678, 0x9ABC, 0xFFFF);
+    const QByteArray png = rgb16Transparente(clave);
+    ASSERT_EQ(trozos(png).value(1).first, "tRNS");
+    QImage verdad(64, 48, QImage::Format_RGBA64);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            QRgba64 c = muestra(x, y, clave);
+            c.setAlpha(c == clave ? 0 : 0xFFFF);
+            verdad.setPixelColor(x, y, QColor::fromRgba64(c));
+        }
+    const QByteArray sinTrns = sinTrozos(png, "tRNS");
+    const Walk w = walk(png);
+    ASSERT_TRUE(w.taken());
+    EXPECT_TRUE(w.asIs);
+    EXPECT_EQ(kept(w), Kept::AsIs);
+    EXPECT_EQ(w.decoding.transparent, clave);
+    EXPECT_EQ(w.decoding.format, QImage::Format_RGBA64);
+    EXPECT_FALSE(w.decoding.undrawn);
+    EXPECT_EQ(flujo(png), png);
+    QByteArray decodificado;
+    MemoryBytes b(png);
+    writeDecoded(b, [&](QByteArrayView v) { decodificado += v; });
+    EXPECT_EQ(decodificado, sinTrns);
+    EXPECT_EQ(w.stream, sinTrns.size());
+    StreamDevice dispositivo(std::make_unique<MemoryBytes>(png), w.stream);
+    EXPECT_EQ(dispositivo.readAll(), sinTrns);
+
+    const QImage leida = ImageReader(png).read();
+    EXPECT_EQ(leida.format(), QImage::Format_RGBA64);
+    EXPECT_EQ(leida, verdad);
+    EXPECT_EQ(leida, conClave(deQt(sinTrns, "png"), clave));
+    // Qt's reader of the bytes themselves draws none of the pixels right.
+    EXPECT_FALSE(mismosPixeles(deQt(png, "png"), verdad));
+    for (const QSize s : { QSize(32, 24), QSize(7, 5), QSize(1, 1) }) {
+        SCOPED_TRACE(s.width());
+        const QImage escalada = ImageReader(png).read(s);
+        ASSERT_EQ(escalada.size(), s);
+        EXPECT_TRUE(mismosPixeles(escalada,
+            verdad.convertToFormat(QImage::Format_RGBA64_Premultiplied)
+                .scaled(s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     }
 }
