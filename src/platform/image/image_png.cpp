@@ -312,12 +312,15 @@ private:
     // tRNS, as libpng takes it: before the image data, the first it takes, of 2 bytes for grey,
     // of 6 for RGB, of one byte an entry (at most as many as it has) after a palette, its
     // checksum right; any other it ignores. Of 16-bit RGB, Qt's reader would lay the pixels out
-    // wrong: the door applies the colour itself, and the decoder is not handed the chunk `s`.
+    // wrong: the door applies the colour itself, and the decoder is not handed the chunk `s`,
+    // nor any tRNS after it before the image data (not handed the first, libpng would take it).
     void transparency(quint32 length, Segment &s)
     {
         const Header &h = m_header;
-        if (m_data != Data::Before || m_transparent)
+        if (m_data != Data::Before || m_transparent) {
+            s.byDoor = m_decoding.transparent && m_data == Data::Before;
             return;
+        }
         const bool fits = h.colour == 0 ? length == 2
             : h.colour == 2             ? length == 6
             : h.colour == 3             ? m_palette && length > 0 && length <= m_entries

@@ -966,6 +966,11 @@ TEST(ImagePng, SixteenBitColourMadeTransparentReadsAsItsSamples)
     EXPECT_EQ(leida, conClave(deQt(sinTrns, "png"), clave));
     // Qt's reader of the bytes themselves draws none of the pixels right.
     EXPECT_FALSE(mismosPixeles(deQt(png, "png"), verdad));
+    // A second tRNS, which libpng ignores, is not handed on either: not handed the first,
+    // libpng would take it.
+    const QByteArray dos = antesDeIdat(png, trozoPng("tRNS", QByteArray(6, '\0')));
+    EXPECT_EQ(ImageReader(dos).read(), verdad);
+    EXPECT_EQ(walk(dos).stream, sinTrns.size());
     for (const QSize s : { QSize(32, 24), QSize(7, 5), QSize(1, 1) }) {
         SCOPED_TRACE(s.width());
         const QImage escalada = ImageReader(png).read(s);
