@@ -13,10 +13,12 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QtEndian>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -150,7 +152,37 @@ void checkRead(QByteArrayView bytes, const image::Walk &w, QSize size)
     check(!at.isEmpty() || read[0].isNull());
 }
 
+// The checksums of a PNG's chunks set right, up to the first that runs past the bytes.
+void setChecksums(std::uint8_t *data, std::size_t size)
+{
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
+        return;
+    for (std::size_t at = 8; at + 12 <= size;) {
+        const std::size_t length = qFromBigEndian<quint32>(data + at);
+        if (length > size - at - 12)
+            return;
+        qToBigEndian<quint32>(
+            quint32(crc32(0, data + at + 4, uInt(length + 4))), data + at + 8 + length);
+        at += 12 + length;
+    }
+}
+
 } // namespace
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t *data, std::size_t size, std::size_t most);
+
+// libFuzzer's mutations, a PNG's checksums then set right seven times in eight: libpng refuses a
+// critical chunk whose checksum does not hold, so mutations of its chunks would hardly ever
+// reach further.
+extern "C" std::size_t LLVMFuzzerCustomMutator(
+    std::uint8_t *data, std::size_t size, std::size_t most, unsigned int seed)
+{
+    size = LLVMFuzzerMutate(data, size, most);
+    if (seed % 8 != 0)
+        setChecksums(data, size);
+    return size;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
