@@ -152,8 +152,9 @@ struct Walk
     bool damaged = true;
     QSize size;
     qint64 structure = 0, metadata = 0; // bytes of each role
-    qint64 stream = 0; // bytes its decoder reads (StreamDevice's length): what it is handed but
-                       // what the door applies itself
+    // Bytes its decoder reads (StreamDevice's length): those handed on but what the door
+    // applies itself.
+    qint64 stream = 0;
     qint64 end = 0; // where the picture's own bytes end: the end of its last segment handed on
     // Its bytes up to `end` are what a decoder is handed with the metadata in their places: no
     // byte of no role among them, none written anew.
