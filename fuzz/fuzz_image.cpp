@@ -1,6 +1,7 @@
 // A picture's walk and the one door to its decoder: the segments cover the bytes in order; the
-// device a decoder reads holds the stream the walk writes, byte for byte, read straight through
-// and after seeking back; that stream walks again to itself, with nothing left out and no byte
+// device a decoder reads holds what the walk writes for its decoder (writeDecoded: the stream
+// less what the door applies itself), byte for byte, read straight through and after seeking
+// back; the stream walks again to itself, with nothing left out and no byte
 // of metadata; the bytes a report keeps (its own, or the stream with its metadata) hand its
 // decoder the same stream; and every taken picture decodes through the door whole, at a
 // thumbnail's size and at a preview's, at the size the door gives, each read twice over memory
@@ -12,10 +13,12 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QtEndian>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 
@@ -34,25 +37,36 @@ QByteArray stream(QByteArrayView bytes, bool metadata = false)
     return r;
 }
 
-void checkSegments(QByteArrayView bytes, const image::Walk &w)
+QByteArray decoded(QByteArrayView bytes)
+{
+    image::MemoryBytes b(bytes);
+    QByteArray r;
+    image::writeDecoded(b, [&](QByteArrayView v) { r += v; });
+    return r;
+}
+
+// The segments hand on `written`, and of it their decoder reads the walk's stream.
+void checkSegments(QByteArrayView bytes, const image::Walk &w, const QByteArray &written)
 {
     image::MemoryBytes b(bytes);
     image::Segments segments(b);
-    qint64 to = 0, structure = 0, handed = 0, metadata = 0;
+    qint64 to = 0, structure = 0, handed = 0, read = 0, metadata = 0;
     while (const std::optional<image::Segment> s = segments.next()) {
         check(s->from == to && (s->to > s->from || !s->written.isEmpty()));
+        check(!s->byDoor || s->handedOn());
         to = s->to;
         const qint64 n = s->written.isEmpty() ? s->to - s->from : s->written.size();
         structure += s->role == image::Role::Structure ? n : 0;
         handed += s->handedOn() ? n : 0;
+        read += s->decoded() ? n : 0;
         metadata += s->role == image::Role::Metadata ? s->to - s->from : 0;
     }
     check(to == bytes.size());
-    check(structure == w.structure && handed == w.stream && metadata == w.metadata);
-    check(w.end <= bytes.size() && segments.damaged() == w.damaged);
+    check(structure == w.structure && handed == written.size() && read == w.stream);
+    check(metadata == w.metadata && w.end <= bytes.size() && segments.damaged() == w.damaged);
 }
 
-// The device reads what writeStream writes, whole and after seeks either way.
+// The device reads what writeDecoded writes, whole and after seeks either way.
 void checkDevice(QByteArrayView bytes, const image::Walk &w, const QByteArray &written)
 {
     image::StreamDevice device(std::make_unique<image::MemoryBytes>(bytes), w.stream);
@@ -138,7 +152,37 @@ void checkRead(QByteArrayView bytes, const image::Walk &w, QSize size)
     check(!at.isEmpty() || read[0].isNull());
 }
 
+// The checksums of a PNG's chunks set right, up to the first that runs past the bytes.
+void setChecksums(std::uint8_t *data, std::size_t size)
+{
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
+        return;
+    for (std::size_t at = 8; at + 12 <= size;) {
+        const std::size_t length = qFromBigEndian<quint32>(data + at);
+        if (length > size - at - 12)
+            return;
+        qToBigEndian<quint32>(
+            quint32(crc32(0, data + at + 4, uInt(length + 4))), data + at + 8 + length);
+        at += 12 + length;
+    }
+}
+
 } // namespace
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t *data, std::size_t size, std::size_t most);
+
+// libFuzzer's mutations, a PNG's checksums then set right seven times in eight: libpng refuses a
+// critical chunk whose checksum does not hold, so mutations of its chunks would hardly ever
+// reach further.
+extern "C" std::size_t LLVMFuzzerCustomMutator(
+    std::uint8_t *data, std::size_t size, std::size_t most, unsigned int seed)
+{
+    size = LLVMFuzzerMutate(data, size, most);
+    if (seed % 8 != 0)
+        setChecksums(data, size);
+    return size;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -152,10 +196,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
     const image::Walk w = image::walk(bytes);
-    checkSegments(bytes, w);
     const QByteArray written = stream(bytes);
-    check(written.size() == w.stream);
-    checkDevice(bytes, w, written);
+    checkSegments(bytes, w, written);
+    const QByteArray read = decoded(bytes);
+    check(read.size() == w.stream);
+    checkDevice(bytes, w, read);
     if (w.taken())
         checkKept(bytes, w, written);
 

@@ -1,9 +1,10 @@
 // Seeds of fuzz_image: small pictures in every format taken, as Qt's writers write them (PNG,
 // baseline and progressive JPEG, BMP of a palette and of true colour, an icon), with text
 // chunks, comments, camera data and a colour profile, an icon of a PNG, a GIF of two frames
-// with a comment, run-length coded BMPs whose runs skip pixels, a 16-bit RGB PNG made
-// transparent, and JPEGs of the codings libjpeg writes (restart intervals, arithmetic coding,
-// a scan a component, CMYK). seeds_image FOLDER
+// with a comment, run-length coded BMPs whose runs skip pixels, PNGs made transparent (16-bit
+// RGB, grey, a palette), an interlaced PNG, a PNG of every colour chunk a decoder reads, and
+// JPEGs of the codings libjpeg writes (restart intervals, arithmetic coding, a scan a
+// component, CMYK). seeds_image FOLDER
 #include "tests/support/imagenes_segmentos.h"
 #include "tests/support/jpeg_hecho.h"
 
@@ -53,6 +54,37 @@ QByteArray rle(int bits)
         + datos;
 }
 
+// An interlaced PNG of 3 x 3 RGB pixels: the rows of Adam7's passes that have pixels (of 1, 1,
+// 2, 1, 1 and 3 pixels), each a filter byte and its samples.
+QByteArray entrelazada()
+{
+    QByteArray filas;
+    for (const int pixeles : { 1, 1, 2, 1, 1, 3 }) {
+        filas += char(pixeles % 5);
+        for (int i = 0; i < 3 * pixeles; ++i)
+            filas += char(40 * i + pixeles);
+    }
+    QByteArray z(256, '\0');
+    uLongf largo = uLongf(z.size());
+    compress2(reinterpret_cast<Bytef *>(z.data()), &largo,
+        reinterpret_cast<const Bytef *>(filas.constData()), uLong(filas.size()), 9);
+    const QByteArray ihdr("\0\0\0\x03\0\0\0\x03\x08\x02\0\0\x01", 13);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + trozoPng("IHDR", ihdr)
+        + trozoPng("IDAT", z.left(qsizetype(largo))) + trozoPng("IEND", {});
+}
+
+// The colour chunks a PNG decoder reads besides a profile and the physical size (which Qt's
+// writer writes): gamma, chromaticities, sRGB and significant bits.
+QByteArray colores()
+{
+    return trozoPng("gAMA", QByteArray("\0\0\xB1\x8F", 4))
+        + trozoPng("cHRM",
+            QByteArray("\0\0\x7A\x26\0\0\x80\x84\0\0\xFA\0\0\0\x80\xE8\0\0\x75\x30\0\0\xEA"
+                       "\x60\0\0\x3A\x98\0\0\x17\x70",
+                32))
+        + trozoPng("sRGB", QByteArray(1, '\0')) + trozoPng("sBIT", QByteArray("\x05\x06\x05", 3));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -67,6 +99,8 @@ int main(int argc, char **argv)
     const QImage im = pequena();
     const QByteArray png = guardada(im, "PNG"), jpeg = guardada(im, "JPEG");
     QImage paleta = im.convertToFormat(QImage::Format_Indexed8);
+    QImage paletaTransparente = paleta.scaled(8, 6);
+    paletaTransparente.setColor(0, qRgba(0, 0, 0, 0));
     const QList<std::pair<const char *, QByteArray>> semillas = {
         { "png", png },
         { "png-text", conTrozos(png, trozoPng("tEXt", QByteArray("Title\0Logo", 10)) + ztxt(200)) },
@@ -83,6 +117,12 @@ int main(int argc, char **argv)
         { "png-16-transparent",
             conTrozos(guardada(degradado(6, 4).convertToFormat(QImage::Format_RGBX64), "PNG"),
                 trozoPng("tRNS", QByteArray("\0\x10\0\x20\0\x30", 6))) },
+        { "png-palette-transparent", guardada(paletaTransparente, "PNG") },
+        { "png-grey-transparent",
+            conTrozos(guardada(degradado(6, 4).convertToFormat(QImage::Format_Grayscale8), "PNG"),
+                trozoPng("tRNS", QByteArray("\0\x10", 2))) },
+        { "png-interlaced", entrelazada() },
+        { "png-colours", conTrozos(guardada(degradado(6, 4), "PNG"), colores()) },
         { "bmp-rle4", rle(4) },
         { "bmp-rle8", rle(8) },
         { "jpeg-restart",

@@ -1,6 +1,9 @@
 // PNG: its signature, then chunks (a data length, a type, the data and a checksum) up to IEND,
-// each as libpng reads it; the header checked as libpng checks it, and the deflate stream of the
-// IDAT chunks inflated to find where the pixel data must end.
+// each as libpng reads it as Qt's reader sets it up, and damaged where libpng would refuse it
+// with an error: the header and the palette checked as libpng checks them, every critical
+// chunk's checksum, and the deflate stream of the IDAT chunks inflated to find where the pixel
+// data must end and to read each row's filter type. What libpng only warns of (an ancillary
+// chunk out of place, of a wrong length or checksum) it ignores, and so does the walk.
 #include "platform/image/image_walker.h"
 
 #include <QList>
@@ -17,6 +20,9 @@ constexpr quint32 kMostSide = 1000000;
 // What libpng and Qt's row scaler hold for each pixel of a row whatever the size read: two
 // libpng row buffers of up to 8 bytes a pixel, Qt's accumulating rows of 24.
 constexpr qint64 kHeldPerPixel = 40;
+// What a writer's deflate stream may take for each row besides its bytes: a stored block's
+// header (5 bytes), or a flush (an empty stored block after the bits of the row's block).
+constexpr qint64 kPerRow = 16;
 
 constexpr quint32 chunkType(const char (&t)[5])
 {
@@ -25,6 +31,14 @@ constexpr quint32 chunkType(const char (&t)[5])
 }
 
 constexpr quint32 kIdat = chunkType("IDAT");
+constexpr quint32 kPlte = chunkType("PLTE");
+constexpr quint32 kTrns = chunkType("tRNS");
+constexpr quint32 kIend = chunkType("IEND");
+
+bool isCritical(quint32 type)
+{
+    return (type & 0x20000000) == 0;
+}
 
 bool isLetters(quint32 type)
 {
@@ -36,21 +50,34 @@ bool isLetters(quint32 type)
     return true;
 }
 
+// Whether libpng reads a chunk of `type`: its name of letters, and when critical one of the four
+// it knows (it refuses any other).
+bool isRead(quint32 type)
+{
+    return isLetters(type)
+        && (!isCritical(type) || type == chunkType("IHDR") || type == kPlte || type == kIdat
+            || type == kIend);
+}
+
 // IDAT holds the compressed pixels. Critical chunks and the ancillary ones a decoder reads for
-// transparency and colour, and the pixels' physical size, are the rest it reads; chunks it
-// must refuse (misnamed) stay for it to refuse them. Any other ancillary chunk is metadata:
-// text, palette suggestions, EXIF, animation, private chunks.
+// transparency and colour, and the pixels' physical size, are the rest it reads. Any other
+// ancillary chunk is metadata: text, palette suggestions, EXIF, animation, private chunks.
 Role role(quint32 type)
 {
     if (type == kIdat)
         return Role::Pixels;
-    const bool critical = (type & 0x20000000) == 0;
-    if (critical || !isLetters(type) || type == chunkType("tRNS") || type == chunkType("gAMA")
-        || type == chunkType("cHRM") || type == chunkType("sRGB") || type == chunkType("iCCP")
-        || type == chunkType("sBIT") || type == chunkType("pHYs"))
+    if (isCritical(type) || type == kTrns || type == chunkType("gAMA") || type == chunkType("cHRM")
+        || type == chunkType("sRGB") || type == chunkType("iCCP") || type == chunkType("sBIT")
+        || type == chunkType("pHYs"))
         return Role::Structure;
     return Role::Metadata;
 }
+
+// Rows of the same length inflated one after the other: an image's, or an interlace pass's.
+struct Pass
+{
+    qint64 rows = 0, bytes = 0; // each row's bytes with its filter byte
+};
 
 // What IHDR says of the image.
 struct Header
@@ -66,26 +93,43 @@ struct Header
     }
     // The bytes of a row of `pixels`, without its filter byte.
     qint64 rowBytes(qint64 pixels) const { return (pixels * channels() * depth + 7) / 8; }
-    // The inflated bytes the rows take: each row a filter byte and its pixels; interlaced, the
-    // rows of each of Adam7's passes that has pixels.
-    qint64 rowsBytes() const
+    // The passes its rows are inflated in: the image's rows; interlaced, Adam7's passes that
+    // have pixels.
+    QList<Pass> passes() const
     {
         if (!interlaced)
-            return height * (1 + rowBytes(width));
+            return { { height, 1 + rowBytes(width) } };
         static constexpr int kXStart[7] = { 0, 4, 0, 2, 0, 1, 0 };
         static constexpr int kXStep[7] = { 8, 8, 4, 4, 2, 2, 1 };
         static constexpr int kYStart[7] = { 0, 0, 4, 0, 2, 0, 1 };
         static constexpr int kYStep[7] = { 8, 8, 8, 4, 4, 2, 2 };
-        qint64 n = 0;
+        QList<Pass> r;
         for (int p = 0; p < 7; ++p) {
             const qint64 w = (width - kXStart[p] + kXStep[p] - 1) / kXStep[p];
             const qint64 h = (height - kYStart[p] + kYStep[p] - 1) / kYStep[p];
             if (w > 0 && h > 0)
-                n += h * (1 + rowBytes(w));
+                r.append({ h, 1 + rowBytes(w) });
         }
-        return n;
+        return r;
     }
 };
+
+// The inflated bytes the rows of `passes` take, and how many rows they are.
+qint64 rowsBytes(const QList<Pass> &passes)
+{
+    qint64 n = 0;
+    for (const Pass &p : passes)
+        n += p.rows * p.bytes;
+    return n;
+}
+
+qint64 rowCount(const QList<Pass> &passes)
+{
+    qint64 n = 0;
+    for (const Pass &p : passes)
+        n += p.rows;
+    return n;
+}
 
 // IHDR's 13 bytes as png_check_IHDR takes them; none when libpng refuses them.
 std::optional<Header> readHeader(QByteArrayView d)
@@ -106,14 +150,16 @@ std::optional<Header> readHeader(QByteArrayView d)
 }
 
 // The deflate stream of the IDAT chunks, inflated a piece at a time into a scratch buffer whose
-// output is thrown away: whether it ends having given the rows' bytes exactly, no more.
+// output is thrown away but for each row's filter type: whether it ends having given the rows'
+// bytes exactly, no more, each row of a filter type libpng knows (0 to 4).
 class Inflater
 {
 public:
     enum class State { More, Ended, Damaged };
 
-    explicit Inflater(qint64 need)
-        : m_need(need)
+    explicit Inflater(const QList<Pass> &passes)
+        : m_passes(passes)
+        , m_need(rowsBytes(passes))
     {
         if (inflateInit(&m_z) != Z_OK)
             m_state = State::Damaged;
@@ -137,8 +183,9 @@ public:
             m_z.next_out = m_scratch.data();
             m_z.avail_out = uInt(room);
             const int r = inflate(&m_z, Z_NO_FLUSH);
+            const qint64 from = m_out;
             m_out += room - m_z.avail_out;
-            if (m_out > m_need || (r != Z_OK && r != Z_STREAM_END))
+            if (m_out > m_need || (r != Z_OK && r != Z_STREAM_END) || !filtersHold(from))
                 m_state = State::Damaged;
             else if (r == Z_STREAM_END)
                 m_state = m_out == m_need ? State::Ended : State::Damaged;
@@ -149,9 +196,28 @@ public:
     }
 
 private:
+    // Whether the rows that start in the output from `from` (in the scratch buffer from its
+    // start) are of a filter type libpng knows: past 4, it refuses the row.
+    bool filtersHold(qint64 from)
+    {
+        while (m_row < m_out && m_pass < m_passes.size()) {
+            if (m_scratch[size_t(m_row - from)] > 4)
+                return false;
+            m_row += m_passes[m_pass].bytes;
+            if (++m_rowOfPass == m_passes[m_pass].rows) {
+                ++m_pass;
+                m_rowOfPass = 0;
+            }
+        }
+        return true;
+    }
+
     z_stream m_z {};
     std::array<Bytef, 32 * 1024> m_scratch;
+    QList<Pass> m_passes;
     qint64 m_need = 0, m_out = 0, m_taken = 0;
+    qsizetype m_pass = 0; // of the next row
+    qint64 m_row = 0, m_rowOfPass = 0; // where the next row starts, which row of its pass it is
     State m_state = State::More;
 };
 
@@ -179,7 +245,11 @@ protected:
         if (length > 0x7FFFFFFFu || qint64(length) > size() - m_pos - 12)
             return fail();
         const bool first = m_pos == kSignature;
-        if (first != (type == chunkType("IHDR")))
+        if (first != (type == chunkType("IHDR")) || !isRead(type))
+            return fail();
+        // libpng refuses a critical chunk whose checksum does not hold (the IDAT chunks' are
+        // read as they are inflated).
+        if (isCritical(type) && type != kIdat && !checksumHolds(length))
             return fail();
         if (first && !header(length))
             return fail();
@@ -187,15 +257,84 @@ protected:
             return pixels(length);
         // libpng reads the rows from consecutive IDAT chunks: another chunk before the stream's
         // end leaves them short, and IEND before any has no image.
-        if (m_data == Data::Inflating || (m_data == Data::Before && type == chunkType("IEND")))
+        if (m_data == Data::Inflating || (m_data == Data::Before && type == kIend))
             return fail();
-        if (type == chunkType("tRNS") && m_data == Data::Before)
-            m_transparent = true;
-        m_ended = type == chunkType("IEND");
-        return upTo(m_pos + 12 + qint64(length), type, role(type));
+        if (type == kPlte && !palette(length))
+            return fail();
+        Segment s = upTo(m_pos + 12 + qint64(length), type, role(type));
+        if (type == kTrns)
+            transparency(length, s);
+        m_ended = type == kIend;
+        return s;
     }
 
 private:
+    // Whether the checksum of the chunk at m_pos, of `length` bytes of data, holds. Past kBound
+    // it is not read: such a chunk is more than a picture taken may hold.
+    bool checksumHolds(quint32 length)
+    {
+        if (length > kBound)
+            return true;
+        uLong crc = crc32(0, nullptr, 0);
+        for (qint64 p = m_pos + 4, end = m_pos + 8 + length; p < end;) {
+            const QByteArrayView in = at(p, std::min(Bytes::kPiece, end - p));
+            if (in.isEmpty())
+                return false;
+            crc = crc32(crc, reinterpret_cast<const Bytef *>(in.data()), uInt(in.size()));
+            p += in.size();
+        }
+        const QByteArrayView check = at(m_pos + 8 + length, 4);
+        return check.size() == 4 && qFromBigEndian<quint32>(check.data()) == quint32(crc);
+    }
+
+    // PLTE, as libpng reads it: false where it refuses it. A second is refused wherever it is;
+    // one after the image data ignored; one of grey ignored; one of an image of colour holds
+    // whole entries, no more than 256 (else an image of a palette is refused, one of RGB ignores
+    // it), and at least one. Entries past what the bit depth indexes are dropped.
+    bool palette(quint32 length)
+    {
+        if (m_palette)
+            return false;
+        if (m_data != Data::Before)
+            return true;
+        m_palette = true;
+        const Header &h = m_header;
+        if (h.colour != 2 && h.colour != 3 && h.colour != 6)
+            return true;
+        if (length > 3 * 256 || length % 3 != 0)
+            return h.colour != 3;
+        m_entries = std::min<qint64>(length / 3, h.colour == 3 ? 1 << h.depth : 256);
+        // Of RGB, libpng cancels a tRNS chunk before it, yet Qt's reader, seeing it, lays the
+        // pixels out as if they had alpha.
+        return m_entries > 0 && !(h.colour == 2 && m_transparent);
+    }
+
+    // tRNS, as libpng takes it: before the image data, the first it takes, of 2 bytes for grey,
+    // of 6 for RGB, of one byte an entry (at most as many as it has) after a palette, its
+    // checksum right; any other it ignores. Of 16-bit RGB, Qt's reader would lay the pixels out
+    // wrong: the door applies the colour itself, and the decoder is not handed the chunk `s`,
+    // nor any tRNS after it before the image data (not handed the first, libpng would take it).
+    void transparency(quint32 length, Segment &s)
+    {
+        const Header &h = m_header;
+        if (m_data != Data::Before || m_transparent) {
+            s.byDoor = m_decoding.transparent && m_data == Data::Before;
+            return;
+        }
+        const bool fits = h.colour == 0 ? length == 2
+            : h.colour == 2             ? length == 6
+            : h.colour == 3             ? m_palette && length > 0 && length <= m_entries
+                                        : false;
+        m_transparent = fits && checksumHolds(length);
+        if (m_transparent && h.colour == 2 && h.depth == 16) {
+            const QByteArrayView c = at(m_pos + 8, 6);
+            s.byDoor = true;
+            m_decoding.transparent = QRgba64::fromRgba64(qFromBigEndian<quint16>(c.data()),
+                qFromBigEndian<quint16>(c.data() + 2), qFromBigEndian<quint16>(c.data() + 4),
+                0xFFFF);
+        }
+    }
+
     // IHDR, as libpng checks it.
     bool header(quint32 length)
     {
@@ -212,10 +351,10 @@ private:
         return true;
     }
 
-    // What Qt's reader makes of the image, set up as IHDR and a tRNS chunk before the first
-    // IDAT have it: 64-bit pixels of 16-bit colour, or of 16-bit grey made transparent; rows
-    // scaled as they are read for 8-bit colour not interlaced. Of 16-bit RGB made transparent
-    // it has libpng write 6 bytes a pixel into rows of 8: the rest of each row it leaves.
+    // What Qt's reader (and the door, for 16-bit RGB made transparent) makes of the image, set
+    // up as IHDR and the tRNS chunk libpng takes have it: 64-bit pixels of 16-bit colour, or of
+    // 16-bit grey made transparent; rows scaled as they are read for 8-bit colour not
+    // interlaced.
     void setUpDecoding()
     {
         const Header &h = m_header;
@@ -223,7 +362,6 @@ private:
         m_decoding.format = imageFormat();
         m_decoding.scaling
             = colour && h.depth == 8 && !h.interlaced ? Scaling::Rows : Scaling::None;
-        m_decoding.undrawn = h.depth == 16 && h.colour == 2 && m_transparent;
     }
 
     // The format of the image Qt's reader makes: grey of 1, 8 or 16 bits as such, palettes
@@ -255,20 +393,26 @@ private:
     // is not taken whatever its stream, which is then not inflated.
     bool readable() const { return withinLimits(m_size, m_decoding, m_mostPixels); }
 
-    // At the first IDAT chunk.
-    void startData()
+    // At the first IDAT chunk; false when libpng refuses it there: an image of a palette needs
+    // one before.
+    bool startData()
     {
+        if (m_header.colour == 3 && !m_palette)
+            return false;
         setUpDecoding();
         if (!readable()) {
             m_data = Data::Unread;
-            return;
+            return true;
         }
         m_data = Data::Inflating;
-        const qint64 need = m_header.rowsBytes();
-        m_inflater = std::make_unique<Inflater>(need);
-        // Stored blocks, or literals of 9 bits at the most, and headers, generously: empty
-        // blocks cost nothing to emit, and would take a decoder through any amount of them.
-        m_mostTaken = need + need / 8 + 64 * 1024;
+        const QList<Pass> passes = m_header.passes();
+        const qint64 need = rowsBytes(passes);
+        m_inflater = std::make_unique<Inflater>(passes);
+        // Literals of 9 bits at the most, a stored block's header or a flush each row (writers
+        // may flush each row of every pass), and headers, generously: empty blocks cost
+        // nothing to emit, and would take a decoder through any amount of them.
+        m_mostTaken = need + need / 8 + kPerRow * rowCount(passes) + 64 * 1024;
+        return true;
     }
 
     std::optional<Segment> pixels(quint32 length);
@@ -282,7 +426,9 @@ private:
     };
 
     Header m_header;
-    bool m_transparent = false; // a tRNS chunk before the first IDAT
+    bool m_palette = false; // a PLTE chunk before the first IDAT
+    qint64 m_entries = 0; // its entries as libpng keeps them
+    bool m_transparent = false; // a tRNS chunk libpng takes
     Data m_data = Data::Before;
     std::unique_ptr<Inflater> m_inflater; // while Inflating and after
     qint64 m_mostTaken = 0; // the compressed bytes the stream may take
@@ -290,14 +436,15 @@ private:
     bool m_ended = false;
 };
 
-// An IDAT chunk. Its data is inflated up to the stream's end; what follows that end (the rest of
-// the chunk, IDAT chunks after it, consecutive or not) is pixel data no decoder reads, and is
-// left: the chunk holding the end is written anew as a chunk of its data up to there.
+// An IDAT chunk. Its data is inflated up to the stream's end, its checksum checked when it is
+// handed on whole; what follows that end (the rest of the chunk, IDAT chunks after it,
+// consecutive or not) is pixel data no decoder reads, and is left: the chunk holding the end is
+// written anew as a chunk of its data up to there.
 std::optional<Segment> PngWalker::pixels(quint32 length)
 {
     const qint64 data = m_pos + 8, end = data + length;
-    if (m_data == Data::Before)
-        startData();
+    if (m_data == Data::Before && !startData())
+        return fail();
     if (m_data != Data::Inflating)
         return upTo(end + 4, kIdat, m_data == Data::Ended ? Role::Left : Role::Pixels);
     uLong crc = crc32(0, reinterpret_cast<const Bytef *>("IDAT"), 4);
@@ -314,8 +461,12 @@ std::optional<Segment> PngWalker::pixels(quint32 length)
     }
     if (m_inflater->state() == Inflater::State::Ended)
         m_data = Data::Ended;
-    if (p == end)
+    if (p == end) {
+        const QByteArrayView check = at(end, 4);
+        if (check.size() < 4 || qFromBigEndian<quint32>(check.data()) != quint32(crc))
+            return fail();
         return upTo(end + 4, kIdat, Role::Pixels);
+    }
     QByteArray header(8, '\0'), check(4, '\0');
     qToBigEndian<quint32>(quint32(p - data), header.data());
     qToBigEndian<quint32>(kIdat, header.data() + 4);

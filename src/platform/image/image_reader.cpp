@@ -30,7 +30,7 @@ qint64 lengthOf(const Segment &s)
 bool StreamDevice::nextPiece()
 {
     while (std::optional<Segment> s = m_segments->next()) {
-        if (s->handedOn()) {
+        if (s->decoded()) {
             m_start = m_position;
             m_piece = *std::move(s);
             m_read = 0;
@@ -156,6 +156,8 @@ QImage ImageReader::read(QSize scaled, bool within)
         image = m_walk.decoding.undrawn ? readCleared(reader) : reader.read();
         completePalette(image);
         drawMargin(image);
+        if (m_walk.decoding.transparent)
+            makeTransparent(image, *m_walk.decoding.transparent);
         if (!image.isNull() && size != image.size())
             image = scaledDown(std::move(image), size);
     } else {
@@ -206,6 +208,21 @@ void ImageReader::completePalette(QImage &image)
         table.resize(top + 1, table.first());
     }
     image.setColorTable(table);
+}
+
+void ImageReader::makeTransparent(QImage &image, QRgba64 colour)
+{
+    if (image.format() != QImage::Format_RGBX64)
+        return;
+    // Its pixels are opaque: RGBA64 is the same bytes.
+    image.reinterpretAsFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < image.height(); ++y) {
+        QRgba64 *line = reinterpret_cast<QRgba64 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x].red() == colour.red() && line[x].green() == colour.green()
+                && line[x].blue() == colour.blue())
+                line[x].setAlpha(0);
+    }
 }
 
 QImage ImageReader::readCleared(QImageReader &reader)

@@ -3,8 +3,9 @@
 // themselves, and only when the walk took the picture (a format the suite's pictures come in,
 // not damaged, what its decoder reads besides its pixels within image::kBound, what decoding it
 // costs within image::kMemory, kPixels and kBlocks), at a size whose decoding holds no more
-// than kMemory; and an image its pixel data may leave undrawn in places is cleared before it is
-// drawn into.
+// than kMemory; an image its pixel data may leave undrawn in places is cleared before it is
+// drawn into, and a transparent colour its decoder is not handed is applied to the image it
+// makes.
 #pragma once
 
 #include "platform/image/image_bytes.h"
@@ -77,7 +78,8 @@ public:
     // kMemory (image::readSize); each call decodes anew. Its own size past kMemory as Qt counts
     // it gives a null image, as Qt's reader does, or with `within` the largest that fits. Pixels
     // its data leaves undrawn are index 0 of its palette, an index past its palette is its
-    // palette's first colour. A null image when it is not taken or does not decode.
+    // palette's first colour; the pixels of its transparent colour (Decoding::transparent) are
+    // transparent before it is scaled. A null image when it is not taken or does not decode.
     QImage read(QSize scaled = {}, bool within = false);
     // Why the last read() gave no image.
     QImageReader::ImageReaderError error() const { return m_error; }
@@ -87,6 +89,9 @@ private:
     // Reads into an image made and cleared here at the picture's size: one its decoder made
     // would keep where the pixel data draws nothing what that memory held before.
     QImage readCleared(QImageReader &reader);
+    // The pixels of `colour` in an image of 16-bit RGB (RGBX64) made transparent: the image as
+    // RGBA64, in place.
+    static void makeTransparent(QImage &image, QRgba64 colour);
     // A palette as long as the image's largest index: Qt paints an index past it with what
     // lies past the palette in memory. The colours added are the palette's first, as Qt's PNG
     // reader makes such an index.

@@ -247,8 +247,10 @@ Walk walk(Bytes &picture, qint64 mostPixels)
     w.format = segments.format();
     bool leftBefore = false; // bytes of no role since the last segment handed on
     bool written = false;
+    qint64 byDoor = 0;
     while (const std::optional<Segment> s = segments.next()) {
         const qint64 n = s->written.isEmpty() ? s->to - s->from : s->written.size();
+        byDoor += s->byDoor ? n : 0;
         switch (s->role) {
         case Role::Pixels:
         case Role::Structure:
@@ -264,7 +266,7 @@ Walk walk(Bytes &picture, qint64 mostPixels)
             break;
         }
     }
-    w.stream += w.structure;
+    w.stream += w.structure - byDoor;
     w.damaged = segments.damaged();
     w.size = segments.size();
     w.asIs = !w.damaged && !written;
@@ -279,11 +281,15 @@ Walk walk(QByteArrayView picture, qint64 mostPixels)
     return walk(b, mostPixels);
 }
 
-void writeStream(Bytes &picture, const std::function<void(QByteArrayView)> &write, bool metadata)
+namespace {
+
+// Writes the segments `written` takes.
+void writeSegments(Bytes &picture, const std::function<void(QByteArrayView)> &write,
+    const std::function<bool(const Segment &)> &written)
 {
     Segments segments(picture);
     while (const std::optional<Segment> s = segments.next()) {
-        if (!s->handedOn() && !(metadata && s->role == Role::Metadata))
+        if (!written(*s))
             continue;
         if (!s->written.isEmpty()) {
             write(s->written);
@@ -297,6 +303,19 @@ void writeStream(Bytes &picture, const std::function<void(QByteArrayView)> &writ
             p += v.size();
         }
     }
+}
+
+} // namespace
+
+void writeStream(Bytes &picture, const std::function<void(QByteArrayView)> &write, bool metadata)
+{
+    writeSegments(picture, write,
+        [&](const Segment &s) { return s.handedOn() || (metadata && s.role == Role::Metadata); });
+}
+
+void writeDecoded(Bytes &picture, const std::function<void(QByteArrayView)> &write)
+{
+    writeSegments(picture, write, [](const Segment &s) { return s.decoded(); });
 }
 
 qint64 pictureEnd(Bytes &picture)

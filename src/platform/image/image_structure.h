@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 #include <QImage>
 #include <QRect>
+#include <QRgba64>
 #include <QSize>
 #include <functional>
 #include <memory>
@@ -79,14 +80,18 @@ struct Decoding
     // The format of the image it makes.
     QImage::Format format = QImage::Format_ARGB32;
     Scaling scaling = Scaling::None;
-    // Its decoder may leave pixels of the image undrawn (a BMP's runs that skip them, the
-    // quarter of each row Qt's reader leaves of a 16-bit RGB PNG made transparent): the image
+    // Its decoder may leave pixels of the image undrawn (a BMP's runs that skip them): the image
     // is made, cleared to 0 (index 0 of a palette), before the decoder draws into it.
     bool undrawn = false;
     // GIF: where its first image lies on a screen it does not cover, when Qt's reader fills the
     // screen about it from the wrong table: what lies outside it is drawn anew as `margin`.
     QRect frame;
     QRgb margin = 0;
+    // The colour (16-bit R, G and B) that makes 16-bit RGB transparent (a PNG's tRNS chunk),
+    // which the door applies itself: Qt's reader would lay such pixels out wrong, so its decoder
+    // is handed the stream without it (Segment::byDoor), and the door makes the pixels of that
+    // colour transparent in the image it makes (64-bit RGB made RGBA64 in place).
+    std::optional<QRgba64> transparent;
 };
 
 // Whether a picture of `size` whose decoding is `d` reads within the limits: no more pixels
@@ -105,8 +110,13 @@ struct Segment
     // When not empty, what a decoder is handed in the place of these bytes (a header written
     // anew; a segment of no bytes, from == to, adds them).
     QByteArray written;
+    // Handed on, but what the door applies itself rather than its decoder (Decoding::
+    // transparent): kept with the picture, left out of what its decoder reads.
+    bool byDoor = false;
 
     bool handedOn() const { return role == Role::Pixels || role == Role::Structure; }
+    // What its decoder reads.
+    bool decoded() const { return handedOn() && !byDoor; }
 };
 
 class Walker;
@@ -147,7 +157,9 @@ struct Walk
     bool damaged = true;
     QSize size;
     qint64 structure = 0, metadata = 0; // bytes of each role
-    qint64 stream = 0; // bytes a decoder is handed
+    // Bytes its decoder reads (StreamDevice's length): those handed on but what the door
+    // applies itself.
+    qint64 stream = 0;
     qint64 end = 0; // where the picture's own bytes end: the end of its last segment handed on
     // Its bytes up to `end` are what a decoder is handed with the metadata in their places: no
     // byte of no role among them, none written anew.
@@ -189,6 +201,9 @@ Kept kept(const Walk &w);
 // its metadata in place.
 void writeStream(
     Bytes &picture, const std::function<void(QByteArrayView)> &write, bool metadata = false);
+// Writes, the same way, what its decoder reads: the stream without what the door applies itself
+// (Segment::byDoor), as StreamDevice gives it.
+void writeDecoded(Bytes &picture, const std::function<void(QByteArrayView)> &write);
 
 // The length of a picture's own bytes (Walk::end); the whole length when they are damaged.
 qint64 pictureEnd(Bytes &picture);

@@ -1,9 +1,10 @@
 // PNG walks as libpng reads the bytes: every colour type and bit depth, interlaced or not, is
 // taken as it is when its deflate stream gives its rows exactly, and decodes as Qt decodes it;
-// deflate past the rows, a stream short of them, a damaged stream and a header libpng refuses
-// are damage; compressed bytes after the stream's end are cut from what the decoder is handed;
-// what decoding costs is read off the header; and 1 GB of pixel data past a 1 x 1 image costs
-// the walk and the reading no memory.
+// so are writers' streams that store or flush each row; deflate past the rows, a stream short
+// of them, a damaged stream, empty blocks past what a stream may take and a header libpng
+// refuses are damage; compressed bytes after the stream's end are cut from what the decoder is
+// handed; what decoding costs is read off the header; and 1 GB of pixel data past a 1 x 1 image
+// costs the walk and the reading no memory.
 #include "platform/image/image_reader.h"
 #include "platform/image/image_structure.h"
 #include "tests/support/flujo_imagen.h"
@@ -16,7 +17,9 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <csetjmp>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <zlib.h>
 
 using namespace image;
@@ -446,6 +449,335 @@ TEST(ImagePng, AHeaderLibpngRefusesIsDamage)
 
 namespace {
 
+// `png` with `trozo` before its first IDAT chunk, or before IEND.
+QByteArray antesDeIdat(QByteArray png, const QByteArray &trozo)
+{
+    return png.insert(png.indexOf("IDAT") - 4, trozo);
+}
+QByteArray antesDeIend(QByteArray png, const QByteArray &trozo)
+{
+    return png.insert(png.size() - 12, trozo);
+}
+
+// `png` without its chunks of `tipo`.
+QByteArray sinTrozos(const QByteArray &png, const QByteArray &tipo)
+{
+    QByteArray r = kFirma;
+    for (const auto &[t, d] : trozos(png))
+        if (t != tipo)
+            r += trozoPng(t.constData(), d);
+    return r;
+}
+
+// A chunk whose checksum does not hold.
+QByteArray malSumado(const char *tipo, const QByteArray &datos)
+{
+    QByteArray r = trozoPng(tipo, datos);
+    r[r.size() - 1] = char(r.back() ^ 1);
+    return r;
+}
+
+// The rows of `f`'s image as its stream holds them (below).
+QByteArrayList filas(const Forma &f);
+
+// A PNG of `f` whose rows are those of filas() but row `fila` (of all passes), of filter type
+// `tipo`.
+QByteArray conFiltro(const Forma &f, qsizetype fila, char tipo);
+
+} // namespace
+
+// What libpng, as Qt's reader sets it up, refuses with an error is damage: a critical chunk it
+// does not know or a chunk not named by letters, wherever it is; a critical chunk whose checksum
+// does not hold; a second palette, wherever it is; an image of a palette without one before its
+// image data, or of one of a wrong length; a palette of no entries; a row of a filter type past
+// 4, in any pass. What it only warns of is taken and reads as Qt reads it: ancillary chunks out
+// of place, twice, of a wrong length or checksum (ignored, a tRNS chunk's transparency too), a
+// palette of grey or after the image data, one of more entries than the bit depth indexes.
+TEST(ImagePng, WhatLibpngRefusesIsDamage)
+{
+    const QByteArray rgb = hecha({ 4, 3, 8, 2 });
+    const QByteArray paleta = hecha({ 4, 3, 1, 3 });
+    const QByteArray plte = trozoPng("PLTE", QByteArray("\0\0\0\xFF\x80\x40", 6));
+    const QByteArray trns = trozoPng("tRNS", QByteArray("\0\1\0\2\0\3", 6));
+    const QByteArray z = idats(rgb).value(0);
+    const QByteArray dosIdat = conIdats(rgb, { z.left(5), z.mid(5) });
+    QByteArray ihdrMal = rgb, iendMal = rgb, idatMal = rgb, primerIdatMal = dosIdat;
+    ihdrMal[8 + 8 + 13 + 3] = char(ihdrMal[8 + 8 + 13 + 3] ^ 1);
+    iendMal[iendMal.size() - 1] = char(iendMal.back() ^ 1);
+    idatMal[idatMal.size() - 13] = char(idatMal[idatMal.size() - 13] ^ 1);
+    primerIdatMal[8 + 25 + 12 + 5 - 1] = char(primerIdatMal[8 + 25 + 12 + 5 - 1] ^ 1);
+    const Forma entrelazada { 13, 9, 8, 2, true };
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+        bool qtLee = false; // Qt's reader reads an image of the bytes themselves
+    } danadas[] = {
+        { "a critical chunk libpng does not know", conTrozos(rgb, trozoPng("ABCD", "x")) },
+        { "one after the image data", antesDeIend(rgb, trozoPng("ABCD", "x")) },
+        { "a chunk not named by letters", conTrozos(rgb, trozoPng("a1b2", "x")) },
+        { "one after the image data", antesDeIend(rgb, trozoPng("a1b2", "x")) },
+        { "IHDR of a wrong checksum", ihdrMal },
+        { "IEND of a wrong checksum", iendMal },
+        { "the IDAT chunk of a wrong checksum", idatMal },
+        { "the first of two IDAT chunks of a wrong checksum", primerIdatMal },
+        { "PLTE of a wrong checksum",
+            conTrozos(sinTrozos(paleta, "PLTE"), malSumado("PLTE", plte.mid(8, 6))) },
+        { "PLTE of RGB of a wrong checksum", conTrozos(rgb, malSumado("PLTE", plte.mid(8, 6))) },
+        { "PLTE of RGB of a wrong checksum, after the image data",
+            antesDeIend(rgb, malSumado("PLTE", plte.mid(8, 6))) },
+        { "a second PLTE", conTrozos(paleta, plte) },
+        { "a second PLTE of RGB", conTrozos(rgb, plte + plte) },
+        { "a second PLTE of RGB, after the image data", antesDeIend(conTrozos(rgb, plte), plte) },
+        { "a second PLTE of grey", conTrozos(hecha({ 4, 3, 8, 0 }), plte + plte) },
+        { "a palette's image without PLTE", sinTrozos(paleta, "PLTE") },
+        { "its PLTE after the image data", antesDeIend(sinTrozos(paleta, "PLTE"), plte) },
+        { "its PLTE of 2 bytes", conTrozos(sinTrozos(paleta, "PLTE"), trozoPng("PLTE", "ab")) },
+        { "its PLTE of 257 entries",
+            conTrozos(sinTrozos(paleta, "PLTE"), trozoPng("PLTE", QByteArray(771, 'a'))) },
+        { "its PLTE of no entries", conTrozos(sinTrozos(paleta, "PLTE"), trozoPng("PLTE", {})) },
+        { "a PLTE of RGB of no entries", conTrozos(rgb, trozoPng("PLTE", {})) },
+        // libpng cancels the transparency, yet Qt's reader lays the pixels out as if they had
+        // alpha.
+        { "a tRNS before PLTE in RGB", conTrozos(rgb, trns + plte), true },
+        { "the first row of filter type 5", conFiltro({ 4, 3, 8, 2 }, 0, 5) },
+        { "the last row of filter type 255", conFiltro({ 4, 3, 8, 2 }, 2, char(255)) },
+        { "a row of filter type 5 in an interlaced pass", conFiltro(entrelazada, 10, 5) },
+        { "the last row of an interlaced image of filter type 5",
+            conFiltro(entrelazada, filas(entrelazada).size() - 1, 5) },
+    };
+    for (const auto &c : danadas) {
+        SCOPED_TRACE(c.caso);
+        cubren(c.bytes);
+        EXPECT_TRUE(walk(c.bytes).damaged);
+        EXPECT_EQ(!deQt(c.bytes, "png").isNull(), c.qtLee);
+    }
+    const QByteArray gama = trozoPng("gAMA", QByteArray("\0\0\xB1\x8F", 4));
+    const struct
+    {
+        const char *caso;
+        QByteArray bytes;
+    } tomadas[] = {
+        { "gAMA of a wrong checksum", conTrozos(rgb, malSumado("gAMA", gama.mid(8, 4))) },
+        { "tRNS of a wrong checksum", conTrozos(rgb, malSumado("tRNS", trns.mid(8, 6))) },
+        { "tRNS of 16-bit RGB of a wrong checksum",
+            conTrozos(hecha({ 4, 3, 16, 2 }), malSumado("tRNS", trns.mid(8, 6))) },
+        { "tRNS after the image data", antesDeIend(rgb, trns) },
+        { "a second tRNS", conTrozos(rgb, trns + trozoPng("tRNS", QByteArray(6, '\0'))) },
+        { "tRNS of 5 bytes", conTrozos(rgb, trozoPng("tRNS", "abcde")) },
+        { "tRNS of RGBA", conTrozos(hecha({ 4, 3, 8, 6 }), trns) },
+        { "tRNS of a palette, longer than it", antesDeIdat(paleta, trozoPng("tRNS", "abc")) },
+        { "tRNS of a palette, before it", conTrozos(paleta, trozoPng("tRNS", "a")) },
+        { "tRNS of a palette", antesDeIdat(paleta, trozoPng("tRNS", "a")) },
+        { "gAMA after PLTE", antesDeIdat(conTrozos(rgb, plte), gama) },
+        { "gAMA of 3 bytes", conTrozos(rgb, trozoPng("gAMA", "abc")) },
+        { "PLTE of RGB after the image data", antesDeIend(rgb, plte) },
+        { "PLTE of grey", conTrozos(hecha({ 4, 3, 8, 0 }), plte) },
+        { "PLTE of grey of no entries", conTrozos(hecha({ 4, 3, 8, 0 }), trozoPng("PLTE", {})) },
+        { "PLTE of RGB of 2 bytes", conTrozos(rgb, trozoPng("PLTE", "ab")) },
+        { "PLTE of RGB of 257 entries", conTrozos(rgb, trozoPng("PLTE", QByteArray(771, 'a'))) },
+        { "PLTE of more entries than the bit depth indexes",
+            conTrozos(sinTrozos(paleta, "PLTE"), trozoPng("PLTE", QByteArray(30, 'a'))) },
+        { "IEND holding data", sinTrozos(rgb, "IEND") + trozoPng("IEND", "data") },
+        { "IDAT chunks of no bytes among them", conIdats(rgb, { "", z.left(5), "", z.mid(5) }) },
+    };
+    for (const auto &c : tomadas) {
+        SCOPED_TRACE(c.caso);
+        tomadaComoEsta(c.bytes);
+        EXPECT_EQ(walk(c.bytes).decoding.format, deQt(c.bytes, "png").format());
+    }
+}
+
+namespace {
+
+// The rows of `f`'s image as its stream holds them, each a filter byte (none) and bytes of
+// noise; interlaced, the rows of each of Adam7's passes in turn.
+QByteArrayList filas(const Forma &f)
+{
+    static const char kAdam7[8][9] = { "16462646", "77777777", "56565656", "77777777", "36463646",
+        "77777777", "56565656", "77777777" };
+    QByteArrayList r;
+    quint32 x = 99;
+    const auto fila = [&](qint64 pixeles) {
+        QByteArray b(1 + (pixeles * canales(f.color) * f.bits + 7) / 8, '\0');
+        for (qsizetype i = 1; i < b.size(); ++i)
+            b[i] = char((x = x * 1103515245u + 12345u) >> 24);
+        r << b;
+    };
+    for (char pasada = '1'; pasada <= (f.entrelazada ? '7' : '1'); ++pasada)
+        for (int y = 0; y < f.alto; ++y) {
+            qint64 pixeles = f.entrelazada ? 0 : f.ancho;
+            for (int x = 0; f.entrelazada && x < f.ancho; ++x)
+                pixeles += kAdam7[y % 8][x % 8] == pasada;
+            if (pixeles > 0)
+                fila(pixeles);
+        }
+    return r;
+}
+
+// A zlib stream of `filas`, one stored block each, then `vacios` empty stored blocks.
+QByteArray guardadasPorFila(const QByteArrayList &filas, qint64 vacios = 0)
+{
+    QByteArray r("\x78\x01", 2);
+    uLong adler = adler32(0, nullptr, 0);
+    for (const QByteArray &f : filas) {
+        QByteArray cabecera(5, '\0');
+        qToLittleEndian<quint16>(quint16(f.size()), cabecera.data() + 1);
+        qToLittleEndian<quint16>(quint16(~f.size()), cabecera.data() + 3);
+        r += cabecera + f;
+        adler = adler32(adler, reinterpret_cast<const Bytef *>(f.constData()), uInt(f.size()));
+    }
+    r += QByteArray("\0\0\0\xFF\xFF", 5).repeated(vacios) + QByteArray("\x01\0\0\xFF\xFF", 5);
+    QByteArray fin(4, '\0');
+    qToBigEndian<quint32>(quint32(adler), fin.data());
+    return r + fin;
+}
+
+// A zlib stream of `filas` deflated at `nivel`, flushed with `flush` after each.
+QByteArray conFlushPorFila(const QByteArrayList &filas, int nivel, int flush)
+{
+    z_stream z {};
+    deflateInit(&z, nivel);
+    QByteArray r;
+    const auto paso = [&](const QByteArray &entrada, int modo) {
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(entrada.constData()));
+        z.avail_in = uInt(entrada.size());
+        do {
+            char salida[16384];
+            z.next_out = reinterpret_cast<Bytef *>(salida);
+            z.avail_out = sizeof salida;
+            deflate(&z, modo);
+            r.append(salida, qsizetype(sizeof salida - z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    for (const QByteArray &f : filas)
+        paso(f, flush);
+    paso({}, Z_FINISH);
+    deflateEnd(&z);
+    return r;
+}
+
+// A PNG of shape `f` whose one IDAT chunk holds `z`.
+QByteArray conFlujo(const Forma &f, const QByteArray &z)
+{
+    return kFirma + trozoPng("IHDR", ihdr(f)) + trozoPng("IDAT", z) + trozoPng("IEND", {});
+}
+
+QByteArray conFiltro(const Forma &f, qsizetype fila, char tipo)
+{
+    QByteArrayList r = filas(f);
+    r[fila][0] = tipo;
+    return conFlujo(f, comprimida(r.join()));
+}
+
+// A PNG libpng writes of `f`'s image of noise (8-bit colour), flushing its stream after each
+// row (png_set_flush(1)) at its default level.
+QByteArray deLibpng(const Forma &f)
+{
+    QByteArray pixeles(qsizetype(f.ancho) * f.alto * canales(f.color), '\0');
+    quint32 x = 7;
+    for (char &b : pixeles)
+        b = char((x = x * 1103515245u + 12345u) >> 24);
+    std::vector<png_bytep> lineas;
+    for (int y = 0; y < f.alto; ++y)
+        lineas.push_back(reinterpret_cast<png_bytep>(pixeles.data())
+            + qsizetype(y) * f.ancho * canales(f.color));
+    QByteArray r;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &r,
+        [](png_structp p, png_bytep datos, size_t n) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<char *>(datos), qsizetype(n));
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, png_uint_32(f.ancho), png_uint_32(f.alto), f.bits, f.color,
+        f.entrelazada ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
+    png_set_flush(png, 1);
+    png_write_info(png, info);
+    png_write_image(png, lineas.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return r;
+}
+
+// What a stream of `f`'s rows may take: the rows' bytes, an eighth of them, 16 bytes a row of
+// every pass, and 64 KB.
+qint64 loMasQueToma(const Forma &f)
+{
+    const qint64 bytes = bytesDeFilas(f);
+    return bytes + bytes / 8 + 16 * filas(f).size() + 64 * 1024;
+}
+
+// The compressed bytes of a PNG made here.
+qint64 comprimidos(const QByteArray &png)
+{
+    return idats(png).join().size();
+}
+
+} // namespace
+
+// Streams as PNG writers write them: a stored block a row, a flush after each row (of every pass
+// when interlaced) at each level, and libpng's own flush after each row, are taken as they are
+// (far as they pass the rows' bytes plus an eighth and 64 KB), and read as Qt reads them.
+TEST(ImagePng, WritersStreamsAreTaken)
+{
+    struct Caso
+    {
+        std::string caso;
+        Forma forma;
+        QByteArray bytes;
+    };
+    const Forma guardada { 4, 30000, 8, 2 }, libpng { 8, 20000, 8, 6 },
+        entrelazada { 3, 20000, 8, 2, true };
+    std::vector<Caso> casos = {
+        { "a stored block a row, 4 x 30,000 RGB", guardada,
+            conFlujo(guardada, guardadasPorFila(filas(guardada))) },
+        { "libpng's flush a row, 8 x 20,000 RGBA", libpng, deLibpng(libpng) },
+        { "libpng's flush a row, interlaced", entrelazada, deLibpng(entrelazada) },
+    };
+    for (const Caso &c : casos) {
+        const qint64 bytes = bytesDeFilas(c.forma);
+        ASSERT_GT(comprimidos(c.bytes), bytes + bytes / 8 + 64 * 1024) << c.caso;
+    }
+    for (const Forma f : { Forma { 1, 20000, 1, 0 }, Forma { 3, 9000, 8, 2, true } })
+        for (const int flush : { Z_SYNC_FLUSH, Z_FULL_FLUSH })
+            for (int nivel = 0; nivel <= 9; ++nivel)
+                casos.push_back({ std::to_string(f.ancho) + " x " + std::to_string(f.alto)
+                        + (f.entrelazada ? " interlaced" : "") + ", level " + std::to_string(nivel)
+                        + (flush == Z_SYNC_FLUSH ? ", sync" : ", full") + " flush a row",
+                    f, conFlujo(f, conFlushPorFila(filas(f), nivel, flush)) });
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(walk(c.bytes).size, QSize(c.forma.ancho, c.forma.alto));
+        tomadaComoEsta(c.bytes);
+    }
+}
+
+// Past that, a stream of empty blocks is damage, though Qt reads it: at most the rows' bytes, an
+// eighth of them, 16 bytes a row and 64 KB.
+TEST(ImagePng, EmptyBlocksPastWhatAStreamMayTakeAreDamage)
+{
+    const Forma f { 4, 30000, 8, 2 };
+    const qint64 vacios
+        = (loMasQueToma(f) - comprimidos(conFlujo(f, guardadasPorFila(filas(f))))) / 5;
+    const QByteArray hasta = conFlujo(f, guardadasPorFila(filas(f), vacios));
+    const QByteArray pasado = conFlujo(f, guardadasPorFila(filas(f), vacios + 1));
+    ASSERT_LE(comprimidos(hasta), loMasQueToma(f));
+    ASSERT_GT(comprimidos(pasado), loMasQueToma(f));
+    tomadaComoEsta(hasta);
+    EXPECT_TRUE(walk(pasado).damaged);
+    EXPECT_FALSE(deQt(pasado, "png").isNull());
+}
+
+namespace {
+
 // A zlib stream of `megas` MB of zeros, made without holding them: a block of 1 MB after a full
 // flush refers to nothing before it, and is repeated.
 QByteArray ceros(int megas)
@@ -519,32 +851,132 @@ TEST(ImagePng, PixelDataPastTheImageTakesNoMemory)
     EXPECT_EQ(r.read(), propia);
 }
 
-// Of 16-bit RGB made transparent by a tRNS chunk, Qt's reader has libpng write 6 bytes a pixel
-// into rows of 8: the rest of each row is cleared before, whatever the memory held.
-TEST(ImagePng, SixteenBitColourMadeTransparentLeavesNoMemoryInItsRows)
+namespace {
+
+// The 16-bit samples of a picture of 64 x 48 pixels, one in five of them of the colour `clave`.
+QRgba64 muestra(int x, int y, QRgba64 clave)
 {
-    const QImage base = degradado(64, 32).convertToFormat(QImage::Format_RGBX64);
-    const QByteArray png
-        = conTrozos(guardada(base, "PNG"), trozoPng("tRNS", QByteArray("\0\x10\0\x20\0\x30", 6)));
-    ImageReader lector(png);
-    ASSERT_TRUE(lector.taken());
-    EXPECT_TRUE(lector.walk().decoding.undrawn);
-    QImage leidas[2];
-    for (int vez = 0; vez < 2; ++vez) {
-        {
-            // Blocks of the image's size, full of other bytes, taken and let go.
-            std::vector<QByteArray> bloques;
-            for (int k = 0; k < 8; ++k)
-                bloques.emplace_back(64 * 32 * 8 + 64 * k, char(0x5A + vez));
+    if ((x + 3 * y) % 5 == 0)
+        return clave;
+    return QRgba64::fromRgba64(
+        quint16(x * 1021 + y), quint16(y * 1301 + 7), quint16((x ^ y) * 517 + 3), 0xFFFF);
+}
+
+// A PNG libpng writes of those samples as 16-bit RGB, `clave` made transparent by its tRNS chunk.
+QByteArray rgb16Transparente(QRgba64 clave)
+{
+    QByteArray pixeles(64 * 48 * 6, '\0');
+    std::vector<png_bytep> lineas;
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const QRgba64 c = muestra(x, y, clave);
+            char *p = pixeles.data() + (y * 64 + x) * 6;
+            qToBigEndian<quint16>(c.red(), p);
+            qToBigEndian<quint16>(c.green(), p + 2);
+            qToBigEndian<quint16>(c.blue(), p + 4);
         }
-        leidas[vez] = ImageReader(png).read();
+        lineas.push_back(reinterpret_cast<png_bytep>(pixeles.data()) + y * 64 * 6);
     }
-    ASSERT_EQ(leidas[0].format(), QImage::Format_RGBA64);
-    for (int y = 0; y < 32; ++y) {
-        const QByteArrayView fila(
-            reinterpret_cast<const char *>(leidas[0].constScanLine(y)), 64 * 8);
-        EXPECT_EQ(fila.sliced(64 * 6), QByteArray(64 * 2, '\0'));
-        EXPECT_EQ(fila,
-            QByteArrayView(reinterpret_cast<const char *>(leidas[1].constScanLine(y)), 64 * 8));
+    QByteArray r;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &r,
+        [](png_structp p, png_bytep datos, size_t n) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<char *>(datos), qsizetype(n));
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, 64, 48, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color_16 transparente {};
+    transparente.red = clave.red();
+    transparente.green = clave.green();
+    transparente.blue = clave.blue();
+    png_set_tRNS(png, info, nullptr, 0, &transparente);
+    png_write_info(png, info);
+    png_write_image(png, lineas.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return r;
+}
+
+// `im` of 16-bit RGB with the pixels of `clave` made transparent.
+QImage conClave(QImage im, QRgba64 clave)
+{
+    im = im.convertToFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) {
+            const QRgba64 c = im.pixelColor(x, y).rgba64();
+            if (c.red() == clave.red() && c.green() == clave.green() && c.blue() == clave.blue())
+                im.setPixelColor(x, y, QColor::fromRgba64(c.red(), c.green(), c.blue(), 0));
+        }
+    return im;
+}
+
+// The same pixels, compared in one format.
+bool mismosPixeles(const QImage &a, const QImage &b)
+{
+    return a.convertToFormat(QImage::Format_RGBA64_Premultiplied)
+        == b.convertToFormat(QImage::Format_RGBA64_Premultiplied);
+}
+
+} // namespace
+
+// A 16-bit RGB PNG made transparent by a tRNS chunk, which Qt's reader lays out wrong, reads as
+// its samples say, whole and scaled, the pixels of its colour transparent: its decoder is handed
+// the stream without the chunk and the door applies the colour, as Qt reads the picture without
+// it with the colour applied. Its own bytes, tRNS and all, are what is kept of it.
+TEST(ImagePng, SixteenBitColourMadeTransparentReadsAsItsSamples)
+{
+    const QRgba64 clave = QRgba64::fromRgba64(0x1234, 0x5678, 0x9ABC, 0xFFFF);
+    const QByteArray png = rgb16Transparente(clave);
+    ASSERT_EQ(trozos(png).value(1).first, "tRNS");
+    QImage verdad(64, 48, QImage::Format_RGBA64);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            QRgba64 c = muestra(x, y, clave);
+            c.setAlpha(c == clave ? 0 : 0xFFFF);
+            verdad.setPixelColor(x, y, QColor::fromRgba64(c));
+        }
+    const QByteArray sinTrns = sinTrozos(png, "tRNS");
+    const Walk w = walk(png);
+    ASSERT_TRUE(w.taken());
+    EXPECT_TRUE(w.asIs);
+    EXPECT_EQ(kept(w), Kept::AsIs);
+    EXPECT_EQ(w.decoding.transparent, clave);
+    EXPECT_EQ(w.decoding.format, QImage::Format_RGBA64);
+    EXPECT_FALSE(w.decoding.undrawn);
+    EXPECT_EQ(flujo(png), png);
+    QByteArray decodificado;
+    MemoryBytes b(png);
+    writeDecoded(b, [&](QByteArrayView v) { decodificado += v; });
+    EXPECT_EQ(decodificado, sinTrns);
+    EXPECT_EQ(w.stream, sinTrns.size());
+    StreamDevice dispositivo(std::make_unique<MemoryBytes>(png), w.stream);
+    EXPECT_EQ(dispositivo.readAll(), sinTrns);
+
+    const QImage leida = ImageReader(png).read();
+    EXPECT_EQ(leida.format(), QImage::Format_RGBA64);
+    EXPECT_EQ(leida, verdad);
+    EXPECT_EQ(leida, conClave(deQt(sinTrns, "png"), clave));
+    // Qt's reader of the bytes themselves draws none of the pixels right.
+    EXPECT_FALSE(mismosPixeles(deQt(png, "png"), verdad));
+    // A second tRNS, which libpng ignores, is not handed on either: not handed the first,
+    // libpng would take it.
+    const QByteArray dos = antesDeIdat(png, trozoPng("tRNS", QByteArray(6, '\0')));
+    EXPECT_EQ(ImageReader(dos).read(), verdad);
+    EXPECT_EQ(walk(dos).stream, sinTrns.size());
+    for (const QSize s : { QSize(32, 24), QSize(7, 5), QSize(1, 1) }) {
+        SCOPED_TRACE(s.width());
+        const QImage escalada = ImageReader(png).read(s);
+        ASSERT_EQ(escalada.size(), s);
+        EXPECT_TRUE(mismosPixeles(escalada,
+            verdad.convertToFormat(QImage::Format_RGBA64_Premultiplied)
+                .scaled(s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     }
 }

@@ -154,8 +154,6 @@ TEST(ImageStructure, MetadataIsWhatChangesNoPixelNorColour)
         + trozoPng("prVt", QByteArray(100, 'v')) + trozoPng("eXIf", QByteArray(60, 'x'));
     const QByteArray color = trozoPng("gAMA", QByteArray("\0\0\xB1\x8F", 4))
         + trozoPng("sRGB", QByteArray(1, '\0')) + trozoPng("tRNS", QByteArray(6, '\0'));
-    // Chunks a decoder must refuse stay for it to refuse them.
-    const QByteArray raros = trozoPng("ABCD", "x") + trozoPng("a1b2", "x");
     const QByteArray camara = exif() + segmentoJpeg(0xE1, "http://ns.adobe.com/xap/1.0/\0<x/>")
         + segmentoJpeg(0xED, "Photoshop 3.0") + segmentoJpeg(0xE0, QByteArray("JFXX\0\x10", 6))
         + segmentoJpeg(0xE2, QByteArray("MPF\0", 4)) + segmentoJpeg(0xFE, "made by hand");
@@ -177,7 +175,6 @@ TEST(ImageStructure, MetadataIsWhatChangesNoPixelNorColour)
         { "PNG text, palette suggestion, EXIF and private chunks", conTrozos(png(), otros), png(),
             otros.size() },
         { "PNG colour and transparency", conTrozos(png(), color), conTrozos(png(), color), 0 },
-        { "PNG unknown and misnamed chunks", conTrozos(png(), raros), conTrozos(png(), raros), 0 },
         { "PNG after its end", png() + texto, png(), 0 },
         { "JPEG camera and editor segments", conSegmentos(jpeg(), camara), jpeg(), camara.size() },
         { "JPEG colour", conSegmentos(jpeg(), colores), conSegmentos(jpeg(), colores), 0 },
