@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <array>
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace image {
@@ -161,7 +162,9 @@ public:
         : m_passes(passes)
         , m_need(rowsBytes(passes))
     {
-        if (inflateInit(&m_z) != Z_OK)
+        // The deflate data raw: the zlib header and the Adler-32 of the rows are checked here,
+        // as zlib checks them, with a faster checksum.
+        if (inflateInit2(&m_z, -15) != Z_OK)
             m_state = State::Damaged;
     }
     ~Inflater() { inflateEnd(&m_z); }
@@ -176,26 +179,58 @@ public:
     // bytes is not inflated.
     qint64 feed(QByteArrayView in)
     {
+        qsizetype i = 0;
+        while (m_state == State::More && i < in.size()) {
+            if (m_wrapper.size() < 2) { // the zlib header
+                m_wrapper += in[i++];
+                if (m_wrapper.size() == 2 && !headerHolds())
+                    m_state = State::Damaged;
+            } else if (!m_deflated) {
+                i += inflateFrom(in.sliced(i));
+            } else { // the Adler-32 of the rows, after the deflate data
+                m_wrapper += in[i++];
+                if (m_wrapper.size() == 6)
+                    m_state = qFromBigEndian<quint32>(m_wrapper.constData() + 2) == m_adler
+                        ? State::Ended
+                        : State::Damaged;
+            }
+        }
+        m_taken += i;
+        return i;
+    }
+
+private:
+    // CMF and FLG as zlib takes them: deflate, a window of at most 32 KB, no preset dictionary,
+    // their check.
+    bool headerHolds() const
+    {
+        const int cmf = quint8(m_wrapper[0]), flg = quint8(m_wrapper[1]);
+        return (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (cmf * 256 + flg) % 31 == 0 && !(flg & 0x20);
+    }
+
+    // Inflates from `in` to the end of the deflate data; how many of its bytes it took.
+    qint64 inflateFrom(QByteArrayView in)
+    {
         m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.data()));
         m_z.avail_in = uInt(in.size());
-        while (m_state == State::More && m_z.avail_in > 0) {
+        while (m_state == State::More && !m_deflated && m_z.avail_in > 0) {
             const qint64 room = std::min<qint64>(m_scratch.size(), m_need - m_out + 1);
             m_z.next_out = m_scratch.data();
             m_z.avail_out = uInt(room);
             const int r = inflate(&m_z, Z_NO_FLUSH);
-            const qint64 from = m_out;
-            m_out += room - m_z.avail_out;
+            const qint64 from = m_out, made = room - m_z.avail_out;
+            m_out += made;
+            m_adler = quint32(libdeflate_adler32(m_adler, m_scratch.data(), size_t(made)));
             if (m_out > m_need || (r != Z_OK && r != Z_STREAM_END) || !filtersHold(from))
                 m_state = State::Damaged;
-            else if (r == Z_STREAM_END)
-                m_state = m_out == m_need ? State::Ended : State::Damaged;
+            else if (r == Z_STREAM_END && m_out != m_need)
+                m_state = State::Damaged;
+            else
+                m_deflated = r == Z_STREAM_END;
         }
-        const qint64 n = in.size() - m_z.avail_in;
-        m_taken += n;
-        return n;
+        return in.size() - qint64(m_z.avail_in);
     }
 
-private:
     // Whether the rows that start in the output from `from` (in the scratch buffer from its
     // start) are of a filter type libpng knows: past 4, it refuses the row.
     bool filtersHold(qint64 from)
@@ -214,6 +249,9 @@ private:
 
     z_stream m_z {};
     std::array<Bytef, 32 * 1024> m_scratch;
+    QByteArray m_wrapper; // the zlib header's bytes, then those of the Adler-32 after the data
+    bool m_deflated = false; // past the deflate data
+    quint32 m_adler = 1; // of the rows inflated
     QList<Pass> m_passes;
     qint64 m_need = 0, m_out = 0, m_taken = 0;
     qsizetype m_pass = 0; // of the next row
@@ -275,12 +313,12 @@ private:
     {
         if (length > kBound)
             return true;
-        uLong crc = crc32(0, nullptr, 0);
+        quint32 crc = 0;
         for (qint64 p = m_pos + 4, end = m_pos + 8 + length; p < end;) {
             const QByteArrayView in = at(p, std::min(Bytes::kPiece, end - p));
             if (in.isEmpty())
                 return false;
-            crc = crc32(crc, reinterpret_cast<const Bytef *>(in.data()), uInt(in.size()));
+            crc = quint32(libdeflate_crc32(crc, in.data(), size_t(in.size())));
             p += in.size();
         }
         const QByteArrayView check = at(m_pos + 8 + length, 4);
@@ -447,14 +485,14 @@ std::optional<Segment> PngWalker::pixels(quint32 length)
         return fail();
     if (m_data != Data::Inflating)
         return upTo(end + 4, kIdat, m_data == Data::Ended ? Role::Left : Role::Pixels);
-    uLong crc = crc32(0, reinterpret_cast<const Bytef *>("IDAT"), 4);
+    quint32 crc = quint32(libdeflate_crc32(0, "IDAT", 4));
     qint64 p = data;
     while (p < end && m_inflater->state() == Inflater::State::More) {
         const QByteArrayView in = at(p, std::min(Bytes::kPiece, end - p));
         if (in.isEmpty())
             return fail();
         const qint64 n = m_inflater->feed(in);
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(in.data()), uInt(n));
+        crc = quint32(libdeflate_crc32(crc, in.data(), size_t(n)));
         p += n;
         if (m_inflater->state() == Inflater::State::Damaged || m_inflater->taken() > m_mostTaken)
             return fail();
