@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <csetjmp>
+#include <functional>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
@@ -670,18 +671,11 @@ QByteArray conFiltro(const Forma &f, qsizetype fila, char tipo)
     return conFlujo(f, comprimida(r.join()));
 }
 
-// A PNG libpng writes of `f`'s image of noise (8-bit colour), flushing its stream after each
-// row (png_set_flush(1)) at its default level.
-QByteArray deLibpng(const Forma &f)
+// A PNG libpng writes of `lineas` (rows of `bits`-bit samples of colour type `color`),
+// `ajustes` setting its writer up after its header.
+QByteArray escritaPorLibpng(int ancho, int alto, int bits, int color, bool entrelazada,
+    std::vector<png_bytep> &lineas, const std::function<void(png_structp, png_infop)> &ajustes)
 {
-    QByteArray pixeles(qsizetype(f.ancho) * f.alto * canales(f.color), '\0');
-    quint32 x = 7;
-    for (char &b : pixeles)
-        b = char((x = x * 1103515245u + 12345u) >> 24);
-    std::vector<png_bytep> lineas;
-    for (int y = 0; y < f.alto; ++y)
-        lineas.push_back(reinterpret_cast<png_bytep>(pixeles.data())
-            + qsizetype(y) * f.ancho * canales(f.color));
     QByteArray r;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -696,15 +690,31 @@ QByteArray deLibpng(const Forma &f)
                 ->append(reinterpret_cast<char *>(datos), qsizetype(n));
         },
         [](png_structp) {});
-    png_set_IHDR(png, info, png_uint_32(f.ancho), png_uint_32(f.alto), f.bits, f.color,
-        f.entrelazada ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, png_uint_32(ancho), png_uint_32(alto), bits, color,
+        entrelazada ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
         PNG_FILTER_TYPE_DEFAULT);
-    png_set_flush(png, 1);
+    ajustes(png, info);
     png_write_info(png, info);
     png_write_image(png, lineas.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return r;
+}
+
+// A PNG libpng writes of `f`'s image of noise (8-bit colour), flushing its stream after each
+// row (png_set_flush(1)) at its default level.
+QByteArray deLibpng(const Forma &f)
+{
+    QByteArray pixeles(qsizetype(f.ancho) * f.alto * canales(f.color), '\0');
+    quint32 x = 7;
+    for (char &b : pixeles)
+        b = char((x = x * 1103515245u + 12345u) >> 24);
+    std::vector<png_bytep> lineas;
+    for (int y = 0; y < f.alto; ++y)
+        lineas.push_back(reinterpret_cast<png_bytep>(pixeles.data())
+            + qsizetype(y) * f.ancho * canales(f.color));
+    return escritaPorLibpng(f.ancho, f.alto, f.bits, f.color, f.entrelazada, lineas,
+        [](png_structp png, png_infop) { png_set_flush(png, 1); });
 }
 
 // What a stream of `f`'s rows may take: the rows' bytes, an eighth of them, 16 bytes a row of
@@ -877,32 +887,14 @@ QByteArray rgb16Transparente(QRgba64 clave)
         }
         lineas.push_back(reinterpret_cast<png_bytep>(pixeles.data()) + y * 64 * 6);
     }
-    QByteArray r;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(
-        png, &r,
-        [](png_structp p, png_bytep datos, size_t n) {
-            static_cast<QByteArray *>(png_get_io_ptr(p))
-                ->append(reinterpret_cast<char *>(datos), qsizetype(n));
-        },
-        [](png_structp) {});
-    png_set_IHDR(png, info, 64, 48, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color_16 transparente {};
-    transparente.red = clave.red();
-    transparente.green = clave.green();
-    transparente.blue = clave.blue();
-    png_set_tRNS(png, info, nullptr, 0, &transparente);
-    png_write_info(png, info);
-    png_write_image(png, lineas.data());
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return r;
+    return escritaPorLibpng(
+        64, 48, 16, PNG_COLOR_TYPE_RGB, false, lineas, [&](png_structp png, png_infop info) {
+            png_color_16 transparente {};
+            transparente.red = clave.red();
+            transparente.green = clave.green();
+            transparente.blue = clave.blue();
+            png_set_tRNS(png, info, nullptr, 0, &transparente);
+        });
 }
 
 // `im` of 16-bit RGB with the pixels of `clave` made transparent.
