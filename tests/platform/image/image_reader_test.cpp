@@ -220,13 +220,20 @@ QByteArray bmpRle4(QSize s)
 
 } // namespace
 
-// A picture decoded whole and scaled holds its image, as Qt's allocation limit counts it, and
-// the scaled one: no converted copy of the whole (a palette's to ARGB32, ARGB32 to premultiplied,
-// 16-bit RGBA to premultiplied), whatever the box a place asks; the whole read of each is Qt's.
-TEST(ImageReader, AScaledReadHoldsTheImageAndNoConvertedCopyOfIt)
+// Pictures at Qt's allocation limit (an image of 128 MiB as it counts it) are taken and read
+// whole as Qt reads them; decoded whole and scaled, one holds its image and the scaled one: no
+// converted copy of the whole (a palette's to ARGB32, ARGB32 to premultiplied, 16-bit RGBA to
+// premultiplied), whatever the box a place asks.
+TEST(ImageReader, PicturesAtQtsLimitReadWholeAndScaledWithoutACopy)
 {
     if (testsupport::kConAsan)
         GTEST_SKIP() << testsupport::kSinSombra;
+    QImage indexada(8192, 4096, QImage::Format_Indexed8);
+    indexada.setColorTable({ qRgb(10, 20, 30), qRgb(200, 100, 50) });
+    for (int y = 0; y < indexada.height(); ++y)
+        std::memset(indexada.scanLine(y), (y / 64) % 2, size_t(indexada.width()));
+    const QByteArray bmp8 = guardada(indexada, "BMP");
+    indexada = QImage();
     const struct
     {
         const char *caso;
@@ -238,12 +245,19 @@ TEST(ImageReader, AScaledReadHoldsTheImageAndNoConvertedCopyOfIt)
         { "palette of 8,192 x 4,096", pngDeCeros(QSize(8192, 4096), 8, 3, false) },
         { "grey of 8,192 x 4,096", pngDeCeros(QSize(8192, 4096), 8, 0, false) },
         { "4-bit runs of 1 x 33,554,000", bmpRle4(QSize(1, 33554000)) },
+        { "BMP of 8 bits, 8,192 x 4,096", bmp8 },
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         image::ImageReader lector(c.bytes);
         ASSERT_TRUE(lector.taken());
         const QSize propio = lector.size();
+        // (The BMP of runs draws no pixel: Qt leaves in them what its memory held.)
+        if (propio.width() > 1) {
+            const QImage qt = deQt(c.bytes);
+            ASSERT_FALSE(qt.isNull());
+            EXPECT_EQ(lector.read(), qt);
+        }
         for (const QSize caja : { QSize(64, 48), QSize(300, 200), QSize(1100, 950) }) {
             const QSize s = propio.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
             const testsupport::LimiteDirecciones limite(image::kMemory + (quint64(40) << 20));
