@@ -123,7 +123,7 @@ QImage NavegadorMensaje::leer(const Origen &desde)
     // Counted before it is read as Qt's allocation limit counts an image, 4 bytes a pixel at
     // least; once read, at its bytes.
     const qint64 libres = image::kMemory - m_ocupados;
-    if (qint64(tamano.width()) * tamano.height() * 4 > libres)
+    if (image::imageBytes(tamano, lectura->walk().decoding.format) > libres)
         return {};
     const QImage imagen = Rt_ImgThumbs::LeerImagen(*lectura, tamano);
     if (imagen.sizeInBytes() > libres)

@@ -3,6 +3,7 @@
 #include "outside/motorrep/imagenes.h"
 #include "outside/motorrep/png_pdf.h"
 #include "outside/motorrep/tipografia.h"
+#include "platform/image/image_scale.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -224,14 +225,12 @@ int LienzoPdf::escribirImagen(const ImagenReporte &im)
     muestras.reserve(qsizetype(w) * h * (gris ? 1 : 3));
     if (conAlfa)
         alfa.reserve(qsizetype(w) * h);
-    // A row converted at a time: no converted copy of the whole picture.
+    // A band of rows converted at a time: no converted copy of the whole picture.
+    image::ConvertedRows filas(img, conAlfa ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     for (int yy = 0; yy < h; ++yy) {
-        QImage fila(img.constScanLine(yy), w, 1, img.bytesPerLine(), img.format());
-        if (img.colorCount() > 0)
-            fila.setColorTable(img.colorTable());
-        const QImage rgb
-            = fila.convertToFormat(conAlfa ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-        const char *p = reinterpret_cast<const char *>(rgb.constScanLine(0));
+        const char *p = reinterpret_cast<const char *>(filas.row(yy));
+        if (!p)
+            return 0;
         for (int xx = 0; xx < w; ++xx, p += paso) {
             if (gris)
                 muestras += p[1];

@@ -29,42 +29,31 @@ struct Span
     }
 };
 
-// The rows of an image as premultiplied ARGB32, converted a band of them at a time.
-class Rows
-{
-public:
-    explicit Rows(const QImage &source)
-        : m_source(source)
-        , m_band(std::max(1, kPixels / std::max(1, source.width())))
-    {
-    }
-    // Row `y`, valid until a row of another band is asked for; none when it cannot be made.
-    const QRgb *row(int y)
-    {
-        if (y < m_from || y >= m_from + m_converted.height()) {
-            m_converted = QImage();
-            m_from = y;
-            const int n = std::min(m_band, m_source.height() - y);
-            QImage band(m_source.constScanLine(y), m_source.width(), n, m_source.bytesPerLine(),
-                m_source.format());
-            if (m_source.colorCount() > 0)
-                band.setColorTable(m_source.colorTable());
-            m_converted = band.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            if (m_converted.isNull())
-                return nullptr;
-        }
-        return reinterpret_cast<const QRgb *>(m_converted.constScanLine(y - m_from));
-    }
-
-private:
-    static constexpr int kPixels = 64 * 1024; // a band's
-    const QImage &m_source;
-    const int m_band;
-    QImage m_converted;
-    int m_from = 0;
-};
-
 } // namespace
+
+ConvertedRows::ConvertedRows(const QImage &source, QImage::Format format)
+    : m_source(source)
+    , m_format(format)
+    , m_band(std::max(1, kPixels / std::max(1, source.width())))
+{
+}
+
+const uchar *ConvertedRows::row(int y)
+{
+    if (y < m_from || y >= m_from + m_converted.height()) {
+        m_converted = QImage();
+        m_from = y;
+        const int n = std::min(m_band, m_source.height() - y);
+        QImage band(m_source.constScanLine(y), m_source.width(), n, m_source.bytesPerLine(),
+            m_source.format());
+        if (m_source.colorCount() > 0)
+            band.setColorTable(m_source.colorTable());
+        m_converted = band.convertToFormat(m_format);
+        if (m_converted.isNull())
+            return nullptr;
+    }
+    return m_converted.constScanLine(y - m_from);
+}
 
 namespace {
 
@@ -121,14 +110,14 @@ QImage scaledDown(QImage source, QSize size)
     across.reserve(size_t(size.width()));
     for (int x = 0; x < size.width(); ++x)
         across.emplace_back(source.width(), size.width(), x);
-    Rows rows(source);
+    ConvertedRows rows(source, QImage::Format_ARGB32_Premultiplied);
     // The new row being summed, four channels a pixel.
     std::vector<float> sum(size_t(size.width()) * 4);
     for (int y = 0; y < size.height(); ++y) {
         std::fill(sum.begin(), sum.end(), 0.0f);
         const Span down(source.height(), size.height(), y);
         for (int k = down.first; k < down.last; ++k) {
-            const QRgb *px = rows.row(k);
+            const auto *px = reinterpret_cast<const QRgb *>(rows.row(k));
             if (!px)
                 return {};
             const float wy = down.weight(k);
