@@ -596,7 +596,8 @@ bool leerRangos(QDataStream &s, DatosSubreporte &sub, quint32 cuantas, Presupues
     return s.status() == QDataStream::Ok && n == cuantas && leerEnteros(s, sub.hasta, n);
 }
 
-Documento leerCuerpo(QDataStream &s, const QString &ruta, Presupuesto &p)
+// `almacenados`: the bytes of the file it is read from, which pay for its pictures.
+Documento leerCuerpo(QDataStream &s, const QString &ruta, Presupuesto &p, qint64 almacenados)
 {
     quint32 version = 0;
     Documento d;
@@ -633,6 +634,8 @@ Documento leerCuerpo(QDataStream &s, const QString &ruta, Presupuesto &p)
                 danado(ruta);
         d.subreportes.push_back(std::move(sub));
     }
+    // The file's bytes pay for its pictures' work, not what they inflate to.
+    d.imagenes.pagar(almacenados);
     if (version >= 3 && !d.imagenes.leer(s, p))
         danado(ruta);
     return d;
@@ -700,7 +703,7 @@ Documento abrirDocumento(const QString &ruta)
         Presupuesto p;
         Documento d;
         try {
-            d = leerCuerpo(s, ruta, p);
+            d = leerCuerpo(s, ruta, p, f.size());
         } catch (const ErrorVB &) {
             // A body cut short at the bound is no damaged one.
             if (z.excedido())

@@ -403,7 +403,7 @@ std::vector<int> anchosNumeros(const Maquetado &m)
 
 void exportarPdf(Maquetado &m, const QString &ruta)
 {
-    LienzoPdf pdf(ruta, m.tamano());
+    LienzoPdf pdf(ruta, m.tamano(), m.documento().imagenes.medidor());
     for (int i = 0; i < m.paginas(); ++i) {
         pdf.comenzarPagina();
         m.pintar(pdf, i);
@@ -779,14 +779,16 @@ std::uint8_t codigoPapelXlsx(const QPageSize &papel)
 }
 
 // A libxlsxwriter workbook in constant memory writing the work file of `ruta` (its temporary
-// files beside it), and its pictures, charged to `presupuesto`. Left open by an error, it is
+// files beside it), and its pictures, charged to `presupuesto` and their decodes to `medidor`.
+// Left open by an error, it is
 // closed only to be freed: the work file is not put in place.
 class LibroXlsx
 {
 public:
-    LibroXlsx(const ArchivoTrabajo &trabajo, const QString &ruta, Presupuesto &presupuesto)
+    LibroXlsx(const ArchivoTrabajo &trabajo, const QString &ruta, Presupuesto &presupuesto,
+        image::Meter medidor)
         : m_ruta(ruta)
-        , m_imagenes(ruta, presupuesto)
+        , m_imagenes(ruta, presupuesto, medidor)
     {
         const QByteArray tmpdir = QFile::encodeName(QFileInfo(ruta).absolutePath());
         lxw_workbook_options o {};
@@ -1157,7 +1159,7 @@ void exportarXlsx(const Maquetado &m, const QString &ruta)
     Presupuesto presupuesto(m.memoria());
     // libxlsxwriter writes the file itself: a work file beside the target, put in place whole.
     ArchivoTrabajo trabajo(ruta);
-    LibroXlsx libro(trabajo, ruta, presupuesto);
+    LibroXlsx libro(trabajo, ruta, presupuesto, m.documento().imagenes.medidor());
     EscritorXlsx escritor(m, libro);
     recorrer(m, escritor.flujo());
     libro.cerrar(trabajo.ruta());
@@ -1270,6 +1272,8 @@ void imprimirPaginas(QPrinter &printer, Maquetado &m)
                                                       : printer.outputFileName()),
             kFuente);
     const double escala = printer.resolution() / 72.0;
+    // One print, one allowance for its pictures, whatever its pages and copies.
+    image::Meter medidor = m.documento().imagenes.medidor();
     bool primera = true;
     const auto pagina = [&](int i) {
         if (!primera)
@@ -1277,7 +1281,7 @@ void imprimirPaginas(QPrinter &printer, Maquetado &m)
         primera = false;
         p.save();
         p.scale(escala, escala);
-        m.pintar(p, i);
+        m.pintar(p, i, medidor);
         p.restore();
     };
     // Collated: the range once per copy; otherwise each page as many times as there are copies.

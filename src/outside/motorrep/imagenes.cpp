@@ -4,6 +4,7 @@
 #include "outside/motorrep/compresion.h"
 #include "outside/motorrep/lectura.h"
 #include "platform/image/image_reader.h"
+#include "platform/image/image_work.h"
 #include "platform/runtime/errorvb.h"
 #include "platform/runtime/regular_file.h"
 
@@ -41,23 +42,37 @@ bool mismos(const QByteArray &a, const QByteArray &b)
     return a.constData() == b.constData() && a.size() == b.size();
 }
 
+// The most pixels a picture whose bytes start with `inicio` may claim: the engine's bound, and
+// what is left of `medidor`'s.
+qint64 masPixeles(QByteArrayView inicio, const image::Meter *medidor)
+{
+    return medidor ? std::min(kPixelesMaximos, medidor->mostPixels(inicio)) : kPixelesMaximos;
+}
+
+// The work a walk went through: none of the pixel data of a picture refused off its header.
+qint64 trabajoRecorrido(const image::Walk &w)
+{
+    return w.decoding.pixels <= w.mostPixels ? image::walkWork(w) : w.stream;
+}
+
 } // namespace
 
 bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura,
-    image::Kept *forma, qint64 pixeles, qint64 *recorridos)
+    image::Kept *forma, image::Meter *medidor, bool pagan)
 {
-    if (recorridos)
-        *recorridos = 0;
     if (bytes.isEmpty())
         return false;
     image::MemoryBytes memoria(bytes);
     image::Bytes &b = lectura ? *lectura : memoria;
-    // The engine's bound checked off the header before the walk inflates or counts the pixel data.
-    image::ImageReader lector(
-        b.window(0, b.size()), std::clamp<qint64>(pixeles, 0, kPixelesMaximos));
+    // The engine's bound, and what is left of the meter's, checked off the header before the
+    // walk inflates or counts the pixel data.
+    image::ImageReader lector(b.window(0, b.size()), masPixeles(b.at(0, 8), medidor));
     const image::Walk &w = lector.walk();
-    if (recorridos && w.decoding.pixels <= w.mostPixels)
-        *recorridos = w.decoding.pixels;
+    if (medidor) {
+        if (pagan)
+            medidor->pay(w.damaged ? 0 : w.end);
+        medidor->spend(trabajoRecorrido(w));
+    }
     if (!lector.taken() || !tamanoAdmitido(w))
         return false;
     r->pixeles = lector.size();
@@ -81,9 +96,11 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lec
         return true;
     }
     // Any other picture is decoded (within kMemory: smaller where its whole would pass it) and
-    // kept as PNG.
+    // kept as PNG, within what the meter has left.
     if (forma)
         *forma = image::Kept::AsIs;
+    if (medidor && !medidor->charge(image::readWork(w, image::readSize(w, w.size, true))))
+        return false;
     const QImage img = lector.read({}, true);
     if (img.isNull())
         return false;
@@ -97,16 +114,21 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lec
     return true;
 }
 
-QImage decodificarImagen(QByteArrayView datos, QSize caja)
+QImage decodificarImagen(QByteArrayView datos, QSize caja, image::Meter *medidor)
 {
-    image::ImageReader lector(std::make_unique<image::MemoryBytes>(datos), kPixelesMaximos);
+    image::ImageReader lector(
+        std::make_unique<image::MemoryBytes>(datos), masPixeles(datos, medidor));
     const QSize s = lector.size();
+    if (medidor)
+        medidor->spend(trabajoRecorrido(lector.walk()));
     if (!lector.taken() || !tamanoAdmitido(lector.walk()))
         return {};
     // No more pixels than the box shows: a JPEG decodes that much smaller, and faster.
     QSize leer;
     if (!caja.isEmpty() && (s.width() > caja.width() || s.height() > caja.height()))
         leer = s.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (medidor && !medidor->charge(image::readWork(lector.walk(), leer)))
+        return {};
     return lector.read(leer, true);
 }
 
@@ -115,9 +137,9 @@ QByteArray leerArchivoImagen(const QString &ruta)
     return rt::readRegularFile(ruta, kPixelesMaximos).value_or(QByteArray());
 }
 
-QImage ImagenReporte::decodificar(QSize caja) const
+QImage ImagenReporte::decodificar(QSize caja, image::Meter *medidor) const
 {
-    return decodificarImagen(datos, caja);
+    return decodificarImagen(datos, caja, medidor);
 }
 
 namespace {
@@ -168,7 +190,7 @@ int TablaImagenes::agregar(const QByteArray &bytes)
     ImagenReporte r;
     int i = -1;
     image::Kept forma = image::Kept::AsIs;
-    if (examinar(bytes, &r, nullptr, &forma)) {
+    if (examinar(bytes, &r, nullptr, &forma, true)) {
         image::MemoryBytes propios(r.datos);
         std::optional<quint64> desde; // of the stream written, for a picture kept so
         if (forma != image::Kept::AsIs)
@@ -389,7 +411,7 @@ void TablaImagenes::agregarGuardada(quint64 desde, quint32 n, const QByteArray &
     if (n > 0)
         lectura.emplace(*m_almacen, desde, guardados.size());
     image::Kept forma = image::Kept::AsIs;
-    if (!examinar(guardados, &r, lectura ? &*lectura : nullptr, &forma)) {
+    if (!examinar(guardados, &r, lectura ? &*lectura : nullptr, &forma, false)) {
         if (n > 0)
             m_almacen->recortar(desde);
         agregarImagen(ImagenReporte());
@@ -418,16 +440,20 @@ void TablaImagenes::agregarGuardada(quint64 desde, quint32 n, const QByteArray &
     leyendo(size_t(i));
 }
 
-bool TablaImagenes::examinar(
-    const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura, image::Kept *forma)
+bool TablaImagenes::examinar(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura,
+    image::Kept *forma, bool pagan)
 {
-    m_bytesExaminados += bytes.size();
-    const qint64 quedan
-        = kPixelesReporte + kPixelesPorByte * m_bytesExaminados - m_pixelesRecorridos;
-    qint64 recorridos = 0;
-    const bool tomada = examinarImagen(bytes, r, lectura, forma, quedan, &recorridos);
-    m_pixelesRecorridos += recorridos;
-    return tomada;
+    return examinarImagen(bytes, r, lectura, forma, &m_medidor, pagan);
+}
+
+void TablaImagenes::pagar(qint64 bytes)
+{
+    m_medidor.pay(bytes);
+}
+
+image::Meter TablaImagenes::medidor() const
+{
+    return image::Meter(m_medidor.paid());
 }
 
 } // namespace MotorRep

@@ -17,6 +17,13 @@
 // writer decodes, whole, only a picture it cannot pass as it is, once a file, holding its samples
 // besides; the spreadsheet, only a picture libxlsxwriter cannot size, once, to write it as PNG;
 // HTML and RTF decode none.
+//
+// What the pictures' work costs (image_work.h). Examining them is one action: each distinct
+// picture's walk, and the decode of one kept as PNG, are charged to the report's meter, its base
+// and what the pictures' own bytes pay (a saved report's, its file's bytes); a picture past what
+// is left is not kept, refused off its header where it can be. Each page, print and export is an
+// action of the same allowance (TablaImagenes::medidor), each decode charged to it: a picture
+// past what is left is not drawn.
 #pragma once
 
 #include <QByteArray>
@@ -33,6 +40,7 @@
 class QDataStream;
 
 #include "platform/image/image_structure.h"
+#include "platform/image/image_work.h"
 
 namespace MotorRep {
 
@@ -41,13 +49,6 @@ class Presupuesto;
 // Pictures larger than this (width x height, and a GIF's screen) are refused from their header,
 // their pixel data neither inflated nor counted (the walk's own limit), and never decoded.
 constexpr qint64 kPixelesMaximos = qint64(64) << 20;
-
-// What a report's pictures may take their walks and decoders through together, each distinct
-// picture counted once: kPixelesReporte pixels, and kPixelesPorByte more for each byte of the
-// pictures examined (genuine pictures carry far more bytes a pixel; a few bytes may claim a
-// frame of millions). A picture past what is left is not kept, refused off its header.
-constexpr qint64 kPixelesReporte = qint64(1) << 30;
-constexpr qint64 kPixelesPorByte = 64;
 
 // A picture keeps at most this many bytes besides its compressed pixels (headers, tables,
 // colour profiles, and metadata: text, comments, camera and editor data; a camera's EXIF block
@@ -70,15 +71,16 @@ struct ImagenReporte
     QByteArray clave; // hash of `datos`
 
     // The picture decoded, as decodificarImagen does.
-    QImage decodificar(QSize caja = {}) const;
+    QImage decodificar(QSize caja = {}, image::Meter *medidor = nullptr) const;
 };
 
 // Picture bytes decoded through image::ImageReader, walked within kPixelesMaximos; a null image
 // when they are not taken or do not decode. With a `caja` (pixels) smaller than the picture, it
 // is decoded scaled down to fit in it; whole, or smaller where the image or a copy a read makes
 // of it would pass image::kMemory (every export carries what the page shows). The decode holds
-// what image::memory says for that size.
-QImage decodificarImagen(QByteArrayView datos, QSize caja = {});
+// what image::memory says for that size. With a `medidor`, its walk and read are charged to it:
+// none past what it has left, the walk held to it from the header.
+QImage decodificarImagen(QByteArrayView datos, QSize caja = {}, image::Meter *medidor = nullptr);
 
 class TablaImagenes
 {
@@ -95,6 +97,12 @@ public:
     const ImagenReporte *imagen(int i) const;
     // What its entries are charged against the budget.
     quint64 memoria() const;
+    // A saved report's `bytes`, as its file stores them, pay for its pictures' work (its
+    // pictures' own bytes do not: they may be the inflated bytes of far fewer).
+    void pagar(qint64 bytes);
+    // The meter of an action that reads the pictures (a page, a print, an export): its base and
+    // what the bytes that paid for the pictures' examination pay.
+    image::Meter medidor() const;
 
     // File pictures of the template's constant sources, by the path as written (-1: none).
     QMap<QString, int> archivos;
@@ -129,10 +137,9 @@ private:
     // The picture of the `n` bytes saved at `desde`, the last in the file, whose hash is `clave`,
     // added: examined, the bytes no picture refers to given back to the file.
     void agregarGuardada(quint64 desde, quint32 n, const QByteArray &clave);
-    // examinarImagen within what is left of the pictures' budget (kPixelesReporte), charged
-    // with what its walk went through.
-    bool examinar(
-        const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura, image::Kept *forma);
+    // examinarImagen charged to the pictures' meter; with `pagan`, the picture's own bytes pay.
+    bool examinar(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura,
+        image::Kept *forma, bool pagan);
 
     // Shared by copies; appended to, and of the bytes just read only those no picture refers to
     // given back.
@@ -141,8 +148,8 @@ private:
     mutable std::vector<ImagenReporte> m_imagenes;
     std::vector<quint64> m_desde; // where each picture's bytes start in the file
     QHash<QByteArray, int> m_porClave;
-    // Of the pictures examined: their bytes, and the pixels their walks went through.
-    qint64 m_bytesExaminados = 0, m_pixelesRecorridos = 0;
+    // What examining the pictures spent: each distinct picture's walk and a whole read.
+    image::Meter m_medidor;
 };
 
 // The size of a picture of `pixeles` fitted into `caja` keeping its aspect ratio.
@@ -162,11 +169,11 @@ constexpr qsizetype kLargoReferencia = 11;
 // are); a picture of another format decoded whole (within image::kMemory) and kept as PNG.
 // `lectura`, when given, reads the same bytes (from a file, handing its pages back as they are gone
 // through). `forma`, when given, says in what form a PNG or JPEG kept so is to be kept
-// (image::kept). `pixeles` (at most kPixelesMaximos) is the most pixels it may take its walk
-// and decoder through; `recorridos`, when given, says how many the walk went through (0 when it
-// was refused off its header).
+// (image::kept). With a `medidor`, the walk is held from the header to what it has left and
+// charged to it, and so is the decode of a picture kept as PNG, none past what it has left;
+// with `pagan`, the picture's own bytes pay first.
 bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura = nullptr,
-    image::Kept *forma = nullptr, qint64 pixeles = kPixelesMaximos, qint64 *recorridos = nullptr);
+    image::Kept *forma = nullptr, image::Meter *medidor = nullptr, bool pagan = false);
 
 // The bytes of the picture file `ruta`. Only a regular file of at most kPixelesMaximos bytes is
 // read, and it is opened without waiting: a folder, a device, a FIFO, a socket, a larger or a

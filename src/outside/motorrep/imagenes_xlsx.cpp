@@ -21,10 +21,10 @@ constexpr double kPixelesPorMm = 96 / 25.4;
 // Height of a spreadsheet row of the default height (15 points).
 constexpr double kAltoFila = 20;
 
-// The picture's pixels as PNG bytes (none when they do not decode).
-QByteArray comoPng(const ImagenPlana &i)
+// The picture's pixels as PNG bytes (none when they do not decode or are past `medidor`).
+QByteArray comoPng(const ImagenPlana &i, image::Meter &medidor)
 {
-    const QImage img = decodificarImagen(i.datos);
+    const QImage img = decodificarImagen(i.datos, {}, &medidor);
     QByteArray png;
     QBuffer buf(&png);
     if (img.isNull() || !buf.open(QIODevice::WriteOnly) || !img.save(&buf, "PNG"))
@@ -66,9 +66,10 @@ lxw_object_properties *copiarRegistro(const lxw_object_properties &r)
 
 } // namespace
 
-ImagenesXlsx::ImagenesXlsx(const QString &destino, Presupuesto &presupuesto)
+ImagenesXlsx::ImagenesXlsx(const QString &destino, Presupuesto &presupuesto, image::Meter medidor)
     : m_destino(destino)
     , m_presupuesto(presupuesto)
+    , m_medidor(medidor)
     // A work file's name: the target's and ".xxxxxxxx.tmp".
     , m_costeLugar(coste::kLugarXlsx + quint64(QFile::encodeName(destino).size()) + 13)
     , m_costeDistinta(coste::kImagenXlsx + 4 * quint64(destino.size()))
@@ -133,7 +134,7 @@ int ImagenesXlsx::primera(
     if (e == LXW_ERROR_IMAGE_DIMENSIONS) {
         // Bytes its readers take that the library still cannot size: the same picture as PNG,
         // unless its pixels do not decode either.
-        if (const QByteArray png = comoPng(i); !png.isEmpty())
+        if (const QByteArray png = comoPng(i, m_medidor); !png.isEmpty())
             e = insertarArchivo(
                 ws, fila, archivo, o, [&](const Escribir &escribir) { escribir(png); });
     }

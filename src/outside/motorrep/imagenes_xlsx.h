@@ -7,6 +7,7 @@
 
 #include "outside/motorrep/archivo_trabajo.h"
 #include "outside/motorrep/imagen_plana.h"
+#include "platform/image/image_work.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -25,8 +26,9 @@ class Presupuesto;
 class ImagenesXlsx
 {
 public:
-    // `destino`: the export's file, beside which the work files go; `presupuesto`: the export's.
-    ImagenesXlsx(const QString &destino, Presupuesto &presupuesto);
+    // `destino`: the export's file, beside which the work files go; `presupuesto`: the export's;
+    // `medidor`: the export's meter, which the pictures it decodes are charged to.
+    ImagenesXlsx(const QString &destino, Presupuesto &presupuesto, image::Meter medidor);
     ~ImagenesXlsx();
     ImagenesXlsx(const ImagenesXlsx &) = delete;
     ImagenesXlsx &operator=(const ImagenesXlsx &) = delete;
@@ -37,8 +39,9 @@ public:
     // being `anchoHoja` pixels wide; returns libxlsxwriter's error (0 when it was inserted, or
     // when it is not one to insert). A JPEG the library cannot size goes in with its header
     // written without fill bytes; bytes it still refuses as the PNG of their pixels; its error
-    // stands when those do not decode. Raises DemasiadoGrande past the budget and ErrorVB when a
-    // work file cannot be written. The work files must stay until the workbook is closed.
+    // stands when those do not decode or are past the meter. Raises DemasiadoGrande past the budget
+    // and ErrorVB when a work file cannot be written. The work files must stay until the workbook
+    // is closed.
     int insertar(lxw_worksheet *ws, double anchoHoja, unsigned fila, const ImagenPlana &i);
 
 private:
@@ -58,6 +61,7 @@ private:
 
     QString m_destino;
     Presupuesto &m_presupuesto;
+    image::Meter m_medidor;
     quint64 m_costeLugar = 0, m_costeDistinta = 0;
     std::map<QByteArray, Distinta> m_distintas; // by key
 };

@@ -37,7 +37,7 @@ void LienzoQt::imagen(const ImagenReporte &imagen, const QRectF &r)
     const QSize caja = m_p.deviceTransform().mapRect(r).toAlignedRect().size();
     if (imagen.clave != m_clave || caja != m_caja) {
         m_imagen = QImage(); // let the last one go first
-        m_imagen = imagen.decodificar(caja);
+        m_imagen = imagen.decodificar(caja, &m_medidor);
         m_clave = imagen.clave;
         m_caja = caja;
     }

@@ -12,6 +12,10 @@
 
 class QPainter;
 
+namespace image {
+class Meter;
+}
+
 namespace MotorRep {
 
 class Tipografia;
@@ -34,8 +38,10 @@ public:
 class LienzoQt : public Lienzo
 {
 public:
-    explicit LienzoQt(QPainter &p)
+    // The pictures' decodes charged to `medidor`, the meter of the action that paints.
+    LienzoQt(QPainter &p, image::Meter &medidor)
         : m_p(p)
+        , m_medidor(medidor)
     {
     }
     void texto(Tipografia &t, const QList<quint32> &glifos, const QList<QPointF> &posiciones,
@@ -43,11 +49,12 @@ public:
     void linea(QPointF desde, QPointF hasta, const QColor &color, double grosor) override;
     void rellenar(const QRectF &r, const QColor &color) override;
     // Decoded no larger than the device shows its box, the last one kept for the next place
-    // that shows the same picture as large.
+    // that shows the same picture as large; none past what the meter has left.
     void imagen(const ImagenReporte &imagen, const QRectF &r) override;
 
 private:
     QPainter &m_p;
+    image::Meter &m_medidor;
     QByteArray m_clave;
     QSize m_caja;
     QImage m_imagen;

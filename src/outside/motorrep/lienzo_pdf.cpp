@@ -19,10 +19,11 @@ constexpr QRgb kSinColor = 0;
 
 } // namespace
 
-LienzoPdf::LienzoPdf(const QString &ruta, QSizeF tamano)
+LienzoPdf::LienzoPdf(const QString &ruta, QSizeF tamano, image::Meter medidor)
     : m_w(ruta)
     , m_fuentes(m_w)
     , m_tamano(tamano)
+    , m_medidor(medidor)
 {
     m_catalogo = m_w.reservar();
     m_arbol = m_w.reservar();
@@ -215,7 +216,7 @@ int LienzoPdf::escribirImagen(const ImagenReporte &im)
             return n;
         }
     }
-    QImage img = im.decodificar();
+    QImage img = im.decodificar({}, &m_medidor);
     if (img.isNull())
         return 0;
     const bool gris = img.allGray(), conAlfa = img.hasAlphaChannel();

@@ -6,6 +6,7 @@
 #include "outside/motorrep/lienzo.h"
 #include "outside/motorrep/pdf_escritor.h"
 #include "outside/motorrep/pdf_fuentes.h"
+#include "platform/image/image_work.h"
 
 #include <QHash>
 #include <QSizeF>
@@ -16,8 +17,9 @@ namespace MotorRep {
 class LienzoPdf : public Lienzo
 {
 public:
-    // A document of pages of `tamano` points written to `ruta`.
-    LienzoPdf(const QString &ruta, QSizeF tamano);
+    // A document of pages of `tamano` points written to `ruta`; the pictures it decodes are
+    // charged to `medidor`, the export's meter (none past what it has left).
+    LienzoPdf(const QString &ruta, QSizeF tamano, image::Meter medidor);
 
     void comenzarPagina();
     void terminarPagina();
@@ -43,6 +45,7 @@ private:
     std::vector<int> m_paginas;
     // Each picture's image object, written once however many pages show it (0: unreadable).
     QHash<QByteArray, int> m_imagenes;
+    image::Meter m_medidor;
     QByteArray m_contenido; // the page being drawn
     // State of the page's graphics, to leave out operators that change nothing.
     const FuentesPdf::Fuente *m_fuente = nullptr;

@@ -2,6 +2,7 @@
 
 #include "outside/motorrep/datos.h"
 #include "outside/motorrep/texto_rtf.h"
+#include "platform/image/image_work.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -811,7 +812,13 @@ void Maquetado::pintarTotales(Lienzo &l, const Totales &t, double y, bool negrit
 
 void Maquetado::pintar(QPainter &p, int i)
 {
-    LienzoQt l(p);
+    image::Meter medidor = m_doc.imagenes.medidor();
+    pintar(p, i, medidor);
+}
+
+void Maquetado::pintar(QPainter &p, int i, image::Meter &medidor)
+{
+    LienzoQt l(p, medidor);
     pintar(l, i);
 }
 

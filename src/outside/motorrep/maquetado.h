@@ -109,9 +109,11 @@ public:
     QPageSize tamanoPapel() const;
     bool apaisado() const;
 
-    // Draws page `i` (0-based) in points.
+    // Draws page `i` (0-based) in points. On a QPainter its pictures' decodes are charged to
+    // `medidor`, the meter of the action that paints (a print), or to the page's own.
     void pintar(Lienzo &l, int i);
     void pintar(QPainter &p, int i);
+    void pintar(QPainter &p, int i, image::Meter &medidor);
 
     // Flat forms for HTML, RTF and spreadsheets.
     const Documento &documento() const { return m_doc; }

@@ -474,6 +474,8 @@ bool JpegWalker::frame(int code, const QByteArray &f)
     m_decoding.scaling = Scaling::Jpeg;
     // Qt's reader makes grey of one component, RGB of three or four (CMYK converted).
     m_decoding.format = n == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    m_decoding.components = n;
+    m_decoding.arithmetic = m_arithmetic;
     return true;
 }
 

@@ -129,8 +129,9 @@ qint64 area(QSize s)
     return qint64(s.width()) * qint64(s.height());
 }
 
-// The size of the image the decoder of `w` makes when `read` pixels are asked for.
-QSize made(const Walk &w, QSize read)
+} // namespace
+
+QSize madeSize(const Walk &w, QSize read)
 {
     switch (w.decoding.scaling) {
     case Scaling::None:
@@ -150,6 +151,8 @@ QSize made(const Walk &w, QSize read)
     return w.size;
 }
 
+namespace {
+
 // What a read of `w` at `read` holds, a part at a time: the image its decoder makes, Qt's
 // converted copy of it where it makes one, and the scaled image.
 struct Parts
@@ -159,7 +162,7 @@ struct Parts
 
 Parts parts(const Walk &w, QSize read)
 {
-    const QSize m = made(w, read);
+    const QSize m = madeSize(w, read);
     Parts p;
     p.image = imageBytes(m, w.decoding.format);
     if (read == m)
@@ -197,7 +200,7 @@ bool withinLimits(QSize size, const Decoding &d, qint64 mostPixels)
     w.size = size;
     w.decoding = d;
     // The smallest image its decoder makes: a JPEG's eighth, a row scaler's pixel, else whole.
-    return imageBytes(made(w, QSize(1, 1)), d.format) <= kMemory;
+    return imageBytes(madeSize(w, QSize(1, 1)), d.format) <= kMemory;
 }
 
 bool Walk::taken() const

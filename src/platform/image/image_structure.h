@@ -80,6 +80,9 @@ struct Decoding
     // The format of the image it makes.
     QImage::Format format = QImage::Format_ARGB32;
     Scaling scaling = Scaling::None;
+    // JPEG: its frame's components, and whether its scans are arithmetic-coded.
+    int components = 0;
+    bool arithmetic = false;
     // Its decoder may leave pixels of the image undrawn (a BMP's runs that skip them): the image
     // is made, cleared to 0 (index 0 of a palette), before the decoder draws into it.
     bool undrawn = false;
@@ -174,6 +177,10 @@ struct Walk
 };
 Walk walk(Bytes &picture, qint64 mostPixels = kPixels);
 Walk walk(QByteArrayView picture, qint64 mostPixels = kPixels);
+
+// The size of the image the decoder of `w` makes when `read` pixels are asked for: a JPEG's
+// eighths, a row scaler's `read`, else the picture's own.
+QSize madeSize(const Walk &w, QSize read);
 
 // What a read of `w` at `read` pixels holds at its peak: the image its decoder makes (for a
 // JPEG, at the eighths it decodes at), each copy made of it (Qt's converted copy of a grey

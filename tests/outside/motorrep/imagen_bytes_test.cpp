@@ -13,6 +13,7 @@
 #include "outside/motorrep/lienzo.h"
 #include "outside/motorrep/reporte.h"
 #include "platform/image/image_reader.h"
+#include "platform/image/image_work.h"
 #include "tests/outside/motorrep/guardados_grandes.h"
 #include "tests/outside/motorrep/hojas_xlsx.h"
 #include "tests/outside/motorrep/imagenes_hechas.h"
@@ -210,7 +211,8 @@ TEST(ImagenPropia, JpegOfMoreThan33MegapixelsWithAFillByteGoesIntoTheSpreadsheet
     hoja.fill(Qt::white);
     {
         QPainter p(&hoja);
-        LienzoQt l(p);
+        image::Meter medidor;
+        LienzoQt l(p, medidor);
         l.imagen(*d.imagenes.imagen(0), QRectF(0, 0, 140, 100));
     }
     EXPECT_NE(hoja.pixel(70, 50), qRgb(255, 255, 255));
@@ -582,6 +584,28 @@ TEST(ImagenPropia, ThePageAndEveryExportShowTheSamePictures)
     }
 }
 
+// What a table keeps of `imagenes` (PNGs or JPEGs) by its meter: each distinct picture walked
+// within what is left, held to it from its header, and charged; the bytes of a saved report's
+// file (`archivo`) pay, or with none each picture's own bytes.
+QList<bool> segunMedidor(const QList<QByteArray> &imagenes, std::optional<qint64> archivo)
+{
+    image::Meter medidor(archivo.value_or(0));
+    QHash<QByteArray, bool> vistas;
+    QList<bool> r;
+    for (const QByteArray &b : imagenes) {
+        if (!vistas.contains(b)) {
+            const image::Walk w = image::walk(QByteArrayView(b), medidor.mostPixels(b));
+            if (!archivo)
+                medidor.pay(w.end);
+            // Refused off its header, its pixel data were not walked.
+            medidor.spend(w.decoding.pixels <= w.mostPixels ? image::walkWork(w) : w.stream);
+            vistas.insert(b, w.taken());
+        }
+        r << vistas.value(b);
+    }
+    return r;
+}
+
 // A picture at the engine's bounds saved many times over, each copy an entry of its own: the same
 // bytes again and again, or copies made distinct by a comment or a text chunk each, between two
 // small PNGs. Each saved report opens and exports to PDF under an address limit; every entry
@@ -604,14 +628,14 @@ TEST(ImagenPropia, EachPictureOfManyCopiesIsJudgedOnce)
         QByteArray imagen;
         int copias;
         bool distintas;
-        bool queda; // kept
+        int quedan; // copies kept (-1: as many as the meter takes)
     } casos[] = {
-        { "a progressive JPEG of 6 MP", jpeg, 100, false, true },
-        { "distinct copies of a progressive JPEG of 6 MP", jpeg, 100, true, true },
-        { "a PNG of 64 MP of zeros", png64, 100, false, true },
-        { "distinct copies of a PNG of 64 MP of zeros", png64, 6, true, true },
-        { "a PNG of 200 MP of zeros", png200, 100, false, false },
-        { "distinct copies of a PNG of 200 MP of zeros", png200, 100, true, false },
+        { "a progressive JPEG of 6 MP", jpeg, 100, false, 100 },
+        { "distinct copies of a progressive JPEG of 6 MP", jpeg, 100, true, 100 },
+        { "a PNG of 64 MP of zeros", png64, 100, false, 100 },
+        { "distinct copies of a PNG of 64 MP of zeros", png64, 6, true, -1 },
+        { "a PNG of 200 MP of zeros", png200, 100, false, 0 },
+        { "distinct copies of a PNG of 200 MP of zeros", png200, 100, true, 0 },
     };
     const QByteArray antes
         = imagenes_segmentos::guardada(imagenes_segmentos::degradado(16, 16), "PNG");
@@ -625,6 +649,15 @@ TEST(ImagenPropia, EachPictureOfManyCopiesIsJudgedOnce)
         imagenes << despues;
         const QString guardado = carpeta.filePath(S("copias.rpt"));
         testsupport::writeFile(guardado, imagenesEnGrupos(imagenes, int(imagenes.size())));
+        // The copies kept, from the saved report and from cells.
+        const auto quedan = [&](std::optional<qint64> archivo) {
+            if (c.quedan >= 0)
+                return c.quedan;
+            const int n = int(segunMedidor(imagenes, archivo).count(true)) - 2;
+            EXPECT_GT(n, 0);
+            return n;
+        };
+        const int guardadas = quedan(QFileInfo(guardado).size());
         Documento d;
         {
             const testsupport::LimiteDirecciones limite(quint64(300) << 20);
@@ -643,23 +676,23 @@ TEST(ImagenPropia, EachPictureOfManyCopiesIsJudgedOnce)
             if (i) {
                 EXPECT_TRUE(i->datos == imagenes[k]) << k;
             }
-            const bool queda = c.queda || k == 0 || k == ultima;
+            const bool queda = k <= guardadas || k == ultima;
             const bool repetida = k > 1 && k < ultima && !c.distintas;
             esperados << (!queda ? -1 : repetida ? esperados[1] : siguiente);
             if (queda && !repetida)
                 siguiente += imagenes[k].size();
         }
         EXPECT_EQ(lugares, esperados);
-        if (c.queda) {
+        if (guardadas > 0) {
             const testsupport::LimiteDirecciones limite(quint64(300) << 20);
             EXPECT_FALSE(d.imagenes.imagen(1)->decodificar(QSize(300, 200)).isNull());
         }
 
         // The PDF holds each distinct picture kept once, the copies of one JPEG as its bytes.
         const QByteArray pdf = testsupport::readFile(exportarEn300MB(guardado, TipoPdf, "pdf"));
-        const int distintas = !c.queda ? 0 : c.distintas ? c.copias : 1;
+        const int distintas = guardadas == 0 ? 0 : c.distintas ? guardadas : 1;
         EXPECT_EQ(pdf.count("/Subtype /Image"), 2 + distintas);
-        if (c.queda && !c.distintas && c.imagen.startsWith("\xFF\xD8")) {
+        if (guardadas > 0 && !c.distintas && c.imagen.startsWith("\xFF\xD8")) {
             EXPECT_EQ(pdf.count(c.imagen + "\nendstream"), 1);
         }
 
@@ -667,22 +700,22 @@ TEST(ImagenPropia, EachPictureOfManyCopiesIsJudgedOnce)
         QList<int> numeros, cuales { 0 };
         for (const QByteArray &b : imagenes)
             numeros << t.agregar(b);
+        const int celdas = quedan(std::nullopt);
         for (int k = 1; k <= c.copias; ++k)
-            cuales << (!c.queda ? -1 : c.distintas ? k : 1);
-        cuales << 1 + distintas;
+            cuales << (k > celdas ? -1 : c.distintas ? k : 1);
+        cuales << 1 + (celdas == 0 ? 0 : c.distintas ? celdas : 1);
         EXPECT_EQ(numeros, cuales);
     }
 }
 
-// A report's distinct pictures take their walks and decoders through kPixelesReporte pixels and
-// kPixelesPorByte more a byte of them, each counted once: of many distinct copies of a PNG of 16
-// megapixels of zeros (a few kilobytes each), those past what is left are refused off their
-// header, from a saved report as from a table's cells; copies of one picture cost it once.
+// A report's distinct pictures take their walks through one meter: of many distinct copies of
+// a PNG of 16 megapixels of zeros (a few kilobytes each), those past what is left are refused
+// off their header, from a saved report (its file's bytes paying) as from a table's cells (each
+// picture's own bytes paying, which buy far more); copies of one picture cost it once.
 TEST(ImagenPropia, AReportsPicturesTakeTheirDecodersThroughOneBudget)
 {
     using imagenes_hechas::copiaDistinta;
     const QByteArray png = pngNegro(QSize(4096, 4096), 3);
-    const qint64 pixeles = qint64(4096) * 4096;
     const struct
     {
         const char *caso;
@@ -692,28 +725,22 @@ TEST(ImagenPropia, AReportsPicturesTakeTheirDecodersThroughOneBudget)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
         QList<QByteArray> imagenes;
-        QList<bool> quedan;
-        qint64 bytes = 0, recorridos = 0;
-        for (int k = 0; k < 120; ++k) {
+        for (int k = 0; k < 120; ++k)
             imagenes << (c.distintas ? copiaDistinta(png, k) : png);
-            const bool nueva = c.distintas || k == 0;
-            if (nueva)
-                bytes += imagenes.last().size();
-            const bool queda = !nueva
-                ? quedan.first()
-                : kPixelesReporte + kPixelesPorByte * bytes - recorridos >= pixeles;
-            if (nueva && queda)
-                recorridos += pixeles;
-            quedan << queda;
-        }
-        ASSERT_EQ(quedan.contains(false), c.distintas);
         const QString guardado = carpeta.filePath(S("presupuesto.rpt"));
         testsupport::writeFile(guardado, imagenesEnGrupos(imagenes, int(imagenes.size())));
+        const QList<bool> guardadas = segunMedidor(imagenes, QFileInfo(guardado).size());
+        const QList<bool> celdas = segunMedidor(imagenes, std::nullopt);
+        // A few are kept, and the rest of the distinct copies in a file of a few kilobytes are
+        // not; in cells, each copy's own bytes pay for its walk.
+        EXPECT_TRUE(guardadas.first() && celdas.first());
+        EXPECT_EQ(guardadas.contains(false), c.distintas);
+        EXPECT_GT(guardadas.count(true), 10);
         const Documento d = abrirDocumento(guardado);
         TablaImagenes t;
         for (qsizetype k = 0; k < imagenes.size(); ++k) {
-            EXPECT_EQ(d.imagenes.imagen(int(k)) != nullptr, quedan[k]) << k;
-            EXPECT_EQ(t.agregar(imagenes[k]) >= 0, quedan[k]) << k;
+            EXPECT_EQ(d.imagenes.imagen(int(k)) != nullptr, guardadas[k]) << k;
+            EXPECT_EQ(t.agregar(imagenes[k]) >= 0, celdas[k]) << k;
         }
     }
 }
