@@ -16,7 +16,7 @@
 // all scans together) hold at least a bit a block of the frame, as the first DC scan of a
 // Huffman-coded progressive picture takes at least a bit a block. Arithmetic coding has no such
 // floor (libjpeg writes a blank page in a few hundred bytes): its frames need be carried only
-// once their coefficients pass kMemory, what Qt's reader holds of an image. Else a few hundred
+// once their coefficients pass kMemory, the most Qt's reader makes an image of. Else a few hundred
 // bytes would claim a gigabyte of coefficients: such a picture is damaged at its end.
 #include "platform/image/image_walker.h"
 

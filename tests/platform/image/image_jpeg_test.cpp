@@ -295,8 +295,8 @@ TEST(ImageJpeg, LargeProgressivePhotosShowWhole)
 // must carry it (past kMemory with arithmetic coding): their data at least a bit a block of the
 // frame. A few hundred bytes claiming a frame of up to 14,142 pixels a side (1.6 GB of
 // coefficients in CMYK) are not taken, and cost nothing to walk and read; the same frames whose
-// scans carry them are, up to kHeld; below 16 MiB (kMemory) a frame need not be carried, and a
-// cut picture decodes as Qt decodes it.
+// scans carry them are, up to kHeld; up to 16 MiB (kMemory with arithmetic coding) a frame need
+// not be carried, and a cut picture decodes as Qt decodes it.
 TEST(ImageJpeg, AFramesCoefficientsAreHeldToTheBudget)
 {
     if (testsupport::kConAsan)
