@@ -6,9 +6,10 @@
 // decoder the same stream; and every taken picture decodes through the door whole, at a
 // thumbnail's size and at a preview's, at the size the door gives, each read twice over memory
 // left holding different bytes, to the same pixels. scripts/fuzz runs this target with
-// -malloc_limit_mb at the door's budget (image::kMemory), the most a decoder may hold, so no claim
-// of a picture's bytes can make a decoder take more; and with AddressSanitizer reusing freed
-// memory at once, unfilled, so that a pixel left undrawn shows what that memory held.
+// -malloc_limit_mb just past the door's budget (image::kMemory), the most a decoder may take at
+// once (an image, or a JPEG's coefficients held uncarried), so no claim of a picture's bytes can
+// make a decoder take more; and with AddressSanitizer reusing freed memory at once, unfilled, so
+// that a pixel left undrawn shows what that memory held.
 #include "platform/image/image_reader.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 // JPEGs written by libjpeg itself for the tests and the fuzzer's seeds, of the codings Qt's
 // writer does not make: any sampling, restart intervals, arithmetic coding, a scan a component
-// or scans of one's own, CMYK; of a pattern or of a photo's noise and gradients.
+// or scans of one's own, CMYK; of a pattern, of a photo's noise and gradients, or blank.
 #pragma once
 
 #include <QByteArray>
@@ -23,6 +23,7 @@ struct Hechura
     unsigned reinicio = 0; // MCUs a restart interval
     bool foto = false; // a photo's gradients and noise, not a pattern
     std::vector<jpeg_scan_info> guion = {}; // scans of one's own, when not empty
+    bool blanca = false; // every sample 255: a blank page, white
 };
 
 // A sample of the picture `jpegHecho` writes: of a pattern, or with `foto` gradients of each
@@ -81,7 +82,8 @@ inline QByteArray jpegHecho(QSize s, const Hechura &h)
         const int y = int(c.next_scanline);
         for (int x = 0; x < s.width(); ++x)
             for (int k = 0; k < h.componentes; ++k)
-                fila[size_t(x * h.componentes + k)] = muestra(x, y, k, s, h.foto);
+                fila[size_t(x * h.componentes + k)]
+                    = h.blanca ? JSAMPLE(255) : muestra(x, y, k, s, h.foto);
         JSAMPROW filas[] = { fila.data() };
         jpeg_write_scanlines(&c, filas, 1);
     }

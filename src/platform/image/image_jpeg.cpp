@@ -14,9 +14,10 @@
 // most: what a scan holds past that is no decoder's. A frame whose coefficients are held must be
 // carried by its scans once they pass kCarried: their entropy-coded data (what the walk hands on,
 // all scans together) hold at least a bit a block of the frame, as the first DC scan of a
-// Huffman-coded progressive picture takes at least a bit a block (arithmetic coding has no such
-// floor, but a genuine picture's data are far more). Else a few hundred bytes would claim a
-// gigabyte of coefficients: such a picture is damaged at its end.
+// Huffman-coded progressive picture takes at least a bit a block. Arithmetic coding has no such
+// floor (libjpeg writes a blank page in a few hundred bytes): its frames need be carried only
+// once their coefficients pass kMemory, the most Qt's reader makes an image of. Else a few hundred
+// bytes would claim a gigabyte of coefficients: such a picture is damaged at its end.
 #include "platform/image/image_walker.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ constexpr qint64 kHuffmanBlock = 512;
 constexpr qint64 kArithmeticBlock = 16 * 1024;
 // What a decoder reads ahead of the bits it uses.
 constexpr qint64 kReadAhead = 64;
-// Held coefficients past this must be carried by the scans' data: a bit a block.
+// Held coefficients of a Huffman-coded frame past this must be carried by the scans' data: a bit
+// a block; of an arithmetic-coded frame, past kMemory.
 constexpr qint64 kCarried = qint64(16) << 20;
 
 // The limits of libjpeg (libjpeg-turbo, 8-bit samples): beyond them it refuses the picture.
@@ -676,7 +678,7 @@ void JpegWalker::costs(const ScanHeader &h, qint64 blocksInMcu)
 
 std::optional<Segment> JpegWalker::ended()
 {
-    if (m_decoding.held > kCarried && m_data * 8 < m_frameBlocks)
+    if (m_decoding.held > (m_arithmetic ? kMemory : kCarried) && m_data * 8 < m_frameBlocks)
         return fail();
     return std::nullopt;
 }

@@ -292,10 +292,11 @@ TEST(ImageJpeg, LargeProgressivePhotosShowWhole)
 }
 
 // A frame whose coefficients libjpeg keeps whole is held to kHeld, and past 16 MiB its scans
-// must carry it: their data at least a bit a block of the frame. A few hundred bytes claiming a
-// frame of up to 14,142 pixels a side (1.6 GB of coefficients in CMYK) are not taken, and cost
-// nothing to walk and read; the same frames whose scans carry them are, up to kHeld; below 16
-// MiB a frame need not be carried, and a cut picture decodes as Qt decodes it.
+// must carry it (past kMemory with arithmetic coding): their data at least a bit a block of the
+// frame. A few hundred bytes claiming a frame of up to 14,142 pixels a side (1.6 GB of
+// coefficients in CMYK) are not taken, and cost nothing to walk and read; the same frames whose
+// scans carry them are, up to kHeld; up to 16 MiB (kMemory with arithmetic coding) a frame need
+// not be carried, and a cut picture decodes as Qt decodes it.
 TEST(ImageJpeg, AFramesCoefficientsAreHeldToTheBudget)
 {
     if (testsupport::kConAsan)
@@ -307,6 +308,7 @@ TEST(ImageJpeg, AFramesCoefficientsAreHeldToTheBudget)
     const QByteArray cuatro = jpegHecho(QSize(16, 16), enBandas(3, false, 1));
     const QByteArray aritmetica = jpegHecho(QSize(16, 16), enBandas(1, true, 30));
     ASSERT_EQ(aritmetica.count("\xFF\xDA"), 31);
+    const QByteArray aritmeticaDe2 = jpegHecho(QSize(16, 16), enBandas(1, true, 1));
     const QByteArray foto = jpegHecho(QSize(1024, 768), { 3, 2, 2, true, false, false, 0, true });
     // A 4:4:4 frame of s x s pixels has 3 blocks of 128 bytes of coefficients an 8 x 8 square.
     const auto bloques = [](qint64 s) { return 3 * (s / 8) * (s / 8); };
@@ -333,7 +335,10 @@ TEST(ImageJpeg, AFramesCoefficientsAreHeldToTheBudget)
         { "CMYK of 5,792 a side", cuadro(cmyk, 5792), false, true },
         { "CMYK of 14,142 a side", cuadro(cmyk, 14142), false, true },
         { "grey of 8,000 a side", cuadro(gris, 8000), false, true },
-        { "grey of 8,000 a side, arithmetic, 31 scans", cuadro(aritmetica, 8000), false, true },
+        // 1,024 x 1,024 blocks of 128 bytes are kMemory, 1,025 x 1,025 past it.
+        { "grey of 8,000 a side, arithmetic, 31 scans", cuadro(aritmetica, 8000), true, false },
+        { "grey of 8,192 a side, arithmetic", cuadro(aritmeticaDe2, 8192), true, true },
+        { "grey of 8,200 a side, arithmetic", cuadro(aritmeticaDe2, 8200), false, true },
         // 362 x 362 blocks of 128 bytes are within 16 MiB, 363 x 363 past it.
         { "grey of 2,896 a side", cuadro(gris, 2896), true, true },
         { "grey of 2,904 a side", cuadro(gris, 2904), false, true },
@@ -358,6 +363,52 @@ TEST(ImageJpeg, AFramesCoefficientsAreHeldToTheBudget)
             ASSERT_FALSE(qt.isNull());
             EXPECT_EQ(leida, qt);
         }
+    }
+}
+
+// Blank pages libjpeg writes with arithmetic coding take a few hundred bytes, far less than a bit
+// a block of their frame: their coefficients, past 16 MiB, are taken uncarried up to kMemory, and
+// the pages read as Qt reads them: white.
+TEST(ImageJpeg, BlankArithmeticCodedPagesAreTaken)
+{
+    // Progressive: a scan of the DC coefficients, then one of each component's AC ones (without
+    // successive approximation, whose DC refinement codes a bit a block); else a scan a component.
+    const auto blanca = [](int componentes, int muestreo, bool progresiva) {
+        Hechura h = progresiva ? enBandas(componentes, true, 1)
+                               : Hechura { componentes, 1, 1, false, true, true };
+        h.h = h.v = muestreo;
+        h.blanca = true;
+        return h;
+    };
+    const struct
+    {
+        const char *caso;
+        QSize s;
+        Hechura h;
+        QSize leida; // whole when not valid
+    } casos[] = {
+        { "grey page of 2,550 x 3,300, progressive", QSize(2550, 3300), blanca(1, 1, true),
+            QSize(850, 1100) },
+        { "colour page of 2,550 x 3,300, progressive", QSize(2550, 3300), blanca(3, 2, true),
+            QSize(850, 1100) },
+        { "6,000 x 4,000, progressive", QSize(6000, 4000), blanca(3, 2, true), QSize() },
+        { "6,000 x 4,000, a scan a component", QSize(6000, 4000), blanca(3, 2, false),
+            QSize(750, 500) },
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QByteArray bytes = jpegHecho(c.s, c.h);
+        EXPECT_LT(bytes.size(), 1024);
+        const Walk w = walk(bytes);
+        EXPECT_GT(w.decoding.held, qint64(16) << 20);
+        ASSERT_TRUE(w.taken());
+        EXPECT_TRUE(w.asIs);
+        const QImage qt = deQt(bytes, "jpeg", c.leida);
+        ASSERT_EQ(qt.size(), c.leida.isValid() ? c.leida : c.s);
+        QImage blanco(qt.size(), qt.format());
+        blanco.fill(Qt::white);
+        EXPECT_EQ(qt, blanco);
+        EXPECT_EQ(ImageReader(bytes).read(c.leida), qt);
     }
 }
 
