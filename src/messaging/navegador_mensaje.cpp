@@ -51,13 +51,19 @@ QSize cajaDe(const QTextImageFormat &formato)
         lado(QTextFormat::ImageHeight, formato.height()) };
 }
 
-// The size a picture of `propio` pixels is read at to be shown in `caja`: fitted into it (a side
-// it does not give is the picture's own), never enlarged.
-QSize tamanoMostrado(QSize propio, QSize caja)
+// The size a picture of `propio` pixels is read at to be shown in `caja` at `razon` device
+// pixels a logical one: fitted into it (a side it does not give is the picture's own), times
+// the ratio, never enlarged. The logical size is scaled whole, keeping the proportions the
+// document lays a side not given out by.
+QSize tamanoMostrado(QSize propio, QSize caja, qreal razon)
 {
-    return Rt_ImgThumbs::TamanoAjustado(propio,
+    const QSize logico = Rt_ImgThumbs::TamanoAjustado(propio,
         { caja.width() > 0 ? caja.width() : propio.width(),
             caja.height() > 0 ? caja.height() : propio.height() });
+    if (razon == 1)
+        return logico;
+    return Rt_ImgThumbs::TamanoAjustado(
+        propio, (QSizeF(logico) * razon).boundedTo(QSizeF(propio)).toSize());
 }
 
 } // namespace
@@ -114,9 +120,12 @@ QImage NavegadorMensaje::leer(const Origen &desde)
         return {};
     const QSize propio = lectura->size();
     const QList<QSize> &mostrada = cajas(desde.clave);
+    // Shown at its own pixels where an <img> gives no size: it keeps a ratio of 1.
+    const qreal razon
+        = mostrada.isEmpty() || mostrada.contains(QSize(0, 0)) ? 1 : razonDispositivo();
     QSize tamano = mostrada.isEmpty() ? propio : QSize(0, 0);
     for (const QSize caja : mostrada) {
-        const QSize t = tamanoMostrado(propio, caja);
+        const QSize t = tamanoMostrado(propio, caja, razon);
         if (qint64(t.width()) * t.height() > qint64(tamano.width()) * tamano.height())
             tamano = t;
     }
@@ -125,11 +134,17 @@ QImage NavegadorMensaje::leer(const Origen &desde)
     const qint64 libres = image::kMemory - m_ocupados;
     if (image::imageBytes(tamano, lectura->walk().decoding.format) > libres)
         return {};
-    const QImage imagen = Rt_ImgThumbs::LeerImagen(*lectura, tamano);
+    QImage imagen = Rt_ImgThumbs::LeerImagen(*lectura, tamano);
     if (imagen.sizeInBytes() > libres)
         return {};
     m_ocupados += imagen.sizeInBytes();
+    imagen.setDevicePixelRatio(razon);
     return imagen;
+}
+
+qreal NavegadorMensaje::razonDispositivo() const
+{
+    return viewport()->devicePixelRatioF();
 }
 
 const QList<QSize> &NavegadorMensaje::cajas(const QString &clave)

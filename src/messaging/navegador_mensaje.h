@@ -23,7 +23,10 @@ public:
     //
     // A picture is read at most at the size the preview shows it: its own size fitted, keeping
     // its proportions and never enlarged, into the width and height its <img> gives (a side not
-    // given is its own); of a picture named more than once, the largest of those. Every name of
+    // given is its own), in device pixels: that logical size times razonDispositivo() when the
+    // picture is read, never past its own pixels, the image's devicePixelRatio that ratio so that
+    // the document lays it out as at ratio 1 (but 1 when an <img> of it gives no size: shown at
+    // its own pixels); of a picture named more than once, the largest of those. Every name of
     // the same picture (one file, whatever the name's fragment or query; one data: payload,
     // byte for byte) gets the same image, read once. The images a document holds take at most
     // image::kMemory bytes together (QImage::sizeInBytes, each image once): a picture that would
@@ -32,6 +35,10 @@ public:
     // when the document's content is replaced (setHtml, setSource, clear, another document), so
     // each message has it whole.
     QVariant loadResource(int type, const QUrl &name) override;
+
+protected:
+    // Device pixels a logical pixel of the preview takes now (its viewport's devicePixelRatioF).
+    virtual qreal razonDispositivo() const;
 
 private:
     // A picture a name stands for: `clave` tells one picture from another (its file's canonical

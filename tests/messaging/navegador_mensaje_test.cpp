@@ -37,10 +37,20 @@ const QByteArray &gifGrande()
     return bytes;
 }
 
+// The preview at a device pixel ratio the test sets (the offscreen screen's is 1).
+class NavegadorEnRazon : public NavegadorMensaje
+{
+public:
+    qreal razon = 1;
+
+protected:
+    qreal razonDispositivo() const override { return razon; }
+};
+
 // The preview, shown and painted, so that it loads the pictures its document names.
 struct Vista
 {
-    NavegadorMensaje navegador;
+    NavegadorEnRazon navegador;
 
     Vista()
     {
@@ -171,6 +181,98 @@ TEST(NavegadorMensaje, UnaImagenSeLeeAlTamanoQueSeMuestra)
     }
     vista.html(img(p + "#a", "width=40") + img(p + "#b", "width=100"));
     EXPECT_EQ(vista.imagen(p + "#a").cacheKey(), vista.imagen(p + "#b").cacheKey());
+}
+
+// On a screen of 2 (or 1.5) device pixels a logical one, a picture is read at the device pixels
+// it is shown at, fitted and never past its own, and the document lays it out as at a ratio of 1:
+// a box of width and height, of one side, of none (its own pixels, kept at a ratio of 1).
+TEST(NavegadorMensaje, UnaImagenSeLeeALosPixelesDeLaPantalla)
+{
+    testsupport::ProgramFolder carpeta;
+    const QString p = QUrl::fromLocalFile(
+        carpeta.write(QStringLiteral("p.png"), guardada(degradado(400, 300), "PNG")))
+                          .toString();
+    // 50 px wide, 16.3 px high: its height is laid out from the proportions of the image held.
+    const QString q = QUrl::fromLocalFile(
+        carpeta.write(QStringLiteral("q.png"), guardada(degradado(1000, 326), "PNG")))
+                          .toString();
+    const struct
+    {
+        const char *caso;
+        qreal razon;
+        QString html;
+        QString src; // the name looked at
+        QSize leida;
+        qreal razonImagen;
+    } casos[] = {
+        { "width and height", 2, img(p, "width=40 height=30"), p, { 80, 60 }, 2 },
+        { "ratio 1", 1, img(p, "width=40 height=30"), p, { 40, 30 }, 1 },
+        { "ratio 1.5", 1.5, img(p, "width=40 height=30"), p, { 60, 45 }, 1.5 },
+        { "width", 2, img(p, "width=100"), p, { 200, 150 }, 2 },
+        { "height", 2, img(p, "height=60"), p, { 160, 120 }, 2 },
+        { "width, a height that rounds", 2, img(q, "width=50"), q, { 98, 32 }, 2 },
+        { "another shape: fitted", 2, img(p, "width=40 height=100"), p, { 80, 60 }, 2 },
+        { "twice its box past its own", 2, img(p, "width=300"), p, { 400, 300 }, 2 },
+        { "larger than its own", 2, img(p, "width=800 height=600"), p, { 400, 300 }, 2 },
+        { "no size: its own pixels", 2, img(p), p, { 400, 300 }, 1 },
+        { "no size and a box", 2, img(p + "#a", "width=100") + img(p + "#b"), p + "#b",
+            { 400, 300 }, 1 },
+        { "two boxes, the larger", 2, img(p + "#a", "width=40") + img(p + "#b", "height=60"),
+            p + "#a", { 160, 120 }, 2 },
+    };
+    Vista vista;
+    const QTextDocument &documento = *vista.navegador.document();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        vista.navegador.razon = 1;
+        vista.html(c.html);
+        const QSizeF tamanoEnUno = documento.size();
+        const qreal anchoEnUno = documento.idealWidth();
+        vista.navegador.razon = c.razon;
+        vista.html(c.html);
+        const QImage leida = vista.imagen(c.src);
+        EXPECT_EQ(leida.size(), c.leida);
+        EXPECT_EQ(leida.devicePixelRatio(), c.razonImagen);
+        EXPECT_EQ(documento.size(), tamanoEnUno);
+        EXPECT_EQ(documento.idealWidth(), anchoEnUno);
+    }
+}
+
+// A code of black and white modules (5 px each, 40 a side, 200 px) shown at half its size on a
+// screen of ratio 2 is read whole and drawn at its own pixels, without a grey edge (read at its
+// logical size, 2.5 px a module, and enlarged, nearly a fifth of the pixels it covers are grey).
+TEST(NavegadorMensaje, UnCodigoSeDibujaNitidoAlDoble)
+{
+    QImage codigo(200, 200, QImage::Format_RGB32);
+    for (int y = 0; y < codigo.height(); ++y)
+        for (int x = 0; x < codigo.width(); ++x) {
+            const int mx = x / 5;
+            const int my = y / 5;
+            codigo.setPixel(x, y, (mx * 7 + my * 11 + mx * my) % 3 == 0 ? 0xff000000 : 0xffffffff);
+        }
+    const QString src = QStringLiteral("data:image/png;base64,")
+        + QLatin1String(guardada(codigo, "PNG").toBase64());
+    Vista vista;
+    vista.navegador.razon = 2;
+    vista.html(img(src, "width=100 height=100"));
+    EXPECT_EQ(vista.imagen(src).size(), QSize(200, 200));
+    QImage pantalla(vista.navegador.viewport()->size() * 2, QImage::Format_RGB32);
+    pantalla.setDevicePixelRatio(2);
+    vista.navegador.viewport()->render(&pantalla);
+    qint64 negrosEnElCodigo = 0;
+    for (int y = 0; y < codigo.height(); ++y)
+        for (int x = 0; x < codigo.width(); ++x)
+            negrosEnElCodigo += qGray(codigo.pixel(x, y)) == 0;
+    qint64 negros = 0;
+    qint64 grises = 0;
+    for (int y = 0; y < pantalla.height(); ++y)
+        for (int x = 0; x < pantalla.width(); ++x) {
+            const int gris = qGray(pantalla.pixel(x, y));
+            negros += gris <= 8;
+            grises += gris > 8 && gris < 255 - 8;
+        }
+    EXPECT_EQ(negros, negrosEnElCodigo);
+    EXPECT_EQ(grises, 0);
 }
 
 // Every name of one file (whatever its fragment or query, relative or absolute, through a
