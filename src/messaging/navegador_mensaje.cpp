@@ -2,6 +2,7 @@
 
 #include "imagenes/rt_imgthumbs.h"
 #include "platform/image/image_reader.h"
+#include "platform/image/image_work.h"
 #include "platform/runtime/regular_file.h"
 
 #include <QCryptographicHash>
@@ -111,12 +112,20 @@ NavegadorMensaje::Origen NavegadorMensaje::origen(const QUrl &name) const
 QImage NavegadorMensaje::leer(const Origen &desde)
 {
     QFile archivo;
-    std::unique_ptr<image::ImageReader> lectura;
+    std::unique_ptr<image::Bytes> bytes;
     if (desde.archivo.isEmpty())
-        lectura = std::make_unique<image::ImageReader>(QByteArrayView(desde.carga));
+        bytes = std::make_unique<image::MemoryBytes>(QByteArrayView(desde.carga));
     else if (rt::openRegularFile(archivo, desde.archivo))
-        lectura = std::make_unique<image::ImageReader>(archivo);
-    if (!lectura || !lectura->taken())
+        bytes = std::make_unique<image::FileBytes>(archivo.handle());
+    if (!bytes)
+        return {};
+    // Its walk held from the header to what the meter has left, and charged; its own bytes pay.
+    const qint64 masPixeles = m_medidor.mostPixels(bytes->at(0, 8));
+    const auto lectura = std::make_unique<image::ImageReader>(std::move(bytes), masPixeles);
+    const image::Walk &w = lectura->walk();
+    m_medidor.pay(w.damaged ? 0 : w.end);
+    m_medidor.spend(w.decoding.pixels <= w.mostPixels ? image::walkWork(w) : w.stream);
+    if (!lectura->taken())
         return {};
     const QSize propio = lectura->size();
     const QList<QSize> &mostrada = cajas(desde.clave);
@@ -132,7 +141,8 @@ QImage NavegadorMensaje::leer(const Origen &desde)
     // Counted before it is read as Qt's allocation limit counts an image, 4 bytes a pixel at
     // least; once read, at its bytes.
     const qint64 libres = image::kMemory - m_ocupados;
-    if (image::imageBytes(tamano, lectura->walk().decoding.format) > libres)
+    if (image::imageBytes(tamano, w.decoding.format) > libres
+        || !m_medidor.charge(image::readWork(w, tamano)))
         return {};
     QImage imagen = Rt_ImgThumbs::LeerImagen(*lectura, tamano);
     if (imagen.sizeInBytes() > libres)
@@ -199,5 +209,6 @@ void NavegadorMensaje::empezar()
 {
     m_imagenes.clear();
     m_ocupados = 0;
+    m_medidor = image::Meter();
     m_cajasAlDia = false;
 }

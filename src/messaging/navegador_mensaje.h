@@ -1,7 +1,9 @@
 // NavegadorMensaje: the sender's HTML preview, whose pictures come only through the one door
 // (image::ImageReader) or are left out, each read once, no larger than the preview shows it, and
-// all of one document's within one budget.
+// all of one document's within one budget of memory and one of work.
 #pragma once
+
+#include "platform/image/image_work.h"
 
 #include <QHash>
 #include <QImage>
@@ -31,7 +33,9 @@ public:
     // byte for byte) gets the same image, read once. The images a document holds take at most
     // image::kMemory bytes together (QImage::sizeInBytes, each image once): a picture that would
     // pass that is the 1x1 image, told before it is decoded where it can be (its image counted
-    // at 4 bytes a pixel at least, as Qt's allocation limit counts it). The count starts again
+    // at 4 bytes a pixel at least, as Qt's allocation limit counts it). Their walks and reads
+    // take their work through one meter (image_work.h): a base and what each picture's own
+    // bytes pay; a picture past what is left is the 1x1 image. The counts start again
     // when the document's content is replaced (setHtml, setSource, clear, another document), so
     // each message has it whole.
     QVariant loadResource(int type, const QUrl &name) override;
@@ -68,6 +72,8 @@ private:
     int m_caracteres = 1; // the document's length after its last change
     QHash<QString, QImage> m_imagenes; // by key; a null image: none
     qint64 m_ocupados = 0; // bytes of the images in m_imagenes
+    // The work its pictures' walks and reads took: a base and what their own bytes pay.
+    image::Meter m_medidor;
     QHash<QString, QList<QSize>> m_cajas; // by key
     bool m_cajasAlDia = false;
 };

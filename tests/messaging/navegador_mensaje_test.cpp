@@ -370,3 +370,39 @@ TEST(NavegadorMensaje, PasadoElPresupuestoLasImagenesQuedanFuera)
 }
 
 } // namespace
+
+// A document of many distinct small pictures that claim large frames, each shown at 1 x 1:
+// their walks and reads take their work through one meter, the pictures' own bytes paying far
+// less than reading them costs, so the first ones are shown and most of the rest are none; a new
+// document has the meter whole.
+TEST(NavegadorMensaje, MuchasImagenesChicasDeGrandesCuadrosDentroDeUnTrabajo)
+{
+    QImage negra(4096, 4096, QImage::Format_Grayscale8);
+    negra.fill(0);
+    const QByteArray png = guardada(negra, "PNG"); // 16 KB
+    QStringList datos;
+    QString html;
+    for (int i = 0; i < 24; ++i) {
+        const QByteArray texto = QByteArray("n", 2) + QByteArray::number(i);
+        datos << QStringLiteral("data:image/png;base64,")
+                + QLatin1String(
+                    imagenes_segmentos::conTrozos(png, imagenes_segmentos::trozoPng("tEXt", texto))
+                        .toBase64());
+        html += img(datos.last(), QStringLiteral("width=1 height=1"));
+    }
+    const auto mostradas = [&](Vista &vista) {
+        QList<bool> r;
+        for (const QString &src : datos)
+            r << (qAlpha(vista.imagen(src).pixel(0, 0)) == 255);
+        return r;
+    };
+    Vista vista;
+    vista.html(html);
+    const QList<bool> primera = mostradas(vista);
+    const qsizetype n = primera.count(true);
+    EXPECT_GT(n, 0);
+    EXPECT_LT(n, datos.size());
+    EXPECT_TRUE(primera.first());
+    vista.html(html);
+    EXPECT_EQ(mostradas(vista), primera);
+}
