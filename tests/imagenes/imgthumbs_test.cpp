@@ -3,6 +3,7 @@
 #include "imagenes/rt_imgthumbs.h"
 #include "tests/support/imagenes_segmentos.h"
 #include "tests/support/limite_direcciones.h"
+#include "tests/support/media_de_area.h"
 #include "tests/support/test_support.h"
 
 #include <QBuffer>
@@ -198,6 +199,24 @@ TEST(LeerImagen, ConCajaNuncaMayorQueLaCaja)
     const QString thumb = programa.filePath(QStringLiteral("thumb.bmp"));
     ASSERT_TRUE(EscribirThumb(ruta, thumb, caja));
     EXPECT_EQ(QImage(thumb).size(), QSize(950, 950));
+}
+
+// The thumbnail of a picture of 16 bits a sample with an alpha ramp is the picture over white:
+// each pixel within a level of the mean of the area it covers.
+TEST(EscribirThumb, DeDieciseisBitsConAlfaEsLaMediaSobreBlanco)
+{
+    testsupport::ProgramFolder programa;
+    const media_de_area::Forma forma { 240, 150, 16, 6 };
+    const QString ruta = programa.write(QStringLiteral("rgba16.png"), media_de_area::png(forma));
+    for (const QSize caja : { QSize(120, 120), QSize(80, 80), QSize(89, 89), QSize(240, 150) }) {
+        SCOPED_TRACE(testing::Message() << caja.width() << " x " << caja.height());
+        const QString thumb = programa.filePath(QStringLiteral("thumb.bmp"));
+        ASSERT_TRUE(EscribirThumb(ruta, thumb, caja));
+        const QImage escrito(thumb);
+        const media_de_area::Distancia d
+            = media_de_area::distancia(escrito, media_de_area::sobreBlanco(forma, escrito.size()));
+        EXPECT_LE(d.mayor, media_de_area::kUnNivel) << "mean " << d.media;
+    }
 }
 
 // What Qt's readers would keep of a picture's text chunks and comments (hundreds of megabytes

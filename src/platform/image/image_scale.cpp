@@ -92,16 +92,35 @@ QImage::Format scaledFormat(QImage::Format f)
     return QImage::Format_ARGB32_Premultiplied; // or RGB32, of as many bytes
 }
 
+namespace {
+
+// `image` in the premultiplied twin of its format, in its place. Of 16-bit RGBA, premultiplied
+// here: Qt 6.4's conversion squares the alpha.
+void makePremultiplied(QImage &image)
+{
+    if (image.format() != QImage::Format_RGBA64) {
+        image.convertTo(premultiplied(image.format()));
+        return;
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgba64 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = line[x].premultiplied();
+    }
+    image.reinterpretAsFormat(QImage::Format_RGBA64_Premultiplied);
+}
+
+} // namespace
+
 QImage scaledDown(QImage source, QSize size)
 {
     if (source.isNull() || size.isEmpty())
         return {};
-    if (size.width() > source.width() || size.height() > source.height())
+    if (scaledByQt(source.format()))
+        makePremultiplied(source);
+    if (size.width() > source.width() || size.height() > source.height()
+        || scaledByQt(source.format()))
         return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (scaledByQt(source.format())) {
-        source.convertTo(premultiplied(source.format()));
-        return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
     const bool alpha = source.hasAlphaChannel();
     QImage out(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (out.isNull())

@@ -10,9 +10,11 @@ namespace image {
 
 // `source` scaled to `size` (aspect ratio as given). Of 32-bit RGB, (premultiplied) ARGB32 and
 // 64-bit RGB(A), as Qt's smooth scaling makes it, the source converted to premultiplied in its
-// place; of other formats (palettes, grey, 1-bit), premultiplied ARGB32 when it has an alpha
-// channel and RGB32 otherwise, averaged. A side that grows is scaled by Qt's smooth scaling
-// (which converts a copy first). A null image when `size` is empty or the result cannot be made.
+// place (16-bit RGBA premultiplied here: Qt 6.4's conversion squares the alpha); of other
+// formats (palettes, grey, 1-bit), premultiplied ARGB32 when it has an alpha channel and RGB32
+// otherwise, each pixel the mean of the area it covers. A side that grows is scaled by Qt's
+// smooth scaling (which converts a copy of those other formats first). A null image when `size`
+// is empty or the result cannot be made.
 QImage scaledDown(QImage source, QSize size);
 
 // The rows of an image in another format, converted a band of them (64 K pixels) at a time: no
