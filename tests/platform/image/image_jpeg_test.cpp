@@ -147,6 +147,36 @@ std::vector<std::pair<const char *, QSize>> lugares(QSize s, QImage::Format form
     };
 }
 
+// The largest photo of each sampling whose image is within kMemory.
+const QSize kMayor(7680, 4368);
+
+// A large progressive photo, made by the one test that reads it.
+struct FotoGrande
+{
+    const char *nombre; // the test's
+    const char *caso;
+    QSize s;
+    Hechura h;
+};
+
+void PrintTo(const FotoGrande &f, std::ostream *os)
+{
+    *os << f.caso;
+}
+
+const FotoGrande kFotosGrandes[] = {
+    { "Of24Megapixels", "4:2:0 of 6,000 x 4,000", QSize(6000, 4000), foto(3, 2, 2) },
+    { "Largest420", "4:2:0, the largest", kMayor, foto(3, 2, 2) },
+    { "Largest422", "4:2:2, the largest", kMayor, foto(3, 2, 1) },
+    { "Largest444", "4:4:4, the largest", kMayor, foto(3, 1, 1) },
+    { "LargestGrey", "grey, the largest", kMayor, foto(1, 1, 1) },
+    { "LargestCmyk", "CMYK, the largest", kMayor, foto(4, 1, 1) },
+};
+
+class LargeProgressivePhotos : public testing::TestWithParam<FotoGrande>
+{
+};
+
 } // namespace
 
 // A progressive DC scan adds each block's difference to its component's DC coefficient, and
@@ -258,38 +288,25 @@ TEST(ImageJpeg, GenuineProgressivePhotosReadAsQtReadsThem)
 
 // Large progressive photos show whole as Qt's reader shows them: a 24 MP one, and of each
 // sampling the largest: 7,680 x 4,368, whose image is within kMemory as Qt's allocation limit
-// counts it, at least 4 bytes a pixel (a grey one too), 8 rows more past it.
-TEST(ImageJpeg, LargeProgressivePhotosShowWhole)
+// counts it, at least 4 bytes a pixel (a grey one too), 8 rows more past it. A test a photo.
+TEST_P(LargeProgressivePhotos, ShowWhole)
 {
     if (testsupport::kConAsan)
         GTEST_SKIP() << testsupport::kSinSombra;
-    const QSize mayor(7680, 4368);
-    ASSERT_LE(imageBytes(mayor, QImage::Format_RGB32), kMemory);
-    ASSERT_GT(imageBytes(mayor + QSize(0, 8), QImage::Format_RGB32), kMemory);
-    const struct
-    {
-        const char *caso;
-        QSize s;
-        Hechura h;
-    } casos[] = {
-        { "4:2:0 of 6,000 x 4,000", QSize(6000, 4000), foto(3, 2, 2) },
-        { "4:2:0, the largest", mayor, foto(3, 2, 2) },
-        { "4:2:2, the largest", mayor, foto(3, 2, 1) },
-        { "4:4:4, the largest", mayor, foto(3, 1, 1) },
-        { "grey, the largest", mayor, foto(1, 1, 1) },
-        { "CMYK, the largest", mayor, foto(4, 1, 1) },
-    };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.caso);
-        const QByteArray bytes = jpegHecho(c.s, c.h);
-        const Walk w = walk(bytes);
-        ASSERT_TRUE(w.taken());
-        EXPECT_EQ(readSize(w, {}), c.s);
-        const QImage qt = deQt(bytes, "jpeg");
-        ASSERT_EQ(qt.size(), c.s);
-        EXPECT_EQ(ImageReader(bytes).read(), qt);
-    }
+    ASSERT_LE(imageBytes(kMayor, QImage::Format_RGB32), kMemory);
+    ASSERT_GT(imageBytes(kMayor + QSize(0, 8), QImage::Format_RGB32), kMemory);
+    const FotoGrande &c = GetParam();
+    const QByteArray bytes = jpegHecho(c.s, c.h);
+    const Walk w = walk(bytes);
+    ASSERT_TRUE(w.taken());
+    EXPECT_EQ(readSize(w, {}), c.s);
+    const QImage qt = deQt(bytes, "jpeg");
+    ASSERT_EQ(qt.size(), c.s);
+    EXPECT_EQ(ImageReader(bytes).read(), qt);
 }
+
+INSTANTIATE_TEST_SUITE_P(ImageJpeg, LargeProgressivePhotos, testing::ValuesIn(kFotosGrandes),
+    [](const testing::TestParamInfo<FotoGrande> &i) { return std::string(i.param.nombre); });
 
 // A frame whose coefficients libjpeg keeps whole is held to kHeld, and past 16 MiB its scans
 // must carry it (past kMemory with arithmetic coding): their data at least a bit a block of the

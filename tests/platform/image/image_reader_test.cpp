@@ -218,53 +218,76 @@ QByteArray bmpRle4(QSize s)
     return h + QByteArray(16 * 4, '\x7F') + QByteArray("\0\1", 2);
 }
 
+// A BMP of 8 bits of 8,192 x 4,096: bands of two colours.
+QByteArray bmp8()
+{
+    QImage indexada(8192, 4096, QImage::Format_Indexed8);
+    indexada.setColorTable({ qRgb(10, 20, 30), qRgb(200, 100, 50) });
+    for (int y = 0; y < indexada.height(); ++y)
+        std::memset(indexada.scanLine(y), (y / 64) % 2, size_t(indexada.width()));
+    return guardada(indexada, "BMP");
+}
+
+// A picture at Qt's allocation limit, made by the one test that reads it.
+struct AlLimite
+{
+    const char *nombre; // the test's
+    const char *caso;
+    QByteArray (*bytes)();
+};
+
+void PrintTo(const AlLimite &a, std::ostream *os)
+{
+    *os << a.caso;
+}
+
+const AlLimite kAlLimite[] = {
+    { "Rgba16Interlaced", "16-bit RGBA, interlaced, 4,096 a side",
+        [] { return pngDeCeros(QSize(4096, 4096), 16, 6, true); } },
+    { "RgbaInterlaced", "RGBA, interlaced, 5,792 a side",
+        [] { return pngDeCeros(QSize(5792, 5792), 8, 6, true); } },
+    { "GreyAlphaInterlaced", "grey and alpha, interlaced, 5,792 a side",
+        [] { return pngDeCeros(QSize(5792, 5792), 8, 4, true); } },
+    { "Palette", "palette of 8,192 x 4,096",
+        [] { return pngDeCeros(QSize(8192, 4096), 8, 3, false); } },
+    { "Grey", "grey of 8,192 x 4,096", [] { return pngDeCeros(QSize(8192, 4096), 8, 0, false); } },
+    { "Bmp4BitRuns", "4-bit runs of 1 x 33,554,000", [] { return bmpRle4(QSize(1, 33554000)); } },
+    { "Bmp8Bit", "BMP of 8 bits, 8,192 x 4,096", bmp8 },
+};
+
+class PicturesAtQtsLimit : public testing::TestWithParam<AlLimite>
+{
+};
+
 } // namespace
 
 // Pictures at Qt's allocation limit (an image of 128 MiB as it counts it) are taken and read
 // whole as Qt reads them; decoded whole and scaled, one holds its image and the scaled one: no
 // converted copy of the whole (a palette's to ARGB32, ARGB32 to premultiplied, 16-bit RGBA to
-// premultiplied), whatever the box a place asks.
-TEST(ImageReader, PicturesAtQtsLimitReadWholeAndScaledWithoutACopy)
+// premultiplied), whatever the box a place asks. A test a picture.
+TEST_P(PicturesAtQtsLimit, ReadWholeAndScaledWithoutACopy)
 {
     if (testsupport::kConAsan)
         GTEST_SKIP() << testsupport::kSinSombra;
-    QImage indexada(8192, 4096, QImage::Format_Indexed8);
-    indexada.setColorTable({ qRgb(10, 20, 30), qRgb(200, 100, 50) });
-    for (int y = 0; y < indexada.height(); ++y)
-        std::memset(indexada.scanLine(y), (y / 64) % 2, size_t(indexada.width()));
-    const QByteArray bmp8 = guardada(indexada, "BMP");
-    indexada = QImage();
-    const struct
-    {
-        const char *caso;
-        QByteArray bytes;
-    } casos[] = {
-        { "16-bit RGBA, interlaced, 4,096 a side", pngDeCeros(QSize(4096, 4096), 16, 6, true) },
-        { "RGBA, interlaced, 5,792 a side", pngDeCeros(QSize(5792, 5792), 8, 6, true) },
-        { "grey and alpha, interlaced, 5,792 a side", pngDeCeros(QSize(5792, 5792), 8, 4, true) },
-        { "palette of 8,192 x 4,096", pngDeCeros(QSize(8192, 4096), 8, 3, false) },
-        { "grey of 8,192 x 4,096", pngDeCeros(QSize(8192, 4096), 8, 0, false) },
-        { "4-bit runs of 1 x 33,554,000", bmpRle4(QSize(1, 33554000)) },
-        { "BMP of 8 bits, 8,192 x 4,096", bmp8 },
-    };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.caso);
-        image::ImageReader lector(c.bytes);
-        ASSERT_TRUE(lector.taken());
-        const QSize propio = lector.size();
-        // (The BMP of runs draws no pixel: Qt leaves in them what its memory held.)
-        if (propio.width() > 1) {
-            const QImage qt = deQt(c.bytes);
-            ASSERT_FALSE(qt.isNull());
-            EXPECT_EQ(lector.read(), qt);
-        }
-        for (const QSize caja : { QSize(64, 48), QSize(300, 200), QSize(1100, 950) }) {
-            const QSize s = propio.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-            const testsupport::LimiteDirecciones limite(image::kMemory + (quint64(40) << 20));
-            ASSERT_TRUE(limite.puesto());
-            const QImage leida = lector.read(s);
-            ASSERT_FALSE(leida.isNull());
-            EXPECT_EQ(leida.size(), s);
-        }
+    const QByteArray bytes = GetParam().bytes();
+    image::ImageReader lector(bytes);
+    ASSERT_TRUE(lector.taken());
+    const QSize propio = lector.size();
+    // (The BMP of runs draws no pixel: Qt leaves in them what its memory held.)
+    if (propio.width() > 1) {
+        const QImage qt = deQt(bytes);
+        ASSERT_FALSE(qt.isNull());
+        EXPECT_EQ(lector.read(), qt);
+    }
+    for (const QSize caja : { QSize(64, 48), QSize(300, 200), QSize(1100, 950) }) {
+        const QSize s = propio.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        const testsupport::LimiteDirecciones limite(image::kMemory + (quint64(40) << 20));
+        ASSERT_TRUE(limite.puesto());
+        const QImage leida = lector.read(s);
+        ASSERT_FALSE(leida.isNull());
+        EXPECT_EQ(leida.size(), s);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ImageReader, PicturesAtQtsLimit, testing::ValuesIn(kAlLimite),
+    [](const testing::TestParamInfo<AlLimite> &i) { return std::string(i.param.nombre); });
