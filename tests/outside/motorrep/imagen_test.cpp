@@ -3,9 +3,11 @@
 // by poppler's tools: the images the PDF holds (each distinct picture once), where and how
 // large a page shows them, a saved report exported later, and the template errors.
 #include "outside/motorrep/exportar.h"
+#include "outside/motorrep/lienzo.h"
 #include "outside/motorrep/png_pdf.h"
 #include "outside/motorrep/reporte.h"
 #include "platform/ado/ado.h"
+#include "platform/image/image_work.h"
 #include "platform/runtime/errorvb.h"
 #include "tests/outside/motorrep/motorrep_fixture.h"
 #include "tests/support/test_support.h"
@@ -501,6 +503,32 @@ TEST(ImagenPintor, PainterDrawsThePictureAtItsSide)
         EXPECT_NEAR(r.height(), 30, 0.6) << c.lado;
         EXPECT_NEAR(r.top(), 12, 0.6) << c.lado;
     }
+}
+
+// What a page or a print decodes is charged to its meter: with room for one picture's read, it
+// is drawn, and again from the last place at no cost; the next picture, past what is left, is
+// not drawn and its box stays as it was.
+TEST(ImagenPintor, DecodesAreChargedToTheMeterOfTheirPrint)
+{
+    TablaImagenes t;
+    const int roja = t.agregar(guardar(lleno(30, 30, Qt::red), "PNG"));
+    const int azul = t.agregar(guardar(lleno(30, 30, Qt::blue), "PNG"));
+    const image::Walk w = image::walk(QByteArrayView(t.imagen(roja)->datos));
+    image::Meter medidor;
+    medidor.spend(medidor.left() - image::walkWork(w) - image::readWork(w));
+    QImage hoja(100, 30, QImage::Format_RGB32);
+    hoja.fill(Qt::white);
+    {
+        QPainter p(&hoja);
+        LienzoQt l(p, medidor);
+        l.imagen(*t.imagen(roja), QRectF(0, 0, 30, 30));
+        l.imagen(*t.imagen(roja), QRectF(35, 0, 30, 30));
+        l.imagen(*t.imagen(azul), QRectF(70, 0, 30, 30));
+    }
+    EXPECT_EQ(medidor.left(), 0);
+    EXPECT_EQ(hoja.pixel(15, 15), qRgb(255, 0, 0));
+    EXPECT_EQ(hoja.pixel(50, 15), qRgb(255, 0, 0));
+    EXPECT_EQ(hoja.pixel(85, 15), qRgb(255, 255, 255));
 }
 
 // A report saved before pictures were kept (version 2) still opens and exports.
