@@ -392,14 +392,19 @@ private:
     // What Qt's reader (and the door, for 16-bit RGB made transparent) makes of the image, set
     // up as IHDR and the tRNS chunk libpng takes have it: 64-bit pixels of 16-bit colour, or of
     // 16-bit grey made transparent; rows scaled as they are read for 8-bit colour not
-    // interlaced.
+    // interlaced. Qt's reader averages such rows without weighing the colours by their alpha, so
+    // a picture with an alpha channel is decoded whole and scaled by the door where its whole
+    // fits in kMemory.
     void setUpDecoding()
     {
         const Header &h = m_header;
         const bool colour = h.colour == 2 || h.colour == 4 || h.colour == 6;
         m_decoding.format = imageFormat();
-        m_decoding.scaling
-            = colour && h.depth == 8 && !h.interlaced ? Scaling::Rows : Scaling::None;
+        const bool alpha
+            = QImage::toPixelFormat(m_decoding.format).alphaUsage() == QPixelFormat::UsesAlpha;
+        const bool rows = colour && h.depth == 8 && !h.interlaced
+            && (!alpha || imageBytes(m_size, m_decoding.format) > kMemory);
+        m_decoding.scaling = rows ? Scaling::Rows : Scaling::None;
     }
 
     // The format of the image Qt's reader makes: grey of 1, 8 or 16 bits as such, palettes

@@ -62,7 +62,9 @@ qint64 imageBytes(QSize size, QImage::Format format);
 enum class Scaling {
     None, // it decodes the whole, which the door then scales without a converted copy
     Jpeg, // it decodes at 1/8 to 8/8 of the size, the rest then scaled by Qt's smooth scaling
-    Rows, // it scales the rows as it reads them (Qt's PNG reader, 8-bit colour not interlaced)
+    // it scales the rows as it reads them (Qt's PNG reader, 8-bit colour not interlaced, without
+    // an alpha channel or of a whole past kMemory)
+    Rows,
 };
 
 // What its walk reads of a picture's decoding.

@@ -227,7 +227,9 @@ TEST(ImagePng, EachShapeIsTakenWhenItsStreamGivesItsRowsExactly)
 
 // What Qt's reader makes of each shape, in the format it makes: 64-bit pixels of 16-bit colour,
 // and of 16-bit grey a tRNS chunk before the image data makes transparent; rows scaled as they are
-// read for 8-bit colour not interlaced; the rows libpng and Qt hold.
+// read for 8-bit colour not interlaced, but of an alpha channel whose whole fits in kMemory
+// (decoded whole, the door weighs the colours by their alpha as it scales); the rows libpng and
+// Qt hold.
 TEST(ImagePng, WhatDecodingCostsIsReadOffTheHeader)
 {
     const QByteArray trns = trozoPng("tRNS", QByteArray("\0\x05", 2));
@@ -239,8 +241,8 @@ TEST(ImagePng, WhatDecodingCostsIsReadOffTheHeader)
         Scaling escala;
     } casos[] = {
         { "RGB of 8 bits", hecha({ 13, 9, 8, 2 }), Scaling::Rows },
-        { "RGBA of 8 bits", hecha({ 13, 9, 8, 6 }), Scaling::Rows },
-        { "grey and alpha of 8 bits", hecha({ 13, 9, 8, 4 }), Scaling::Rows },
+        { "RGBA of 8 bits", hecha({ 13, 9, 8, 6 }), Scaling::None },
+        { "grey and alpha of 8 bits", hecha({ 13, 9, 8, 4 }), Scaling::None },
         { "RGB of 8 bits, interlaced", hecha({ 13, 9, 8, 2, true }), Scaling::None },
         { "RGB of 16 bits", hecha({ 13, 9, 16, 2 }), Scaling::None },
         { "RGBA of 16 bits, interlaced", hecha({ 13, 9, 16, 6, true }), Scaling::None },

@@ -1,6 +1,7 @@
-// Scaled reads through the door: pictures of 16 bits a sample come out as those of 8 do, each
-// pixel, drawn over white, within a level of the mean of the area it covers, at whole and other
-// ratios and with the sides scaled differently.
+// Scaled reads through the door: pictures of 16 bits a sample come out as those of 8 do, and
+// those with an alpha channel with their colours weighed by it, each pixel, drawn over white,
+// within a level of the mean of the area it covers, at whole and other ratios and with the sides
+// scaled differently.
 #include "platform/image/image_reader.h"
 #include "tests/support/media_de_area.h"
 
@@ -22,6 +23,8 @@ TEST(ImageScale, ScaledReadsAreTheAreaMeanOverWhite)
         { "16-bit RGB", { 240, 150, 16, 2 }, QImage::Format_RGBX64 },
         { "16-bit grey", { 240, 150, 16, 0 }, QImage::Format_Grayscale16 },
         { "palette with transparent entries", { 240, 150, 8, 3 }, QImage::Format_Indexed8 },
+        { "8-bit RGBA", { 240, 150, 8, 6 }, QImage::Format_ARGB32 },
+        { "8-bit grey and alpha", { 240, 150, 8, 4 }, QImage::Format_ARGB32 },
         // Scaled by Qt's PNG reader as it reads the rows.
         { "8-bit RGB", { 240, 150, 8, 2 }, QImage::Format_RGB32, 2 },
     };
