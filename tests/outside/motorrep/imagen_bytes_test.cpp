@@ -347,93 +347,152 @@ TEST(ImagenPropia, MetadataTakesNoMemoryAndGoesOutOnlyBelowTheBound)
     EXPECT_EQ(pintada.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
 }
 
+namespace {
+
+using namespace imagenes_segmentos;
+
+// The pictures of the test below: a JPEG and a PNG of 16 x 16, with 48 MB of segments or chunks
+// a decoder would read otherwise than the walk.
+namespace leidas {
+
+constexpr qint64 kMegas = qint64(48) << 20;
+
+QByteArray jpeg()
+{
+    return guardada(degradado(16, 16), "JPEG");
+}
+
+QByteArray png()
+{
+    return guardada(degradado(16, 16), "PNG");
+}
+
+QByteArray comentarios()
+{
+    return segmentosJpeg(0xFE, "c", kMegas);
+}
+
+// A segment of `marcador` claiming the length `n`.
+QByteArray largo(int marcador, int n)
+{
+    QByteArray s("\xFF\x00\x00\x00", 4);
+    s[1] = char(marcador);
+    s[3] = char(n);
+    return s;
+}
+
+// A chunk of `tipo` claiming `n` bytes, of 3.
+QByteArray declara(const char *tipo, quint32 n)
+{
+    QByteArray r(4, '\0');
+    qToBigEndian<quint32>(n, r.data());
+    return r + QByteArray(tipo, 4) + "abc";
+}
+
+QByteArray enMedio()
+{
+    QByteArray c = comentarios();
+    return c.insert(c.size() / 2 - (c.size() / 2) % 65537, largo(0xFE, 0));
+}
+
+} // namespace leidas
+
+struct Leida
+{
+    const char *nombre; // the test's
+    const char *caso;
+    QByteArray (*guardada)();
+    bool sale; // every export carries the JPEG; else it is left out
+};
+
+void PrintTo(const Leida &l, std::ostream *os)
+{
+    *os << l.caso;
+}
+
+const Leida kLeidas[] = {
+    { "CommentOfLength0", "a comment of length 0, then comments",
+        [] { return conSegmentos(leidas::jpeg(), leidas::largo(0xFE, 0) + leidas::comentarios()); },
+        false },
+    { "CommentOfLength1", "a comment of length 1, then comments",
+        [] { return conSegmentos(leidas::jpeg(), leidas::largo(0xFE, 1) + leidas::comentarios()); },
+        false },
+    { "ExifOfLength0", "EXIF of length 0, then EXIF",
+        [] {
+            return conSegmentos(leidas::jpeg(),
+                leidas::largo(0xE1, 0) + segmentosJpeg(0xE1, "Exif", leidas::kMegas));
+        },
+        false },
+    { "CommentOfLength0AmongComments", "comments with one of length 0 among them",
+        [] { return conSegmentos(leidas::jpeg(), leidas::enMedio()); }, false },
+    { "FillByteBeforeAComment", "a fill byte and a comment before comments",
+        [] {
+            return conSegmentos(
+                leidas::jpeg(), "\xFF" + segmentoJpeg(0xFE, "cc") + leidas::comentarios());
+        },
+        true },
+    { "AdobePastTheBound", "Adobe segments past the bound",
+        [] { return conSegmentos(leidas::jpeg(), segmentosJpeg(0xEE, "Adobe", leidas::kMegas)); },
+        false },
+    { "GamaPastTheBound", "gAMA chunks past the bound",
+        [] {
+            const QByteArray gama = trozoPng("gAMA", QByteArray("\0\0\xB1\x8F", 4));
+            return conTrozos(leidas::png(), gama.repeated(leidas::kMegas / gama.size()));
+        },
+        false },
+    { "TextClaiming2GBBeforeIdat", "tEXt claiming 2^31 - 1 bytes before IDAT",
+        [] { return conTrozos(leidas::png(), leidas::declara("tEXt", 0x7FFFFFFF)); }, false },
+    { "PcalClaiming2GB", "pCAL claiming 2^31 - 1 bytes",
+        [] { return conTrozos(leidas::png(), leidas::declara("pCAL", 0x7FFFFFFF)); }, false },
+    { "Xpm", "XPM", [] { return guardada(degradado(16, 16), "XPM"); }, false },
+};
+
+class PicturesADecoderWouldReadOtherwise : public testing::TestWithParam<Leida>
+{
+};
+
+} // namespace
+
 // Pictures whose bytes a decoder would read otherwise than the walk (a length of 0 or 1, a fill
 // byte before a dropped segment, a chunk claiming far more than the bytes hold), whose tables
 // and colour segments alone pass the bound, or of a format the suite's pictures never come in:
 // each saved report opens and exports under an address limit far below what those claims would
 // make a decoder take. Damaged ones are left out; one whose fill byte stands before a dropped
-// comment goes out as its decoder is handed it.
-TEST(ImagenPropia, PicturesADecoderWouldReadOtherwiseAreLeftOutOrGoOutAsItIsHandedThem)
+// comment goes out as its decoder is handed it. A test a picture.
+TEST_P(PicturesADecoderWouldReadOtherwise, AreLeftOutOrGoOutAsItIsHandedThem)
 {
-    using namespace imagenes_segmentos;
     if (testsupport::kConAsan)
         GTEST_SKIP() << testsupport::kSinSombra;
-    const QImage base = degradado(16, 16);
-    const QByteArray jpeg = guardada(base, "JPEG"), png = guardada(base, "PNG");
-    constexpr qint64 kMegas = qint64(48) << 20;
-    const QByteArray comentarios = segmentosJpeg(0xFE, "c", kMegas);
-    const auto largo = [](int marcador, int n) {
-        QByteArray s("\xFF\x00\x00\x00", 4);
-        s[1] = char(marcador);
-        s[3] = char(n);
-        return s;
-    };
-    const auto declara = [](const char *tipo, quint32 n) {
-        QByteArray r(4, '\0');
-        qToBigEndian<quint32>(n, r.data());
-        return r + QByteArray(tipo, 4) + "abc";
-    };
-    QByteArray enMedio = comentarios;
-    enMedio.insert(comentarios.size() / 2 - (comentarios.size() / 2) % 65537, largo(0xFE, 0));
-    const QByteArray adobe = segmentosJpeg(0xEE, "Adobe", kMegas);
-    const QByteArray gama = trozoPng("gAMA", QByteArray("\0\0\xB1\x8F", 4));
-    const struct
-    {
-        const char *caso;
-        std::function<QByteArray()> guardada;
-        QByteArray sale; // the picture every export carries; none: left out
-    } casos[] = {
-        { "a comment of length 0, then comments",
-            [&] { return conSegmentos(jpeg, largo(0xFE, 0) + comentarios); }, {} },
-        { "a comment of length 1, then comments",
-            [&] { return conSegmentos(jpeg, largo(0xFE, 1) + comentarios); }, {} },
-        { "EXIF of length 0, then EXIF",
-            [&] {
-                return conSegmentos(jpeg, largo(0xE1, 0) + segmentosJpeg(0xE1, "Exif", kMegas));
-            },
-            {} },
-        { "comments with one of length 0 among them", [&] { return conSegmentos(jpeg, enMedio); },
-            {} },
-        { "a fill byte and a comment before comments",
-            [&] { return conSegmentos(jpeg, "\xFF" + segmentoJpeg(0xFE, "cc") + comentarios); },
-            jpeg },
-        { "Adobe segments past the bound", [&] { return conSegmentos(jpeg, adobe); }, {} },
-        { "gAMA chunks past the bound",
-            [&] { return conTrozos(png, gama.repeated(kMegas / gama.size())); }, {} },
-        { "tEXt claiming 2^31 - 1 bytes before IDAT",
-            [&] { return conTrozos(png, declara("tEXt", 0x7FFFFFFF)); }, {} },
-        { "pCAL claiming 2^31 - 1 bytes",
-            [&] { return conTrozos(png, declara("pCAL", 0x7FFFFFFF)); }, {} },
-        { "XPM", [&] { return guardada(base, "XPM"); }, {} },
-    };
+    const Leida &c = GetParam();
+    const QByteArray sale = c.sale ? leidas::jpeg() : QByteArray();
     testsupport::ProgramFolder carpeta;
     constexpr int kGrupos = 2;
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.caso);
-        const QString guardado = carpeta.filePath(S("leidas.rpt"));
-        testsupport::writeFile(guardado, imagenesEnGrupos({ c.guardada() }, kGrupos));
-        const auto exportar = [&](int tipo, const char *extension) {
-            return exportarEn300MB(guardado, tipo, extension);
-        };
-        const QList<QByteArray> todas
-            = c.sale.isNull() ? QList<QByteArray>() : QList<QByteArray>(kGrupos, c.sale);
-        enCadaLugar(guardado, todas);
-        const QList<QByteArray> medios
-            = motorrep_test::mediosXlsx(exportar(TipoXlsx, "xlsx")).values();
-        EXPECT_TRUE(medios == todas.mid(0, 1)) << largos(medios);
-        exportar(TipoPdf, "pdf");
-        Documento d;
-        {
-            const testsupport::LimiteDirecciones limite(quint64(300) << 20);
-            d = abrirDocumento(exportar(TipoReporte, "otra.rpt"));
-        }
-        const ImagenReporte *i = d.imagenes.imagen(0);
-        EXPECT_EQ(i ? i->datos : QByteArray(), c.sale);
-        if (i) {
-            EXPECT_EQ(i->decodificar(), QImage::fromData(c.sale));
-        }
+    const QString guardado = carpeta.filePath(S("leidas.rpt"));
+    testsupport::writeFile(guardado, imagenesEnGrupos({ c.guardada() }, kGrupos));
+    const auto exportar = [&](int tipo, const char *extension) {
+        return exportarEn300MB(guardado, tipo, extension);
+    };
+    const QList<QByteArray> todas
+        = sale.isNull() ? QList<QByteArray>() : QList<QByteArray>(kGrupos, sale);
+    enCadaLugar(guardado, todas);
+    const QList<QByteArray> medios = motorrep_test::mediosXlsx(exportar(TipoXlsx, "xlsx")).values();
+    EXPECT_TRUE(medios == todas.mid(0, 1)) << largos(medios);
+    exportar(TipoPdf, "pdf");
+    Documento d;
+    {
+        const testsupport::LimiteDirecciones limite(quint64(300) << 20);
+        d = abrirDocumento(exportar(TipoReporte, "otra.rpt"));
+    }
+    const ImagenReporte *i = d.imagenes.imagen(0);
+    EXPECT_EQ(i ? i->datos : QByteArray(), sale);
+    if (i) {
+        EXPECT_EQ(i->decodificar(), QImage::fromData(sale));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ImagenPropia, PicturesADecoderWouldReadOtherwise,
+    testing::ValuesIn(kLeidas),
+    [](const testing::TestParamInfo<Leida> &i) { return std::string(i.param.nombre); });
 
 // What decoding a picture costs is read off its frame and scans before it is decoded: a JPEG
 // whose coefficients of the whole frame would pass the door's budget, or whose scans would work
