@@ -641,6 +641,59 @@ TEST(ImagenPropia, ThePageAndEveryExportShowTheSamePictures)
     }
 }
 
+namespace {
+
+// The pictures at the engine's bounds, each made once a program.
+const QByteArray &foto6MP()
+{
+    static const QByteArray b = imagenes_hechas::fotoProgresiva(3000, 2000, 0);
+    return b;
+}
+
+const QByteArray &png64MP()
+{
+    static const QByteArray b = pngNegro(QSize(8192, 8192), 3);
+    return b;
+}
+
+const QByteArray &png200MP()
+{
+    static const QByteArray b = pngNegro(QSize(16000, 12500), 3);
+    return b;
+}
+
+struct Copias
+{
+    const char *nombre; // the test's
+    const char *caso;
+    const QByteArray &(*imagen)();
+    int copias;
+    bool distintas;
+    bool queda; // kept
+};
+
+void PrintTo(const Copias &c, std::ostream *os)
+{
+    *os << c.caso;
+}
+
+const Copias kCopias[] = {
+    { "Jpeg6MP", "a progressive JPEG of 6 MP", foto6MP, 100, false, true },
+    { "DistinctJpeg6MP", "distinct copies of a progressive JPEG of 6 MP", foto6MP, 100, true,
+        true },
+    { "Png64MP", "a PNG of 64 MP of zeros", png64MP, 100, false, true },
+    { "DistinctPng64MP", "distinct copies of a PNG of 64 MP of zeros", png64MP, 6, true, true },
+    { "Png200MP", "a PNG of 200 MP of zeros", png200MP, 100, false, false },
+    { "DistinctPng200MP", "distinct copies of a PNG of 200 MP of zeros", png200MP, 100, true,
+        false },
+};
+
+class EachPictureOfManyCopies : public testing::TestWithParam<Copias>
+{
+};
+
+} // namespace
+
 // A picture at the engine's bounds saved many times over, each copy an entry of its own: the same
 // bytes again and again, or copies made distinct by a comment or a text chunk each, between two
 // small PNGs. Each saved report opens and exports to PDF under an address limit; every entry
@@ -648,90 +701,74 @@ TEST(ImagenPropia, ThePageAndEveryExportShowTheSamePictures)
 // once: entries of the same bytes share one place in the file, whose room the copies gave back
 // (the next picture lies right after the first copy), distinct copies each keep their own bytes,
 // one after the other, and those left out leave no bytes behind. Cells of a table come out the
-// same: one number a picture, none for those left out.
-TEST(ImagenPropia, EachPictureOfManyCopiesIsJudgedOnce)
+// same: one number a picture, none for those left out. A test a picture and kind of copies.
+TEST_P(EachPictureOfManyCopies, IsJudgedOnce)
 {
     using imagenes_hechas::copiaDistinta;
     if (testsupport::kConAsan)
         GTEST_SKIP() << testsupport::kSinSombra;
-    const QByteArray jpeg = imagenes_hechas::fotoProgresiva(3000, 2000, 0);
-    const QByteArray png64 = pngNegro(QSize(8192, 8192), 3);
-    const QByteArray png200 = pngNegro(QSize(16000, 12500), 3);
-    const struct
-    {
-        const char *caso;
-        QByteArray imagen;
-        int copias;
-        bool distintas;
-        bool queda; // kept
-    } casos[] = {
-        { "a progressive JPEG of 6 MP", jpeg, 100, false, true },
-        { "distinct copies of a progressive JPEG of 6 MP", jpeg, 100, true, true },
-        { "a PNG of 64 MP of zeros", png64, 100, false, true },
-        { "distinct copies of a PNG of 64 MP of zeros", png64, 6, true, true },
-        { "a PNG of 200 MP of zeros", png200, 100, false, false },
-        { "distinct copies of a PNG of 200 MP of zeros", png200, 100, true, false },
-    };
+    const Copias &c = GetParam();
+    const QByteArray &imagen = c.imagen();
     const QByteArray antes
         = imagenes_segmentos::guardada(imagenes_segmentos::degradado(16, 16), "PNG");
     const QByteArray despues = imagenes_hechas::png(8);
     testsupport::ProgramFolder carpeta;
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.caso);
-        QList<QByteArray> imagenes { antes };
-        for (int k = 0; k < c.copias; ++k)
-            imagenes << (c.distintas ? copiaDistinta(c.imagen, k) : c.imagen);
-        imagenes << despues;
-        const QString guardado = carpeta.filePath(S("copias.rpt"));
-        testsupport::writeFile(guardado, imagenesEnGrupos(imagenes, int(imagenes.size())));
-        Documento d;
-        {
-            const testsupport::LimiteDirecciones limite(quint64(300) << 20);
-            d = abrirDocumento(guardado);
-        }
-        ASSERT_EQ(d.imagenes.size(), imagenes.size());
-        ASSERT_NE(d.imagenes.imagen(0), nullptr);
-        // Each entry's place in the file, from the first picture's (-1: none).
-        const char *base = d.imagenes.imagen(0)->datos.constData();
-        QList<qint64> lugares, esperados;
-        qint64 siguiente = 0; // where the next picture kept lies
-        const qsizetype ultima = imagenes.size() - 1;
-        for (qsizetype k = 0; k <= ultima; ++k) {
-            const ImagenReporte *i = d.imagenes.imagen(int(k));
-            lugares << (i ? i->datos.constData() - base : -1);
-            if (i) {
-                EXPECT_TRUE(i->datos == imagenes[k]) << k;
-            }
-            const bool queda = c.queda || k == 0 || k == ultima;
-            const bool repetida = k > 1 && k < ultima && !c.distintas;
-            esperados << (!queda ? -1 : repetida ? esperados[1] : siguiente);
-            if (queda && !repetida)
-                siguiente += imagenes[k].size();
-        }
-        EXPECT_EQ(lugares, esperados);
-        if (c.queda) {
-            const testsupport::LimiteDirecciones limite(quint64(300) << 20);
-            EXPECT_FALSE(d.imagenes.imagen(1)->decodificar(QSize(300, 200)).isNull());
-        }
-
-        // The PDF holds each distinct picture kept once, the copies of one JPEG as its bytes.
-        const QByteArray pdf = testsupport::readFile(exportarEn300MB(guardado, TipoPdf, "pdf"));
-        const int distintas = !c.queda ? 0 : c.distintas ? c.copias : 1;
-        EXPECT_EQ(pdf.count("/Subtype /Image"), 2 + distintas);
-        if (c.queda && !c.distintas && c.imagen.startsWith("\xFF\xD8")) {
-            EXPECT_EQ(pdf.count(c.imagen + "\nendstream"), 1);
-        }
-
-        TablaImagenes t;
-        QList<int> numeros, cuales { 0 };
-        for (const QByteArray &b : imagenes)
-            numeros << t.agregar(b);
-        for (int k = 1; k <= c.copias; ++k)
-            cuales << (!c.queda ? -1 : c.distintas ? k : 1);
-        cuales << 1 + distintas;
-        EXPECT_EQ(numeros, cuales);
+    QList<QByteArray> imagenes { antes };
+    for (int k = 0; k < c.copias; ++k)
+        imagenes << (c.distintas ? copiaDistinta(imagen, k) : imagen);
+    imagenes << despues;
+    const QString guardado = carpeta.filePath(S("copias.rpt"));
+    testsupport::writeFile(guardado, imagenesEnGrupos(imagenes, int(imagenes.size())));
+    Documento d;
+    {
+        const testsupport::LimiteDirecciones limite(quint64(300) << 20);
+        d = abrirDocumento(guardado);
     }
+    ASSERT_EQ(d.imagenes.size(), imagenes.size());
+    ASSERT_NE(d.imagenes.imagen(0), nullptr);
+    // Each entry's place in the file, from the first picture's (-1: none).
+    const char *base = d.imagenes.imagen(0)->datos.constData();
+    QList<qint64> lugares, esperados;
+    qint64 siguiente = 0; // where the next picture kept lies
+    const qsizetype ultima = imagenes.size() - 1;
+    for (qsizetype k = 0; k <= ultima; ++k) {
+        const ImagenReporte *i = d.imagenes.imagen(int(k));
+        lugares << (i ? i->datos.constData() - base : -1);
+        if (i) {
+            EXPECT_TRUE(i->datos == imagenes[k]) << k;
+        }
+        const bool queda = c.queda || k == 0 || k == ultima;
+        const bool repetida = k > 1 && k < ultima && !c.distintas;
+        esperados << (!queda ? -1 : repetida ? esperados[1] : siguiente);
+        if (queda && !repetida)
+            siguiente += imagenes[k].size();
+    }
+    EXPECT_EQ(lugares, esperados);
+    if (c.queda) {
+        const testsupport::LimiteDirecciones limite(quint64(300) << 20);
+        EXPECT_FALSE(d.imagenes.imagen(1)->decodificar(QSize(300, 200)).isNull());
+    }
+
+    // The PDF holds each distinct picture kept once, the copies of one JPEG as its bytes.
+    const QByteArray pdf = testsupport::readFile(exportarEn300MB(guardado, TipoPdf, "pdf"));
+    const int distintas = !c.queda ? 0 : c.distintas ? c.copias : 1;
+    EXPECT_EQ(pdf.count("/Subtype /Image"), 2 + distintas);
+    if (c.queda && !c.distintas && imagen.startsWith("\xFF\xD8")) {
+        EXPECT_EQ(pdf.count(imagen + "\nendstream"), 1);
+    }
+
+    TablaImagenes t;
+    QList<int> numeros, cuales { 0 };
+    for (const QByteArray &b : imagenes)
+        numeros << t.agregar(b);
+    for (int k = 1; k <= c.copias; ++k)
+        cuales << (!c.queda ? -1 : c.distintas ? k : 1);
+    cuales << 1 + distintas;
+    EXPECT_EQ(numeros, cuales);
 }
+
+INSTANTIATE_TEST_SUITE_P(ImagenPropia, EachPictureOfManyCopies, testing::ValuesIn(kCopias),
+    [](const testing::TestParamInfo<Copias> &i) { return std::string(i.param.nombre); });
 
 // A report's distinct pictures take their walks and decoders through kPixelesReporte pixels and
 // kPixelesPorByte more a byte of them, each counted once: of many distinct copies of a PNG of 16
