@@ -48,13 +48,13 @@ struct Bomba
 
 // The body `antes`, `megas` MB of zero bytes, then `despues`, as one zlib stream: after a full
 // flush a megabyte of zeros deflates to the same bytes every time, so the stream repeats them,
-// and its checksum is combined.
-inline Bomba ceros(const QByteArray &antes, int megas, const QByteArray &despues)
+// and its checksum is combined. `nivel`: zlib's level, 1 for a body of bytes that hardly deflate.
+inline Bomba ceros(const QByteArray &antes, int megas, const QByteArray &despues, int nivel = 9)
 {
     const qint64 mega = qint64(1) << 20;
     const QByteArray ceros(mega, '\0');
     z_stream z {};
-    deflateInit(&z, 9);
+    deflateInit(&z, nivel);
     Bomba b;
     b.zlib = deflar(z, antes, Z_FULL_FLUSH);
     const QByteArray mb = deflar(z, ceros, Z_FULL_FLUSH);

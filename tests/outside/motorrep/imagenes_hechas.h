@@ -129,7 +129,7 @@ inline const QString kPlantillaGrupos
 // A saved report of `grupos` rows, each a group of its own whose header shows one of
 // `imagenes` in turn, as they are saved (a picture's bytes whatever they hold), the last one
 // followed by `megasCola` MB of zero bytes. The whole body is deflated (the zeros in a few bytes
-// a megabyte).
+// a megabyte) at zlib's fastest level.
 inline QByteArray imagenesEnGrupos(const QList<QByteArray> &imagenes, int grupos, int megasCola = 0)
 {
     MotorRep::Filas filas;
@@ -158,7 +158,9 @@ inline QByteArray imagenesEnGrupos(const QList<QByteArray> &imagenes, int grupos
         }
     }
     const QByteArray despues(4, '\0'); // no picture files
-    const guardados_grandes::Bomba b = guardados_grandes::ceros(antes, megasCola, despues);
+    // Deflated fast: pictures hardly deflate, and many copies of one lie too far apart to match.
+    const guardados_grandes::Bomba b
+        = guardados_grandes::ceros(antes, megasCola, despues, Z_BEST_SPEED);
     return guardados_grandes::archivo(quint32(b.largo), b.zlib);
 }
 
