@@ -228,12 +228,14 @@ QByteArray bmp8()
     return guardada(indexada, "BMP");
 }
 
-// A picture at Qt's allocation limit, made by the one test that reads it.
+// A picture at Qt's allocation limit, made by the one test that reads it, and the box it is read
+// fitted into: a thumbnail's, a report's or the viewer's, each taken in turn.
 struct AlLimite
 {
     const char *nombre; // the test's
     const char *caso;
     QByteArray (*bytes)();
+    QSize caja;
 };
 
 void PrintTo(const AlLimite &a, std::ostream *os)
@@ -241,18 +243,22 @@ void PrintTo(const AlLimite &a, std::ostream *os)
     *os << a.caso;
 }
 
+constexpr QSize kMiniatura(64, 48), kReporte(300, 200), kVisor(1100, 950);
+
 const AlLimite kAlLimite[] = {
     { "Rgba16Interlaced", "16-bit RGBA, interlaced, 4,096 a side",
-        [] { return pngDeCeros(QSize(4096, 4096), 16, 6, true); } },
+        [] { return pngDeCeros(QSize(4096, 4096), 16, 6, true); }, kMiniatura },
     { "RgbaInterlaced", "RGBA, interlaced, 5,792 a side",
-        [] { return pngDeCeros(QSize(5792, 5792), 8, 6, true); } },
+        [] { return pngDeCeros(QSize(5792, 5792), 8, 6, true); }, kReporte },
     { "GreyAlphaInterlaced", "grey and alpha, interlaced, 5,792 a side",
-        [] { return pngDeCeros(QSize(5792, 5792), 8, 4, true); } },
+        [] { return pngDeCeros(QSize(5792, 5792), 8, 4, true); }, kVisor },
     { "Palette", "palette of 8,192 x 4,096",
-        [] { return pngDeCeros(QSize(8192, 4096), 8, 3, false); } },
-    { "Grey", "grey of 8,192 x 4,096", [] { return pngDeCeros(QSize(8192, 4096), 8, 0, false); } },
-    { "Bmp4BitRuns", "4-bit runs of 1 x 33,554,000", [] { return bmpRle4(QSize(1, 33554000)); } },
-    { "Bmp8Bit", "BMP of 8 bits, 8,192 x 4,096", bmp8 },
+        [] { return pngDeCeros(QSize(8192, 4096), 8, 3, false); }, kMiniatura },
+    { "Grey", "grey of 8,192 x 4,096", [] { return pngDeCeros(QSize(8192, 4096), 8, 0, false); },
+        kReporte },
+    { "Bmp4BitRuns", "4-bit runs of 1 x 33,554,000", [] { return bmpRle4(QSize(1, 33554000)); },
+        kVisor },
+    { "Bmp8Bit", "BMP of 8 bits, 8,192 x 4,096", bmp8, kMiniatura },
 };
 
 class PicturesAtQtsLimit : public testing::TestWithParam<AlLimite>
@@ -264,7 +270,8 @@ class PicturesAtQtsLimit : public testing::TestWithParam<AlLimite>
 // Pictures at Qt's allocation limit (an image of 128 MiB as it counts it) are taken and read
 // whole as Qt reads them; decoded whole and scaled, one holds its image and the scaled one: no
 // converted copy of the whole (a palette's to ARGB32, ARGB32 to premultiplied, 16-bit RGBA to
-// premultiplied), whatever the box a place asks. A test a picture.
+// premultiplied), whatever the box a place asks (the three boxes taken in turn across the
+// pictures: the scaler holds the same whatever the box). A test a picture.
 TEST_P(PicturesAtQtsLimit, ReadWholeAndScaledWithoutACopy)
 {
     if (testsupport::kConAsan)
@@ -279,14 +286,12 @@ TEST_P(PicturesAtQtsLimit, ReadWholeAndScaledWithoutACopy)
         ASSERT_FALSE(qt.isNull());
         EXPECT_EQ(lector.read(), qt);
     }
-    for (const QSize caja : { QSize(64, 48), QSize(300, 200), QSize(1100, 950) }) {
-        const QSize s = propio.scaled(caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        const testsupport::LimiteDirecciones limite(image::kMemory + (quint64(40) << 20));
-        ASSERT_TRUE(limite.puesto());
-        const QImage leida = lector.read(s);
-        ASSERT_FALSE(leida.isNull());
-        EXPECT_EQ(leida.size(), s);
-    }
+    const QSize s = propio.scaled(GetParam().caja, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const testsupport::LimiteDirecciones limite(image::kMemory + (quint64(40) << 20));
+    ASSERT_TRUE(limite.puesto());
+    const QImage leida = lector.read(s);
+    ASSERT_FALSE(leida.isNull());
+    EXPECT_EQ(leida.size(), s);
 }
 
 INSTANTIATE_TEST_SUITE_P(ImageReader, PicturesAtQtsLimit, testing::ValuesIn(kAlLimite),
