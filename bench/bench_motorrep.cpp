@@ -18,6 +18,7 @@
 //   bench_motorrep [--articles=N] [benchmark options]
 //
 // Run one benchmark per process (--benchmark_filter) to read its own peak memory (peak_mb).
+#include "bench/pico_memoria.h"
 #include "outside/motorrep/datos.h"
 #include "outside/motorrep/exportar.h"
 #include "outside/motorrep/reporte.h"
@@ -56,23 +57,8 @@ const QString kRango = QStringLiteral(
     "{V_MA_ARTICULOS.idrubro} >= '   1'  AND {V_MA_ARTICULOS.idrubro} <= '   8'  AND "
     "{V_MA_ARTICULOS.IdFamilia} >= '01'  AND {V_MA_ARTICULOS.IdFamilia} <= '05' ");
 
-double picoMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-
-// Starts a new peak (Linux: writing 5 to clear_refs resets VmHWM).
-void reiniciarPico()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
+using bench::picoMb;
+using bench::reiniciarPico;
 
 std::shared_ptr<ado::Connection> abrir(const QString &carpeta)
 {

@@ -12,49 +12,32 @@ qint64 area(QSize s)
     return s.isEmpty() ? 0 : qint64(s.width()) * s.height();
 }
 
-// Work a pixel of an image made in `format` costs its decoder and Qt's conversions, beyond the
-// pixel data it inflates or decodes.
-qint64 perPixel(QImage::Format format)
+// What a pixel of an image made in `format` costs: its decoder's work and Qt's conversions
+// beyond the pixel data it inflates or decodes, and the bytes of pixel data a row decoder
+// inflates it from, in eighths of a byte.
+struct PixelCost
 {
-    switch (format) {
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-        return 1;
-    case QImage::Format_Indexed8:
-    case QImage::Format_Grayscale8:
-    case QImage::Format_Alpha8:
-        return 16;
-    case QImage::Format_Grayscale16:
-        return 30;
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-    case QImage::Format_RGBA64_Premultiplied:
-        return 100;
-    default:
-        return 50;
-    }
-}
+    qint64 work, rawEighths;
+};
 
-// Bytes of pixel data a row decoder inflates a pixel of an image made in `format` from, in
-// eighths of a byte.
-qint64 rawEighths(QImage::Format format)
+PixelCost pixelCost(QImage::Format format)
 {
     switch (format) {
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
-        return 1;
+        return { 1, 1 };
     case QImage::Format_Indexed8:
     case QImage::Format_Grayscale8:
     case QImage::Format_Alpha8:
-        return 8;
+        return { 16, 8 };
     case QImage::Format_Grayscale16:
-        return 16;
+        return { 30, 16 };
     case QImage::Format_RGBX64:
     case QImage::Format_RGBA64:
     case QImage::Format_RGBA64_Premultiplied:
-        return 64;
+        return { 100, 64 };
     default:
-        return 32;
+        return { 50, 32 };
     }
 }
 
@@ -92,7 +75,8 @@ qint64 walkWork(const Walk &w)
     switch (w.format) {
     case Format::Png:
     case Format::Ico:
-        return saturated(double(d.pixels) * rawEighths(d.format) * kRawByte / 8) + w.stream;
+        return saturated(double(d.pixels) * pixelCost(d.format).rawEighths * kRawByte / 8)
+            + w.stream;
     case Format::Gif:
         return saturated(double(d.pixels) * kGifWalk) + w.stream;
     case Format::Jpeg:
@@ -118,9 +102,10 @@ qint64 readWork(const Walk &w, QSize read)
             + double(area(made)) * jpegPixel(d.components) + scaled);
     }
     // Other decoders go through every pixel, whatever size is asked.
-    double work = double(d.pixels) * (w.format == Format::Gif ? kGifPixel : perPixel(d.format));
+    const PixelCost cost = pixelCost(d.format);
+    double work = double(d.pixels) * (w.format == Format::Gif ? kGifPixel : cost.work);
     if (w.format == Format::Png || w.format == Format::Ico)
-        work += double(d.pixels) * rawEighths(d.format) * kRawByte / 8;
+        work += double(d.pixels) * cost.rawEighths * kRawByte / 8;
     return saturated(work + double(w.stream) + scaled);
 }
 

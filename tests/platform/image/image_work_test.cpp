@@ -5,38 +5,13 @@
 #include "tests/support/gif_hecho.h"
 #include "tests/support/imagenes_segmentos.h"
 #include "tests/support/jpeg_hecho.h"
+#include "tests/support/pagina_escaneada.h"
 
-#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
 
 using imagenes_segmentos::guardada;
-
-// A page of text as a scanner makes it, grey at 300 dpi: lines of words on paper, and the
-// scanner's grain of a few levels.
-QImage pagina(QSize s)
-{
-    QImage im(s, QImage::Format_Grayscale8);
-    quint32 grano = 1;
-    for (int y = 0; y < s.height(); ++y) {
-        uchar *fila = im.scanLine(y);
-        for (int x = 0; x < s.width(); ++x) {
-            grano = grano * 1664525u + 1013904223u;
-            fila[x] = uchar(246 + (grano >> 29));
-        }
-    }
-    QPainter p(&im);
-    quint32 azar = 7;
-    for (int y = s.height() / 12; y < s.height() * 11 / 12; y += 60)
-        for (int x = s.width() / 10; x < s.width() * 9 / 10;) {
-            azar = azar * 1103515245u + 12345u;
-            const int ancho = 40 + int(azar >> 16) % 160;
-            p.fillRect(x, y, ancho, 30, QColor(20, 20, 20));
-            x += ancho + 25;
-        }
-    return im;
-}
 
 QImage lisa(QSize s, QImage::Format f)
 {
@@ -65,7 +40,7 @@ TEST(ImageWork, GenuinePicturesPayForTheirWorkAndClaimsDoNot)
     cmyk.componentes = 4;
     cmyk.h = cmyk.v = 1;
     cmyk.aritmetica = cmyk.blanca = true;
-    const QImage escaneada = pagina(QSize(2480, 3508));
+    const QImage escaneada = pagina_escaneada::pagina();
     const struct
     {
         const char *caso;
