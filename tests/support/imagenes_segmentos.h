@@ -150,4 +150,26 @@ inline QByteArray conRelleno(QByteArray jpeg)
     return jpeg;
 }
 
+// A BMP of 4-bit runs claiming `s` whose pixel data end at once: 82 bytes. Its palette's first
+// colour is `primero` (bytes of blue, green, red and one unused, little-endian), the rest grey.
+inline QByteArray bmpRle4(QSize s, quint32 primero = 0x7F7F7F7F)
+{
+    QByteArray h(54, '\0');
+    h[0] = 'B';
+    h[1] = 'M';
+    qToLittleEndian<quint32>(54 + 16 * 4 + 2, h.data() + 2);
+    qToLittleEndian<quint32>(54 + 16 * 4, h.data() + 10);
+    qToLittleEndian<quint32>(40, h.data() + 14);
+    qToLittleEndian<qint32>(s.width(), h.data() + 18);
+    qToLittleEndian<qint32>(s.height(), h.data() + 22);
+    qToLittleEndian<quint16>(1, h.data() + 26);
+    qToLittleEndian<quint16>(4, h.data() + 28);
+    qToLittleEndian<quint32>(2, h.data() + 30); // RLE4
+    qToLittleEndian<quint32>(2, h.data() + 34);
+    qToLittleEndian<quint32>(16, h.data() + 46);
+    QByteArray paleta(16 * 4, '\x7F');
+    qToLittleEndian<quint32>(primero, paleta.data());
+    return h + paleta + QByteArray("\0\1", 2);
+}
+
 } // namespace imagenes_segmentos

@@ -199,25 +199,6 @@ QByteArray pngDeCeros(QSize s, int profundidad, int color, bool entrelazada)
         + trozoPng("IEND", {});
 }
 
-// A BMP of 4-bit runs claiming `s` whose pixel data end at once: 82 bytes.
-QByteArray bmpRle4(QSize s)
-{
-    QByteArray h(54, '\0');
-    h[0] = 'B';
-    h[1] = 'M';
-    qToLittleEndian<quint32>(54 + 16 * 4 + 2, h.data() + 2);
-    qToLittleEndian<quint32>(54 + 16 * 4, h.data() + 10);
-    qToLittleEndian<quint32>(40, h.data() + 14);
-    qToLittleEndian<qint32>(s.width(), h.data() + 18);
-    qToLittleEndian<qint32>(s.height(), h.data() + 22);
-    qToLittleEndian<quint16>(1, h.data() + 26);
-    qToLittleEndian<quint16>(4, h.data() + 28);
-    qToLittleEndian<quint32>(2, h.data() + 30); // RLE4
-    qToLittleEndian<quint32>(2, h.data() + 34);
-    qToLittleEndian<quint32>(16, h.data() + 46);
-    return h + QByteArray(16 * 4, '\x7F') + QByteArray("\0\1", 2);
-}
-
 // A BMP of 8 bits of 8,192 x 4,096: bands of two colours.
 QByteArray bmp8()
 {
@@ -256,8 +237,8 @@ const AlLimite kAlLimite[] = {
         [] { return pngDeCeros(QSize(8192, 4096), 8, 3, false); }, kMiniatura },
     { "Grey", "grey of 8,192 x 4,096", [] { return pngDeCeros(QSize(8192, 4096), 8, 0, false); },
         kReporte },
-    { "Bmp4BitRuns", "4-bit runs of 1 x 33,554,000", [] { return bmpRle4(QSize(1, 33554000)); },
-        kVisor },
+    { "Bmp4BitRuns", "4-bit runs of 1 x 33,554,000",
+        [] { return imagenes_segmentos::bmpRle4(QSize(1, 33554000)); }, kVisor },
     { "Bmp8Bit", "BMP of 8 bits, 8,192 x 4,096", bmp8, kMiniatura },
 };
 
