@@ -124,7 +124,7 @@ QImage NavegadorMensaje::leer(const Origen &desde)
     const auto lectura = std::make_unique<image::ImageReader>(std::move(bytes), masPixeles);
     const image::Walk &w = lectura->walk();
     m_medidor.pay(w.damaged ? 0 : w.end);
-    m_medidor.spend(w.decoding.pixels <= w.mostPixels ? image::walkWork(w) : w.stream);
+    m_medidor.spendWalk(w);
     if (!lectura->taken())
         return {};
     const QSize propio = lectura->size();

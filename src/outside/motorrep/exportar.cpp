@@ -780,8 +780,7 @@ std::uint8_t codigoPapelXlsx(const QPageSize &papel)
 
 // A libxlsxwriter workbook in constant memory writing the work file of `ruta` (its temporary
 // files beside it), and its pictures, charged to `presupuesto` and their decodes to `medidor`.
-// Left open by an error, it is
-// closed only to be freed: the work file is not put in place.
+// Left open by an error, it is closed only to be freed: the work file is not put in place.
 class LibroXlsx
 {
 public:

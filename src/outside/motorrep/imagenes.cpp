@@ -49,12 +49,6 @@ qint64 masPixeles(QByteArrayView inicio, const image::Meter *medidor)
     return medidor ? std::min(kPixelesMaximos, medidor->mostPixels(inicio)) : kPixelesMaximos;
 }
 
-// The work a walk went through: none of the pixel data of a picture refused off its header.
-qint64 trabajoRecorrido(const image::Walk &w)
-{
-    return w.decoding.pixels <= w.mostPixels ? image::walkWork(w) : w.stream;
-}
-
 } // namespace
 
 bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lectura,
@@ -71,7 +65,7 @@ bool examinarImagen(const QByteArray &bytes, ImagenReporte *r, image::Bytes *lec
     if (medidor) {
         if (pagan)
             medidor->pay(w.damaged ? 0 : w.end);
-        medidor->spend(trabajoRecorrido(w));
+        medidor->spendWalk(w);
     }
     if (!lector.taken() || !tamanoAdmitido(w))
         return false;
@@ -120,7 +114,7 @@ QImage decodificarImagen(QByteArrayView datos, QSize caja, image::Meter *medidor
         std::make_unique<image::MemoryBytes>(datos), masPixeles(datos, medidor));
     const QSize s = lector.size();
     if (medidor)
-        medidor->spend(trabajoRecorrido(lector.walk()));
+        medidor->spendWalk(lector.walk());
     if (!lector.taken() || !tamanoAdmitido(lector.walk()))
         return {};
     // No more pixels than the box shows: a JPEG decodes that much smaller, and faster.

@@ -136,6 +136,11 @@ void Meter::pay(qint64 bytes)
         = bytes > (most - m_allowance) / kWorkPerByte ? most : m_allowance + bytes * kWorkPerByte;
 }
 
+void Meter::spendWalk(const Walk &w)
+{
+    spend(w.decoding.pixels <= w.mostPixels ? walkWork(w) : w.stream);
+}
+
 bool Meter::charge(qint64 work)
 {
     if (work < 0 || work > left())

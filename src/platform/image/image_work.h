@@ -42,6 +42,9 @@ public:
     bool charge(qint64 work);
     // Charges work already done, within what was left when it started.
     void spend(qint64 work) { m_spent += std::max<qint64>(0, work); }
+    // Charges the walk `w` went through (walked within mostPixels()): of a picture refused off
+    // its header, none of its pixel data.
+    void spendWalk(const Walk &w);
     // The most pixels a picture whose bytes start with `start` may claim to be walked.
     qint64 mostPixels(QByteArrayView start) const;
 

@@ -656,8 +656,7 @@ QList<bool> segunMedidor(const QList<QByteArray> &imagenes, std::optional<qint64
             const image::Walk w = image::walk(QByteArrayView(b), medidor.mostPixels(b));
             if (!archivo)
                 medidor.pay(w.end);
-            // Refused off its header, its pixel data were not walked.
-            medidor.spend(w.decoding.pixels <= w.mostPixels ? image::walkWork(w) : w.stream);
+            medidor.spendWalk(w);
             vistas.insert(b, w.taken());
         }
         r << vistas.value(b);
